@@ -1,0 +1,11 @@
+# Libraries from the system. Each is looked up once here; later parts of the
+# tree link the imported targets.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(SDL2 REQUIRED)
+if(NOT VUX_SANITIZE STREQUAL "fuzz")
+  find_package(GTest REQUIRED)
+endif()
+if(VUX_BENCH AND VUX_SANITIZE STREQUAL "" OR VUX_BENCH AND VUX_SANITIZE STREQUAL "address")
+  find_package(benchmark REQUIRED)
+endif()

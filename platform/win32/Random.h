@@ -1,0 +1,16 @@
+// The classic C runtime generator of the original platform, kept bit for bit
+// because the simulation and its logs depend on the exact sequence. Each thread
+// has its own state.
+#pragma once
+
+#include <cstdint>
+
+namespace plat {
+
+constexpr int RAND_MAX_VALUE = 0x7FFF;
+
+void srand(uint32_t seed);
+// Next value in 0..0x7FFF: state = state * 214013 + 2531011; (state >> 16) & 0x7FFF.
+int rand();
+
+} // namespace plat

@@ -1,0 +1,2 @@
+/* A tiny loadable library for the module loader's tests. */
+int TestModuleAnswer(void) { return 42; }
