@@ -24,6 +24,25 @@ union LARGE_INTEGER {
     int64_t QuadPart;
 };
 
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+
+struct POINT {
+    LONG x;
+    LONG y;
+};
+
+struct GUID {
+    DWORD Data1;
+    WORD Data2;
+    WORD Data3;
+    BYTE Data4[8];
+};
+
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
 constexpr int MAX_PATH = 260;
