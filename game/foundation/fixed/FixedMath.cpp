@@ -1,0 +1,168 @@
+#include "game/foundation/fixed/FixedMath.h"
+
+namespace {
+
+// The root is built bit by bit: S + T is the growth of R squared, in units,
+// when bit n is added; the last bit is decided by comparing twice the
+// remainder with the step, which rounds to the nearest unit.
+constexpr uint64_t SqrtMagnitude(uint64_t X) {
+    uint64_t R = uint64_t{1} << 45;
+    uint64_t B = uint64_t{1} << 62;
+    int n = 45;
+    while (B > X && n > 0) {
+        R >>= 1;
+        B >>= 2;
+        --n;
+    }
+    X -= B;
+    --n;
+    while (X != 0 && n != 0) {
+        uint64_t T = 2 * n >= 28 ? uint64_t{1} << (2 * n - 28) : 0;
+        uint64_t S = n >= 27 ? R << (n - 27) : R >> (27 - n);
+        while (X < S + T) {
+            T >>= 2;
+            S >>= 1;
+            if (--n == 0) {
+                break;
+            }
+        }
+        const uint64_t U = S + T;
+        if (2 * X > U) {
+            R += uint64_t{1} << n;
+            X -= U;
+            if (n != 0) {
+                --n;
+            }
+        }
+    }
+    return R;
+}
+
+constexpr FixedPos SqrtMaxValue = FixedPos::FromRaw(static_cast<int64_t>(SqrtMagnitude(INT64_MAX)));
+
+// PowerLog(k) is k x ln 2 in raw units, for k = 1 to 35.
+int64_t PowerLog(int k) {
+    return FixedPowerLogs[35 - k];
+}
+
+int64_t ShiftUp(int64_t y, int k) {
+    return static_cast<int64_t>(static_cast<uint64_t>(y) << k);
+}
+
+// Walks the power entries (largest first) and then the fine entries, taking
+// away each one as often as it fits, multiplying y to match.
+int64_t ExpPositive(int64_t x) {
+    int64_t y = FixedPos::One;
+    for (int k = 35; k >= 1; --k) {
+        while (x >= PowerLog(k)) {
+            x -= PowerLog(k);
+            y = ShiftUp(y, k);
+            if (x == 0) {
+                return y;
+            }
+        }
+    }
+    for (int j = 1; j <= 28; ++j) {
+        while (x >= FixedGrowLogs[j - 1]) {
+            x -= FixedGrowLogs[j - 1];
+            y += y >> j;
+            if (x == 0 || j == 28) {
+                return y;
+            }
+        }
+    }
+    return y;
+}
+
+int64_t ExpNegative(int64_t x) {
+    int64_t y = FixedPos::One;
+    for (int k = 28; k >= 1; --k) {
+        while (x <= -PowerLog(k)) {
+            x += PowerLog(k);
+            y >>= k;
+            if (x == 0) {
+                return y;
+            }
+        }
+    }
+    for (int j = 1; j <= 28; ++j) {
+        while (x <= -FixedShrinkLogs[j - 1]) {
+            x += FixedShrinkLogs[j - 1];
+            y -= y >> j;
+            if (x == 0 || j == 28) {
+                return y;
+            }
+        }
+    }
+    return y;
+}
+
+} // namespace
+
+constinit const FixedPos FixedSqrtMax = SqrtMaxValue;
+
+constinit const std::array<int64_t, 35> FixedPowerLogs = {
+    6512284782, 6326219503, 6140154223, 5954088944, 5768023664, 5581958385, 5395893105,
+    5209827826, 5023762546, 4837697267, 4651631987, 4465566708, 4279501428, 4093436149,
+    3907370869, 3721305590, 3535240310, 3349175031, 3163109751, 2977044472, 2790979193,
+    2604913913, 2418848633, 2232783354, 2046718075, 1860652795, 1674587515, 1488522236,
+    1302456956, 1116391677, 930326397,  744261118,  558195838,  372130559,  186065279};
+
+constinit const std::array<int64_t, 28> FixedGrowLogs = {
+    108841211, 59899641, 31617143, 16273798, 8260204, 4161873, 2089002, 1046533, 523777, 262016,
+    131040,    65528,    32766,    16384,    8192,    4096,    2048,    1024,    512,    256,
+    128,       64,       32,       16,       8,       4,       2,       1};
+
+constinit const std::array<int64_t, 28> FixedShrinkLogs = {
+    186065280, 77224068, 35844560, 17324427, 8522476, 4227417, 2105387, 1050629, 524801, 262272,
+    131104,    65544,    32770,    16385,    8192,    4096,    2048,    1024,    512,    256,
+    128,       64,       32,       16,       8,       4,       2,       1};
+
+FixedPos FixedSqrt(FixedPos x) {
+    if (x.raw < 0) {
+        return FixedSqrtMax;
+    }
+    return FixedPos::FromRaw(static_cast<int64_t>(SqrtMagnitude(static_cast<uint64_t>(x.raw))));
+}
+
+FixedPos FixedExp(FixedPos x) {
+    if (x.raw >= PowerLog(35)) {
+        return FixedMax;
+    }
+    if (x.raw < -PowerLog(28)) {
+        return FixedPos::FromRaw(0);
+    }
+    if (x.raw == 0) {
+        return FixedPos::FromInt(1);
+    }
+    return FixedPos::FromRaw(x.raw > 0 ? ExpPositive(x.raw) : ExpNegative(x.raw));
+}
+
+FixedPos FixedLog(FixedPos x) {
+    if (x.raw <= 0) {
+        return FixedPos::Negate(FixedMax);
+    }
+    if (x.raw == FixedPos::One) {
+        return FixedPos::FromRaw(0);
+    }
+    uint64_t M = static_cast<uint64_t>(x.raw);
+    int i = 0;
+    while ((M >> 63) == 0) {
+        M <<= 1;
+        ++i;
+    }
+    int64_t L = i <= 34 ? PowerLog(35 - i) : i == 35 ? 0 : -PowerLog(i - 35);
+    const uint64_t top = uint64_t{1} << 63;
+    int j = 1;
+    while (j < 28) {
+        if (M >= (M >> j) + top) {
+            M -= M >> j;
+            L += FixedShrinkLogs[j - 1];
+        } else {
+            ++j;
+        }
+    }
+    M -= M >> 28;
+    L += FixedShrinkLogs[27];
+    return FixedPos::FromRaw(L);
+}

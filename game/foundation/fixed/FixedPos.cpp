@@ -1,0 +1,138 @@
+#include "game/foundation/fixed/FixedPos.h"
+
+#include <cmath>
+
+FixedPos UnitsPerYard = FixedPos::FromInt(16);
+
+namespace {
+
+constexpr double Scale = 268435456.0;           // 2^28
+constexpr double Limit = 9223372036854775808.0; // 2^63
+
+uint64_t Magnitude(int64_t v) {
+    const uint64_t u = static_cast<uint64_t>(v);
+    return v < 0 ? 0 - u : u;
+}
+
+FixedPos Signed(uint64_t magnitude, bool negative) {
+    return FixedPos::FromRaw(static_cast<int64_t>(negative ? 0 - magnitude : magnitude));
+}
+
+} // namespace
+
+FixedPos FixedPos::FromDouble(double d) {
+    const double scaled = std::trunc(d * Scale);
+    if (std::isnan(scaled)) {
+        return FromRaw(0);
+    }
+    if (scaled >= Limit) {
+        return FixedMax;
+    }
+    if (scaled <= -Limit) {
+        return FromRaw(INT64_MIN);
+    }
+    return FromRaw(static_cast<int64_t>(scaled));
+}
+
+FixedPos FixedPos::FromFloat(float f) {
+    return FromDouble(static_cast<double>(f));
+}
+
+float FixedPos::ToFloat(FixedPos x) {
+    return static_cast<float>(x.raw) * 0x1p-28f;
+}
+
+double FixedPos::ToDouble(FixedPos x) {
+    return static_cast<double>(x.raw) * 0x1p-28;
+}
+
+FixedPos FixedPos::IntDiv(int32_t n, FixedPos x) {
+    return FixedDiv(FromInt(n), x);
+}
+
+FixedPos& FixedPos::operator*=(FixedPos b) {
+    return *this = FixedMul(*this, b);
+}
+
+FixedPos& FixedPos::operator/=(FixedPos b) {
+    return *this = FixedDiv(*this, b);
+}
+
+FixedPos FixedMul(FixedPos a, FixedPos b) {
+    const bool negative = (a.raw < 0) != (b.raw < 0);
+    const uint64_t A = Magnitude(a.raw);
+    const uint64_t B = Magnitude(b.raw);
+    const uint64_t ah = A >> 32, al = A & 0xFFFFFFFFu;
+    const uint64_t bh = B >> 32, bl = B & 0xFFFFFFFFu;
+    const uint64_t product = ((ah * B) << 4) + ((al * bl) >> 28) + ((al * bh) << 4);
+    return Signed(product, negative);
+}
+
+namespace {
+
+uint64_t Bit(int k) {
+    return k >= 64 ? 0 : uint64_t{1} << k;
+}
+
+// Shift-and-subtract division of magnitudes; the divisor itself is shifted
+// right as the quotient's fraction bits are produced.
+uint64_t DivideMagnitudes(uint64_t N, uint64_t D) {
+    int k = FixedPos::FractionBits;
+    uint64_t bit, Q = 0, R;
+    if (N > D) {
+        while (D < (N >> 1)) {
+            D <<= 1;
+            ++k;
+        }
+        bit = Bit(k);
+        Q = bit;
+        R = N - D;
+    } else {
+        bit = Bit(FixedPos::FractionBits);
+        R = N;
+    }
+    while (R != 0 && D != 0 && k != 0) {
+        int i = 0;
+        while (i < k && D > R) {
+            D >>= 1;
+            ++i;
+        }
+        k -= i;
+        R -= D;
+        bit = i >= 64 ? 0 : bit >> i;
+        Q += bit;
+    }
+    return Q;
+}
+
+} // namespace
+
+FixedPos FixedDiv(FixedPos n, FixedPos d) {
+    if (d.raw == 0) {
+        return FixedMax;
+    }
+    const bool negative = (n.raw < 0) != (d.raw < 0);
+    return Signed(DivideMagnitudes(Magnitude(n.raw), Magnitude(d.raw)), negative);
+}
+
+int64_t FixedRoundHalfUp(FixedPos x) {
+    FixedPos h = FixedPos::Difference(x, FixedPos::FromDouble(-0.5));
+    const int64_t r = h.raw % FixedPos::One;
+    if (r != 0) {
+        const bool negative = h.raw < 0;
+        h = FixedPos::Difference(h, FixedPos::FromRaw(r));
+        if (negative) {
+            h = FixedPos::MinusInt(h, 1);
+        }
+    }
+    return h.raw / FixedPos::One;
+}
+
+FixedPos FixedFloor(FixedPos x) {
+    const int64_t r = x.raw % FixedPos::One;
+    if (r == 0) {
+        return x;
+    }
+    const FixedPos whole = FixedPos::Difference(x, FixedPos::FromRaw(r));
+    return x.raw < 0 ? FixedPos::MinusInt(whole, 1) : whole;
+}
