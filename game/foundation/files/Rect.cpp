@@ -11,56 +11,56 @@ int32_t Wrap(int64_t value) {
 
 } // namespace
 
-void RectClear(GameRect& r) {
-    r = GameRect{};
+void RectClear(RECT& r) {
+    r = RECT{};
 }
 
-void RectSet(GameRect& r, int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    r = GameRect{left, top, right, bottom};
+void RectSet(RECT& r, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    r = RECT{left, top, right, bottom};
 }
 
-void RectCopy(GameRect& to, const GameRect& from) {
+void RectCopy(RECT& to, const RECT& from) {
     to = from;
 }
 
-int32_t RectWidth(const GameRect& r) {
+int32_t RectWidth(const RECT& r) {
     return Wrap(int64_t{r.right} - r.left);
 }
 
-int32_t RectHeight(const GameRect& r) {
+int32_t RectHeight(const RECT& r) {
     return Wrap(int64_t{r.bottom} - r.top);
 }
 
-bool RectContainsPoint(const GamePoint& p, const GameRect& r) {
+bool RectContainsPoint(const POINT& p, const RECT& r) {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
-void RectInflate(GameRect& r, int32_t dx, int32_t dy) {
-    r = GameRect{Wrap(int64_t{r.left} - dx), Wrap(int64_t{r.top} - dy), Wrap(int64_t{r.right} + dx),
-                 Wrap(int64_t{r.bottom} + dy)};
+void RectInflate(RECT& r, int32_t dx, int32_t dy) {
+    r = RECT{Wrap(int64_t{r.left} - dx), Wrap(int64_t{r.top} - dy), Wrap(int64_t{r.right} + dx),
+             Wrap(int64_t{r.bottom} + dy)};
 }
 
-void RectOffset(GameRect& r, int32_t dx, int32_t dy) {
-    r = GameRect{Wrap(int64_t{r.left} + dx), Wrap(int64_t{r.top} + dy), Wrap(int64_t{r.right} + dx),
-                 Wrap(int64_t{r.bottom} + dy)};
+void RectOffset(RECT& r, int32_t dx, int32_t dy) {
+    r = RECT{Wrap(int64_t{r.left} + dx), Wrap(int64_t{r.top} + dy), Wrap(int64_t{r.right} + dx),
+             Wrap(int64_t{r.bottom} + dy)};
 }
 
-void RectNormalize(GameRect& r) {
+void RectNormalize(RECT& r) {
     if (r.top > r.bottom)
         std::swap(r.top, r.bottom);
     if (r.left > r.right)
         std::swap(r.left, r.right);
 }
 
-GamePoint RectCenter(const GameRect& r) {
-    return GamePoint{Wrap(r.left + (int64_t{r.right} - r.left) / 2),
-                     Wrap(r.top + (int64_t{r.bottom} - r.top) / 2)};
+POINT RectCenter(const RECT& r) {
+    return POINT{Wrap(r.left + (int64_t{r.right} - r.left) / 2),
+                 Wrap(r.top + (int64_t{r.bottom} - r.top) / 2)};
 }
 
-void PointClear(GamePoint& p) {
-    p = GamePoint{};
+void PointClear(POINT& p) {
+    p = POINT{};
 }
 
-void PointSet(GamePoint& p, int32_t x, int32_t y) {
-    p = GamePoint{x, y};
+void PointSet(POINT& p, int32_t x, int32_t y) {
+    p = POINT{x, y};
 }
