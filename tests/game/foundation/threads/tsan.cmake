@@ -1,0 +1,6 @@
+# The worker pool under ThreadSanitizer: its own sources and the stress test only.
+vux_tsan_test(tsan_thread_pool
+  ${CMAKE_SOURCE_DIR}/game/foundation/threads/JobQueue.cpp
+  ${CMAKE_SOURCE_DIR}/game/foundation/threads/ThreadPool.cpp
+  ${CMAKE_SOURCE_DIR}/game/foundation/threads/WorkerThread.cpp
+  ${CMAKE_SOURCE_DIR}/tests/game/foundation/threads/PoolStressTest.cpp)
