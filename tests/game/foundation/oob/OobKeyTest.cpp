@@ -1,5 +1,5 @@
 #include "game/foundation/oob/OobKey.h"
-#include "game/foundation/oob/SmallOps.h"
+#include "game/foundation/oob/OobSmallOps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/foundation/oob/SmallOps.h"
+#include "game/foundation/oob/OobSmallOps.h"
 
 #include <ctime>
 
