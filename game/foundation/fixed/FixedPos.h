@@ -84,6 +84,9 @@ private:
     static constexpr FixedPos Wrap(uint64_t r) { return FromRaw(static_cast<int64_t>(r)); }
 };
 
+// Passed by value to and from the AI plug-ins as one 64-bit integer.
+static_assert(sizeof(FixedPos) == 8);
+
 inline constexpr FixedPos FixedMax = FixedPos::FromRaw(INT64_MAX);
 inline constexpr FixedPos FixedPi = FixedPos::FromRaw(843314856);
 inline constexpr FixedPos FixedTwoPi = FixedPos::FromRaw(1686629713);
