@@ -1,0 +1,25 @@
+#include "platform/mmsystem/Mixer.h"
+
+UINT mixerGetNumDevs() {
+    return 0;
+}
+
+MMRESULT mixerGetDevCapsA(UINT, MIXERCAPSA*, UINT) {
+    return MMSYSERR_BADDEVICEID;
+}
+
+MMRESULT mixerGetLineInfoA(HMIXEROBJ, MIXERLINEA*, DWORD) {
+    return MMSYSERR_BADDEVICEID;
+}
+
+MMRESULT mixerGetLineControlsA(HMIXEROBJ, MIXERLINECONTROLSA*, DWORD) {
+    return MMSYSERR_BADDEVICEID;
+}
+
+MMRESULT mixerGetControlDetailsA(HMIXEROBJ, MIXERCONTROLDETAILS*, DWORD) {
+    return MMSYSERR_BADDEVICEID;
+}
+
+MMRESULT mixerSetControlDetails(HMIXEROBJ, MIXERCONTROLDETAILS*, DWORD) {
+    return MMSYSERR_BADDEVICEID;
+}
