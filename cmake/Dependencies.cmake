@@ -14,3 +14,5 @@ endif()
 # zlib and minizip: zip files as engine libraries and the engine's zip writer.
 find_package(ZLIB REQUIRED)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+# nettle: the platform's cipher, hash and data-protection stand-ins.
+pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
