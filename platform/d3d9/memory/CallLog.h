@@ -1,0 +1,58 @@
+// The record of every call that reached a memory device, in order: the call's
+// name and its arguments as text (numbers in decimal, objects as "#serial",
+// records in braces), so a test can assert what reached the device.
+#pragma once
+
+#include "platform/d3d9/D3D9.h"
+
+#include <concepts>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat::memd3d {
+
+struct DeviceCall {
+    std::string name;
+    std::vector<std::string> args;
+    // "Name(arg,arg,...)"
+    std::string Text() const;
+};
+
+// Argument formatting, one overload per kind of argument.
+std::string FormatArg(std::integral auto value) {
+    return std::to_string(value);
+}
+template <class E>
+requires std::is_enum_v<E> std::string FormatArg(E value) {
+    return std::to_string(static_cast<std::underlying_type_t<E>>(value));
+}
+std::string FormatArg(float value);
+std::string FormatArg(IUnknown* object);
+std::string FormatArg(const RECT* rect);
+std::string FormatArg(const D3DVIEWPORT9* viewport);
+std::string FormatArg(const D3DMATRIX* matrix);
+std::string FormatArg(const D3DMATERIAL9* material);
+std::string FormatArg(const D3DLIGHT9* light);
+std::string FormatArg(const std::string& text);
+std::string FormatArg(const char* text);
+// A run of floats: "{a,b,...}", or "null".
+std::string FormatFloats(const float* values, size_t count);
+
+class CallLog {
+public:
+    template <class... Args> void Add(const char* name, const Args&... args) {
+        calls_.push_back(DeviceCall{name, {FormatArg(args)...}});
+    }
+    const std::vector<DeviceCall>& Calls() const { return calls_; }
+    void Clear() { calls_.clear(); }
+    size_t Count(std::string_view name) const;
+    // The texts of the calls of that name in order; every call when empty.
+    std::vector<std::string> Texts(std::string_view name = {}) const;
+
+private:
+    std::vector<DeviceCall> calls_;
+};
+
+} // namespace plat::memd3d

@@ -1,0 +1,46 @@
+// The plain state of a memory device: render, texture-stage and sampler
+// states, transforms, material, lights, viewport, clip planes, scissor and
+// shader constants, with the values a new or reset device starts from.
+#pragma once
+
+#include "platform/d3d9/D3D9.h"
+
+#include <array>
+#include <map>
+#include <vector>
+
+namespace plat::memd3d {
+
+struct DeviceState {
+    static constexpr UINT kStages = 8;
+    static constexpr UINT kSamplers = 16;
+    static constexpr UINT kStreams = 16;
+    static constexpr UINT kClipPlanes = 6;
+    static constexpr UINT kRenderTargets = 4;
+    static constexpr UINT kVertexConstants = 8192; // software vertex processing's limit
+    static constexpr UINT kPixelConstants = 224;
+
+    std::array<DWORD, D3DRS_STATE_LIMIT> render{};
+    std::array<std::array<DWORD, D3DTSS_STATE_LIMIT>, kStages> stage{};
+    std::array<std::array<DWORD, D3DSAMP_STATE_LIMIT>, kSamplers> sampler{};
+    std::map<UINT, D3DMATRIX> transforms; // missing = identity
+    D3DVIEWPORT9 viewport{};
+    D3DMATERIAL9 material{};
+    std::map<DWORD, D3DLIGHT9> lights;
+    std::map<DWORD, BOOL> lightEnabled;
+    std::array<std::array<float, 4>, kClipPlanes> clipPlanes{};
+    RECT scissor{};
+    DWORD fvf = 0;
+    float nPatchSegments = 0.0f;
+    BOOL softwareVertexProcessing = FALSE;
+    std::array<UINT, kStreams> streamFrequency{};
+    std::vector<float> vertexConstants = std::vector<float>(kVertexConstants * 4);
+    std::vector<float> pixelConstants = std::vector<float>(kPixelConstants * 4);
+
+    // The defaults of a device whose back buffer is `params`.
+    void Reset(const D3DPRESENT_PARAMETERS& params);
+};
+
+D3DMATRIX IdentityMatrix();
+
+} // namespace plat::memd3d

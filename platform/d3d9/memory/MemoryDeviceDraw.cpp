@@ -1,0 +1,294 @@
+// Drawing, vertex input and shaders of the memory device. Draws are checked
+// against what is bound (a scene begun, the streams and indices present and
+// large enough) and recorded; nothing is rasterised.
+#include "platform/d3d9/memory/MemoryBuffer.h"
+#include "platform/d3d9/memory/MemoryDevice.h"
+#include "platform/d3d9/memory/MemoryShaders.h"
+
+#include <algorithm>
+#include <new>
+
+namespace plat::memd3d {
+
+namespace {
+
+// Vertices (or indices) a primitive count uses.
+uint64_t VerticesFor(D3DPRIMITIVETYPE type, UINT count) {
+    switch (type) {
+    case D3DPT_POINTLIST:
+        return count;
+    case D3DPT_LINELIST:
+        return 2ull * count;
+    case D3DPT_LINESTRIP:
+        return count + 1ull;
+    case D3DPT_TRIANGLELIST:
+        return 3ull * count;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN:
+        return count + 2ull;
+    }
+    return 0;
+}
+
+bool KnownPrimitive(D3DPRIMITIVETYPE type) {
+    return type >= D3DPT_POINTLIST && type <= D3DPT_TRIANGLEFAN;
+}
+
+template <class Shader> HRESULT NewShader(std::string source, Shader** out) {
+    if (!out) {
+        return D3DERR_INVALIDCALL;
+    }
+    try {
+        *out = new MemoryShader<Shader>(std::move(source));
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    return D3D_OK;
+}
+
+HRESULT CopyConstants(std::vector<float>& store, UINT start, const float* data, UINT count,
+                      bool toStore, float* out) {
+    const uint64_t end = (static_cast<uint64_t>(start) + count) * 4;
+    if (end > store.size() || (toStore ? !data : !out)) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (toStore) {
+        std::copy(data, data + count * 4, store.begin() + start * 4);
+    } else {
+        std::copy(store.begin() + start * 4, store.begin() + end, out);
+    }
+    return D3D_OK;
+}
+
+} // namespace
+
+HRESULT MemoryDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT count) {
+    log_.Add("DrawPrimitive", type, startVertex, count);
+    const auto* buffer = dynamic_cast<MemoryVertexBuffer*>(streams_[0].buffer.Get());
+    if (!inScene_ || !KnownPrimitive(type) || !buffer) {
+        return D3DERR_INVALIDCALL;
+    }
+    const uint64_t end =
+        streams_[0].offset + (startVertex + VerticesFor(type, count)) * streams_[0].stride;
+    return end <= buffer->Store().Length() ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT MemoryDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex,
+                                           UINT vertexCount, UINT startIndex, UINT count) {
+    log_.Add("DrawIndexedPrimitive", type, baseVertex, minIndex, vertexCount, startIndex, count);
+    auto* index = dynamic_cast<MemoryIndexBuffer*>(indices_.Get());
+    if (!inScene_ || !KnownPrimitive(type) || !index || !streams_[0].buffer.Get()) {
+        return D3DERR_INVALIDCALL;
+    }
+    D3DINDEXBUFFER_DESC desc{};
+    index->GetDesc(&desc);
+    const uint64_t indexBytes = desc.Format == D3DFMT_INDEX32 ? 4 : 2;
+    const uint64_t end = (startIndex + VerticesFor(type, count)) * indexBytes;
+    return end <= index->Store().Length() ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+// Drawing from caller memory unbinds stream 0 (and the indices), as on the
+// real platform.
+HRESULT MemoryDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* vertices,
+                                      UINT stride) {
+    log_.Add("DrawPrimitiveUP", type, count, stride);
+    if (!inScene_ || !KnownPrimitive(type) || !vertices || stride == 0) {
+        return D3DERR_INVALIDCALL;
+    }
+    streams_[0].buffer.Set(nullptr);
+    streams_[0].offset = streams_[0].stride = 0;
+    return D3D_OK;
+}
+
+HRESULT MemoryDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount,
+                                             UINT count, const void* indices, D3DFORMAT indexFormat,
+                                             const void* vertices, UINT stride) {
+    log_.Add("DrawIndexedPrimitiveUP", type, minIndex, vertexCount, count, indexFormat, stride);
+    const bool formatOk = indexFormat == D3DFMT_INDEX16 || indexFormat == D3DFMT_INDEX32;
+    if (!inScene_ || !KnownPrimitive(type) || !indices || !vertices || stride == 0 || !formatOk) {
+        return D3DERR_INVALIDCALL;
+    }
+    streams_[0].buffer.Set(nullptr);
+    streams_[0].offset = streams_[0].stride = 0;
+    indices_.Set(nullptr);
+    return D3D_OK;
+}
+
+HRESULT MemoryDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
+                                              IDirect3DVertexDeclaration9** declaration) {
+    std::vector<D3DVERTEXELEMENT9> read;
+    const bool ok = ReadDeclaration(elements, read);
+    log_.Add("CreateVertexDeclaration", static_cast<UINT>(read.size()));
+    if (!ok || !declaration) {
+        return D3DERR_INVALIDCALL;
+    }
+    *declaration = new MemoryVertexDeclaration(std::move(read));
+    return D3D_OK;
+}
+
+HRESULT MemoryDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) {
+    log_.Add("SetVertexDeclaration", declaration);
+    return declaration_.Set(declaration) ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT MemoryDevice::GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration) {
+    log_.Add("GetVertexDeclaration");
+    if (!declaration) {
+        return D3DERR_INVALIDCALL;
+    }
+    *declaration = declaration_.Share();
+    return D3D_OK;
+}
+
+HRESULT MemoryDevice::SetFVF(DWORD fvf) {
+    log_.Add("SetFVF", fvf);
+    state_.fvf = fvf;
+    return D3D_OK;
+}
+
+HRESULT MemoryDevice::GetFVF(DWORD* fvf) {
+    log_.Add("GetFVF");
+    if (!fvf) {
+        return D3DERR_INVALIDCALL;
+    }
+    *fvf = state_.fvf;
+    return D3D_OK;
+}
+
+// Compiled shader code is not read: the memory device draws nothing with it.
+HRESULT MemoryDevice::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader) {
+    log_.Add("CreateVertexShader");
+    return function ? NewShader(std::string(), shader) : D3DERR_INVALIDCALL;
+}
+
+HRESULT MemoryDevice::SetVertexShader(IDirect3DVertexShader9* shader) {
+    log_.Add("SetVertexShader", shader);
+    return vertexShader_.Set(shader) ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT MemoryDevice::GetVertexShader(IDirect3DVertexShader9** shader) {
+    log_.Add("GetVertexShader");
+    if (!shader) {
+        return D3DERR_INVALIDCALL;
+    }
+    *shader = vertexShader_.Share();
+    return D3D_OK;
+}
+
+HRESULT MemoryDevice::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {
+    log_.Add("SetVertexShaderConstantF", start, FormatFloats(data, 4ull * count), count);
+    return CopyConstants(state_.vertexConstants, start, data, count, true, nullptr);
+}
+
+HRESULT MemoryDevice::GetVertexShaderConstantF(UINT start, float* data, UINT count) {
+    log_.Add("GetVertexShaderConstantF", start, count);
+    return CopyConstants(state_.vertexConstants, start, nullptr, count, false, data);
+}
+
+HRESULT MemoryDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset,
+                                      UINT stride) {
+    log_.Add("SetStreamSource", stream, buffer, offset, stride);
+    if (stream >= streams_.size() || !streams_[stream].buffer.Set(buffer)) {
+        return D3DERR_INVALIDCALL;
+    }
+    streams_[stream].offset = offset;
+    streams_[stream].stride = stride;
+    return D3D_OK;
+}
+
+HRESULT MemoryDevice::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offset,
+                                      UINT* stride) {
+    log_.Add("GetStreamSource", stream);
+    if (stream >= streams_.size() || !buffer || !offset || !stride) {
+        return D3DERR_INVALIDCALL;
+    }
+    *buffer = streams_[stream].buffer.Share();
+    *offset = streams_[stream].offset;
+    *stride = streams_[stream].stride;
+    return D3D_OK;
+}
+
+HRESULT MemoryDevice::SetStreamSourceFreq(UINT stream, UINT setting) {
+    log_.Add("SetStreamSourceFreq", stream, setting);
+    if (stream >= streams_.size()) {
+        return D3DERR_INVALIDCALL;
+    }
+    state_.streamFrequency[stream] = setting;
+    return D3D_OK;
+}
+
+HRESULT MemoryDevice::GetStreamSourceFreq(UINT stream, UINT* setting) {
+    log_.Add("GetStreamSourceFreq", stream);
+    if (stream >= streams_.size() || !setting) {
+        return D3DERR_INVALIDCALL;
+    }
+    *setting = state_.streamFrequency[stream];
+    return D3D_OK;
+}
+
+HRESULT MemoryDevice::SetIndices(IDirect3DIndexBuffer9* buffer) {
+    log_.Add("SetIndices", buffer);
+    return indices_.Set(buffer) ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT MemoryDevice::GetIndices(IDirect3DIndexBuffer9** buffer) {
+    log_.Add("GetIndices");
+    if (!buffer) {
+        return D3DERR_INVALIDCALL;
+    }
+    *buffer = indices_.Share();
+    return D3D_OK;
+}
+
+HRESULT MemoryDevice::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) {
+    log_.Add("CreatePixelShader");
+    return function ? NewShader(std::string(), shader) : D3DERR_INVALIDCALL;
+}
+
+HRESULT MemoryDevice::SetPixelShader(IDirect3DPixelShader9* shader) {
+    log_.Add("SetPixelShader", shader);
+    return pixelShader_.Set(shader) ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT MemoryDevice::GetPixelShader(IDirect3DPixelShader9** shader) {
+    log_.Add("GetPixelShader");
+    if (!shader) {
+        return D3DERR_INVALIDCALL;
+    }
+    *shader = pixelShader_.Share();
+    return D3D_OK;
+}
+
+HRESULT MemoryDevice::SetPixelShaderConstantF(UINT start, const float* data, UINT count) {
+    log_.Add("SetPixelShaderConstantF", start, FormatFloats(data, 4ull * count), count);
+    return CopyConstants(state_.pixelConstants, start, data, count, true, nullptr);
+}
+
+HRESULT MemoryDevice::GetPixelShaderConstantF(UINT start, float* data, UINT count) {
+    log_.Add("GetPixelShaderConstantF", start, count);
+    return CopyConstants(state_.pixelConstants, start, nullptr, count, false, data);
+}
+
+HRESULT MemoryDevice::CreateVertexShaderFromText(const plat::d3d9::ShaderText& text,
+                                                 IDirect3DVertexShader9** shader,
+                                                 std::string& errors) {
+    log_.Add("CreateVertexShaderFromText", text.profile, text.entryPoint);
+    if (!text.profile.starts_with("vs_")) {
+        errors = "'" + text.profile + "' is not a vertex shader profile";
+        return E_FAIL;
+    }
+    return NewShader(text.source, shader);
+}
+
+HRESULT MemoryDevice::CreatePixelShaderFromText(const plat::d3d9::ShaderText& text,
+                                                IDirect3DPixelShader9** shader,
+                                                std::string& errors) {
+    log_.Add("CreatePixelShaderFromText", text.profile, text.entryPoint);
+    if (!text.profile.starts_with("ps_")) {
+        errors = "'" + text.profile + "' is not a pixel shader profile";
+        return E_FAIL;
+    }
+    return NewShader(text.source, shader);
+}
+
+} // namespace plat::memd3d

@@ -1,0 +1,56 @@
+#include "platform/d3d9/memory/MemoryObject.h"
+
+#include "platform/win32/Log.h"
+
+namespace plat::memd3d {
+
+namespace {
+uint32_t nextId = 1;
+}
+
+MemoryObject::MemoryObject() : id_(nextId++) {}
+
+ULONG MemoryObject::AddExternal() {
+    if (external_++ == 0) {
+        OnExternalRevived();
+    }
+    return external_;
+}
+
+ULONG MemoryObject::ReleaseExternal() {
+    if (external_ == 0) {
+        plat::Log("Direct3D: Release of an object that holds no reference");
+        return 0;
+    }
+    const ULONG left = --external_;
+    if (left == 0) {
+        OnExternalReleased();
+        DeleteIfUnused();
+    }
+    return left;
+}
+
+void MemoryObject::DropInternal() {
+    if (internal_ == 0) {
+        return;
+    }
+    --internal_;
+    DeleteIfUnused();
+}
+
+void MemoryObject::DeleteIfUnused() {
+    if (external_ == 0 && internal_ == 0) {
+        delete this;
+    }
+}
+
+MemoryObject* AsMemoryObject(IUnknown* object) {
+    return dynamic_cast<MemoryObject*>(object);
+}
+
+uint32_t ObjectId(IUnknown* object) {
+    const MemoryObject* memory = AsMemoryObject(object);
+    return memory ? memory->Id() : 0;
+}
+
+} // namespace plat::memd3d

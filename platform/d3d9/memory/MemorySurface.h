@@ -1,0 +1,75 @@
+// Surfaces and volumes of the memory backend: pixels kept in memory, locked
+// for real with the pitch of their format (4x4 blocks for compressed formats).
+#pragma once
+
+#include "platform/d3d9/memory/PooledObject.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace plat::memd3d {
+
+struct SurfaceShape {
+    UINT width = 0;
+    UINT height = 0;
+    UINT depth = 1; // volumes only
+    D3DFORMAT format = D3DFMT_UNKNOWN;
+    DWORD usage = 0;
+    D3DPOOL pool = D3DPOOL_DEFAULT;
+    D3DMULTISAMPLE_TYPE multiSample = D3DMULTISAMPLE_NONE;
+    DWORD multiSampleQuality = 0;
+    bool lockable = true;
+};
+
+// Whether creating a resource of that shape may proceed: a known format with
+// a memory layout and a non-zero size.
+bool IsCreatable(const SurfaceShape& shape);
+
+// Storage and the lock rule shared by surfaces and volumes.
+class PixelStore {
+public:
+    explicit PixelStore(const SurfaceShape& shape);
+    const SurfaceShape& Shape() const { return shape_; }
+    std::vector<uint8_t>& Bytes() { return bytes_; }
+    UINT Pitch() const;
+    UINT SlicePitch() const;
+    bool Locked() const { return locked_; }
+    // The first byte of the region, or null when it cannot be locked.
+    uint8_t* Lock(const D3DBOX& region);
+    bool Unlock();
+    D3DBOX Whole() const;
+
+private:
+    bool Fits(const D3DBOX& region) const;
+
+    SurfaceShape shape_;
+    std::vector<uint8_t> bytes_;
+    bool locked_ = false;
+};
+
+class MemorySurface : public PooledObject<IDirect3DSurface9> {
+public:
+    MemorySurface(std::shared_ptr<DeviceCore> core, const SurfaceShape& shape);
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
+    HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
+    HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+    HRESULT UnlockRect() override;
+
+    PixelStore& Store() { return store_; }
+
+private:
+    PixelStore store_;
+};
+
+class MemoryVolume : public PooledObject<IDirect3DVolume9> {
+public:
+    MemoryVolume(std::shared_ptr<DeviceCore> core, const SurfaceShape& shape);
+    HRESULT GetDesc(D3DVOLUME_DESC* desc) override;
+    HRESULT LockBox(D3DLOCKED_BOX* locked, const D3DBOX* box, DWORD flags) override;
+    HRESULT UnlockBox() override;
+
+private:
+    PixelStore store_;
+};
+
+} // namespace plat::memd3d
