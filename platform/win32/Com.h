@@ -70,3 +70,19 @@ private:
 };
 
 } // namespace plat
+
+// The COM library on the calling thread. Objects are only made on a thread
+// that has started it; each successful start needs its uninitialisation.
+constexpr HRESULT CO_E_NOTINITIALIZED = static_cast<HRESULT>(0x800401F0);
+constexpr DWORD COINIT_APARTMENTTHREADED = 0x2;
+constexpr DWORD COINIT_MULTITHREADED = 0x0;
+HRESULT CoInitialize(void* reserved);
+HRESULT CoInitializeEx(void* reserved, DWORD flags);
+void CoUninitialize();
+
+namespace plat {
+
+// Whether the calling thread has started the COM library.
+bool ComStarted();
+
+} // namespace plat

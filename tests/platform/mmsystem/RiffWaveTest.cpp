@@ -1,6 +1,7 @@
 #include "platform/mmsystem/RiffWave.h"
 #include "platform/mmsystem/Mci.h"
 #include "platform/mmsystem/Mixer.h"
+#include "tests/support/TestAudioFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -9,41 +10,9 @@
 
 namespace {
 
-void Put32(std::string& s, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        s.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
-}
-
-void Put16(std::string& s, uint16_t v) {
-    s.push_back(static_cast<char>(v & 0xFF));
-    s.push_back(static_cast<char>(v >> 8));
-}
-
-std::string Chunk(const std::string& id, const std::string& body, bool pad = true) {
-    std::string s = id;
-    Put32(s, static_cast<uint32_t>(body.size()));
-    s += body;
-    if (pad && body.size() % 2)
-        s.push_back('\0');
-    return s;
-}
-
-std::string Fmt(uint16_t tag, uint16_t channels = 1, uint16_t bits = 8) {
-    std::string s;
-    Put16(s, tag);
-    Put16(s, channels);
-    Put32(s, 11025);
-    Put32(s, 11025u * channels * bits / 8);
-    Put16(s, static_cast<uint16_t>(channels * bits / 8));
-    Put16(s, bits);
-    return s;
-}
-
-std::string Riff(const std::string& chunks) {
-    std::string s = "RIFF";
-    Put32(s, static_cast<uint32_t>(chunks.size() + 4));
-    return s + "WAVE" + chunks;
-}
+using testfiles::Chunk;
+using testfiles::Fmt;
+using testfiles::Riff;
 
 plat::WaveData Read(const std::string& file) {
     return plat::ReadWave(reinterpret_cast<const uint8_t*>(file.data()), file.size());
