@@ -1,9 +1,9 @@
 // Entry point of the game program.
-#include "engine/core/Library.h"
+#include "engine/core/QVEngine.h"
 #include "platform/win32/Log.h"
 
 int main() {
-    plat::Log(std::string("VUXKT started with engine ") + Quorvane::LibraryName());
+    QV.LogMessage(Quorvane::QV_LOG_INFO, "VUXKT started");
     plat::Log("VUXKT has nothing to run yet and exits");
     return 0;
 }
