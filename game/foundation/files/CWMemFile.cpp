@@ -60,6 +60,8 @@ uint32_t CWMemFile::Size() {
 }
 
 void CWMemFile::Attach(uint8_t* buffer, uint32_t length, bool checkMark) {
+    if (buffer_ != buffer)
+        std::free(buffer_);
     buffer_ = buffer;
     capacity_ = length_ = length;
     position_ = 0;

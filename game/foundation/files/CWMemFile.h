@@ -24,9 +24,9 @@ public:
     void SeekEnd() override { position_ = Size(); }
     void Seek(uint32_t position) override { position_ = position; }
 
-    // Takes a malloc'ed buffer as the whole contents; with `checkMark`, hides a
-    // leading byte-order mark when more data follows it. A buffer held before is
-    // not released: Close first.
+    // Takes a malloc'ed buffer as the whole contents (releasing any held
+    // before); with `checkMark`, hides a leading byte-order mark when more data
+    // follows it.
     void Attach(uint8_t* buffer, uint32_t length, bool checkMark);
     // Hands the buffer (to be freed with free) to the caller; the file is empty.
     uint8_t* Detach();

@@ -8,7 +8,7 @@ public:
 
     void Write(const XmlNode& node, int depth) {
         if (!node.Name()) {
-            WriteContent(node, depth);
+            WriteContent(node, depth, depth);
             return;
         }
         const bool hasContent =
@@ -23,7 +23,7 @@ public:
             out_.back() = '?';
             out_ += '>';
             LineEnd();
-            WriteContent(node, depth);
+            WriteContent(node, depth, depth + 1);
             return;
         }
         if (!hasContent) {
@@ -34,7 +34,7 @@ public:
         }
         out_.back() = '>';
         LineEnd();
-        WriteContent(node, depth + 1);
+        WriteContent(node, depth + 1, depth + 1);
         Indent(depth);
         out_ += "</" + node.name_ + ">";
         LineEnd();
@@ -51,8 +51,9 @@ private:
         out_ += ' ';
     }
 
-    // Children at `depth`; texts and clear sections on their own lines there.
-    void WriteContent(const XmlNode& node, int depth) {
+    // Children at `depth`; texts and clear sections on their own lines at
+    // `textDepth`, one level below their element.
+    void WriteContent(const XmlNode& node, int depth, int textDepth) {
         for (const uint32_t entry : node.order_) {
             const size_t index = entry / 4;
             switch (entry % 4) {
@@ -60,13 +61,13 @@ private:
                 Write(*node.children_[index], depth);
                 break;
             case kXmlText:
-                Indent(depth);
+                Indent(textDepth);
                 out_ += XmlEscapeAlloc(node.texts_[index].c_str());
                 LineEnd();
                 break;
             case kXmlClear: {
                 const XmlClear& clear = node.clears_[index];
-                Indent(depth);
+                Indent(textDepth);
                 out_ += std::string(clear.opener) + clear.text + clear.closer;
                 LineEnd();
                 break;

@@ -101,6 +101,14 @@ TEST(CWMemFile, WritesBehindAHiddenMarkAndOverwritesInPlace) {
     EXPECT_EQ(file.Data(), nullptr);
 }
 
+TEST(CWMemFile, AttachingAgainReplacesTheHeldBuffer) {
+    CWMemFile file;
+    ASSERT_TRUE(file.Write("old", 3));
+    AttachCopy(file, "new data", false);
+    EXPECT_EQ(file.Size(), 8u);
+    EXPECT_EQ(ReadAll(file), "new data");
+}
+
 TEST(CWMemFile, AWriteThatCannotFitIsRefusedAndChangesNothing) {
     CWMemFile file;
     ASSERT_TRUE(file.Write("abc", 3));
