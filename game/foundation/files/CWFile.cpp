@@ -67,14 +67,14 @@ uint32_t CWFile::Read(void* bytes, uint32_t count) {
     return static_cast<uint32_t>(std::fread(bytes, 1, count, stream_));
 }
 
-uint32_t CWFile::Size() {
+uint32_t CWFile::Size() const {
     struct stat info {};
     if (!stream_ || fstat(fileno(stream_), &info) != 0)
         return 0;
     return static_cast<uint32_t>(info.st_size);
 }
 
-uint32_t CWFile::Tell() {
+uint32_t CWFile::Tell() const {
     if (!stream_)
         return 0;
     const off_t position = ftello(stream_);

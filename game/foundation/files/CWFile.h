@@ -29,9 +29,9 @@ public:
     // True when every byte was written.
     virtual bool Write(const void* bytes, uint32_t count);
     virtual uint32_t Read(void* bytes, uint32_t count);
-    virtual uint32_t Size();
-    virtual uint32_t Tell();
-    bool AtEnd() { return Tell() >= Size(); }
+    virtual uint32_t Size() const;
+    virtual uint32_t Tell() const;
+    bool AtEnd() const { return Tell() >= Size(); }
     virtual void Flush();
     virtual void Rewind();
     virtual void SeekEnd();

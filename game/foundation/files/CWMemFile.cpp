@@ -55,7 +55,7 @@ uint32_t CWMemFile::Read(void* bytes, uint32_t count) {
     return count;
 }
 
-uint32_t CWMemFile::Size() {
+uint32_t CWMemFile::Size() const {
     return length_ - Offset();
 }
 

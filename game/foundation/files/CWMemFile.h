@@ -18,8 +18,8 @@ public:
     // written) when the buffer cannot grow.
     bool Write(const void* bytes, uint32_t count) override;
     uint32_t Read(void* bytes, uint32_t count) override;
-    uint32_t Size() override;
-    uint32_t Tell() override { return position_; }
+    uint32_t Size() const override;
+    uint32_t Tell() const override { return position_; }
     void Rewind() override { position_ = 0; }
     void SeekEnd() override { position_ = Size(); }
     void Seek(uint32_t position) override { position_ = position; }
