@@ -77,10 +77,10 @@ XmlNodeRef XmlOpenFile(const std::string& fileName, const char* tag) {
     XmlResults results;
     XmlNodeRef node = XmlParseFile(fileName, tag, &results);
     if (results.error != kXmlOk) {
-        Log("XML Parsing error inside file '%s'. Error: %s At line %i, column %i.",
+        Log("XML Parsing error inside file '%s'.\nError: %s\nAt line %i, column %i.\n",
             fileName.c_str(), XmlErrorText(results.error), results.line, results.column);
         if (results.error == kXmlFirstTagNotFound)
-            Log("Tag is '%s'.", tag ? tag : "");
+            Log("Tag is '%s'.\n", tag ? tag : "");
     }
     return node;
 }
