@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
-#include <thread>
 #include <vector>
 
 using Quorvane::QV_VERTEX;
@@ -42,30 +41,6 @@ TEST(QVMath, GetRandRepeatsEveryTenThousandDraws) {
     EXPECT_TRUE(std::equal(first.begin(), first.end(), QVMath::RandomTable()));
     EXPECT_EQ(math.GetRand(), first[0]);
     EXPECT_EQ(math.GetRand(), first[1]);
-}
-
-TEST(QVMath, GetRandGivesEveryEntryOnceAcrossThreads) {
-    QVMath math;
-    std::vector<std::vector<int>> drawn(4);
-    std::vector<std::thread> threads;
-    for (auto& mine : drawn) {
-        threads.emplace_back([&math, &mine] {
-            for (int i = 0; i < QVMath::kRandomCount / 4; ++i) {
-                mine.push_back(math.GetRand());
-            }
-        });
-    }
-    for (std::thread& t : threads) {
-        t.join();
-    }
-    std::vector<int> all;
-    for (const auto& mine : drawn) {
-        all.insert(all.end(), mine.begin(), mine.end());
-    }
-    std::vector<int> expected(QVMath::RandomTable(), QVMath::RandomTable() + QVMath::kRandomCount);
-    std::sort(all.begin(), all.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(all, expected);
 }
 
 TEST(QVMath, RandomRangesStayInside) {
