@@ -1,0 +1,31 @@
+# Packs two files with vuxlib, lists the archive and unpacks it again; the
+# unpacked files (names come back in upper case) must equal the originals.
+#   cmake -DVUXLIB=<program> -DWORK=<folder> -P RoundTrip.cmake
+file(REMOVE_RECURSE ${WORK})
+file(WRITE ${WORK}/src/Maps/Field.txt "a field\n")
+file(WRITE ${WORK}/src/unit.dat "0123456789")
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${ARGN} failed (${rc}): ${err}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+run(${VUXLIB} pack ${WORK}/Test.lib -C ${WORK}/src "Maps\\Field.txt" unit.dat)
+run(${VUXLIB} list ${WORK}/TEST.LIB)
+if(NOT out STREQUAL "MAPS\\FIELD.TXT 8\nUNIT.DAT 10\n")
+  message(FATAL_ERROR "unexpected listing: ${out}")
+endif()
+run(${VUXLIB} unpack ${WORK}/test.lib ${WORK}/out)
+foreach(pair "Maps/Field.txt;MAPS/FIELD.TXT" "unit.dat;UNIT.DAT")
+  list(GET pair 0 original)
+  list(GET pair 1 unpacked)
+  file(READ ${WORK}/src/${original} a)
+  file(READ ${WORK}/out/${unpacked} b)
+  if(NOT a STREQUAL b)
+    message(FATAL_ERROR "${unpacked} differs from ${original}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${WORK})
