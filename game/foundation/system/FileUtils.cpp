@@ -24,6 +24,13 @@ std::string FolderPart(const std::string& pattern) {
     return slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
 }
 
+// A symbolic link, to a folder or not, is removed as itself: emptying a folder
+// never reaches into the folder a link points at.
+bool IsLink(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_symlink(plat::ResolvePath(path), error);
+}
+
 bool RemoveEmptyFolder(const std::string& path) {
     std::error_code error;
     return std::filesystem::remove(plat::ResolvePath(path), error) && !error;
@@ -58,9 +65,10 @@ bool EmptyFolder(const std::string& folder, bool recurse) {
     bool result = true;
     for (const plat::FileEntry& entry : plat::ListFiles(base + "*")) {
         const std::string path = base + entry.name;
-        if (!entry.folder && DeleteFileForced(path))
+        const bool folder = entry.folder && !IsLink(path);
+        if (!folder && (entry.folder ? RemoveEmptyFolder(path) : DeleteFileForced(path)))
             continue;
-        if (!entry.folder || !recurse || !EmptyFolder(path, true) || !RemoveEmptyFolder(path))
+        if (!folder || !recurse || !EmptyFolder(path, true) || !RemoveEmptyFolder(path))
             result = false;
     }
     return result;
@@ -79,10 +87,12 @@ void ListFilesRecursive(const std::string& folder, const std::string& root,
     const std::string base = WithBackslash(folder);
     for (const plat::FileEntry& entry : plat::ListFiles(base + "*")) {
         const std::string path = base + entry.name;
-        if (entry.folder)
-            ListFilesRecursive(path, root, out);
-        else
+        if (entry.folder) {
+            if (!IsLink(path))
+                ListFilesRecursive(path, root, out);
+        } else {
             out.push_back(path.size() > root.size() ? path.substr(root.size()) : path);
+        }
     }
 }
 

@@ -55,6 +55,21 @@ TEST(FileUtils, EmptyFolderKeepsSubFoldersUnlessRecursing) {
     EXPECT_FALSE(EmptyFolder(Win(dir, "none"), true));
 }
 
+TEST(FileUtils, EmptyingAFolderRemovesLinksButNotWhatTheyPointAt) {
+    TempDir dir;
+    dir.Write("Keep/precious.txt", "p");
+    dir.Write("F/a.txt", "a");
+    fs::create_directory_symlink(dir.path() + "/Keep", dir.path() + "/F/link");
+    EXPECT_TRUE(EmptyFolder(Win(dir, "F"), true));
+    EXPECT_TRUE(fs::is_empty(dir.path() + "/F"));
+    EXPECT_TRUE(fs::exists(dir.path() + "/Keep/precious.txt"));
+
+    fs::create_directory_symlink(dir.path() + "/F", dir.path() + "/F/loop");
+    std::vector<std::string> out;
+    ListFilesRecursive(Win(dir, "F"), Win(dir, ""), out);
+    EXPECT_TRUE(out.empty());
+}
+
 TEST(FileUtils, Listings) {
     TempDir dir;
     dir.Write("Scen/b.txt", "");
