@@ -13,6 +13,10 @@ int32_t QVKeyframeList::GetMaxFrame() const {
 }
 
 int32_t QVKeyframeList::FindKey(int32_t frame, int32_t hint) const {
+    // A hint kept from a longer track starts the search from the first key.
+    if (hint < 0 || hint >= keyCount_) {
+        hint = 0;
+    }
     int32_t lo = hint;
     if (frame < Key(hint).frame) {
         lo = 0;

@@ -35,8 +35,8 @@ TEST(QVKeyframeList, FindsTheKeyAtOrBeforeAFrame) {
     struct Case {
         int frame, hint, key;
     };
-    const Case cases[] = {{15, 0, 1}, {20, 0, 2}, {99, 0, 2}, {5, 0, 0},
-                          {12, 1, 1}, {5, 2, 0},  {0, 0, 0},  {-3, 1, 0}};
+    const Case cases[] = {{15, 0, 1}, {20, 0, 2}, {99, 0, 2}, {5, 0, 0},  {12, 1, 1},
+                          {5, 2, 0},  {0, 0, 0},  {-3, 1, 0}, {15, 7, 1}, {15, -2, 1}};
     for (const Case& c : cases) {
         EXPECT_EQ(track.FindKey(c.frame, c.hint), c.key) << c.frame << " from " << c.hint;
     }
