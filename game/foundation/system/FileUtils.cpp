@@ -103,7 +103,8 @@ bool FindFileInTree(const std::string& folder, const std::string& name, std::str
         return true;
     }
     for (const plat::FileEntry& entry : plat::ListFiles(base + "*")) {
-        if (entry.folder && FindFileInTree(base + entry.name, name, path))
+        if (entry.folder && !IsLink(base + entry.name) &&
+            FindFileInTree(base + entry.name, name, path))
             return true;
     }
     return false;
