@@ -80,7 +80,6 @@ void QVEngine::Shutdown() {
     if (settings.verboseLog) {
         LogMessage(QV_LOG_INFO, "Shutting down D3D");
     }
-    fileSystem.CloseLibrary();
     if (settings.verboseLog) {
         LogMessage(QV_LOG_INFO, "Done shutdown  D3D");
     }
