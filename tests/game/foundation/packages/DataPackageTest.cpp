@@ -1,0 +1,214 @@
+#include "game/foundation/files/PackageConstants.h"
+#include "tests/game/foundation/packages/PackageFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+std::string ReadText(const DataPackage& package, const std::string& name) {
+    uint8_t* bytes = package.ReadEntryByName(name, true);
+    if (!bytes)
+        return "<null>";
+    std::string text(reinterpret_cast<char*>(bytes), package.EntrySize(name));
+    std::free(bytes);
+    return text;
+}
+
+TEST(DataPackage, RoundTripsAFolderWithNamesInAnyCase) {
+    SmallPackage small;
+    ASSERT_TRUE(small.built);
+    DataPackage package;
+    ASSERT_TRUE(package.Open(small.dir.path() + "/EXTRA.VUX"));
+    EXPECT_EQ(package.EntryCount(), 5);
+    EXPECT_EQ(ReadText(package, "LOGISTICS\\GFX.CSV"), "name,a,b\r\nx,10,-20\r\ny,3,4\r\n");
+    EXPECT_EQ(ReadText(package, "highscore.dat"), "5,6,7\r\n");
+    EXPECT_EQ(package.FindEntry("Logistics\\missing.csv"), nullptr);
+    EXPECT_EQ(package.EntrySize("missing"), 0u);
+    EXPECT_EQ(package.FindEntryIndex("maps\\BETA\\c.ini"), 3);
+    EXPECT_STREQ(package.EntryByIndex(0)->name, "Logistics\\gfx.csv");
+    EXPECT_EQ(package.EntryByIndex(5), nullptr);
+    EXPECT_EQ(package.ReadEntryByIndex(5), nullptr);
+    char buffer[6] = "keep";
+    package.EntryNameToBuffer(5, buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "keep");
+    package.EntryNameToBuffer(0, buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "Logis");
+    EXPECT_EQ(package.TotalUnpackedSize(2), 27u + 8u);
+}
+
+TEST(DataPackage, FirstEntryIsFollowedByTheBlockAndTheDirectoryClosesTheImage) {
+    TempDir dir;
+    CWMemFile memory;
+    memory.Write("1,2\r\n", 5);
+    const std::string path = dir.path() + "/one.vux";
+    ASSERT_TRUE(BuildPackage(path, "One.csv", {}, &memory));
+    memory.Close();
+    std::vector<uint8_t> image = ReadBytes(path);
+    ScrambleBytes(image.data(), static_cast<uint32_t>(image.size()));
+    DataPackage package;
+    ASSERT_TRUE(package.Open(path));
+    const PackageEntry& entry = *package.EntryByIndex(0);
+    EXPECT_EQ(entry.offset, 8u);
+    const size_t block = entry.offset + entry.packedSize;
+    EXPECT_EQ(block + 16 + PackageEntry::kStoredSize + 8, image.size());
+    EXPECT_EQ(GetU32(image, image.size() - 8), 1u);
+    double length = 0;
+    std::memcpy(&length, &image[block + 4], 8);
+    EXPECT_EQ(length, static_cast<double>(image.size()));
+}
+
+TEST(DataPackage, EmptyMemoryFileGivesOneEmptyEntry) {
+    TempDir dir;
+    CWMemFile memory;
+    ASSERT_TRUE(BuildPackage(dir.path() + "/empty.vux", "Empty.dat", {}, &memory));
+    DataPackage package;
+    ASSERT_TRUE(package.Open(dir.path() + "/empty.vux"));
+    ASSERT_EQ(package.EntryCount(), 1);
+    EXPECT_EQ(package.EntryByIndex(0)->unpackedSize, 0u);
+    EXPECT_GT(package.EntryByIndex(0)->packedSize, 0u);
+    uint8_t* bytes = package.ReadEntryByIndex(0);
+    EXPECT_NE(bytes, nullptr);
+    delete[] bytes;
+}
+
+TEST(DataPackage, ListedFilesThatDoNotExistAreLeftOut) {
+    TempDir dir;
+    dir.Write("a.csv", "1\r\n");
+    ASSERT_TRUE(
+        BuildPackage(dir.path() + "/p.vux", dir.path() + "/", {"a.csv", "gone.csv"}, nullptr));
+    DataPackage package;
+    ASSERT_TRUE(package.Open(dir.path() + "/p.vux"));
+    EXPECT_EQ(package.EntryCount(), 1);
+    EXPECT_FALSE(BuildPackage(dir.path() + "/q.vux", dir.path() + "/", {"gone.csv"}, nullptr));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/q.vux"));
+}
+
+TEST(DataPackage, BasePackageIsEncipheredAndOnlyOpensAsTheBase) {
+    TempDir dir;
+    dir.Write("src/Logistics/unittype.csv", "id,v\r\n1,2\r\n");
+    const std::string base = dir.path() + "/VuxKT.vux";
+    ASSERT_TRUE(BuildPackage(base, dir.path() + "/src/", {"Logistics\\unittype.csv"}, nullptr));
+    const std::vector<uint8_t> image = ReadBytes(base);
+    EXPECT_EQ(image.size() % 8, 0u);
+    DataPackage package;
+    ASSERT_TRUE(package.Open(base));
+    EXPECT_EQ(ReadText(package, "logistics\\unittype.csv"), "id,v\r\n1,2\r\n");
+    DataPackage renamed;
+    EXPECT_FALSE(renamed.OpenImage(dir.path() + "/other.vux", image.data(),
+                                   static_cast<uint32_t>(image.size())));
+    EXPECT_EQ(renamed.EntryCount(), 0);
+    PackagePassPhrase = "another phrase";
+    EXPECT_FALSE(renamed.Open(base));
+    PackagePassPhrase = kDefaultPackagePassPhrase;
+    EXPECT_EQ(renamed.EntryCount(), 0);
+}
+
+TEST(DataPackage, MatchesFilesAndSubFoldersByPattern) {
+    SmallPackage small;
+    DataPackage package;
+    ASSERT_TRUE(package.Open(small.path));
+    std::vector<std::string> out;
+    EXPECT_NE(package.MatchEntries("maps\\*.", out), nullptr);
+    EXPECT_EQ(out, (std::vector<std::string>{"Maps\\alpha", "Maps\\beta"}));
+    out.clear();
+    package.MatchEntries("MAPS\\*.ini", out);
+    EXPECT_EQ(out.size(), 3u);
+    out.clear();
+    EXPECT_NE(package.MatchEntries("logistics\\GFX.csv", out), nullptr);
+    EXPECT_EQ(out, std::vector<std::string>{"Logistics\\gfx.csv"});
+    out.clear();
+    EXPECT_EQ(package.MatchEntries("Logistics\\*.ini", out), nullptr);
+    EXPECT_TRUE(out.empty());
+}
+
+// A damaged image: every field that points into the image is checked.
+struct Damage {
+    const char* what;
+    void (*apply)(const SmallPackage&, std::vector<uint8_t>&);
+};
+
+void PlainRecordSet(const SmallPackage& s, std::vector<uint8_t>& image, size_t record, size_t field,
+                    uint32_t value) {
+    const size_t at = s.RecordAt(record) + field;
+    for (int i = 0; i < 4; ++i)
+        image[at + i] = static_cast<uint8_t>((value >> (8 * i)) + package::kDirectoryOffset);
+}
+
+const Damage kDamages[] = {
+    {"count beyond the image",
+     [](const SmallPackage&, std::vector<uint8_t>& b) { SetU32(b, b.size() - 8, 0x7FFFFFFF); }},
+    {"count zero",
+     [](const SmallPackage&, std::vector<uint8_t>& b) { SetU32(b, b.size() - 8, 0); }},
+    {"offset past the directory",
+     [](const SmallPackage& s, std::vector<uint8_t>& b) {
+         PlainRecordSet(s, b, 2, 0, static_cast<uint32_t>(b.size()));
+     }},
+    {"offset in the header",
+     [](const SmallPackage& s, std::vector<uint8_t>& b) { PlainRecordSet(s, b, 1, 0, 2); }},
+    {"packed size past the directory",
+     [](const SmallPackage& s, std::vector<uint8_t>& b) {
+         PlainRecordSet(s, b, 0, 4, 0xFFFFFFF0u);
+     }},
+    {"unpacked size over the cap",
+     [](const SmallPackage& s, std::vector<uint8_t>& b) {
+         PlainRecordSet(s, b, 3, 268, kMaxPackageEntrySize + 1);
+     }},
+    {"name without terminator",
+     [](const SmallPackage& s, std::vector<uint8_t>& b) {
+         for (size_t i = 8; i < 268; ++i)
+             b[s.RecordAt(4) + i] = static_cast<uint8_t>('a' + package::kDirectoryOffset);
+     }},
+};
+
+TEST(DataPackage, InconsistentImagesOpenAsNothing) {
+    SmallPackage small;
+    for (const Damage& damage : kDamages) {
+        std::vector<uint8_t> image = small.plain;
+        damage.apply(small, image);
+        DataPackage package;
+        EXPECT_FALSE(small.OpenPlain(package, image)) << damage.what;
+        EXPECT_FALSE(package.IsLoaded()) << damage.what;
+        EXPECT_EQ(package.EntryCount(), 0) << damage.what;
+        EXPECT_EQ(package.ReadEntryByName("logistics\\gfx.csv", true), nullptr) << damage.what;
+    }
+}
+
+TEST(DataPackage, EveryTruncationIsRefusedWithoutACrash) {
+    SmallPackage small;
+    for (size_t size = 0; size < small.plain.size(); ++size) {
+        std::vector<uint8_t> image(small.plain.begin(), small.plain.begin() + size);
+        DataPackage package;
+        EXPECT_FALSE(small.OpenPlain(package, image)) << size;
+    }
+}
+
+TEST(DataPackage, CorruptedDataIsAFailedReadAndBreaksTheSum) {
+    SmallPackage small;
+    std::vector<uint8_t> image = small.plain;
+    image[8 + 6] ^= 0x55; // inside the first entry's zlib stream
+    DataPackage package;
+    EXPECT_TRUE(small.OpenPlain(package, image));
+    EXPECT_EQ(package.ReadEntryByName("logistics\\gfx.csv", true), nullptr);
+    EXPECT_EQ(package.VerifySum(package.StoredSum()), kSumNoMatch);
+    EXPECT_EQ(ReadText(package, "highscore.dat"), "5,6,7\r\n");
+}
+
+TEST(DataPackage, StoredLengthThatDiffersKeepsThePackageLoaded) {
+    SmallPackage small;
+    DataPackage good;
+    ASSERT_TRUE(good.Open(small.path));
+    const PackageEntry& first = *good.EntryByIndex(0);
+    std::vector<uint8_t> image = small.plain;
+    const double wrong = static_cast<double>(image.size() + 1);
+    std::memcpy(&image[first.offset + first.packedSize + 4], &wrong, 8);
+    DataPackage package;
+    EXPECT_FALSE(small.OpenPlain(package, image));
+    EXPECT_TRUE(package.IsLoaded());
+    EXPECT_EQ(ReadText(package, "highscore.dat"), "5,6,7\r\n");
+    EXPECT_EQ(package.VerifySum(package.StoredSum()), kSumBadLength);
+}
+
+} // namespace
