@@ -1,0 +1,508 @@
+#include "platform/d3dx9/EffectParser.h"
+
+#include "platform/d3dx9/EffectLexer.h"
+
+#include <bit>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace plat::d3dx9 {
+
+namespace {
+
+struct ParseError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct TypeShape {
+    D3DXPARAMETER_CLASS cls;
+    D3DXPARAMETER_TYPE type;
+    UINT rows;
+    UINT columns;
+};
+
+std::optional<D3DXPARAMETER_TYPE> ObjectType(std::string_view name) {
+    struct Entry {
+        std::string_view name;
+        D3DXPARAMETER_TYPE type;
+    };
+    static constexpr Entry kObjects[] = {
+        {"string", D3DXPT_STRING},           {"texture", D3DXPT_TEXTURE},
+        {"texture1D", D3DXPT_TEXTURE1D},     {"texture2D", D3DXPT_TEXTURE2D},
+        {"texture3D", D3DXPT_TEXTURE3D},     {"textureCUBE", D3DXPT_TEXTURECUBE},
+        {"sampler", D3DXPT_SAMPLER},         {"sampler1D", D3DXPT_SAMPLER1D},
+        {"sampler2D", D3DXPT_SAMPLER2D},     {"sampler3D", D3DXPT_SAMPLER3D},
+        {"samplerCUBE", D3DXPT_SAMPLERCUBE},
+    };
+    for (const Entry& entry : kObjects) {
+        if (entry.name == name) {
+            return entry.type;
+        }
+    }
+    return std::nullopt;
+}
+
+// "float", "float3", "float4x4", "matrix", "int2", "bool"...
+std::optional<TypeShape> ParseType(std::string_view name) {
+    if (name == "matrix") {
+        return TypeShape{D3DXPC_MATRIX_ROWS, D3DXPT_FLOAT, 4, 4};
+    }
+    if (name == "vector") {
+        return TypeShape{D3DXPC_VECTOR, D3DXPT_FLOAT, 1, 4};
+    }
+    if (const auto object = ObjectType(name)) {
+        return TypeShape{D3DXPC_OBJECT, *object, 1, 1};
+    }
+    static constexpr std::pair<std::string_view, D3DXPARAMETER_TYPE> kBases[] = {
+        {"float", D3DXPT_FLOAT}, {"half", D3DXPT_FLOAT}, {"double", D3DXPT_FLOAT},
+        {"int", D3DXPT_INT},     {"dword", D3DXPT_INT},  {"bool", D3DXPT_BOOL}};
+    for (const auto& [base, type] : kBases) {
+        if (!name.starts_with(base)) {
+            continue;
+        }
+        const std::string_view dims = name.substr(base.size());
+        auto digit = [](char c) { return c >= '1' && c <= '4'; };
+        if (dims.empty()) {
+            return TypeShape{D3DXPC_SCALAR, type, 1, 1};
+        }
+        if (dims.size() == 1 && digit(dims[0])) {
+            return TypeShape{D3DXPC_VECTOR, type, 1, static_cast<UINT>(dims[0] - '0')};
+        }
+        if (dims.size() == 3 && digit(dims[0]) && dims[1] == 'x' && digit(dims[2])) {
+            return TypeShape{D3DXPC_MATRIX_ROWS, type, static_cast<UINT>(dims[0] - '0'),
+                             static_cast<UINT>(dims[2] - '0')};
+        }
+    }
+    return std::nullopt;
+}
+
+// Whole part of a number read from text, held to the 32-bit range.
+int64_t WholePart(double value) {
+    if (!(value > -4294967296.0)) {
+        return value != value ? 0 : -4294967295;
+    }
+    return value < 4294967296.0 ? static_cast<int64_t>(value) : 4294967295;
+}
+
+bool IsModifier(std::string_view word) {
+    static constexpr std::string_view kModifiers[] = {"uniform",   "static",       "const",
+                                                      "shared",    "extern",       "volatile",
+                                                      "row_major", "column_major", "inline"};
+    for (std::string_view modifier : kModifiers) {
+        if (word == modifier) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class Parser {
+public:
+    explicit Parser(std::vector<EffectToken> tokens) : tokens_(std::move(tokens)) {}
+
+    EffectDescription Run() {
+        while (Peek().kind != EffectToken::End) {
+            TopLevel();
+        }
+        return std::move(effect_);
+    }
+
+private:
+    // --- Tokens ---
+    const EffectToken& Peek(size_t ahead = 0) const {
+        return tokens_[std::min(pos_ + ahead, tokens_.size() - 1)];
+    }
+    const EffectToken& Take() {
+        const EffectToken& token = Peek();
+        if (token.kind != EffectToken::End) {
+            ++pos_;
+        }
+        return token;
+    }
+    bool Is(std::string_view text) const {
+        return Peek().kind != EffectToken::String && Peek().text == text;
+    }
+    bool Accept(std::string_view text) {
+        if (!Is(text)) {
+            return false;
+        }
+        Take();
+        return true;
+    }
+    [[noreturn]] void Fail(const std::string& message) const { FailAt(Peek(), message); }
+    [[noreturn]] static void FailAt(const EffectToken& at, const std::string& message) {
+        throw ParseError("(" + std::to_string(at.line) + "," + std::to_string(at.column) +
+                         "): error: " + message);
+    }
+    void Expect(std::string_view text) {
+        if (!Accept(text)) {
+            Fail("expected '" + std::string(text) + "' but found '" + Peek().text + "'");
+        }
+    }
+    std::string Identifier(const char* what) {
+        if (Peek().kind != EffectToken::Identifier) {
+            Fail(std::string("expected ") + what + " but found '" + Peek().text + "'");
+        }
+        return Take().text;
+    }
+    UINT Count() {
+        if (Peek().kind != EffectToken::Number) {
+            Fail("expected a count");
+        }
+        return static_cast<UINT>(std::strtoul(Take().text.c_str(), nullptr, 0));
+    }
+    // Skips a bracketed run, nested brackets included; the opener is next.
+    void SkipBalanced(std::string_view open, std::string_view close) {
+        Expect(open);
+        for (int depth = 1; depth > 0;) {
+            if (Peek().kind == EffectToken::End) {
+                Fail("missing '" + std::string(close) + "'");
+            }
+            depth += Is(open) ? 1 : Is(close) ? -1 : 0;
+            Take();
+        }
+    }
+
+    // --- Declarations ---
+    void TopLevel() {
+        if (Accept(";")) {
+            return;
+        }
+        if (Is("technique") || Is("technique9")) {
+            Take();
+            effect_.techniques.push_back(Technique());
+            return;
+        }
+        if (Accept("struct")) {
+            Identifier("a structure name");
+            SkipBalanced("{", "}");
+            Expect(";");
+            return;
+        }
+        bool isStatic = false;
+        while (Peek().kind == EffectToken::Identifier && IsModifier(Peek().text)) {
+            isStatic |= Take().text == "static";
+        }
+        const EffectToken typeToken = Peek();
+        const std::string typeName = Identifier("a type");
+        const std::string name = Identifier("a name");
+        if (Is("(")) {
+            Function(name);
+            return;
+        }
+        const auto shape = ParseType(typeName);
+        if (!shape) {
+            FailAt(typeToken, "unknown parameter type '" + typeName + "'");
+        }
+        EffectVariable parameter = Variable(*shape, name, true);
+        if (!isStatic) {
+            effect_.parameters.push_back(std::move(parameter));
+        }
+    }
+
+    void Function(const std::string& name) {
+        SkipBalanced("(", ")");
+        if (Accept(":")) {
+            Identifier("a semantic");
+        }
+        if (!Is("{")) {
+            Fail("expected a function body");
+        }
+        SkipBalanced("{", "}");
+        effect_.functions.push_back(name);
+    }
+
+    // The rest of a declaration after its name, up to and including ';'.
+    EffectVariable Variable(const TypeShape& shape, const std::string& name, bool isParameter) {
+        EffectVariable v;
+        v.name = name;
+        v.cls = shape.cls;
+        v.type = shape.type;
+        v.rows = shape.rows;
+        v.columns = shape.columns;
+        if (Accept("[")) {
+            v.elements = Count();
+            Expect("]");
+            if (v.elements == 0 || v.elements > 65536) {
+                Fail("bad array length");
+            }
+        }
+        while (isParameter && Accept(":")) {
+            Binding(v);
+        }
+        if (isParameter && Is("<")) {
+            v.annotations = Annotations();
+        }
+        v.data.assign(v.Words(), 0);
+        if (Accept("=")) {
+            Initializer(v);
+        }
+        Expect(";");
+        return v;
+    }
+
+    void Binding(EffectVariable& v) {
+        const std::string word = Identifier("a semantic");
+        if (word != "register") {
+            v.semantic = word;
+            return;
+        }
+        Expect("(");
+        const std::string reg = Identifier("a register");
+        Expect(")");
+        if (reg.size() > 1 && (reg[0] == 's' || reg[0] == 'S')) {
+            v.samplerRegister = std::atoi(reg.c_str() + 1);
+        }
+    }
+
+    std::vector<EffectVariable> Annotations() {
+        std::vector<EffectVariable> list;
+        Expect("<");
+        while (!Accept(">")) {
+            const std::string typeName = Identifier("an annotation type");
+            const auto shape = ParseType(typeName);
+            if (!shape || (shape->cls == D3DXPC_OBJECT && shape->type != D3DXPT_STRING)) {
+                Fail("unsupported annotation type '" + typeName + "'");
+            }
+            list.push_back(Variable(*shape, Identifier("an annotation name"), false));
+        }
+        return list;
+    }
+
+    void Initializer(EffectVariable& v) {
+        if (v.type == D3DXPT_STRING) {
+            if (Peek().kind != EffectToken::String) {
+                Fail("expected a string");
+            }
+            v.text = Take().text;
+        } else if (v.type >= D3DXPT_SAMPLER && v.type <= D3DXPT_SAMPLERCUBE) {
+            Expect("sampler_state");
+            v.samplerStates = Assignments(true);
+        } else if (v.IsNumeric()) {
+            size_t filled = 0;
+            Numbers(v, filled);
+        } else {
+            Fail("'" + v.name + "' cannot have an initial value");
+        }
+    }
+
+    // Numbers in braces, a constructor like float4(...), or one number.
+    void Numbers(EffectVariable& v, size_t& filled) {
+        const bool braced = Accept("{");
+        const bool constructed = !braced && Peek().kind == EffectToken::Identifier &&
+                                 ParseType(Peek().text) && Peek(1).text == "(";
+        if (constructed) {
+            Take();
+            Take();
+        }
+        if (!braced && !constructed) {
+            Store(v, filled, Scalar());
+            return;
+        }
+        const std::string_view close = braced ? "}" : ")";
+        while (!Accept(close)) {
+            if (Is("{") || (Peek().kind == EffectToken::Identifier && Peek(1).text == "(")) {
+                Numbers(v, filled);
+            } else {
+                Store(v, filled, Scalar());
+            }
+            if (!Is(close)) {
+                Expect(",");
+            }
+        }
+    }
+
+    void Store(EffectVariable& v, size_t& filled, double value) {
+        if (filled >= v.data.size()) {
+            Fail("too many values for '" + v.name + "'");
+        }
+        DWORD word = 0;
+        if (v.type == D3DXPT_FLOAT) {
+            word = std::bit_cast<DWORD>(static_cast<float>(value));
+        } else if (v.type == D3DXPT_BOOL) {
+            word = value != 0.0 ? TRUE : FALSE;
+        } else {
+            word = static_cast<DWORD>(WholePart(value));
+        }
+        v.data[filled++] = word;
+    }
+
+    double Scalar() {
+        const bool negative = Accept("-");
+        if (Peek().kind == EffectToken::Identifier && (Is("true") || Is("false"))) {
+            return Take().text == "true" ? 1.0 : 0.0;
+        }
+        if (Peek().kind != EffectToken::Number) {
+            Fail("expected a number but found '" + Peek().text + "'");
+        }
+        const double value = NumberValue(Take().text);
+        return negative ? -value : value;
+    }
+
+    double NumberValue(std::string text) {
+        const bool hex = text.size() > 2 && (text[1] == 'x' || text[1] == 'X');
+        if (!hex && (text.back() == 'f' || text.back() == 'F' || text.back() == 'h' ||
+                     text.back() == 'H')) {
+            text.pop_back();
+        }
+        char* end = nullptr;
+        const double value = hex ? static_cast<double>(std::strtoull(text.c_str(), &end, 16))
+                                 : std::strtod(text.c_str(), &end);
+        if (end == text.c_str() || *end != '\0') {
+            Fail("bad number '" + text + "'");
+        }
+        return value;
+    }
+
+    // --- Techniques and passes ---
+    EffectTechniqueInfo Technique() {
+        EffectTechniqueInfo technique;
+        if (Peek().kind == EffectToken::Identifier) {
+            technique.name = Take().text;
+        }
+        if (Is("<")) {
+            technique.annotations = Annotations();
+        }
+        Expect("{");
+        while (!Accept("}")) {
+            if (!Accept("pass")) {
+                Fail("expected 'pass' but found '" + Peek().text + "'");
+            }
+            technique.passes.push_back(Pass());
+        }
+        Accept(";");
+        return technique;
+    }
+
+    EffectPassInfo Pass() {
+        EffectPassInfo pass;
+        if (Peek().kind == EffectToken::Identifier) {
+            pass.name = Take().text;
+        }
+        if (Is("<")) {
+            pass.annotations = Annotations();
+        }
+        pass.states = Assignments(false);
+        return pass;
+    }
+
+    std::vector<StateAssignment> Assignments(bool inSamplerBlock) {
+        std::vector<StateAssignment> list;
+        Expect("{");
+        while (!Accept("}")) {
+            StateAssignment a;
+            const EffectToken nameToken = Peek();
+            a.name = Identifier("a state name");
+            const auto state = FindState(a.name, inSamplerBlock);
+            if (!state) {
+                FailAt(nameToken, "unknown state '" + a.name + "'");
+            }
+            a.state = *state;
+            if (Accept("[")) {
+                a.index = Count();
+                Expect("]");
+            }
+            Expect("=");
+            a.value = Value(a);
+            Expect(";");
+            list.push_back(std::move(a));
+        }
+        return list;
+    }
+
+    StateValue Value(const StateAssignment& a) {
+        StateValue value;
+        if (Is("NULL") || Is("null")) {
+            Take();
+            value.kind = StateValue::NullObject;
+        } else if (Is("<") || Is("(")) {
+            value.kind = StateValue::ParameterRef;
+            value.parameter = Reference(a);
+        } else if (Accept("compile")) {
+            value = Compile(a);
+        } else if (a.state.kind == ValueKind::Object) {
+            Fail("'" + a.name + "' needs a parameter in angle brackets");
+        } else {
+            value.constant = Constant(a);
+        }
+        return value;
+    }
+
+    std::string Reference(const StateAssignment& a) {
+        const std::string close = Take().text == "<" ? ">" : ")";
+        const EffectToken nameToken = Peek();
+        const std::string name = Identifier("a parameter name");
+        Expect(close);
+        const EffectVariable* target = nullptr;
+        for (const EffectVariable& p : effect_.parameters) {
+            target = p.name == name ? &p : target;
+        }
+        if (!target) {
+            FailAt(nameToken, "unknown parameter '" + name + "' in '" + a.name + "'");
+        }
+        const bool wantsObject = a.state.kind == ValueKind::Object;
+        if (wantsObject == target->IsNumeric()) {
+            FailAt(nameToken, "parameter '" + name + "' does not suit '" + a.name + "'");
+        }
+        return name;
+    }
+
+    StateValue Compile(const StateAssignment& a) {
+        const bool vertex = a.state.target == StateTarget::VertexShader;
+        if (!vertex && a.state.target != StateTarget::PixelShader) {
+            Fail("'" + a.name + "' does not take a shader");
+        }
+        StateValue value;
+        value.kind = StateValue::Shader;
+        value.profile = Identifier("a shader profile");
+        if (!value.profile.starts_with(vertex ? "vs_" : "ps_")) {
+            Fail("profile '" + value.profile + "' does not suit '" + a.name + "'");
+        }
+        value.entryPoint = Identifier("a shader function");
+        SkipBalanced("(", ")");
+        return value;
+    }
+
+    // Names of the state's family or numbers, joined with '|'.
+    DWORD Constant(const StateAssignment& a) {
+        DWORD result = 0;
+        do {
+            if (Peek().kind == EffectToken::Identifier) {
+                const EffectToken wordToken = Take();
+                const std::string& word = wordToken.text;
+                const auto named = ValueByName(a.state.kind, word);
+                const auto boolean = ValueByName(ValueKind::Bool, word);
+                if (!named && !(boolean && a.state.kind == ValueKind::Int)) {
+                    FailAt(wordToken, "unknown value '" + word + "' for '" + a.name + "'");
+                }
+                result |= named ? *named : *boolean;
+            } else if (a.state.kind == ValueKind::Float) {
+                result |= std::bit_cast<DWORD>(static_cast<float>(Scalar()));
+            } else {
+                result |= static_cast<DWORD>(WholePart(Scalar()));
+            }
+        } while (Accept("|"));
+        return result;
+    }
+
+    std::vector<EffectToken> tokens_;
+    size_t pos_ = 0;
+    EffectDescription effect_;
+};
+
+} // namespace
+
+std::optional<EffectDescription> ParseEffect(std::string_view text, std::string& errors) {
+    auto tokens = LexEffect(text, errors);
+    if (!tokens) {
+        return std::nullopt;
+    }
+    try {
+        return Parser(std::move(*tokens)).Run();
+    } catch (const ParseError& error) {
+        errors = error.what();
+        return std::nullopt;
+    }
+}
+
+} // namespace plat::d3dx9
