@@ -265,3 +265,7 @@ constexpr DWORD D3DSHADER_VERSION_MAJOR(DWORD version) {
 constexpr DWORD D3DSHADER_VERSION_MINOR(DWORD version) {
     return version & 0xFF;
 }
+
+// The records keep Direct3D's layout.
+static_assert(sizeof(D3DCAPS9) == 304);
+static_assert(sizeof(D3DDISPLAYMODE) == 16);

@@ -126,3 +126,6 @@ enum D3DPRIMITIVETYPE : uint32_t {
 // Stream frequency flags for instanced drawing (SetStreamSourceFreq).
 constexpr UINT D3DSTREAMSOURCE_INDEXEDDATA = 1u << 30;
 constexpr UINT D3DSTREAMSOURCE_INSTANCEDATA = 2u << 30;
+
+// Declarations are stored element by element in model files.
+static_assert(sizeof(D3DVERTEXELEMENT9) == 8);

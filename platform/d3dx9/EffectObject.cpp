@@ -30,6 +30,9 @@ EffectObject::EffectObject(EffectDescription description, std::string source)
 }
 
 EffectObject::~EffectObject() {
+    if (defaultPoolHold_) {
+        defaultPoolHold_->Release();
+    }
     if (device_) {
         device_->Release();
     }
@@ -38,7 +41,15 @@ EffectObject::~EffectObject() {
 bool EffectObject::Build(IDirect3DDevice9* device, std::string& errors) {
     device_ = device;
     device_->AddRef();
+    HoldDefaultPool();
     return passes_.Build(device, source_, errors);
+}
+
+void EffectObject::HoldDefaultPool() {
+    if (!defaultPoolHold_) {
+        device_->CreateVertexBuffer(4, D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &defaultPoolHold_,
+                                    nullptr);
+    }
 }
 
 ULONG EffectObject::Release() {
@@ -198,11 +209,16 @@ HRESULT EffectObject::GetDevice(IDirect3DDevice9** device) {
     return D3D_OK;
 }
 
-// Effects hold no default-pool resources of their own in this implementation.
 HRESULT EffectObject::OnLostDevice() {
+    if (defaultPoolHold_) {
+        defaultPoolHold_->Release();
+        defaultPoolHold_ = nullptr;
+    }
     return D3D_OK;
 }
+
 HRESULT EffectObject::OnResetDevice() {
+    HoldDefaultPool();
     return D3D_OK;
 }
 

@@ -1,5 +1,8 @@
 // The effect object behind ID3DXEffect: the parsed effect, its parameter
-// values and its techniques, bound to one device.
+// values and its techniques, bound to one device. Like a D3DX effect it holds
+// a default-pool resource of its own from creation to OnLostDevice (and again
+// from OnResetDevice), so a device reset fails until every effect has been
+// told of the loss.
 #pragma once
 
 #include "platform/d3dx9/Effect.h"
@@ -76,6 +79,7 @@ private:
     EffectVariable* Variable(D3DXHANDLE handle);
     const EffectTechniqueInfo* Technique(D3DXHANDLE handle);
     const std::vector<EffectVariable>* AnnotationsOf(D3DXHANDLE object);
+    void HoldDefaultPool();
     HRESULT WriteFloats(D3DXHANDLE parameter, const float* values, size_t count);
     HRESULT WriteMatrices(D3DXHANDLE parameter, const void* matrices, UINT count, bool transpose);
 
@@ -84,6 +88,7 @@ private:
     EffectParameters parameters_;
     EffectPasses passes_;
     IDirect3DDevice9* device_ = nullptr;
+    IDirect3DVertexBuffer9* defaultPoolHold_ = nullptr;
     const EffectTechniqueInfo* current_ = nullptr;
     ULONG refs_ = 1;
 };

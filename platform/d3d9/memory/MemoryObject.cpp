@@ -2,10 +2,12 @@
 
 #include "platform/win32/Log.h"
 
+#include <atomic>
+
 namespace plat::memd3d {
 
 namespace {
-uint32_t nextId = 1;
+std::atomic<uint32_t> nextId{1};
 }
 
 MemoryObject::MemoryObject() : id_(nextId++) {}

@@ -343,8 +343,27 @@ TEST_F(EffectTest, ShaderBodiesReachTheDeviceAsText) {
     ASSERT_EQ(effect->GetDevice(&owner), D3D_OK);
     EXPECT_EQ(owner, device);
     owner->Release();
+}
+
+TEST_F(EffectTest, ADeviceResetWaitsUntilTheEffectIsToldOfTheLoss) {
+    ASSERT_NE(Load(), nullptr);
+    auto& memory = *plat::memd3d::AsMemoryDevice(device);
+    memory.LoseDevice(0);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    D3DPRESENT_PARAMETERS params = Windowed(800, 600);
+    EXPECT_EQ(device->Reset(&params), D3DERR_INVALIDCALL);
+    EXPECT_EQ(memory.LiveDefaultObjects(), 1u);
     EXPECT_EQ(effect->OnLostDevice(), D3D_OK);
+    EXPECT_EQ(memory.LiveDefaultObjects(), 0u);
+    ASSERT_EQ(device->Reset(&params), D3D_OK);
     EXPECT_EQ(effect->OnResetDevice(), D3D_OK);
+    EXPECT_EQ(effect->OnResetDevice(), D3D_OK); // told twice, holds once
+    EXPECT_EQ(memory.LiveDefaultObjects(), 1u);
+    UINT passes = 0;
+    EXPECT_EQ(effect->Begin(&passes, 0), D3D_OK);
+    EXPECT_EQ(effect->BeginPass(0), D3D_OK);
+    effect->EndPass();
+    effect->End();
 }
 
 } // namespace
