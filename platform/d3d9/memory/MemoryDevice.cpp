@@ -15,9 +15,9 @@ MemoryDevice* AsMemoryDevice(IDirect3DDevice9* device) {
     return dynamic_cast<MemoryDevice*>(device);
 }
 
-MemoryDevice::MemoryDevice(MemoryDirect3D* d3d, UINT adapter, DWORD behavior,
+MemoryDevice::MemoryDevice(MemoryDirect3D* d3d, UINT adapter, D3DDEVTYPE type, DWORD behavior,
                            const D3DPRESENT_PARAMETERS& params)
-    : script_(d3d->Script()), adapter_(adapter), behavior_(behavior), params_(params) {
+    : script_(d3d->Script()), adapter_(adapter), type_(type), behavior_(behavior), params_(params) {
     d3d_.Set(d3d);
     BuildSwapChain();
 }
@@ -119,6 +119,7 @@ HRESULT MemoryDevice::GetDeviceCaps(D3DCAPS9* caps) {
         return D3DERR_INVALIDCALL;
     }
     *caps = script_.caps;
+    caps->DeviceType = type_;
     caps->AdapterOrdinal = adapter_;
     return D3D_OK;
 }

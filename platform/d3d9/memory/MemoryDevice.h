@@ -24,7 +24,7 @@ class MemorySurface;
 
 class MemoryDevice : public ComObject<IDirect3DDevice9>, public plat::d3d9::IShaderTextCompiler {
 public:
-    MemoryDevice(MemoryDirect3D* d3d, UINT adapter, DWORD behavior,
+    MemoryDevice(MemoryDirect3D* d3d, UINT adapter, D3DDEVTYPE type, DWORD behavior,
                  const D3DPRESENT_PARAMETERS& params);
     ~MemoryDevice() override;
 
@@ -181,6 +181,7 @@ private:
     Binding<IDirect3D9> d3d_;
     Direct3DScript script_;
     UINT adapter_;
+    D3DDEVTYPE type_;
     DWORD behavior_;
     D3DPRESENT_PARAMETERS params_;
     CallLog log_;

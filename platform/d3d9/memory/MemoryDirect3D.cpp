@@ -6,6 +6,7 @@
 #include "platform/d3d9/memory/PresentRules.h"
 
 #include <algorithm>
+#include <bit>
 #include <new>
 
 namespace plat::memd3d {
@@ -17,6 +18,17 @@ std::vector<D3DDISPLAYMODE> ModesOf(const AdapterScript& adapter, D3DFORMAT form
     std::copy_if(adapter.modes.begin(), adapter.modes.end(), std::back_inserter(modes),
                  [format](const D3DDISPLAYMODE& m) { return m.Format == format; });
     return modes;
+}
+
+// Exactly one vertex-processing mode, and hardware or mixed processing only
+// on a device with hardware transform and lighting.
+bool BehaviorAllowed(const D3DCAPS9& caps, DWORD behavior) {
+    const DWORD modes =
+        behavior & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
+                    D3DCREATE_MIXED_VERTEXPROCESSING);
+    const bool hardware = modes != D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+    return std::popcount(modes) == 1 &&
+           (!hardware || (caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT));
 }
 
 } // namespace
@@ -171,11 +183,14 @@ HRESULT MemoryDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND, DWORD 
     if (FAILED(script_.createDeviceResult)) {
         return script_.createDeviceResult;
     }
+    if (!BehaviorAllowed(script_.caps, behavior)) {
+        return D3DERR_INVALIDCALL;
+    }
     if (const HRESULT hr = NormalisePresentParameters(script_, adapter, *params); FAILED(hr)) {
         return hr;
     }
     try {
-        *device = new MemoryDevice(this, adapter, behavior, *params);
+        *device = new MemoryDevice(this, adapter, type, behavior, *params);
     } catch (const std::bad_alloc&) {
         return D3DERR_OUTOFVIDEOMEMORY;
     }

@@ -157,6 +157,29 @@ TEST_F(MemoryDeviceTest, RefusesPresentParametersTheAdapterCannotHonour) {
     EXPECT_EQ(Create(fullScreen), D3D_OK);
 }
 
+TEST_F(MemoryDeviceTest, VertexProcessingMustSuitTheDevice) {
+    Script().caps.DevCaps &= ~D3DDEVCAPS_HWTRANSFORMANDLIGHT;
+    d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS params = Windowed(800, 600);
+    for (const DWORD behavior :
+         {DWORD{D3DCREATE_FPU_PRESERVE | D3DCREATE_MIXED_VERTEXPROCESSING},
+          DWORD{D3DCREATE_HARDWARE_VERTEXPROCESSING}, DWORD{D3DCREATE_FPU_PRESERVE},
+          DWORD{D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING}}) {
+        EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, behavior, &params, &device),
+                  D3DERR_INVALIDCALL)
+            << behavior;
+    }
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr,
+                                D3DCREATE_FPU_PRESERVE | D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                &params, &device),
+              D3D_OK);
+    EXPECT_TRUE(device->GetSoftwareVertexProcessing());
+    EXPECT_EQ(device->SetSoftwareVertexProcessing(FALSE), D3DERR_INVALIDCALL);
+    D3DCAPS9 caps{};
+    device->GetDeviceCaps(&caps);
+    EXPECT_EQ(caps.DeviceType, D3DDEVTYPE_HAL);
+}
+
 TEST_F(MemoryDeviceTest, CreationFailsAsScripted) {
     Script().createDeviceResult = D3DERR_NOTAVAILABLE;
     EXPECT_EQ(Create(Windowed(800, 600)), D3DERR_NOTAVAILABLE);
