@@ -155,6 +155,7 @@ HRESULT DirectInput8Create(HINSTANCE, DWORD version, REFIID iid, void** out, IUn
     }
     // Without haptics there is simply no force feedback.
     SDL_InitSubSystem(SDL_INIT_HAPTIC);
+    plat::StartEventWatch();
     *out = static_cast<IDirectInput8A*>(new DirectInput8);
     return DI_OK;
 }

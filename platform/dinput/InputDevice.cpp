@@ -11,7 +11,6 @@ namespace {
 
 std::mutex gRegistryMutex;
 std::vector<InputDevice*> gDevices;
-bool gWatching = false;
 
 int WatchEvents(void*, SDL_Event* event) {
     std::lock_guard lock(gRegistryMutex);
@@ -23,10 +22,6 @@ int WatchEvents(void*, SDL_Event* event) {
 void Register(InputDevice* device) {
     std::lock_guard lock(gRegistryMutex);
     gDevices.push_back(device);
-    if (!gWatching) {
-        SDL_AddEventWatch(WatchEvents, nullptr);
-        gWatching = true;
-    }
 }
 
 void Unregister(InputDevice* device) {
@@ -46,6 +41,11 @@ bool FocusLost(const SDL_Event& event) {
 }
 
 } // namespace
+
+void StartEventWatch() {
+    SDL_DelEventWatch(WatchEvents, nullptr);
+    SDL_AddEventWatch(WatchEvents, nullptr);
+}
 
 DIDEVICEOBJECTINSTANCEA MakeObject(const GUID& type, DWORD offset, DWORD typeBits, DWORD instance,
                                    const char* name, DWORD flags) {

@@ -80,6 +80,10 @@ private:
     bool overflow_ = false;
 };
 
+// Installs the one event watch that feeds the devices (again after SDL was
+// shut down and started anew).
+void StartEventWatch();
+
 // Builds an object record for EnumObjects.
 DIDEVICEOBJECTINSTANCEA MakeObject(const GUID& type, DWORD offset, DWORD typeBits, DWORD instance,
                                    const char* name, DWORD flags = 0);

@@ -173,8 +173,11 @@ HRESULT JoystickDevice::SetObjectProperty(DIPROPID property, const DIPROPHEADER*
             return DIERR_INVALIDPARAM;
         return SetAxes(header, ApplyDeadZone);
     }
-    if (property == DIPROP_AUTOCENTER && header->dwSize == sizeof(DIPROPDWORD) && haptic_ &&
-        (SDL_HapticQuery(haptic_) & SDL_HAPTIC_AUTOCENTER)) {
+    if (property == DIPROP_AUTOCENTER) {
+        // Only an actuator that can centre itself has the property.
+        if (header->dwSize != sizeof(DIPROPDWORD) || !haptic_ ||
+            !(SDL_HapticQuery(haptic_) & SDL_HAPTIC_AUTOCENTER))
+            return DIERR_UNSUPPORTED;
         const DWORD on = reinterpret_cast<const DIPROPDWORD*>(header)->dwData;
         return SDL_HapticSetAutocenter(haptic_, on ? 100 : 0) == 0 ? DI_OK : DIERR_GENERIC;
     }

@@ -120,7 +120,7 @@ TEST_F(MusicTest, VolumeIsOnlyStoredUntilATrackPlays) {
 }
 
 TEST_F(MusicTest, ALoopingTrackRewindsAtItsEndAndStopHaltsIt) {
-    ASSERT_EQ(mp3.Play(Path("short.mp3"), true), 0);
+    ASSERT_EQ(mp3.Play(Path("tune.mp3"), true), 0);
     ASSERT_TRUE(WaitForEnd());
     mp3.Update();
     EXPECT_FALSE(AtEnd()); // back at the start, still running
