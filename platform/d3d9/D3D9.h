@@ -1,6 +1,7 @@
 // The Direct3D 9 interfaces: the Direct3D object, the device and its resources,
 // with reference counting in the COM manner. A backend implements them (see
-// Direct3DCreate9); callers hold interface pointers and release them.
+// Direct3DCreate9); callers hold interface pointers and release them (the
+// reference-counted base is the COM IUnknown of platform/win32/Com.h).
 #pragma once
 
 #include "platform/d3d9/D3D9Caps.h"
@@ -9,16 +10,22 @@
 #include "platform/d3d9/D3D9States.h"
 #include "platform/d3d9/D3D9Types.h"
 #include "platform/d3d9/D3D9Vertex.h"
+#include "platform/win32/Com.h"
 
-// The reference-counted base: an object lives until its last Release.
-class IUnknown {
-public:
-    virtual ULONG AddRef() = 0;
-    virtual ULONG Release() = 0;
-
-protected:
-    virtual ~IUnknown() = default;
-};
+// What QueryInterface answers on the stand-ins: IUnknown only, since nothing
+// asks them for another interface.
+inline HRESULT QueryUnknownOnly(IUnknown* self, REFIID riid, void** object) {
+    if (!object) {
+        return E_POINTER;
+    }
+    if (riid != IID_IUnknown) {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    self->AddRef();
+    *object = self;
+    return S_OK;
+}
 
 class IDirect3DResource9 : public IUnknown {
 public:

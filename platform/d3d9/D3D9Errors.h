@@ -2,14 +2,7 @@
 // the names the engine's diagnostic lines print for them.
 #pragma once
 
-#include "platform/win32/WinTypes.h"
-
-constexpr bool SUCCEEDED(HRESULT hr) {
-    return hr >= 0;
-}
-constexpr bool FAILED(HRESULT hr) {
-    return hr < 0;
-}
+#include "platform/win32/Com.h"
 
 constexpr HRESULT MAKE_HRESULT_VALUE(uint32_t value) {
     return static_cast<HRESULT>(value);
@@ -21,13 +14,7 @@ constexpr HRESULT MAKE_D3DXHRESULT(uint32_t code) {
     return MAKE_HRESULT_VALUE(0x88770000u | code);
 }
 
-constexpr HRESULT S_OK = 0;
-constexpr HRESULT S_FALSE = 1;
 constexpr HRESULT D3D_OK = 0;
-constexpr HRESULT E_NOTIMPL = MAKE_HRESULT_VALUE(0x80004001u);
-constexpr HRESULT E_FAIL = MAKE_HRESULT_VALUE(0x80004005u);
-constexpr HRESULT E_OUTOFMEMORY = MAKE_HRESULT_VALUE(0x8007000Eu);
-constexpr HRESULT E_INVALIDARG = MAKE_HRESULT_VALUE(0x80070057u);
 
 constexpr HRESULT D3DERR_WRONGTEXTUREFORMAT = MAKE_D3DHRESULT(2072);
 constexpr HRESULT D3DERR_UNSUPPORTEDCOLOROPERATION = MAKE_D3DHRESULT(2073);

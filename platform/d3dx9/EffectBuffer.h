@@ -12,6 +12,9 @@ class EffectBuffer : public ID3DXBuffer {
 public:
     // The text and a terminating zero.
     explicit EffectBuffer(std::string_view text);
+    HRESULT QueryInterface(REFIID riid, void** object) override {
+        return QueryUnknownOnly(this, riid, object);
+    }
     ULONG AddRef() override { return ++refs_; }
     ULONG Release() override;
     void* GetBufferPointer() override { return bytes_.data(); }

@@ -19,6 +19,9 @@ public:
     // Makes the shaders on the device; false with `errors` set on failure.
     bool Build(IDirect3DDevice9* device, std::string& errors);
 
+    HRESULT QueryInterface(REFIID riid, void** object) override {
+        return QueryUnknownOnly(this, riid, object);
+    }
     ULONG AddRef() override { return ++refs_; }
     ULONG Release() override;
 

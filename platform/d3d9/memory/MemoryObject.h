@@ -40,6 +40,9 @@ private:
 // Joins the counting to one of the Direct3D interfaces.
 template <class Interface> class ComObject : public Interface, public MemoryObject {
 public:
+    HRESULT QueryInterface(REFIID riid, void** object) override {
+        return QueryUnknownOnly(this, riid, object);
+    }
     ULONG AddRef() override { return AddExternal(); }
     ULONG Release() override { return ReleaseExternal(); }
 };

@@ -236,6 +236,12 @@ TEST_F(MemoryDeviceTest, ABoundTextureOutlivesTheCallersLastRelease) {
     device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
     EXPECT_EQ(texture->AddRef(), 2u);
     EXPECT_EQ(texture->Release(), 1u);
+    void* unknown = nullptr;
+    ASSERT_EQ(texture->QueryInterface(IID_IUnknown, &unknown), S_OK);
+    EXPECT_EQ(unknown, static_cast<IUnknown*>(texture));
+    EXPECT_EQ(texture->Release(), 1u);
+    EXPECT_EQ(texture->QueryInterface(GUID{1, 2, 3, {}}, &unknown), E_NOINTERFACE);
+    EXPECT_EQ(unknown, nullptr);
     ASSERT_EQ(device->SetTexture(0, texture), D3D_OK);
     EXPECT_EQ(texture->Release(), 0u);
     IDirect3DBaseTexture9* bound = nullptr;
