@@ -10,6 +10,8 @@ namespace plat::d3dx9 {
 
 namespace {
 
+constexpr int kMaxNesting = 16;
+
 struct ParseError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -287,7 +289,10 @@ private:
     }
 
     // Numbers in braces, a constructor like float4(...), or one number.
-    void Numbers(EffectVariable& v, size_t& filled) {
+    void Numbers(EffectVariable& v, size_t& filled, int depth = 0) {
+        if (depth > kMaxNesting) {
+            Fail("values nested too deeply");
+        }
         const bool braced = Accept("{");
         const bool constructed = !braced && Peek().kind == EffectToken::Identifier &&
                                  ParseType(Peek().text) && Peek(1).text == "(";
@@ -302,7 +307,7 @@ private:
         const std::string_view close = braced ? "}" : ")";
         while (!Accept(close)) {
             if (Is("{") || (Peek().kind == EffectToken::Identifier && Peek(1).text == "(")) {
-                Numbers(v, filled);
+                Numbers(v, filled, depth + 1);
             } else {
                 Store(v, filled, Scalar());
             }

@@ -296,6 +296,7 @@ TEST_F(EffectTest, MalformedEffectsAreRefusedWithAnErrorText) {
         {"#include \"other.fx\"", "preprocessor directives are not supported"},
         {"float4 f(float4 p : POSITION) { return p;", "missing '}'"},
         {"string s = \"open", "unterminated string"},
+        {"float f = {{{{{{{{{{{{{{{{{{{{1}}}}}}}}}}}}}}}}}}}};", "nested too deeply"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
