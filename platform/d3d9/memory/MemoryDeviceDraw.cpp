@@ -46,10 +46,20 @@ template <class Shader> HRESULT NewShader(std::string source, Shader** out) {
     return D3D_OK;
 }
 
+bool FitsConstants(const std::vector<float>& store, UINT start, UINT count) {
+    return (static_cast<uint64_t>(start) + count) * 4 <= store.size();
+}
+
+// The constants as logged: only a run that fits the registers is read.
+std::string LoggedConstants(const std::vector<float>& store, UINT start, const float* data,
+                            UINT count) {
+    return FitsConstants(store, start, count) ? FormatFloats(data, 4ull * count) : "invalid";
+}
+
 HRESULT CopyConstants(std::vector<float>& store, UINT start, const float* data, UINT count,
                       bool toStore, float* out) {
     const uint64_t end = (static_cast<uint64_t>(start) + count) * 4;
-    if (end > store.size() || (toStore ? !data : !out)) {
+    if (!FitsConstants(store, start, count) || (toStore ? !data : !out)) {
         return D3DERR_INVALIDCALL;
     }
     if (toStore) {
@@ -176,7 +186,8 @@ HRESULT MemoryDevice::GetVertexShader(IDirect3DVertexShader9** shader) {
 }
 
 HRESULT MemoryDevice::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {
-    log_.Add("SetVertexShaderConstantF", start, FormatFloats(data, 4ull * count), count);
+    log_.Add("SetVertexShaderConstantF", start,
+             LoggedConstants(state_.vertexConstants, start, data, count), count);
     return CopyConstants(state_.vertexConstants, start, data, count, true, nullptr);
 }
 
@@ -260,7 +271,8 @@ HRESULT MemoryDevice::GetPixelShader(IDirect3DPixelShader9** shader) {
 }
 
 HRESULT MemoryDevice::SetPixelShaderConstantF(UINT start, const float* data, UINT count) {
-    log_.Add("SetPixelShaderConstantF", start, FormatFloats(data, 4ull * count), count);
+    log_.Add("SetPixelShaderConstantF", start,
+             LoggedConstants(state_.pixelConstants, start, data, count), count);
     return CopyConstants(state_.pixelConstants, start, data, count, true, nullptr);
 }
 
