@@ -7,6 +7,7 @@
 
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,9 @@ namespace plat::memd3d {
 struct DeviceCall {
     std::string name;
     std::vector<std::string> args;
+    // What a draw from caller memory read: its vertices and its indices.
+    std::vector<uint8_t> vertices;
+    std::vector<uint8_t> indices;
     // "Name(arg,arg,...)"
     std::string Text() const;
 };
@@ -42,8 +46,10 @@ std::string FormatFloats(const float* values, size_t count);
 
 class CallLog {
 public:
-    template <class... Args> void Add(const char* name, const Args&... args) {
-        calls_.push_back(DeviceCall{name, {FormatArg(args)...}});
+    // The new record, for a draw to attach the memory it read.
+    template <class... Args> DeviceCall& Add(const char* name, const Args&... args) {
+        calls_.push_back(DeviceCall{name, {FormatArg(args)...}, {}, {}});
+        return calls_.back();
     }
     const std::vector<DeviceCall>& Calls() const { return calls_; }
     void Clear() { calls_.clear(); }

@@ -34,6 +34,11 @@ bool KnownPrimitive(D3DPRIMITIVETYPE type) {
     return type >= D3DPT_POINTLIST && type <= D3DPT_TRIANGLEFAN;
 }
 
+std::vector<uint8_t> Copy(const void* data, uint64_t bytes) {
+    const auto* first = static_cast<const uint8_t*>(data);
+    return std::vector<uint8_t>(first, first + bytes);
+}
+
 template <class Shader> HRESULT NewShader(std::string source, Shader** out) {
     if (!out) {
         return D3DERR_INVALIDCALL;
@@ -99,12 +104,15 @@ HRESULT MemoryDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex
 
 // Drawing from caller memory unbinds stream 0 (and the indices), as on the
 // real platform.
+// Drawing from caller memory keeps a copy of what it read in the call log.
 HRESULT MemoryDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* vertices,
                                       UINT stride) {
-    log_.Add("DrawPrimitiveUP", type, count, stride);
-    if (!inScene_ || !KnownPrimitive(type) || !vertices || stride == 0) {
+    DeviceCall& call = log_.Add("DrawPrimitiveUP", type, count, stride);
+    if (!inScene_ || !KnownPrimitive(type) || !vertices || stride == 0 ||
+        count > script_.caps.MaxPrimitiveCount) {
         return D3DERR_INVALIDCALL;
     }
+    call.vertices = Copy(vertices, VerticesFor(type, count) * stride);
     streams_[0].buffer.Set(nullptr);
     streams_[0].offset = streams_[0].stride = 0;
     return D3D_OK;
@@ -113,11 +121,16 @@ HRESULT MemoryDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const v
 HRESULT MemoryDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount,
                                              UINT count, const void* indices, D3DFORMAT indexFormat,
                                              const void* vertices, UINT stride) {
-    log_.Add("DrawIndexedPrimitiveUP", type, minIndex, vertexCount, count, indexFormat, stride);
+    DeviceCall& call =
+        log_.Add("DrawIndexedPrimitiveUP", type, minIndex, vertexCount, count, indexFormat, stride);
     const bool formatOk = indexFormat == D3DFMT_INDEX16 || indexFormat == D3DFMT_INDEX32;
-    if (!inScene_ || !KnownPrimitive(type) || !indices || !vertices || stride == 0 || !formatOk) {
+    if (!inScene_ || !KnownPrimitive(type) || !indices || !vertices || stride == 0 || !formatOk ||
+        count > script_.caps.MaxPrimitiveCount) {
         return D3DERR_INVALIDCALL;
     }
+    call.vertices = Copy(vertices, (static_cast<uint64_t>(minIndex) + vertexCount) * stride);
+    call.indices =
+        Copy(indices, VerticesFor(type, count) * (indexFormat == D3DFMT_INDEX32 ? 4 : 2));
     streams_[0].buffer.Set(nullptr);
     streams_[0].offset = streams_[0].stride = 0;
     indices_.Set(nullptr);

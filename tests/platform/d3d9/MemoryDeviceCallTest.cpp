@@ -1,6 +1,7 @@
 #include "platform/d3d9/memory/MemoryObject.h"
 #include "tests/platform/d3d9/MemoryDeviceFixture.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,8 @@ TEST_F(MemoryDeviceTest, TheCallLogRecordsStatesAndDrawsInOrder) {
     device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
     device->SetStreamSource(0, buffer, 0, 32);
     device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1);
-    const float quad[4 * 8] = {};
+    float quad[4 * 8] = {};
+    quad[3 * 8] = 42.0f; // the fourth vertex's x
     device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, 32);
     device->EndScene();
 
@@ -33,6 +35,11 @@ TEST_F(MemoryDeviceTest, TheCallLogRecordsStatesAndDrawsInOrder) {
                "BeginScene()", "SetFVF(68)", "SetStreamSource(0,#" + id + ",0,32)",
                "DrawPrimitive(4,0,1)", "DrawPrimitiveUP(6,2,32)", "EndScene()"}));
     EXPECT_EQ(memory.Log().Count("SetRenderState"), 1u);
+    const auto& fan = memory.Log().Calls()[7];
+    ASSERT_EQ(fan.vertices.size(), sizeof quad); // four vertices of a two-triangle fan
+    float x = 0.0f;
+    std::memcpy(&x, fan.vertices.data() + 3 * 32, sizeof x);
+    EXPECT_EQ(x, 42.0f);
     DWORD cull = 0;
     device->GetRenderState(D3DRS_CULLMODE, &cull);
     EXPECT_EQ(cull, static_cast<DWORD>(D3DCULL_NONE));
@@ -62,6 +69,15 @@ TEST_F(MemoryDeviceTest, DrawsAreCheckedAgainstTheSceneAndTheBoundBuffers) {
               D3DERR_INVALIDCALL); // no indices
     device->SetIndices(indices);
     EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+    const uint16_t list[] = {0, 0, 0};
+    EXPECT_EQ(
+        device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 1, 1, list, D3DFMT_INDEX16, one, 12),
+        D3D_OK);
+    EXPECT_EQ(plat::memd3d::AsMemoryDevice(device)->Log().Calls().back().indices.size(), 6u);
+    device->SetStreamSource(0, vertices, 0, 12);
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2),
+              D3DERR_INVALIDCALL); // the draw from memory unbound the indices
+    device->SetIndices(indices);
     EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 3, 2), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->BeginScene(), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
