@@ -80,7 +80,7 @@ HRESULT CopyConstants(std::vector<float>& store, UINT start, const float* data, 
 HRESULT MemoryDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT count) {
     log_.Add("DrawPrimitive", type, startVertex, count);
     const auto* buffer = dynamic_cast<MemoryVertexBuffer*>(streams_[0].buffer.Get());
-    if (!inScene_ || !KnownPrimitive(type) || !buffer) {
+    if (!inScene_ || !KnownPrimitive(type) || !buffer || count > script_.caps.MaxPrimitiveCount) {
         return D3DERR_INVALIDCALL;
     }
     const uint64_t end =
@@ -92,7 +92,8 @@ HRESULT MemoryDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex
                                            UINT vertexCount, UINT startIndex, UINT count) {
     log_.Add("DrawIndexedPrimitive", type, baseVertex, minIndex, vertexCount, startIndex, count);
     auto* index = dynamic_cast<MemoryIndexBuffer*>(indices_.Get());
-    if (!inScene_ || !KnownPrimitive(type) || !index || !streams_[0].buffer.Get()) {
+    if (!inScene_ || !KnownPrimitive(type) || !index || !streams_[0].buffer.Get() ||
+        count > script_.caps.MaxPrimitiveCount) {
         return D3DERR_INVALIDCALL;
     }
     D3DINDEXBUFFER_DESC desc{};
