@@ -78,7 +78,11 @@ HRESULT QVMP3::SwapSource(const std::wstring& path) {
         nextSource = nullptr;
     }
     ReleaseAndClear(output);
-    ReleaseAndClear(nextSource);
+    if (nextSource) {
+        // A source that could not be rendered does not stay behind in the graph.
+        graphBuilder->RemoveFilter(nextSource);
+        ReleaseAndClear(nextSource);
+    }
     return hr;
 }
 
