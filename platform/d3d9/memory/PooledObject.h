@@ -27,8 +27,13 @@ protected:
 
 private:
     void Count(int step) {
-        if (pool_ == D3DPOOL_DEFAULT && core_) {
-            core_->liveDefaultObjects += static_cast<UINT>(step);
+        if (pool_ != D3DPOOL_DEFAULT || !core_) {
+            return;
+        }
+        if (step > 0) {
+            ++core_->liveDefaultObjects;
+        } else {
+            --core_->liveDefaultObjects;
         }
     }
 
