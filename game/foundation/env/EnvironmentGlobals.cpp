@@ -11,7 +11,6 @@ std::string TestMpServer;
 std::string TestMpName;
 std::string NetRoleName;
 int32_t DebugAlphaOmega = 0;
-int32_t DebugLevel = 0;
 int32_t DebugDrawTiles = 0;
 int32_t DebugRakLog = 0;
 int32_t DebugAutoGameDB = 0;

@@ -23,7 +23,6 @@ extern std::string NetRoleName;
 
 // Debug switches from section "Debug" of the settings (default 0).
 extern int32_t DebugAlphaOmega;
-extern int32_t DebugLevel;
 extern int32_t DebugDrawTiles;
 extern int32_t DebugRakLog;
 extern int32_t DebugAutoGameDB;

@@ -24,7 +24,8 @@ namespace {
 
 // The add-on folders under DLC\ whose presence the main menu shows.
 constexpr const char* kKnownAddOns[] = {"Expansion1", "Expansion2", "Expansion3"};
-constexpr size_t kShortestFolderName = 5;
+// Shorter names (".", "..", "Abc") are passed over.
+constexpr size_t kShortestFolderName = 4;
 
 std::vector<std::string> ListNames(const std::string& pattern) {
     std::vector<std::string> names;

@@ -27,9 +27,20 @@ public:
     bool NextFile(CWMemFile& file, bool lastOnly, std::string* pathOut);
     bool FirstFile(CWMemFile& file);
     std::string LastPath() const;
+    // The file names (after the last backslash) of the results that have
+    // one, in result order or newest first.
     void ListFileNames(std::vector<std::string>& out, bool newestFirst) const;
+    const std::string& Pattern() const { return pattern_; }
 
 private:
+    void AddResult(const std::string& path, const WIN32_FIND_DATAA& record, bool named);
+    void SearchFolder(const std::string& folder, const std::string& pattern);
+    void SearchPackage(const std::string& package, const std::string& pattern);
+    void SearchSources(const std::string& category, bool hasCategory, const std::string& prefix,
+                       const char* subFolder, uint32_t flags, int ruleClass);
+    void LoadPackageEntry(const std::string& path, CWMemFile& file, std::string* pathOut);
+    void LoadDiskFile(const std::string& path, CWMemFile& file, std::string* pathOut);
+
     int cursor_ = 0;
     std::string pattern_;
     std::vector<WIN32_FIND_DATAA> records_;
@@ -37,6 +48,14 @@ private:
     std::vector<std::string> names_;
 };
 
+// Set by the multiplayer scenario load while it reads its data: the battle
+// rule files then never come from mods, and the host's copy comes last.
+extern bool MpDataLoading;
+
 // Constructs the search in place and starts it.
 void MakeFileSearch(const char* subFolder, const char* pattern, FileSearch& search,
                     const char* category, uint32_t flags);
+// Writes the search's last result (or its next one when it has been read
+// from) to folder + name (the pattern without a name); an empty file when
+// nothing was found.
+void ExportFoundFile(const std::string& folder, const char* name, FileSearch& search);

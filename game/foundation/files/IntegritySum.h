@@ -1,13 +1,12 @@
-// The 64-bit weighted sums that packages store and that peers compare: over
-// the integer fields of text tables (package sums) and over the 32-bit words
-// of data files (rule-file, map and scenario sums). Every sum reads its lines
-// the same way, so a builder and a checker always agree.
+// The 64-bit weighted sum that packages store and that peers compare: over the
+// integer fields of text tables (package and scenario sums) or the 32-bit
+// words of data files (rule-file and map sums). Every sum reads its lines the
+// same way, so a builder and a checker always agree.
 #pragma once
 #include "game/foundation/files/CWMemFile.h"
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 class IntegritySum {
 public:
@@ -40,10 +39,3 @@ uint64_t PackageSumSeed(uint64_t buildTime);
 // Whether an entry of this name counts in a package sum: ".csv" or ".dat"
 // after the first character, and neither of the two sound lists.
 bool EntryIsSummed(const std::string& name);
-
-// The sum over the first 17 rule files, each from the earliest source.
-void ChecksumLogisticsFiles(uint64_t& out);
-// The sum over the named files in Maps\, each from the latest source.
-void ChecksumMapFiles(const std::vector<std::string>& names, uint64_t& out);
-// The sum over the text lines of the files that travel with a scenario folder.
-void ChecksumScenarioFolder(const std::string& folder, uint64_t& out);

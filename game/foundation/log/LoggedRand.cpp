@@ -1,6 +1,7 @@
 #include "game/foundation/log/LoggedRand.h"
 
 #include "engine/core/QVEngine.h"
+#include "game/foundation/log/GameLog.h"
 #include "game/foundation/log/SyncLog.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/text/FormatString.h"

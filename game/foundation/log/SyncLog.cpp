@@ -10,7 +10,6 @@
 
 int MpLogEnabled = 0;
 std::string MpLogPrefix;
-int FixedRandomMode = 0;
 
 namespace {
 

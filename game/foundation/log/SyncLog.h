@@ -8,9 +8,6 @@
 extern int MpLogEnabled;
 // Folder and start of the sync log's file name (set at start-up).
 extern std::string MpLogPrefix;
-// Non-zero in saved games that fix the random draws: draws return their low
-// bound, and log lines get an extra blank.
-extern int FixedRandomMode;
 
 constexpr uint32_t kSyncLogLimit = 20000000;
 

@@ -2,6 +2,8 @@
 
 int32_t CurrentGameTime = 0;
 std::string CurrentScenarioName;
+std::string CurrentMapName;
+bool BattleMapLoaded = false;
 std::string GameFolder;
 std::string SavedGamesFolder;
 std::string MpTransferFolder;

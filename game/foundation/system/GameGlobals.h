@@ -6,8 +6,12 @@
 
 // Game time in ticks of 1/360 second.
 extern int32_t CurrentGameTime;
-// Folder name of the running battle's scenario; empty when none runs.
+// Folder name of the running battle's scenario and its map; empty when none
+// runs.
 extern std::string CurrentScenarioName;
+extern std::string CurrentMapName;
+// Whether a battle map is loaded (its world exists); set by the map code.
+extern bool BattleMapLoaded;
 // Working folders, each ending with a backslash.
 extern std::string GameFolder;
 extern std::string SavedGamesFolder;

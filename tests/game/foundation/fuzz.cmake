@@ -7,11 +7,13 @@ vux_fuzz_target(fuzz_csv_fields RUNS 20000 SOURCES
   ${_g}/files/CWMemFile.cpp
   ${_g}/fixed/FixedPos.cpp
   ${_g}/log/GameLog.cpp
+  ${_g}/system/GameGlobals.cpp
   ${_g}/tables/CsvFields.cpp
   ${_g}/tables/IniMap.cpp
   ${_g}/tables/NumberText.cpp
   ${_g}/tables/TextLines.cpp
   ${_g}/text/FormatString.cpp
+  ${_g}/text/GameTime.cpp
   ${_g}/text/SubString.cpp)
 vux_fuzz_target(fuzz_xml_reader RUNS 6000 SOURCES
   ${CMAKE_SOURCE_DIR}/tests/game/foundation/fuzz/XmlReaderFuzz.cc

@@ -1,3 +1,4 @@
+#include "game/foundation/files/DataSums.h"
 #include "game/foundation/files/IntegritySum.h"
 #include "game/foundation/files/PackageConstants.h"
 #include "tests/game/foundation/packages/PackageFixture.h"

@@ -1,4 +1,7 @@
+#include "engine/core/QVEngine.h"
+#include "engine/core/files/QVFile.h"
 #include "game/foundation/files/FileTransfer.h"
+#include "game/foundation/files/PackageLoader.h"
 #include "game/foundation/files/PackageRegistry.h"
 #include "tests/game/foundation/packages/PackageFixture.h"
 
@@ -120,6 +123,31 @@ TEST_F(Transfer, HostileRecordsAreRefused) {
     stream.Write(good.data(), 8);
     stream.Rewind();
     EXPECT_EQ(PeekPackedFileName(stream), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST(PackageLoader, EngineReadsItsFilesOutOfPackages) {
+    SmallPackage small;
+    ClearPackageRegistry();
+    ASSERT_TRUE(RegisterPackageLoader(QV.fileSystem));
+    ASSERT_TRUE(QV.fileSystem.OpenLibrary(small.path));
+    EXPECT_EQ(QV.fileSystem.GetNumFiles(), 5);
+    std::string name;
+    QV.fileSystem.GetFileName(1, name);
+    EXPECT_EQ(name, "Maps\\alpha\\a.ini");
+    Quorvane::QVFile file;
+    ASSERT_TRUE(file.fopen("MAPS\\ALPHA\\A.INI"));
+    char text[16] = {};
+    EXPECT_EQ(file.fread(text, 1, sizeof text), 8);
+    EXPECT_STREQ(text, "[Init]\r\n");
+    file.fclose();
+    EXPECT_FALSE(file.fopen("maps\\missing.ini"));
+    QV.fileSystem.CloseLibrary();
+    EXPECT_EQ(CurrentPackage, nullptr);
+    ClearPackageRegistry();
 }
 
 } // namespace

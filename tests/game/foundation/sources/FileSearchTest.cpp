@@ -1,0 +1,117 @@
+#include "tests/game/foundation/sources/GameFolderFixture.h"
+
+#include "game/foundation/files/DiskFiles.h"
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+std::string Text(CWMemFile& file) {
+    std::string text(file.Size(), '\0');
+    file.Rewind();
+    file.Read(text.data(), file.Size());
+    return text;
+}
+
+// Every match of one search, loaded in order.
+Texts LoadAll(const char* category, const char* pattern, uint32_t flags = 0) {
+    FileSearch search;
+    MakeFileSearch(nullptr, pattern, search, category, flags);
+    Texts texts;
+    CWMemFile file;
+    while (search.NextFile(file, false, nullptr))
+        texts.push_back(Text(file));
+    file.Close();
+    return texts;
+}
+
+TEST_F(GameFolderTest, EveryMatchComesInSourceOrderAndEveryPathOpens) {
+    FileSearch search;
+    ASSERT_TRUE(search.Start("Logistics\\", "unitattributes.csv", nullptr, 0));
+    ASSERT_EQ(search.ResultCount(), 3);
+    EXPECT_EQ(search.LastPath(), GameLower("mods\\beta\\logistics\\unitattributes.csv"));
+    EXPECT_TRUE(FileExists(search.LastPath()));
+    EXPECT_EQ(LoadAll("Logistics\\", "unitattributes.csv"), (Texts{"extra", "base", "beta"}));
+    EXPECT_EQ(LoadAll("Logistics\\", "UNITATTRIBUTES.CSV", kSearchSkipMods),
+              (Texts{"extra", "base"}));
+    EXPECT_EQ(LoadAll("Logistics\\", "unitattributes.csv", kSearchSkipAddOns),
+              (Texts{"base", "beta"}));
+    SearchBaseOnly = true;
+    EXPECT_EQ(LoadAll("Logistics\\", "unitattributes.csv"), (Texts{"extra", "base"}));
+    SearchBaseOnly = false;
+}
+
+TEST_F(GameFolderTest, ReaderOfOneFileTakesTheLastMatch) {
+    FileSearch search;
+    MakeFileSearch(nullptr, "unitattributes.csv", search, "Logistics\\", 0);
+    CWMemFile file;
+    std::string path;
+    ASSERT_TRUE(search.NextFile(file, true, &path));
+    EXPECT_EQ(Text(file), "beta");
+    EXPECT_FALSE(search.NextFile(file, true, &path));
+    EXPECT_EQ(file.Size(), 0u);
+    EXPECT_FALSE(search.FirstFile(file));
+}
+
+TEST_F(GameFolderTest, UserFolderOnlyForTheCategoriesItServes) {
+    EXPECT_EQ(LoadAll("Scenarios\\", "*.csv"), Texts{"user scenario"});
+    UserFolderWide = false;
+    EXPECT_EQ(LoadAll("Scenarios\\", "*.csv"), Texts{"user scenario"});
+    UserFolderWide = true;
+    FileSearch search;
+    EXPECT_FALSE(search.Start(nullptr, "Logistics\\unitattributes.csv", nullptr, 0) &&
+                 search.ResultCount() > 3);
+}
+
+TEST_F(GameFolderTest, PackageEntriesMatchLikeFiles) {
+    FileSearch search;
+    ASSERT_TRUE(search.Start("Maps\\", "*.ini", nullptr, 0));
+    ASSERT_EQ(search.ResultCount(), 2);
+    CWMemFile file;
+    std::string entry;
+    ASSERT_TRUE(search.NextFile(file, false, &entry));
+    EXPECT_EQ(entry, "maps\\m1.ini");
+    EXPECT_EQ(Text(file), "one");
+    ASSERT_TRUE(search.NextFile(file, false, &entry));
+    EXPECT_EQ(Text(file), "two");
+    file.Close();
+    Texts names;
+    search.ListFileNames(names, false);
+    EXPECT_EQ(names, (Texts{"m1.ini", "m2.ini"}));
+}
+
+TEST_F(GameFolderTest, MultiplayerRulesNeverComeFromModsAndTheHostCopyComesLast) {
+    MpDataLoading = true;
+    EXPECT_EQ(LoadAll("Logistics\\", "drills.csv"), (Texts{"base drills", "host drills"}));
+    EXPECT_EQ(LoadAll("Logistics\\", "gfx.csv"), (Texts{"base gfx", "beta gfx"}));
+    MpDataLoading = false;
+    EXPECT_EQ(LoadAll("Logistics\\", "drills.csv"), (Texts{"base drills", "beta drills"}));
+}
+
+TEST_F(GameFolderTest, OneSourceAndFolderSearches) {
+    FileSearch search;
+    MakeFileSearch(Game("Mods\\Beta").c_str(), "*.csv", search, "Logistics\\", kSearchOneSource);
+    EXPECT_EQ(search.ResultCount(), 3);
+    MakeFileSearch(nullptr, "*.", search, "DLC\\", kSearchFolderOnly);
+    Texts names;
+    search.ListFileNames(names, false);
+    EXPECT_EQ(names, (Texts{"Abc", "Expansion1", "Second"}));
+}
+
+TEST_F(GameFolderTest, ExportWritesTheLastMatchOrAnEmptyFile) {
+    FileSearch search;
+    MakeFileSearch(nullptr, "unitattributes.csv", search, "Logistics\\", 0);
+    ExportFoundFile(dir.path() + "/out/", "copy.csv", search);
+    MakeFileSearch(nullptr, "nothing.csv", search, "Logistics\\", 0);
+    ExportFoundFile(dir.path() + "/out/", nullptr, search);
+    std::ifstream copy(dir.path() + "/out/copy.csv");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), "beta");
+    EXPECT_TRUE(FileExists(dir.path() + "/out/nothing.csv"));
+    EXPECT_EQ(FileSizeOnDisk(dir.path() + "/out/nothing.csv"), 0u);
+}
+
+} // namespace
