@@ -30,6 +30,7 @@ MCIERROR QVCDMusic::Open(MCIDEVICEID* id) {
 }
 
 void QVCDMusic::Initialize() {
+    Close(); // each level load starts afresh; the drive is not opened shareable
     currentTrack = 0;
     trackCount = 0;
     initialized = false;
@@ -107,6 +108,7 @@ void QVCDMusic::Close() {
         return;
     mciSendCommandA(DeviceId(), MCI_STOP, 0, 0);
     mciSendCommandA(DeviceId(), MCI_CLOSE, 0, 0);
+    openParameters.wDeviceID = kNoDevice;
 }
 
 } // namespace Quorvane
