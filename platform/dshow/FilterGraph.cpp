@@ -1,5 +1,7 @@
 #include "platform/dshow/FilterGraph.h"
 
+#include "platform/dshow/FilterEnum.h"
+
 #include "platform/win32/CodePage.h"
 #include "platform/win32/Log.h"
 #include "platform/win32/Path.h"
@@ -29,62 +31,6 @@ std::string Utf8Of(const wchar_t* text) {
     out.pop_back();
     return out;
 }
-
-// A snapshot of the graph's filters.
-class FilterEnum : public IEnumFilters {
-public:
-    explicit FilterEnum(std::vector<GraphFilter*> filters) : filters_(std::move(filters)) {
-        for (GraphFilter* f : filters_)
-            f->AddRef();
-    }
-    HRESULT QueryInterface(REFIID riid, void** object) override {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (!(riid == IID_IUnknown))
-            return E_NOINTERFACE;
-        AddRef();
-        *object = this;
-        return S_OK;
-    }
-    ULONG AddRef() override { return refs_.Increment(); }
-    ULONG Release() override {
-        ULONG left = 0;
-        if (refs_.Decrement(&left))
-            delete this;
-        return left;
-    }
-    HRESULT Next(ULONG count, IBaseFilter** out, ULONG* fetched) override {
-        if (!out)
-            return E_POINTER;
-        ULONG n = 0;
-        for (; n < count && next_ < filters_.size(); ++n, ++next_) {
-            filters_[next_]->AddRef();
-            out[n] = filters_[next_];
-        }
-        if (fetched)
-            *fetched = n;
-        return n == count ? S_OK : S_FALSE;
-    }
-    HRESULT Skip(ULONG count) override {
-        const size_t left = filters_.size() - next_;
-        next_ += std::min<size_t>(count, left);
-        return count <= left ? S_OK : S_FALSE;
-    }
-    HRESULT Reset() override {
-        next_ = 0;
-        return S_OK;
-    }
-
-private:
-    ~FilterEnum() {
-        for (GraphFilter* f : filters_)
-            f->Release();
-    }
-    ComRefCount refs_;
-    std::vector<GraphFilter*> filters_;
-    size_t next_ = 0;
-};
 
 float GainOf(LONG volume) {
     return volume <= -10000 ? 0.0f : static_cast<float>(std::pow(10.0, volume / 2000.0));
