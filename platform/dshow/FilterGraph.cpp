@@ -1,13 +1,13 @@
 #include "platform/dshow/FilterGraph.h"
 
 #include "platform/dshow/FilterEnum.h"
+#include "platform/dsound/Gain.h"
 
 #include "platform/win32/CodePage.h"
 #include "platform/win32/Log.h"
 #include "platform/win32/Path.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 namespace plat {
@@ -30,10 +30,6 @@ std::string Utf8Of(const wchar_t* text) {
     WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
     out.pop_back();
     return out;
-}
-
-float GainOf(LONG volume) {
-    return volume <= -10000 ? 0.0f : static_cast<float>(std::pow(10.0, volume / 2000.0));
 }
 
 } // namespace
@@ -170,7 +166,7 @@ HRESULT FilterGraph::Render(IPin* output) {
             return hr;
     if (HRESULT hr = renderer->Connect(source); FAILED(hr))
         return hr;
-    renderer->SetGain(GainOf(volume_));
+    renderer->SetGain(GainOfAttenuation(volume_));
     if (state_ == State_Running)
         renderer->Run();
     return S_OK;
@@ -253,7 +249,7 @@ HRESULT FilterGraph::put_Volume(LONG volume) {
     volume_ = volume;
     for (GraphFilter* f : filters_)
         if (auto* renderer = dynamic_cast<AudioRenderer*>(f))
-            renderer->SetGain(GainOf(volume));
+            renderer->SetGain(GainOfAttenuation(volume));
     return S_OK;
 }
 

@@ -1,7 +1,8 @@
 #include "platform/dsound/PrimaryBuffer.h"
 
+#include "platform/dsound/Gain.h"
+
 #include <AL/al.h>
-#include <cmath>
 
 namespace plat {
 
@@ -89,9 +90,7 @@ HRESULT PrimaryBuffer::SetVolume(LONG volume) {
     if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX)
         return DSERR_INVALIDPARAM;
     volume_ = volume;
-    alListenerf(AL_GAIN, volume <= DSBVOLUME_MIN
-                             ? 0.0f
-                             : static_cast<float>(std::pow(10.0, volume / 2000.0)));
+    alListenerf(AL_GAIN, GainOfAttenuation(volume));
     return DS_OK;
 }
 

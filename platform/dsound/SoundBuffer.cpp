@@ -1,5 +1,7 @@
 #include "platform/dsound/SoundBuffer.h"
 
+#include "platform/dsound/Gain.h"
+
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/efx.h>
@@ -27,13 +29,6 @@ DS3DBUFFER Default3D() {
     p.flMaxDistance = DS3D_DEFAULTMAXDISTANCE;
     p.dwMode = DS3DMODE_NORMAL;
     return p;
-}
-
-// Hundredths of a decibel to a linear gain.
-float GainOf(LONG volume) {
-    if (volume <= DSBVOLUME_MIN)
-        return 0.0f;
-    return static_cast<float>(std::pow(10.0, volume / 2000.0));
 }
 
 bool Inside(const std::vector<uint8_t>& bytes, const void* p, DWORD size) {
@@ -95,7 +90,7 @@ SoundBuffer* SoundBuffer::Duplicate() const {
     copy->volume_ = volume_;
     copy->pan_ = pan_;
     copy->frequency_ = frequency_;
-    alSourcef(copy->source_, AL_GAIN, GainOf(volume_));
+    alSourcef(copy->source_, AL_GAIN, GainOfAttenuation(volume_));
     if (frequency_ != DSBFREQUENCY_ORIGINAL)
         copy->SetFrequency(frequency_);
     if (!Is3D())
@@ -252,7 +247,7 @@ HRESULT SoundBuffer::SetVolume(LONG volume) {
     if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX)
         return DSERR_INVALIDPARAM;
     volume_ = volume;
-    alSourcef(source_, AL_GAIN, GainOf(volume));
+    alSourcef(source_, AL_GAIN, GainOfAttenuation(volume));
     return DS_OK;
 }
 
