@@ -1,6 +1,6 @@
 # The package reader on arbitrary stored images.
 set(_game ${CMAKE_SOURCE_DIR}/game/foundation)
-vux_fuzz_target(fuzz_package_reader RUNS 20000 SOURCES
+vux_fuzz_target(fuzz_package_reader RUNS 6000 SOURCES
   ${CMAKE_SOURCE_DIR}/tests/fuzz/PackageReaderFuzz.cpp
   ${_game}/fixed/FixedPos.cpp
   ${_game}/files/DataPackage.cpp

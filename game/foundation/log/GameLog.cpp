@@ -54,12 +54,12 @@ void Log(const char* format, ...) {
 }
 
 void DebugLog(const char* format, ...) {
-    if (DebugLevel != 2)
+    if (DebugLevel != 2 || !format)
         return;
     std::string text;
     va_list args;
     va_start(args, format);
-    FormatStringV(text, format ? format : "", args);
+    FormatStringV(text, format, args);
     va_end(args);
     std::string line = FormatGameTime(-1, true);
     line += "  " + text + "\n";

@@ -14,10 +14,10 @@ std::string MpLogPrefix;
 namespace {
 
 void MpLogV(const char* format, va_list args) {
-    if (!MpLogEnabled)
+    if (!MpLogEnabled || !format)
         return;
     std::string text;
-    FormatStringV(text, format ? format : "", args);
+    FormatStringV(text, format, args);
     if (FixedRandomMode)
         text.insert(0, 1, ' ');
     WriteSyncLogText(text);
@@ -58,7 +58,7 @@ void MpLogOpen(bool open) {
     MpLogEnabled = GameIniGetInt("Debug", "MPLog", 0);
     if (!TestMpServer.empty())
         MpLogEnabled = 1;
-    if (!MpLogEnabled)
+    if (!MpLogEnabled || !format)
         return;
     if (!open) {
         MpLogEnabled = 0;
