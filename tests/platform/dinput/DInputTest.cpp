@@ -1,4 +1,5 @@
 #include "platform/dinput/DInput.h"
+#include "tests/support/ScriptedInput.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -27,42 +28,6 @@ IDirectInputDevice8A* OpenDevice(IDirectInput8A* input, const GUID& guid,
     EXPECT_EQ(device->SetDataFormat(format), DI_OK);
     EXPECT_EQ(device->SetCooperativeLevel(nullptr, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND), DI_OK);
     return device;
-}
-
-void PushKey(SDL_Scancode code, bool down) {
-    SDL_Event event{};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.keysym.scancode = code;
-    SDL_PushEvent(&event);
-}
-
-void PushMotion(int dx, int dy) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.xrel = dx;
-    event.motion.yrel = dy;
-    SDL_PushEvent(&event);
-}
-
-void PushButton(Uint8 button, bool down) {
-    SDL_Event event{};
-    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.button = button;
-    SDL_PushEvent(&event);
-}
-
-void PushWheel(int notches) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEWHEEL;
-    event.wheel.y = notches;
-    SDL_PushEvent(&event);
-}
-
-void PushFocusLost() {
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-    SDL_PushEvent(&event);
 }
 
 class DInputTest : public testing::Test {
@@ -111,9 +76,9 @@ TEST_F(DInputTest, KeyboardStateFollowsScriptedKeysWhileAcquired) {
     BYTE keys[256];
     EXPECT_EQ(keyboard->GetDeviceState(sizeof(keys), keys), DIERR_NOTACQUIRED);
     ASSERT_EQ(keyboard->Acquire(), DI_OK);
-    PushKey(SDL_SCANCODE_W, true);
-    PushKey(SDL_SCANCODE_KP_ENTER, true);
-    PushKey(SDL_SCANCODE_KP_ENTER, false);
+    scripted::Key(SDL_SCANCODE_W, true);
+    scripted::Key(SDL_SCANCODE_KP_ENTER, true);
+    scripted::Key(SDL_SCANCODE_KP_ENTER, false);
     ASSERT_EQ(keyboard->GetDeviceState(sizeof(keys), keys), DI_OK);
     EXPECT_EQ(keys[DIK_W], 0x80);
     EXPECT_EQ(keys[DIK_NUMPADENTER], 0);
@@ -127,10 +92,10 @@ TEST_F(DInputTest, BufferedKeyEventsKeepOrderPeekAndOverflow) {
     DIPROPDWORD size{{sizeof(DIPROPDWORD), sizeof(DIPROPHEADER), 0, DIPH_DEVICE}, 3};
     ASSERT_EQ(keyboard->SetProperty(DIPROP_BUFFERSIZE, &size.diph), DI_OK);
     ASSERT_EQ(keyboard->Acquire(), DI_OK);
-    PushKey(SDL_SCANCODE_F12, true);
-    PushKey(SDL_SCANCODE_F12, false);
-    PushKey(SDL_SCANCODE_ESCAPE, true);
-    PushKey(SDL_SCANCODE_ESCAPE, false); // the fourth does not fit
+    scripted::Key(SDL_SCANCODE_F12, true);
+    scripted::Key(SDL_SCANCODE_F12, false);
+    scripted::Key(SDL_SCANCODE_ESCAPE, true);
+    scripted::Key(SDL_SCANCODE_ESCAPE, false); // the fourth does not fit
 
     DIDEVICEOBJECTDATA data[8];
     DWORD count = 1;
@@ -154,12 +119,12 @@ TEST_F(DInputTest, BufferedKeyEventsKeepOrderPeekAndOverflow) {
 
 TEST_F(DInputTest, MouseReportsMovementSinceTheLastReadWheelAndButtons) {
     IDirectInputDevice8A* mouse = OpenDevice(input, GUID_SysMouse, &c_dfDIMouse2);
-    PushMotion(100, 100); // not acquired: not counted
+    scripted::Motion(100, 100); // not acquired: not counted
     ASSERT_EQ(mouse->Acquire(), DI_OK);
-    PushMotion(50, -30);
-    PushMotion(5, 0);
-    PushWheel(2);
-    PushButton(SDL_BUTTON_RIGHT, true);
+    scripted::Motion(50, -30);
+    scripted::Motion(5, 0);
+    scripted::Wheel(2);
+    scripted::Button(SDL_BUTTON_RIGHT, true);
     DIMOUSESTATE2 state{};
     ASSERT_EQ(mouse->GetDeviceState(sizeof(state), &state), DI_OK);
     EXPECT_EQ(state.lX, 55);
@@ -177,7 +142,7 @@ TEST_F(DInputTest, MouseReportsMovementSinceTheLastReadWheelAndButtons) {
 TEST_F(DInputTest, LosingTheFocusLosesForegroundInputOnceUntilReacquired) {
     IDirectInputDevice8A* mouse = OpenDevice(input, GUID_SysMouse, &c_dfDIMouse2);
     ASSERT_EQ(mouse->Acquire(), DI_OK);
-    PushFocusLost();
+    scripted::FocusLost();
     DIMOUSESTATE2 state{};
     EXPECT_EQ(mouse->GetDeviceState(sizeof(state), &state), DIERR_INPUTLOST);
     EXPECT_EQ(mouse->GetDeviceState(sizeof(state), &state), DIERR_NOTACQUIRED);

@@ -1,4 +1,5 @@
 #include "platform/dinput/DInput.h"
+#include "tests/support/ScriptedInput.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -7,30 +8,7 @@
 
 namespace {
 
-// A virtual SDL joystick that lives as long as the test.
-class VirtualJoystick {
-public:
-    VirtualJoystick(SDL_JoystickType type, int axes, int hats) {
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = static_cast<Uint16>(type);
-        desc.naxes = static_cast<Uint16>(axes);
-        desc.nbuttons = 4;
-        desc.nhats = static_cast<Uint16>(hats);
-        desc.name = "Scripted stick";
-        index_ = SDL_JoystickAttachVirtualEx(&desc);
-        handle_ = SDL_JoystickOpen(index_);
-    }
-    ~VirtualJoystick() {
-        SDL_JoystickClose(handle_);
-        SDL_JoystickDetachVirtual(index_);
-    }
-    SDL_Joystick* handle() const { return handle_; }
-
-private:
-    int index_ = -1;
-    SDL_Joystick* handle_ = nullptr;
-};
+using scripted::VirtualJoystick;
 
 BOOL CollectJoysticks(const DIDEVICEINSTANCEA* instance, void* context) {
     static_cast<std::vector<DIDEVICEINSTANCEA>*>(context)->push_back(*instance);

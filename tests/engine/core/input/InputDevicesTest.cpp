@@ -1,5 +1,6 @@
 #include "engine/core/input/QVHostLink.h"
 #include "engine/core/input/QVInput.h"
+#include "tests/support/ScriptedInput.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -7,44 +8,13 @@
 namespace Quorvane {
 namespace {
 
-void Push(SDL_Event event) {
-    SDL_PushEvent(&event);
-}
-
-void Key(SDL_Scancode code, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.scancode = code;
-    Push(e);
-}
+using scripted::Button;
+using scripted::FocusLost;
+using scripted::Key;
+using scripted::Wheel;
 
 void Move(int dx, int dy) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.xrel = dx;
-    e.motion.yrel = dy;
-    Push(e);
-}
-
-void Wheel(int notches) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEWHEEL;
-    e.wheel.y = notches;
-    Push(e);
-}
-
-void Button(Uint8 button, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.button = button;
-    Push(e);
-}
-
-void FocusLost() {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-    Push(e);
+    scripted::Motion(dx, dy);
 }
 
 class InputDevicesTest : public testing::Test {
