@@ -58,7 +58,7 @@ void MpLogOpen(bool open) {
     MpLogEnabled = GameIniGetInt("Debug", "MPLog", 0);
     if (!TestMpServer.empty())
         MpLogEnabled = 1;
-    if (!MpLogEnabled || !format)
+    if (!MpLogEnabled)
         return;
     if (!open) {
         MpLogEnabled = 0;
