@@ -1,6 +1,8 @@
 #include "tests/game/foundation/sources/GameFolderFixture.h"
 
+#include "game/foundation/files/DataSums.h"
 #include "game/foundation/files/DiskFiles.h"
+#include "game/foundation/files/PackageConstants.h"
 
 #include <fstream>
 #include <iterator>
@@ -112,6 +114,42 @@ TEST_F(GameFolderTest, ExportWritesTheLastMatchOrAnEmptyFile) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), "beta");
     EXPECT_TRUE(FileExists(dir.path() + "/out/nothing.csv"));
     EXPECT_EQ(FileSizeOnDisk(dir.path() + "/out/nothing.csv"), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameFolderTest, RuleFileSumTakesTheEarliestCopyWordByWord) {
+    uint64_t sum = 0;
+    ChecksumLogisticsFiles(sum);
+    const auto word = [](const char* four) {
+        return static_cast<int32_t>(uint32_t(uint8_t(four[0])) | uint32_t(uint8_t(four[1])) << 8 |
+                                    uint32_t(uint8_t(four[2])) << 16 |
+                                    uint32_t(uint8_t(four[3])) << 24);
+    };
+    // drills.csv and gfx.csv from Base\ (one word each); unitattributes.csv
+    // from the add-on package holds fewer than 8 bytes.
+    const auto term = [](int weight, int32_t value) {
+        const uint32_t product = static_cast<uint32_t>(weight) * static_cast<uint32_t>(value);
+        return static_cast<uint64_t>(int64_t{static_cast<int32_t>(product)});
+    };
+    const uint64_t expected = package::kSumAddend + term(package::kSumWeights[0], word("base")) +
+                              term(package::kSumWeights[1], word("base"));
+    EXPECT_EQ(sum, expected);
+}
+
+TEST(DataSums, ScenarioFolderSumsTheFieldsOfItsFiles) {
+    TempDir dir;
+    dir.Write("Scen/scenario.csv", "1,2\r\n");
+    dir.Write("Scen/notes.txt", "3\r\n");
+    dir.Write("Scen/other.dat", "99\r\n");
+    uint64_t sum = 0;
+    ChecksumScenarioFolder(dir.path() + "/Scen", sum);
+    const auto& w = package::kSumWeights;
+    EXPECT_EQ(sum,
+              package::kSumAddend +
+                  static_cast<uint64_t>(int64_t{w[0]} * 1 + int64_t{w[1]} * 2 + int64_t{w[2]} * 3));
 }
 
 } // namespace
