@@ -121,7 +121,8 @@ void ShutdownGameEnvironment() {
     GameLogFile.Close();
     MpLogOpen(false);
     ClearPackageRegistry();
-    SaveIni(GameSettings, SettingsFilePath);
+    if (!SettingsFilePath.empty())
+        SaveIni(GameSettings, SettingsFilePath);
     GameSettings.clear();
     SettingsFilePath.clear();
 }
