@@ -28,8 +28,9 @@ WIN32_FIND_DATAA FindRecord(const std::string& path) {
     return record;
 }
 
+// The file name of a path; host folders may end in '/'.
 std::string AfterLastBackslash(const std::string& path) {
-    const size_t slash = path.find_last_of('\\');
+    const size_t slash = path.find_last_of("\\/");
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

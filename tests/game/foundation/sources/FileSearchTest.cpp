@@ -4,6 +4,8 @@
 #include "game/foundation/files/DiskFiles.h"
 #include "game/foundation/files/PackageConstants.h"
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -150,6 +152,29 @@ TEST(DataSums, ScenarioFolderSumsTheFieldsOfItsFiles) {
     EXPECT_EQ(sum,
               package::kSumAddend +
                   static_cast<uint64_t>(int64_t{w[0]} * 1 + int64_t{w[1]} * 2 + int64_t{w[2]} * 3));
+}
+
+} // namespace
+
+namespace {
+
+TEST(FileSearchNames, NewestFirstOrdersByLastWriteTime) {
+    TempDir dir;
+    dir.Write("T/a.csv", "a");
+    dir.Write("T/b.csv", "b");
+    dir.Write("T/c.csv", "c");
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::filesystem::last_write_time(dir.path() + "/T/a.csv", now - std::chrono::hours(1));
+    std::filesystem::last_write_time(dir.path() + "/T/b.csv", now);
+    std::filesystem::last_write_time(dir.path() + "/T/c.csv", now - std::chrono::hours(2));
+    FileSearch search;
+    ASSERT_TRUE(search.Start((dir.path() + "/T/").c_str(), "*.csv", nullptr, kSearchFolderOnly));
+    Texts names;
+    search.ListFileNames(names, false);
+    EXPECT_EQ(names, (Texts{"a.csv", "b.csv", "c.csv"}));
+    names.clear();
+    search.ListFileNames(names, true);
+    EXPECT_EQ(names, (Texts{"b.csv", "a.csv", "c.csv"}));
 }
 
 } // namespace
