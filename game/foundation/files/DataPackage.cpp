@@ -147,9 +147,9 @@ bool DataPackage::ReadDirectory(uint32_t count, uint32_t start) {
         entry.packedSize = U32(record + 4);
         std::memcpy(entry.name, record + 8, PackageEntry::kNameSize);
         entry.unpackedSize = U32(record + 268);
-        if (!std::memchr(entry.name, 0, PackageEntry::kNameSize) || entry.offset < kHeaderSize ||
-            entry.offset > start || entry.packedSize > start - entry.offset ||
-            entry.unpackedSize > kMaxPackageEntrySize)
+        entry.name[PackageEntry::kNameSize - 1] = '\0';
+        if (entry.offset < kHeaderSize || entry.offset > start ||
+            entry.packedSize > start - entry.offset || entry.unpackedSize > kMaxPackageEntrySize)
             return false;
     }
     return true;

@@ -156,11 +156,6 @@ const Damage kDamages[] = {
      [](const SmallPackage& s, std::vector<uint8_t>& b) {
          PlainRecordSet(s, b, 3, 268, kMaxPackageEntrySize + 1);
      }},
-    {"name without terminator",
-     [](const SmallPackage& s, std::vector<uint8_t>& b) {
-         for (size_t i = 8; i < 268; ++i)
-             b[s.RecordAt(4) + i] = static_cast<uint8_t>('a' + package::kDirectoryOffset);
-     }},
 };
 
 TEST(DataPackage, InconsistentImagesOpenAsNothing) {
@@ -174,6 +169,19 @@ TEST(DataPackage, InconsistentImagesOpenAsNothing) {
         EXPECT_EQ(package.EntryCount(), 0) << damage.what;
         EXPECT_EQ(package.ReadEntryByName("logistics\\gfx.csv", true), nullptr) << damage.what;
     }
+}
+
+TEST(DataPackage, NameWithoutTerminatorIsCutToTheRecord) {
+    SmallPackage small;
+    std::vector<uint8_t> image = small.plain;
+    for (size_t i = 8; i < 268; ++i)
+        image[small.RecordAt(4) + i] = static_cast<uint8_t>('a' + package::kDirectoryOffset);
+    DataPackage package;
+    EXPECT_TRUE(small.OpenPlain(package, image));
+    EXPECT_EQ(std::string(package.EntryByIndex(4)->name), std::string(259, 'a'));
+    uint8_t* bytes = package.ReadEntryByName(std::string(259, 'a'), false);
+    EXPECT_NE(bytes, nullptr);
+    delete[] bytes;
 }
 
 TEST(DataPackage, EveryTruncationIsRefusedWithoutACrash) {
