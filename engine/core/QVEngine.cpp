@@ -1,5 +1,6 @@
 #include "engine/core/QVEngine.h"
 
+#include "engine/core/QVWindowLink.h"
 #include "platform/d3d9/D3D9Errors.h"
 #include "platform/win32/MessageBox.h"
 
@@ -10,6 +11,9 @@
 Quorvane::QVEngine QV;
 
 namespace Quorvane {
+
+bool deviceLost = false;
+
 namespace {
 
 const char* LevelLine(int32_t level) {
@@ -25,7 +29,13 @@ const char* LevelLine(int32_t level) {
     }
 }
 
+// The built-in device selection: the device table of adapter 0, the desktop's
+// colour depth for a windowed device, the window shown and focused.
+void selectDefaultDevice(int32_t* deviceIndex, int32_t* selectionValue, int32_t* selectedDevice);
+
 } // namespace
+
+QVEngine::QVEngine() : deviceSelectionCallback(selectDefaultDevice) {}
 
 void QVEngine::LogMessage(int32_t level, const char* format, ...) {
     char message[2048];
@@ -36,6 +46,13 @@ void QVEngine::LogMessage(int32_t level, const char* format, ...) {
     char line[1024];
     string.Format(line, sizeof(line), LevelLine(level), message);
     log.AddString(line);
+}
+
+void QVEngine::LogDeviceError(const char* file, int line, HRESULT result) {
+    if (settings.verboseLog) {
+        LogMessage(QV_LOG_ERROR, "File: %s\nLine: %d\nError: %s\n", file, line,
+                   GetErrorString(result));
+    }
 }
 
 void QVEngine::FatalError(const char* text, const char* caption) {
@@ -76,13 +93,24 @@ int QVEngine::MessageBoxA(HWND owner, const char* text, const char* caption, uns
     return ::MessageBoxA(owner, text, caption, style);
 }
 
-void QVEngine::Shutdown() {
-    if (settings.verboseLog) {
-        LogMessage(QV_LOG_INFO, "Shutting down D3D");
+namespace {
+
+void selectDefaultDevice(int32_t* deviceIndex, int32_t* selectionValue, int32_t* selectedDevice) {
+    QV.EnumerateDrivers(0);
+    if (QV.config.windowed) {
+        const int32_t bits = DesktopBitsPerPixel();
+        if (bits == 16 || bits == 32) {
+            QV.config.color32 = bits == 32 ? 1 : 0;
+        } else {
+            QV.FatalError("Please set your desktop bit depth to 16 or 32 bit.", " ");
+        }
     }
-    if (settings.verboseLog) {
-        LogMessage(QV_LOG_INFO, "Done shutdown  D3D");
-    }
+    ShowAndFocusWindow(QV.hWnd);
+    *deviceIndex = 0;
+    *selectionValue = 1;
+    *selectedDevice = 0;
 }
+
+} // namespace
 
 } // namespace Quorvane

@@ -1,18 +1,30 @@
 // The engine hub: one instance, the exported global QV, through which every
-// part of the engine and the host reach the log, the timer, the variables, the
-// maths, the file system and the allocator.
+// part of the engine and the host reach the device, the resource lists, the
+// log, the timer, the variables, the maths, the file system and the allocator.
 #pragma once
 
+#include "engine/core/QVCapabilities.h"
+#include "engine/core/QVDeviceStates.h"
+#include "engine/core/QVDeviceTables.h"
+#include "engine/core/QVEngineResource.h"
+#include "engine/core/QVEventHandlers.h"
+#include "engine/core/QVGraphics.h"
 #include "engine/core/QVLog.h"
+#include "engine/core/QVMaterialEffect.h"
 #include "engine/core/QVMath.h"
+#include "engine/core/QVRenderTarget.h"
 #include "engine/core/QVSettings.h"
 #include "engine/core/QVString.h"
 #include "engine/core/QVTimer.h"
 #include "engine/core/QVVars.h"
 #include "engine/core/files/QVFileSystem.h"
+#include "engine/core/input/QVHostLink.h"
+#include "engine/core/input/QVInput.h"
+#include "platform/d3dx9/D3DXMath.h"
 #include "platform/win32/WinTypes.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Quorvane {
 
@@ -25,17 +37,40 @@ enum QVLogLevel : int32_t {
 };
 
 using QVErrorHandler = void (*)(const char* text, const char* caption);
+// Answers the device entry, the second adapter record and the selected device.
+using QVDeviceSelectionCallback = void (*)(int32_t* deviceIndex, int32_t* selectionValue,
+                                           int32_t* selectedDevice);
 
 // The text logged when an engine allocation fails.
 inline constexpr const char* kAllocationFailureText =
     "ERROR: Memory Allocation Error - Try Reducing your map & uniform settings in the options";
 
+// Set when a present first finds the device lost; cleared after a reset.
+extern bool deviceLost;
+
+// The sprite effect's parameter names, in the order of its handles.
+inline constexpr int32_t kSpriteEffectHandles = 15;
+
+// What the hub reads of the game-engine layer: the data folder appended to the
+// file-system root for the sprite effect, and the call made after the alpha
+// pass and before the scene ends.
+struct QVWorldLink {
+    std::string dataPath;
+    void (*endOfRender)() = nullptr;
+};
+
+struct QVStreamCacheEntry {
+    IDirect3DVertexBuffer9* buffer;
+    int32_t stride;
+};
+
 class QVEngine {
 public:
-    QVEngine() = default;
+    QVEngine();
     QVEngine(const QVEngine&) = delete;
     QVEngine& operator=(const QVEngine&) = delete;
 
+    // --- Log and errors ---
     // Formats the message, labels it with its level ("QV: (INFO) ...") and adds
     // it to the log. A FATAL line ends nothing.
     void LogMessage(int32_t level, const char* format, ...) __attribute__((format(printf, 3, 4)));
@@ -46,26 +81,197 @@ public:
     void FatalError(const char* text, const char* caption);
     // The name of a DirectX result code, "Unknown" for codes it does not know.
     const char* GetErrorString(int32_t result) const;
+    // The diagnostic line of a failed device call, when the verbose log is on.
+    void LogDeviceError(const char* file, int line, HRESULT result);
 
+    // --- Start-up, device and frame ---
     void SetWindow(HWND window) { hWnd = window; }
+    void Initialize();
+    // 1, or -1 when the full-screen mode is not in the mode table.
+    int32_t SetMode(int32_t width, int32_t height);
+    void SetDefaultRenderState();
+    void NewFrame();
+    void RenderFrame() { RenderFrame(0); }
+    void RenderFrame(int32_t first);
+    void Flip();
+    void Shutdown();
+    void ResetSpriteFX();
+    void RegisterDeviceSelectionCallback(QVDeviceSelectionCallback callback) {
+        deviceSelectionCallback = callback;
+    }
+    void SetMultisampling(int32_t on) { SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, on); }
+    void SetD3DPipeline(int32_t mode);
+    void SetAmbientLight(float red, float green, float blue);
+
+    // --- Adapters, modes and capabilities ---
+    void EnumerateMonitors();
+    int32_t FindDepthStencilFormat(int32_t adapter, D3DDEVTYPE type, int32_t colorBits,
+                                   int32_t stencil, D3DFORMAT adapterFormat, D3DFORMAT* depth);
+    void SetRenderTarget(QVSurface* surface);
+    void SetMonitor(int32_t monitor);
+    void GetDeviceStates(IDirect3DDevice9* target);
+    static int32_t GetModeBitDepth(D3DFORMAT format);
+    // The enumeration steps of start-up and device creation.
+    int32_t InitD3D();
+    void DetectD3D();
+    void EnumerateAdapters();
+    void EnumerateDrivers(int32_t adapter) { EnumerateDevices(adapter); }
+    void EnumerateDevices(int32_t adapter);
+    void EnumerateDisplayModes();
+    void SortModes();
+    void AddVideoMode(int32_t id, int32_t width, int32_t height, uint8_t bits, D3DFORMAT format);
+    void D3D_EnumTextureFormats();
+    void D3D_EnumTextureFormatsCallback(D3DFORMAT format);
+    void FindMultisampleFormat(int32_t adapter, D3DDEVTYPE type, D3DFORMAT format, int32_t windowed,
+                               int32_t* multiSampleType, int32_t* quality);
+
+    // --- State caches: the device is called only when the value changes ---
+    void SetRenderState(D3DRENDERSTATETYPE state, DWORD value);
+    void SetTextureStageState(int32_t stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
+    void SetSamplerState(int32_t sampler, D3DSAMPLERSTATETYPE type, DWORD value);
+    void SetTexture(int32_t stage, IDirect3DBaseTexture9* texture);
+    void SetStreamSource(int32_t stream, IDirect3DVertexBuffer9* buffer, int32_t stride);
+
+    // --- Filtering, scissor, palette and screenshots ---
+    void TexFilterMode(int32_t minMode, int32_t magMode);
+    float GetMaxAnisotropy() const;
+    void SetMaxAnisotropy(float level);
+    void SetScissorRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void SetScissorState(int32_t on);
+    uint8_t ClosestColor(uint8_t a, uint8_t b, uint8_t c, const uint8_t (*palette)[3]);
+    void DumpScreenshot(const char* prefix);
+
+    // --- Buffers ---
+    // Managed-pool buffers; null for more than 65535 vertices without 32-bit
+    // indices. A device failure is fatal.
+    IDirect3DVertexBuffer9* MakeVertexBuffer(int32_t fvf, int32_t stride, int32_t count,
+                                             int32_t software);
+    IDirect3DIndexBuffer9* MakeIndexBuffer(int32_t count, int32_t software);
+    // Reads a vertex-declaration text into elements; the declaration reader
+    // comes with the rendering library, so for now it reports failure.
+    bool ParseVertexDecl(const char* text, D3DVERTEXELEMENT9* elements);
+
+    // --- Resources ---
+    void* CreateResource(const std::string& name, QV_RESOURCE_TYPE kind);
+    QVEngineResource* FindResource(const std::string& name, QV_RESOURCE_TYPE kind);
+    void DeleteResource(QVEngineResource* resource);
+    void DeleteAllResource(QV_RESOURCE_TYPE kind);
+    // A one-level render-target texture with its own depth surface, or null
+    // when the format is not accepted or the texture cannot be made.
+    QVTexture* CreateRenderTextureFormat(int32_t width, int32_t height, const std::string& name,
+                                         D3DFORMAT format);
+
+    // --- Small services ---
     void AddRef() { ++refCount; }
     void DecRef() { --refCount; }
     // A zero-filled block, or null (logged) when it cannot be had.
     void* malloc(int32_t size);
     void free(void* block);
     int MessageBoxA(HWND owner, const char* text, const char* caption, unsigned style);
-    void Shutdown();
 
+    // --- Fields ---
+    D3DXHANDLE spriteEffectHandles[kSpriteEffectHandles] = {};
+    uint8_t spriteEffectOn = 0;
+    QVMaterialEffect* spriteEffect = nullptr;
+    QVMonitor monitors[kMaxMonitors] = {};
+    int32_t monitorCount = 0;
     HWND hWnd = nullptr;
+    // Shared with input and sound through their host link.
+    HINSTANCE& hInstance = HostLink().hInstance;
+    int32_t& appActive = HostLink().appActive;
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* device = nullptr;
+    QVRenderTarget backBuffer;
+    D3DVIEWPORT9 viewport = {};
+    D3DMATERIAL9 d3dMaterial = {};
+    QVSurface* renderTarget = nullptr;
+    RECT presentDestRect = {};
+    RECT presentSourceRect = {};
+    QVAdapter adapters[kMaxAdapters] = {};
+    int32_t adapterCount = 0;
+    int32_t monitorIndex = 0;
+    int32_t deviceIndex = 0;
+    int32_t selectionValue = 0;
+    QVCurrentMode currentMode = {};
+    QVVideoMode modeTable[kMaxModes + 1] = {};
+    QVDevice devices[kMaxDevices] = {};
+    int32_t deviceCount = 0;
+    int32_t selectedDevice = 0;
     QVErrorHandler errorHandler = nullptr;
+    int32_t renderMethodCache[2] = {0, 0};
+    QVViewport* activeViewport = nullptr;
+    int32_t frameStamp = 0;
+    float constantZ = 0.0f;
+    QVTextureFormat textureFormats[kMaxTextureFormats] = {};
+    int32_t textureFormatCount = 0;
+    int32_t defaultFormats[kDefaultFormatSlots] = {};
+    DWORD renderStateCache[512] = {};
+    DWORD textureStageCache[16][64] = {};
+    DWORD samplerStateCache[16][64] = {};
+    IDirect3DBaseTexture9* currentTexture[16] = {};
+    int32_t lightEnableCache[16] = {};
+    D3DXMATRIX attachmentMatrix;
+    D3DXMATRIX sceneMatrix;
+    void* alphaElements = nullptr;
+    int32_t drawCallCount = 0;
+    int32_t alphaElementCount = 0;
+    int32_t textureFormat = 0;
+    QVInput input;
+    float ambientLight[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    QVCamera*& activeCamera = HostLink().activeCamera;
+    D3DXMATRIX worldMatrix[3];
+    QVDeviceSelectionCallback deviceSelectionCallback;
+    QVStreamCacheEntry streamCache[16] = {};
+    int32_t batchTriangles = 0;
+    void* batchMaterial = nullptr;
+    QVResourceList resourceLists[kResourceKinds];
+    QVResourceList& gameEntities = resourceLists[21];
     QVTimer timer;
+    float profileTimes[9] = {};
     QVString string;
+    QVGraphics graphics;
+    QVFog fog;
+    uint32_t fogColor[3] = {0, 0, 0};
+    QVCapabilities capabilities;
+    QVConfig config;
     QVSettings settings;
     QVVars vars;
+    QVEventHandlers eventHandlers;
     QVMath math;
     QVFileSystem fileSystem;
     QVLog log;
+    QVWorldLink world;
     int32_t refCount = 0;
+    int32_t softwareVertexProcessing = 0;
+    uint8_t* alphaPass = nullptr;
+    int32_t* alphaOrder = nullptr;
+    float* alphaDepth = nullptr;
+    int32_t alphaCapacity = 0;
+    int32_t occlusionQueries = 0;
+    int32_t stencilDepth = 0;
+    D3DSTENCILOP stencilDecrement = D3DSTENCILOP_DECR;
+    D3DSTENCILOP stencilIncrement = D3DSTENCILOP_INCR;
+
+private:
+    friend class QVEventHandlers;
+    friend class QVCapabilities;
+
+    int32_t GetDXVersion(uint32_t* version, char* text, int32_t size);
+    bool FillPresentParameters(int32_t width, int32_t height);
+    bool CreateDevice();
+    void AfterDeviceCreated(int32_t width, int32_t height);
+    void RestoreAfterReset();
+    bool ResetLostDevice();
+    void ReleaseEngineResources();
+    void ResetEngineResources();
+    void InitializeDefaultRenderStyle();
+    void InitializeRenderMethods();
+    void ActivateDefaultRenderStyle();
+    void DrawAlphaTriangles(int32_t first);
+    void FreeAlphaBuffers();
+    bool AllocateAlphaBuffers();
+    void UnbindTextures();
+    void FindDefaultTextureFormats();
 };
 
 } // namespace Quorvane

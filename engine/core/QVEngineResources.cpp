@@ -1,0 +1,138 @@
+// The hub's resource operations: every resource is made, found and deleted
+// through the list of its kind, and told of lost and reset devices.
+#include "engine/core/QVEngine.h"
+
+namespace Quorvane {
+namespace {
+
+// The hub list that holds each kind.
+constexpr int32_t kListOfKind[kResourceKinds] = {1,  0,  4,  3,  5,  7,  8,  2,  9,
+                                                 6,  10, 11, 12, 14, 15, 16, 17, 18,
+                                                 19, 20, 21, 22, 23, 24, 13, 25, 26};
+
+// Objects, entities and cameras compare names with their case.
+bool ExactCase(QV_RESOURCE_TYPE kind) {
+    return kind == QV_RESOURCE_OBJECT || kind == QV_RESOURCE_ENTITY || kind == QV_RESOURCE_CAMERA;
+}
+
+bool ValidKind(int32_t kind) {
+    return kind >= 0 && kind < kResourceKinds;
+}
+
+// The classes the engine can make so far.
+QVEngineResource* Construct(QV_RESOURCE_TYPE kind) {
+    switch (kind) {
+    case QV_RESOURCE_TEXTURE:
+        return new QVTexture;
+    case QV_RESOURCE_MATERIALEFFECT:
+        return new QVMaterialEffect;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+void* QVEngine::CreateResource(const std::string& name, QV_RESOURCE_TYPE kind) {
+    if (!ValidKind(kind) || kind == 4 || kind == 22) {
+        return nullptr;
+    }
+    QVEngineResource* resource = Construct(kind);
+    if (!resource) {
+        LogMessage(QV_LOG_ERROR, "CreateResource: resources of kind %i cannot be made yet",
+                   static_cast<int32_t>(kind));
+        return nullptr;
+    }
+    resource->name = name;
+    resource->type = kind;
+    resourceLists[kListOfKind[kind]].Add(resource);
+    return resource;
+}
+
+QVEngineResource* QVEngine::FindResource(const std::string& name, QV_RESOURCE_TYPE kind) {
+    if (!ValidKind(kind)) {
+        return nullptr;
+    }
+    const QVResourceList& list = resourceLists[kListOfKind[kind]];
+    return ExactCase(kind) ? list.FindCaseSensitive(name) : list.Find(name);
+}
+
+// The pointer is looked up before it is read, so a resource deleted earlier
+// is never touched.
+void QVEngine::DeleteResource(QVEngineResource* resource) {
+    for (QVResourceList& list : resourceLists) {
+        if (resource && list.GetResourceIndex(resource) >= 0) {
+            list.Delete(resource);
+            return;
+        }
+    }
+}
+
+void QVEngine::DeleteAllResource(QV_RESOURCE_TYPE kind) {
+    if (ValidKind(kind)) {
+        resourceLists[kListOfKind[kind]].Clear();
+    }
+}
+
+void QVEngine::ReleaseEngineResources() {
+    static constexpr int32_t kOrder[] = {1,  0,  3,  4,  5,  6,  7,  8,  2,  9,  10, 11, 12,
+                                         13, 14, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26};
+    for (const int32_t list : kOrder) {
+        resourceLists[list].OnLostDevice();
+    }
+}
+
+void QVEngine::ResetEngineResources() {
+    static constexpr int32_t kOrder[] = {1,  0,  3,  4,  5,  6,  7,  8,  2,  9,  10, 11, 12,
+                                         13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 26};
+    for (const int32_t list : kOrder) {
+        resourceLists[list].OnResetDevice();
+    }
+}
+
+} // namespace Quorvane
+
+namespace Quorvane {
+
+QVTexture* QVEngine::CreateRenderTextureFormat(int32_t width, int32_t height,
+                                               const std::string& name, D3DFORMAT format) {
+    if (!device ||
+        FAILED(d3d->CheckDeviceFormat(static_cast<UINT>(monitorIndex), devices[selectedDevice].type,
+                                      static_cast<D3DFORMAT>(currentMode.format),
+                                      D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE, format))) {
+        if (settings.verboseLog) {
+            LogMessage(QV_LOG_ERROR, "Render texture format %i is not accepted",
+                       static_cast<int32_t>(format));
+        }
+        return nullptr;
+    }
+    auto* texture = static_cast<QVTexture*>(CreateResource(name, QV_RESOURCE_TEXTURE));
+    if (!texture) {
+        return nullptr;
+    }
+    const UINT w = static_cast<UINT>(width);
+    const UINT h = static_cast<UINT>(height);
+    HRESULT result = device->CreateTexture(w, h, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT,
+                                           &texture->texture, nullptr);
+    if (FAILED(result)) {
+        LogDeviceError(__FILE__, __LINE__, result);
+        DeleteResource(texture);
+        return nullptr;
+    }
+    texture->width = width;
+    texture->height = height;
+    const D3DFORMAT depth = config.stencilWanted ? D3DFMT_D24S8 : D3DFMT_D16;
+    result = device->CreateDepthStencilSurface(
+        w, h, depth, static_cast<D3DMULTISAMPLE_TYPE>(config.multiSampleType),
+        config.multiSampleQuality > 0 ? static_cast<DWORD>(config.multiSampleQuality) : 0, FALSE,
+        &texture->depthSurface, nullptr);
+    if (FAILED(result)) {
+        LogDeviceError(__FILE__, __LINE__, result);
+        DeleteResource(texture);
+        FatalError("CreateSurface for texture failed", "CreateRenderTextureFormat");
+        return nullptr;
+    }
+    return texture;
+}
+
+} // namespace Quorvane
