@@ -57,6 +57,8 @@ protected:
     void TearDown() override {
         QV.Shutdown();
         QV.activeViewport = nullptr;
+        QV.config = Quorvane::QVConfig{};
+        QV.log.logSwitch = 1;
         Quorvane::WindowLink() = Quorvane::QVWindowLink{};
         Script() = plat::memd3d::Direct3DScript::Default();
     }

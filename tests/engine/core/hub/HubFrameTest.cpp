@@ -48,6 +48,31 @@ std::string SpriteEffectFolder() {
     return std::string(VUX_FIXTURES_DIR) + "/../../content";
 }
 
+TEST_F(HubTest, InitializeNormalisesTheActiveFlagAndPreparesTheTables) {
+    const Quorvane::QVConfig config;
+    EXPECT_EQ(config.color32, 1);
+    EXPECT_EQ(config.windowed, 0);
+    const Quorvane::QVFog fog;
+    EXPECT_EQ(fog.fogEnd, 65535.0f);
+    EXPECT_EQ(fog.fogStart, 10.0f);
+    EXPECT_EQ(fog.rangeScale, 1.0f);
+    QV.appActive = 5;
+    QV.Initialize();
+    EXPECT_EQ(QV.appActive, 1);
+    EXPECT_EQ(QV.constantZ, 1.0f);
+    EXPECT_EQ(QV.renderMethodCache[1], -1);
+    EXPECT_EQ(QV.sceneMatrix._11, 1.0f);
+    EXPECT_EQ(QV.attachmentMatrix._44, 1.0f);
+    EXPECT_EQ(QV.alphaCapacity, 100);
+    EXPECT_NE(QV.alphaOrder, nullptr);
+    EXPECT_NE(QV.d3d, nullptr);
+    EXPECT_EQ(QV.device, nullptr);
+    EXPECT_EQ(QV.adapterCount, 1);
+    EXPECT_STREQ(QV.adapters[0].identifier.Description, "Memory device");
+    EXPECT_EQ(QV.selectionValue, 1);
+    QV.appActive = 0;
+}
+
 TEST_F(HubTest, StartsAWindowedDeviceOfTheClientSize) {
     auto& memory = Start();
     const D3DPRESENT_PARAMETERS& params = memory.PresentParameters();

@@ -1,0 +1,64 @@
+#include "HubFixture.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+TEST_F(HubTest, DeviceStatesAreReadIntoCachesAndUnreadEntriesCarryTheMarker) {
+    auto& memory = Start();
+    QV.GetDeviceStates(QV.device);
+    EXPECT_EQ(QV.renderStateCache[D3DRS_ZENABLE], memory.State().render[D3DRS_ZENABLE]);
+    EXPECT_EQ(QV.renderStateCache[10], 0xDEADBEEFu); // not a render state
+    EXPECT_EQ(QV.textureStageCache[7][D3DTSS_TEXCOORDINDEX], 7u);
+    EXPECT_EQ(QV.textureStageCache[8][D3DTSS_TEXCOORDINDEX], 0xDEADBEEFu);
+    EXPECT_EQ(QV.samplerStateCache[7][D3DSAMP_ADDRESSU], DWORD{D3DTADDRESS_WRAP});
+    EXPECT_EQ(QV.samplerStateCache[8][D3DSAMP_ADDRESSU], 0xDEADBEEFu);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(QV.currentTexture[15]), uintptr_t{0xDEADBEEF});
+    EXPECT_EQ(QV.lightEnableCache[7], -1);
+    EXPECT_EQ(memory.Log().Count("GetTextureStageState"), 8u * 18u);
+    EXPECT_EQ(memory.Log().Count("GetSamplerState"), 8u * 13u);
+    // The marker makes the first set of a stage beyond the engine's eight
+    // reach the device.
+    memory.Log().Clear();
+    QV.SetSamplerState(9, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+    EXPECT_EQ(memory.Log().Count("SetSamplerState"), 1u);
+}
+
+TEST_F(HubTest, ThePipelineSwitchActsOnlyOnAChange) {
+    auto& memory = Start();
+    QV.renderMethodCache[0] = 5;
+    QV.SetD3DPipeline(1);
+    EXPECT_EQ(QV.renderMethodCache[0], 5);
+    EXPECT_TRUE(memory.Log().Calls().empty());
+    QV.SetTextureStageState(3, D3DTSS_TEXCOORDINDEX, 0);
+    QV.SetRenderState(D3DRS_NORMALIZENORMALS, 1);
+    memory.Log().Clear();
+    QV.SetD3DPipeline(0);
+    EXPECT_EQ(QV.renderMethodCache[0], 0);
+    EXPECT_EQ(QV.renderMethodCache[1], -1);
+    EXPECT_EQ(memory.Log().Texts(),
+              (Texts{"SetRenderState(143,0)", "SetTextureStageState(3,11,3)"}));
+    QV.SetD3DPipeline(1);
+    EXPECT_EQ(memory.State().render[D3DRS_CULLMODE], DWORD{D3DCULL_CCW});
+    QV.SetMultisampling(1);
+    EXPECT_EQ(memory.State().render[D3DRS_MULTISAMPLEANTIALIAS], 1u);
+}
+
+TEST_F(HubTest, AmbientLightGoesThroughTheCacheAsBytes) {
+    auto& memory = Start();
+    QV.SetAmbientLight(255.9f, 16.0f, 1.5f);
+    EXPECT_EQ(QV.ambientLight[1], 16.0f);
+    EXPECT_EQ(memory.State().render[D3DRS_AMBIENT], 0xFFFF1001u);
+}
+
+TEST_F(HubTest, QueuedAlphaTrianglesAreReportedAsNotDrawn) {
+    Start();
+    QV.NewFrame();
+    QV.alphaElementCount = 4;
+    QV.RenderFrame();
+    EXPECT_EQ(QV.alphaElementCount, 0);
+    EXPECT_EQ(LogLines("4 alpha triangles dropped").size(), 1u);
+    EXPECT_EQ(QV.settings.pipelineMode, 1);
+}
+
+} // namespace
