@@ -10,6 +10,8 @@ using Clock = std::chrono::steady_clock;
 
 const Clock::time_point kStart = Clock::now();
 std::atomic<DWORD> gTickBias{0};
+std::atomic<bool> gTickHeld{false};
+std::atomic<DWORD> gHeldTick{0};
 
 DWORD RawTickCount() {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - kStart);
@@ -18,9 +20,15 @@ DWORD RawTickCount() {
 
 } // namespace
 
-DWORD GetTickCount() { return RawTickCount() + gTickBias.load(); }
+DWORD GetTickCount() {
+    if (gTickHeld.load())
+        return gHeldTick.load();
+    return RawTickCount() + gTickBias.load();
+}
 
-DWORD timeGetTime() { return GetTickCount(); }
+DWORD timeGetTime() {
+    return GetTickCount();
+}
 
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
     if (!count)
@@ -37,10 +45,24 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
     return TRUE;
 }
 
-void Sleep(DWORD milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void Sleep(DWORD milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 namespace plat {
 
-void SetTickCount(DWORD now) { gTickBias.store(now - RawTickCount()); }
+void SetTickCount(DWORD now) {
+    gTickBias.store(now - RawTickCount());
+}
+
+void HoldTickCount(DWORD now) {
+    gHeldTick.store(now);
+    gTickHeld.store(true);
+}
+
+void ReleaseTickCount() {
+    if (gTickHeld.exchange(false))
+        SetTickCount(gHeldTick.load());
+}
 
 } // namespace plat

@@ -17,5 +17,9 @@ namespace plat {
 // Moves the tick count so that it reads `now` at this moment, so that code which
 // must survive the 32-bit wrap can be run across it.
 void SetTickCount(DWORD now);
+// Stops the tick count at `now` until it is released; it then runs on from
+// there. Lets tests time code exactly.
+void HoldTickCount(DWORD now);
+void ReleaseTickCount();
 
 } // namespace plat

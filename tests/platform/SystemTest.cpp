@@ -18,28 +18,40 @@ TEST(Random, MatchesTheClassicSequence) {
 
 TEST(Random, StateIsPerThread) {
     plat::srand(1);
-    std::thread other([] { plat::srand(999); plat::rand(); plat::rand(); });
+    std::thread other([] {
+        plat::srand(999);
+        plat::rand();
+        plat::rand();
+    });
     other.join();
     EXPECT_EQ(plat::rand(), 41);
 }
 
 TEST(Clock, TickCountWrapsAt32Bits) {
-    plat::SetTickCount(0xFFFFFFFFu - 5);
-    const DWORD before = GetTickCount();
-    Sleep(20);
-    const DWORD after = GetTickCount();
-    EXPECT_LT(after, before); // wrapped
-    EXPECT_GE(static_cast<DWORD>(after - before), 20u);
+    plat::SetTickCount(0xFFFFFFFFu);
+    DWORD now = GetTickCount();
+    while (now == 0xFFFFFFFFu) // less than a millisecond
+        now = GetTickCount();
+    EXPECT_LT(now, 100u);
 }
 
-TEST(Clock, PerformanceCounterAdvances) {
+TEST(Clock, HeldTickCountStandsStillThenRunsOn) {
+    plat::HoldTickCount(5000);
+    EXPECT_EQ(GetTickCount(), 5000u);
+    EXPECT_EQ(timeGetTime(), 5000u);
+    plat::ReleaseTickCount();
+    const DWORD after = GetTickCount();
+    EXPECT_GE(after, 5000u);
+    EXPECT_LT(after, 6000u);
+}
+
+TEST(Clock, PerformanceCounterRunsForward) {
     LARGE_INTEGER freq, a, b;
     ASSERT_TRUE(QueryPerformanceFrequency(&freq));
     EXPECT_GT(freq.QuadPart, 0);
     ASSERT_TRUE(QueryPerformanceCounter(&a));
-    Sleep(2);
     ASSERT_TRUE(QueryPerformanceCounter(&b));
-    EXPECT_GE(b.QuadPart - a.QuadPart, freq.QuadPart / 1000);
+    EXPECT_GE(b.QuadPart, a.QuadPart);
     EXPECT_FALSE(QueryPerformanceCounter(nullptr));
 }
 

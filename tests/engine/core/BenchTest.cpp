@@ -8,9 +8,9 @@ namespace {
 
 // Runs one stopwatch over `milliseconds` of the injected tick count.
 void TimeRun(const char* label, uint32_t milliseconds) {
-    plat::SetTickCount(1000);
+    plat::HoldTickCount(1000);
     CBench bench(label);
-    plat::SetTickCount(1000 + milliseconds);
+    plat::HoldTickCount(1000 + milliseconds);
 }
 
 struct BenchSwitch {
@@ -18,7 +18,10 @@ struct BenchSwitch {
         gbBench = 1;
         gBenchMark.clear();
     }
-    ~BenchSwitch() { gbBench = 0; }
+    ~BenchSwitch() {
+        gbBench = 0;
+        plat::ReleaseTickCount();
+    }
 };
 
 } // namespace
@@ -65,16 +68,16 @@ TEST(CBench, AccumulatesRunsUnderOneLabel) {
 
 TEST(CBench, RecordsOnlyWhileTheSwitchIsOnAtBothEnds) {
     BenchSwitch on;
-    plat::SetTickCount(500);
+    plat::HoldTickCount(500);
     gbBench = 0;
     {
         CBench made_off("Switch,Off");
         gbBench = 1;
-        plat::SetTickCount(510);
+        plat::HoldTickCount(510);
     }
     {
         CBench ended_off("Switch,EndOff");
-        plat::SetTickCount(520);
+        plat::HoldTickCount(520);
         gbBench = 0;
     }
     gbBench = 1;
@@ -84,12 +87,12 @@ TEST(CBench, RecordsOnlyWhileTheSwitchIsOnAtBothEnds) {
 
 TEST(CBench, EndThenDestructionRecordsOnce) {
     BenchSwitch on;
-    plat::SetTickCount(100);
+    plat::HoldTickCount(100);
     {
         CBench bench("Once,Only", "detail");
-        plat::SetTickCount(107);
+        plat::HoldTickCount(107);
         bench.End();
-        plat::SetTickCount(150);
+        plat::HoldTickCount(150);
     }
     EXPECT_EQ(gBenchMark.at("Once,Only").calls, 1u);
     EXPECT_EQ(gBenchMark.at("Once,Only").total, 7u);
