@@ -16,3 +16,7 @@ find_package(ZLIB REQUIRED)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 # nettle: the platform's cipher, hash and data-protection stand-ins.
 pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
+# libjpeg, libpng and Imath's half: the engine's picture readers and writers.
+find_package(JPEG REQUIRED)
+find_package(PNG REQUIRED)
+find_package(Imath CONFIG REQUIRED)
