@@ -1,5 +1,7 @@
 #include "HubFixture.h"
 
+#include <algorithm>
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -59,6 +61,30 @@ TEST_F(HubTest, QueuedAlphaTrianglesAreReportedAsNotDrawn) {
     EXPECT_EQ(QV.alphaElementCount, 0);
     EXPECT_EQ(LogLines("4 alpha triangles dropped").size(), 1u);
     EXPECT_EQ(QV.settings.pipelineMode, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HubTest, DeviceCreationSendsEachDefaultStateAtMostOnce) {
+    QV.Initialize();
+    ASSERT_EQ(QV.SetMode(800, 600), 1);
+    const auto& log = plat::memd3d::AsMemoryDevice(QV.device)->Log();
+    std::vector<std::string> states;
+    for (const auto& call : log.Calls()) {
+        if (call.name == "SetRenderState" || call.name == "SetSamplerState" ||
+            call.name == "SetTextureStageState") {
+            // The state without its value: name, stage and state number.
+            std::string key = call.name;
+            for (size_t i = 0; i + 1 < call.args.size(); ++i) {
+                key += "," + call.args[i];
+            }
+            EXPECT_EQ(std::count(states.begin(), states.end(), key), 0) << key;
+            states.push_back(key);
+        }
+    }
+    EXPECT_FALSE(states.empty());
 }
 
 } // namespace
