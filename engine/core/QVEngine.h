@@ -87,7 +87,8 @@ public:
     // --- Start-up, device and frame ---
     void SetWindow(HWND window) { hWnd = window; }
     void Initialize();
-    // 1, or -1 when the full-screen mode is not in the mode table.
+    // 1; -1 when the full-screen mode is not in the mode table; 0 when there
+    // is no Direct3D object or the device could not be made.
     int32_t SetMode(int32_t width, int32_t height);
     void SetDefaultRenderState();
     void NewFrame();
@@ -254,7 +255,6 @@ public:
 
 private:
     friend class QVEventHandlers;
-    friend class QVCapabilities;
 
     int32_t GetDXVersion(uint32_t* version, char* text, int32_t size);
     bool FillPresentParameters(int32_t width, int32_t height);
