@@ -17,6 +17,7 @@
 #include "engine/core/QVString.h"
 #include "engine/core/QVTimer.h"
 #include "engine/core/QVVars.h"
+#include "engine/core/audio/QVMedia.h"
 #include "engine/core/files/QVFileSystem.h"
 #include "engine/core/input/QVHostLink.h"
 #include "engine/core/input/QVInput.h"
@@ -240,6 +241,7 @@ public:
     QVEventHandlers eventHandlers;
     QVMath math;
     QVFileSystem fileSystem;
+    QVMedia media;
     QVLog log;
     QVWorldLink world;
     int32_t refCount = 0;
