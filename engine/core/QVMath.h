@@ -46,6 +46,12 @@ public:
     // Clip flags from the camera coordinates, then 1 / camera z.
     void clipcheck(QV_VERTEX_DATA* data, const float* farClip) const;
     void clipcheck_nodiv(QV_VERTEX_DATA* data, const float* farClip) const;
+    // Screen position of a camera-space point through the active viewport.
+    D3DXVECTOR2 Project(const D3DXVECTOR3* v) const;
+    // Transforms, clip-codes and projects a run of vertices with the active
+    // camera's clip distances; the flags of rejected vertices gather in clipUnion.
+    void TransformVertexList(const QV_VERTEX* vertices, QV_VERTEX_DATA* data, int32_t count,
+                             const D3DXMATRIX* m);
 
     float Deg2Rad(float degrees) const { return degrees * 3.1415927f / 180.0f; }
     float Rad2Deg(float radians) const { return radians * 180.0f / 3.1415927f; }

@@ -1,5 +1,6 @@
-// The two scene objects that input motion and sound reach: the camera (its
-// position, view direction, up vector, pitch and yaw, roll) and the entity
+// The two scene objects that input motion, sound and the vertex transform reach:
+// the camera (its position, view direction, up vector, pitch and yaw, roll,
+// clip distances) and the entity
 // (rotated whole or by segment). The scene library owns these classes; until
 // it lands they hold only what this code reads and changes.
 #pragma once
@@ -19,6 +20,8 @@ public:
     D3DXVECTOR3 upVector{0.0f, 1.0f, 0.0f};
     float rotation[2] = {0.0f, 0.0f}; // pitch, yaw in degrees
     float roll = 0.0f;                // degrees about the view direction
+    float farClip = 65535.0f;
+    float nearClip = 10.0f;
 };
 
 class QVEntity {
