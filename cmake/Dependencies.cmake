@@ -3,6 +3,8 @@
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(SDL2 REQUIRED)
+# OpenGL 3.3 core: the gl device backend.
+find_package(OpenGL REQUIRED COMPONENTS OpenGL)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 if(NOT VUX_SANITIZE STREQUAL "fuzz")

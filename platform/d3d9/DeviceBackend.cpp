@@ -21,8 +21,8 @@ bool MemoryBackendSelected() {
     case DeviceBackend::Memory:
         return true;
     case DeviceBackend::Gl:
-        plat::Log("Direct3D: VUX_DEVICE=gl selects the OpenGL device, which this build does not "
-                  "have; no device created");
+        plat::Log("Direct3D: VUX_DEVICE=gl selects the OpenGL device; this Direct3D object "
+                  "makes memory devices only");
         return false;
     case DeviceBackend::Unknown:
         break;

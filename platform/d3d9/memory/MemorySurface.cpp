@@ -56,6 +56,7 @@ uint8_t* PixelStore::Lock(const D3DBOX& region) {
 bool PixelStore::Unlock() {
     const bool was = locked_;
     locked_ = false;
+    revision_ += was ? 1 : 0;
     return was;
 }
 

@@ -30,7 +30,15 @@ class PixelStore {
 public:
     explicit PixelStore(const SurfaceShape& shape);
     const SurfaceShape& Shape() const { return shape_; }
-    std::vector<uint8_t>& Bytes() { return bytes_; }
+    // Writable pixels; every write access counts as a change.
+    std::vector<uint8_t>& Bytes() {
+        ++revision_;
+        return bytes_;
+    }
+    const std::vector<uint8_t>& Bytes() const { return bytes_; }
+    // Grows whenever the pixels may have changed, so copies elsewhere know
+    // when to refresh.
+    uint64_t Revision() const { return revision_; }
     UINT Pitch() const;
     UINT SlicePitch() const;
     bool Locked() const { return locked_; }
@@ -45,6 +53,7 @@ private:
     SurfaceShape shape_;
     std::vector<uint8_t> bytes_;
     bool locked_ = false;
+    uint64_t revision_ = 0;
 };
 
 class MemorySurface : public PooledObject<IDirect3DSurface9> {

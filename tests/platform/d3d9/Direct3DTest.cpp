@@ -186,7 +186,10 @@ TEST_F(MemoryDeviceTest, CreationFailsAsScripted) {
     EXPECT_EQ(device, nullptr);
 }
 
-TEST_F(MemoryDeviceTest, TheGlBackendIsRefusedWithALogLine) {
+// The choice is made when the Direct3D object is made: a memory object asked
+// for a device while gl is selected refuses it.
+TEST_F(MemoryDeviceTest, AMemoryObjectRefusesDevicesWhileGlIsSelected) {
+    d3d = Direct3DCreate9(D3D_SDK_VERSION);
     std::vector<std::string> lines;
     plat::SetLogSink([&](const std::string& line) { lines.push_back(line); });
     ::setenv("VUX_DEVICE", "gl", 1);

@@ -1,0 +1,63 @@
+// The OpenGL backend's device. It keeps the memory device's bookkeeping
+// (resources that lock in memory, states, bindings, presentation rules) and
+// draws with OpenGL: clears and draws go to framebuffers, Present shows the
+// back buffer in the window, and render-target read-back copies the drawn
+// pixels into the memory surface first. Fixed-function states become GLSL
+// programs generated per state combination.
+#pragma once
+
+#include "platform/d3d9/gl/GlContext.h"
+#include "platform/d3d9/gl/GlDrawer.h"
+#include "platform/d3d9/gl/GlTarget.h"
+#include "platform/d3d9/memory/MemoryDevice.h"
+
+#include <memory>
+#include <unordered_map>
+
+namespace plat::gld3d {
+
+class GlDevice : public plat::memd3d::MemoryDevice {
+public:
+    GlDevice(plat::memd3d::MemoryDirect3D* d3d, UINT adapter, D3DDEVTYPE type, DWORD behavior,
+             const D3DPRESENT_PARAMETERS& params);
+    ~GlDevice() override;
+    // False when no OpenGL context could be made; the device is then unusable.
+    bool Ready() const { return drawer_ != nullptr; }
+
+    HRESULT Reset(D3DPRESENT_PARAMETERS* params) override;
+    HRESULT Present(const RECT* source, const RECT* dest, HWND window,
+                    const void* dirtyRegion) override;
+    HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget,
+                                IDirect3DSurface9* destination) override;
+    HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface) override;
+    HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
+                  DWORD stencil) override;
+
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT count) override;
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex,
+                                 UINT vertexCount, UINT startIndex, UINT count) override;
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* vertices,
+                            UINT stride) override;
+    HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount,
+                                   UINT count, const void* indices, D3DFORMAT indexFormat,
+                                   const void* vertices, UINT stride) override;
+
+private:
+    void MakeBackTarget();
+    // The framebuffer that stands for a surface, made on first use.
+    GlTarget& TargetFor(IDirect3DSurface9* surface);
+    GlTarget* FindTarget(IDirect3DSurface9* surface);
+    // Copies what was drawn into the surface's memory, so locks and
+    // read-back see it.
+    HRESULT DownloadTarget(IDirect3DSurface9* surface);
+    DrawInputs Inputs();
+
+    std::unique_ptr<GlContext> context_;
+    uint32_t backBufferId_ = 0;
+    std::unique_ptr<GlTarget> backTarget_;
+    std::unordered_map<uint32_t, std::unique_ptr<GlTarget>> targets_;
+    GlTarget* current_ = nullptr;
+    std::unique_ptr<GlDrawer> drawer_;
+};
+
+} // namespace plat::gld3d

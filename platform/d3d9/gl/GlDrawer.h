@@ -1,0 +1,80 @@
+// Draws one Direct3D draw call with OpenGL: streams the vertices and indices
+// it reads into OpenGL buffers, finds the generated program for the state,
+// sets the uniforms, textures and the fixed states (depth, stencil, blending,
+// culling, scissor, viewport), then draws. A frame of draws allocates nothing
+// once its programs and textures exist.
+#pragma once
+
+#include "platform/d3d9/gl/GlProgramCache.h"
+#include "platform/d3d9/gl/GlTextureCache.h"
+#include "platform/d3d9/gl/GlVertexLayout.h"
+#include "platform/d3d9/memory/DeviceState.h"
+
+#include <array>
+#include <cstdint>
+
+namespace plat::gld3d {
+
+struct StreamInput {
+    const uint8_t* bytes = nullptr;
+    size_t length = 0;
+    UINT stride = 0;
+};
+
+struct DrawInputs {
+    const plat::memd3d::DeviceState* state = nullptr;
+    VertexLayout layout;
+    std::array<StreamInput, 16> streams{};
+    std::array<IDirect3DBaseTexture9*, kStages> textures{};
+    std::array<unsigned, kStages> rendered{}; // framebuffer textures standing for them
+};
+
+struct DrawRange {
+    D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;
+    UINT primitives = 0;
+    UINT firstVertex = 0; // first vertex read, counted from each stream's start
+    UINT vertexCount = 0;
+    const void* indices = nullptr; // null for a draw without indices
+    bool wideIndices = false;
+    INT baseVertex = 0; // added to each index
+};
+
+// Vertices (or indices) a primitive run reads.
+UINT ElementCount(D3DPRIMITIVETYPE type, UINT primitives);
+
+class GlDrawer {
+public:
+    GlDrawer();
+    GlDrawer(const GlDrawer&) = delete;
+    GlDrawer& operator=(const GlDrawer&) = delete;
+    ~GlDrawer();
+
+    HRESULT Draw(const DrawInputs& inputs, const DrawRange& range);
+    void EndFrame() { textures_.EndFrame(); }
+    // Programs bound since creation, and programs built.
+    uint64_t ProgramSwitches() const { return programSwitches_; }
+    size_t ProgramCount() const { return programs_.Size(); }
+    // The size of the framebuffer drawn into, for the pixel-centre offset.
+    void SetTargetSize(UINT width, UINT height);
+
+private:
+    // Offset of the bytes in the buffer, which is orphaned when full.
+    size_t Stream(unsigned target, unsigned buffer, size_t& cursor, const void* bytes, size_t size);
+    bool BindVertices(const DrawInputs& inputs, const DrawRange& range);
+    bool BindTextures(const DrawInputs& inputs, const ProgramKey& key);
+    void UseProgram(const GlProgram& program);
+
+    unsigned vao_ = 0;
+    unsigned vertexBuffer_ = 0;
+    unsigned indexBuffer_ = 0;
+    size_t vertexCursor_ = 0;
+    size_t indexCursor_ = 0;
+    unsigned currentProgram_ = 0;
+    uint64_t programSwitches_ = 0;
+    UINT targetWidth_ = 1;
+    UINT targetHeight_ = 1;
+    GlProgramCache programs_;
+    GlTextureCache textures_;
+};
+
+} // namespace plat::gld3d

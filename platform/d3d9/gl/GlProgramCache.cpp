@@ -1,0 +1,105 @@
+#include "platform/d3d9/gl/GlProgramCache.h"
+
+#include "platform/d3d9/gl/FixedFunctionGlsl.h"
+#include "platform/d3d9/gl/GlApi.h"
+#include "platform/win32/Log.h"
+
+#include <vector>
+
+namespace plat::gld3d {
+
+namespace {
+
+GLuint CompileStage(GLenum type, const std::string& text) {
+    const GLuint shader = glCreateShader(type);
+    const char* source = text.c_str();
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        std::vector<char> log(4096);
+        glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
+        plat::Log(std::string("Direct3D (gl): generated program does not compile: ") + log.data() +
+                  "\n" + text);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint Link(const ProgramKey& key) {
+    const GLuint vertex = CompileStage(GL_VERTEX_SHADER, VertexProgramText(key));
+    const GLuint fragment = CompileStage(GL_FRAGMENT_SHADER, FragmentProgramText(key));
+    GLuint program = 0;
+    if (vertex && fragment) {
+        program = glCreateProgram();
+        glAttachShader(program, vertex);
+        glAttachShader(program, fragment);
+        glLinkProgram(program);
+        GLint ok = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            plat::Log("Direct3D (gl): generated program does not link");
+            glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    return program;
+}
+
+void Locate(GlProgram& p) {
+    const auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
+    p.world = at("uWorld");
+    p.worldView = at("uWorldView");
+    p.projection = at("uProjection");
+    p.viewport = at("uViewport");
+    p.texMatrix = at("uTexMatrix");
+    p.fog = at("uFog");
+    p.clipPlane = at("uClipPlane");
+    p.matDiffuse = at("uMatDiffuse");
+    p.matAmbient = at("uMatAmbient");
+    p.matSpecular = at("uMatSpecular");
+    p.matEmissive = at("uMatEmissive");
+    p.matPower = at("uMatPower");
+    p.ambient = at("uAmbient");
+    p.lightDiffuse = at("uLightDiffuse");
+    p.lightSpecular = at("uLightSpecular");
+    p.lightAmbient = at("uLightAmbient");
+    p.lightPosition = at("uLightPosition");
+    p.lightDirection = at("uLightDirection");
+    p.lightAttenuation = at("uLightAttenuation");
+    p.lightCone = at("uLightCone");
+    p.textureFactor = at("uTextureFactor");
+    p.stageConstant = at("uStageConstant");
+    p.fogColour = at("uFogColour");
+    p.alphaRef = at("uAlphaRef");
+    glUseProgram(p.id);
+    const GLint units[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    glUniform1iv(at("uSampler"), 8, units);
+}
+
+} // namespace
+
+GlProgramCache::~GlProgramCache() {
+    for (const auto& [key, program] : programs_) {
+        glDeleteProgram(program.id);
+    }
+}
+
+const GlProgram* GlProgramCache::Find(const ProgramKey& key) {
+    auto found = programs_.find(key);
+    if (found == programs_.end()) {
+        GlProgram program;
+        program.id = Link(key);
+        if (program.id) {
+            Locate(program);
+        }
+        found = programs_.emplace(key, program).first;
+    }
+    return found->second.id ? &found->second : nullptr;
+}
+
+} // namespace plat::gld3d

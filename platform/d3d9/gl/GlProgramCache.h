@@ -1,0 +1,36 @@
+// Compiled fixed-function programs, one per program key, with the places of
+// their uniforms. Finding a cached program does not allocate.
+#pragma once
+
+#include "platform/d3d9/gl/ProgramKey.h"
+
+#include <unordered_map>
+
+namespace plat::gld3d {
+
+struct GlProgram {
+    unsigned id = 0; // 0 when the program failed to build
+    int world = -1, worldView = -1, projection = -1, viewport = -1, texMatrix = -1, fog = -1;
+    int clipPlane = -1, matDiffuse = -1, matAmbient = -1, matSpecular = -1, matEmissive = -1;
+    int matPower = -1, ambient = -1, lightDiffuse = -1, lightSpecular = -1, lightAmbient = -1;
+    int lightPosition = -1, lightDirection = -1, lightAttenuation = -1, lightCone = -1;
+    int textureFactor = -1, stageConstant = -1, fogColour = -1, alphaRef = -1;
+};
+
+class GlProgramCache {
+public:
+    GlProgramCache() = default;
+    GlProgramCache(const GlProgramCache&) = delete;
+    GlProgramCache& operator=(const GlProgramCache&) = delete;
+    ~GlProgramCache();
+
+    // The program for the key, built on first use; null (logged once) when it
+    // does not build.
+    const GlProgram* Find(const ProgramKey& key);
+    size_t Size() const { return programs_.size(); }
+
+private:
+    std::unordered_map<ProgramKey, GlProgram, ProgramKeyHash> programs_;
+};
+
+} // namespace plat::gld3d

@@ -1,0 +1,35 @@
+// A framebuffer the device draws into: a colour texture and, when asked, a
+// depth-stencil buffer. Rows are stored top first, as Direct3D addresses them,
+// so read-back needs no flip.
+#pragma once
+
+#include "platform/win32/WinTypes.h"
+
+#include <cstdint>
+
+namespace plat::gld3d {
+
+class GlTarget {
+public:
+    GlTarget(UINT width, UINT height, bool depthStencil);
+    GlTarget(const GlTarget&) = delete;
+    GlTarget& operator=(const GlTarget&) = delete;
+    ~GlTarget();
+
+    unsigned Framebuffer() const { return framebuffer_; }
+    unsigned ColourTexture() const { return colour_; }
+    UINT Width() const { return width_; }
+    UINT Height() const { return height_; }
+    bool Complete() const;
+    // Colour as 32-bit B,G,R,A bytes, rows `pitch` bytes apart.
+    void ReadColour(uint8_t* bgra, UINT pitch) const;
+
+private:
+    UINT width_;
+    UINT height_;
+    unsigned framebuffer_ = 0;
+    unsigned colour_ = 0;
+    unsigned depth_ = 0;
+};
+
+} // namespace plat::gld3d

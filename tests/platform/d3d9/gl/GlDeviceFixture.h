@@ -1,0 +1,114 @@
+// An OpenGL device of 64x64 pixels (VUX_DEVICE=gl, SDL's offscreen driver in
+// tests) with helpers to draw pre-transformed quads and read pixels back.
+#pragma once
+
+#include "platform/d3d9/D3D9.h"
+#include "platform/d3d9/gl/GlDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+// Mesa's llvmpipe keeps compiled code and driver state to the end of the
+// process; leak checking is paused while a GL device lives.
+#define VUX_GL_LEAKS_PAUSE() __lsan_disable()
+#define VUX_GL_LEAKS_RESUME() __lsan_enable()
+#else
+#define VUX_GL_LEAKS_PAUSE()
+#define VUX_GL_LEAKS_RESUME()
+#endif
+
+struct ScreenVertex {
+    float x, y, z, rhw;
+    D3DCOLOR colour;
+    float u, v;
+};
+constexpr DWORD kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+class GlDeviceTest : public ::testing::Test {
+protected:
+    static constexpr UINT kSize = 64;
+
+    void SetUp() override {
+        VUX_GL_LEAKS_PAUSE();
+        setenv("VUX_DEVICE", "gl", 1);
+        d3d = Direct3DCreate9(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS params{};
+        params.BackBufferWidth = params.BackBufferHeight = kSize;
+        params.BackBufferFormat = D3DFMT_X8R8G8B8;
+        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        params.Windowed = TRUE;
+        params.EnableAutoDepthStencil = TRUE;
+        params.AutoDepthStencilFormat = D3DFMT_D24S8;
+        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                    &params, &device),
+                  D3D_OK);
+        gl = dynamic_cast<plat::gld3d::GlDevice*>(device);
+        ASSERT_NE(gl, nullptr);
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    }
+    void TearDown() override {
+        if (device) {
+            device->Release();
+        }
+        if (d3d) {
+            d3d->Release();
+        }
+        unsetenv("VUX_DEVICE");
+        VUX_GL_LEAKS_RESUME();
+    }
+
+    // The back buffer's pixels as 0xRRGGBB, rows top first.
+    std::vector<uint32_t> Pixels() {
+        IDirect3DSurface9* back = nullptr;
+        IDirect3DSurface9* copy = nullptr;
+        device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+        device->CreateOffscreenPlainSurface(kSize, kSize, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy,
+                                            nullptr);
+        EXPECT_EQ(device->GetRenderTargetData(back, copy), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+        std::vector<uint32_t> out(kSize * kSize);
+        for (UINT y = 0; y < kSize; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch);
+            for (UINT x = 0; x < kSize; ++x) {
+                out[y * kSize + x] = row[x] & 0xFFFFFF;
+            }
+        }
+        copy->UnlockRect();
+        copy->Release();
+        back->Release();
+        return out;
+    }
+    uint32_t Pixel(UINT x, UINT y) { return Pixels()[y * kSize + x]; }
+
+    // A quad over [x1,x2) x [y1,y2) with one colour and texture 0..1.
+    HRESULT Quad(float x1, float y1, float x2, float y2, D3DCOLOR colour, float z = 0.5f) {
+        const ScreenVertex v[4] = {{x1, y1, z, 1, colour, 0, 0},
+                                   {x2, y1, z, 1, colour, 1, 0},
+                                   {x1, y2, z, 1, colour, 0, 1},
+                                   {x2, y2, z, 1, colour, 1, 1}};
+        device->SetFVF(kScreenFvf);
+        return device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex));
+    }
+
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* device = nullptr;
+    plat::gld3d::GlDevice* gl = nullptr;
+};
+
+// Channels within one step of each other.
+inline bool Near(uint32_t a, uint32_t b) {
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        if (d < -1 || d > 1) {
+            return false;
+        }
+    }
+    return true;
+}

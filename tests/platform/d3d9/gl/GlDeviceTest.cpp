@@ -1,0 +1,70 @@
+#include "tests/platform/d3d9/gl/GlDeviceFixture.h"
+
+#include <cstring>
+
+TEST_F(GlDeviceTest, ClearFillsTheViewportWithTheColour) {
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF336699, 1.0f, 0),
+              D3D_OK);
+    const D3DRECT corner{0, 0, 4, 2};
+    ASSERT_EQ(device->Clear(1, &corner, D3DCLEAR_TARGET, 0xFF010203, 1.0f, 0), D3D_OK);
+    const auto pixels = Pixels();
+    EXPECT_EQ(pixels[0], 0x010203u);
+    EXPECT_EQ(pixels[1 * kSize + 3], 0x010203u);
+    EXPECT_EQ(pixels[2 * kSize + 0], 0x336699u);
+    EXPECT_EQ(pixels[0 * kSize + 4], 0x336699u);
+    EXPECT_EQ(pixels[kSize * kSize - 1], 0x336699u);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+TEST_F(GlDeviceTest, PretransformedQuadCoversExactlyThePixelsItNames) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device->BeginScene();
+    ASSERT_EQ(Quad(10, 5, 20, 15, 0xFFFF0000), D3D_OK);
+    device->EndScene();
+    const auto pixels = Pixels();
+    for (UINT y = 0; y < kSize; ++y) {
+        for (UINT x = 0; x < kSize; ++x) {
+            const bool inside = x >= 10 && x < 20 && y >= 5 && y < 15;
+            ASSERT_EQ(pixels[y * kSize + x], inside ? 0xFF0000u : 0u) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(GlDeviceTest, IndexedDrawsReadSixteenAndThirtyTwoBitIndices) {
+    const ScreenVertex v[4] = {{0, 0, 0, 1, 0xFF00FF00, 0, 0},
+                               {8, 0, 0, 1, 0xFF00FF00, 0, 0},
+                               {0, 8, 0, 1, 0xFF00FF00, 0, 0},
+                               {8, 8, 0, 1, 0xFF00FF00, 0, 0}};
+    const uint16_t narrow[6] = {0, 1, 2, 2, 1, 3};
+    const uint32_t wide[6] = {0, 1, 2, 2, 1, 3};
+    device->SetFVF(kScreenFvf);
+    device->BeginScene();
+    for (const bool isWide : {false, true}) {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        IDirect3DVertexBuffer9* vb = nullptr;
+        IDirect3DIndexBuffer9* ib = nullptr;
+        device->CreateVertexBuffer(sizeof v, 0, kScreenFvf, D3DPOOL_MANAGED, &vb, nullptr);
+        device->CreateIndexBuffer(isWide ? sizeof wide : sizeof narrow, 0,
+                                  isWide ? D3DFMT_INDEX32 : D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib,
+                                  nullptr);
+        void* data = nullptr;
+        vb->Lock(0, 0, &data, 0);
+        std::memcpy(data, v, sizeof v);
+        vb->Unlock();
+        ib->Lock(0, 0, &data, 0);
+        std::memcpy(data, isWide ? static_cast<const void*>(wide) : narrow,
+                    isWide ? sizeof wide : sizeof narrow);
+        ib->Unlock();
+        device->SetStreamSource(0, vb, 0, sizeof(ScreenVertex));
+        device->SetIndices(ib);
+        ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+        EXPECT_EQ(Pixel(0, 0), 0x00FF00u);
+        EXPECT_EQ(Pixel(7, 7), 0x00FF00u);
+        EXPECT_EQ(Pixel(8, 8), 0u);
+        device->SetStreamSource(0, nullptr, 0, 0);
+        device->SetIndices(nullptr);
+        vb->Release();
+        ib->Release();
+    }
+    device->EndScene();
+}
