@@ -38,15 +38,17 @@ endfunction()
 
 # A libFuzzer target built from an explicit list of sources (fuzz flavour only),
 # run for a fixed number of inputs from the seeds in tests/fixtures/fuzz/NAME; what
-# it finds on the way goes to the build tree, never into the sources.
-#   vux_fuzz_target(NAME RUNS n SOURCES ...)
+# it finds on the way goes to the build tree, never into the sources. LIBS names
+# the project libraries it links (vuxgame, Quorvane6_8, vuxplatform).
+#   vux_fuzz_target(NAME RUNS n SOURCES ... [LIBS ...])
 function(vux_fuzz_target name)
   if(NOT VUX_SANITIZE STREQUAL "fuzz")
     return()
   endif()
-  cmake_parse_arguments(F "" "RUNS" "SOURCES" ${ARGN})
+  cmake_parse_arguments(F "" "RUNS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${F_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set(_found ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})
   file(MAKE_DIRECTORY ${_found})

@@ -79,7 +79,6 @@ protected:
 
 private:
     std::vector<QVKeyframe*> keys_;
-    int32_t reserved_ = 0;
     int32_t keyCount_ = 0;
     float h_[4] = {};
     float hermiteParameter_ = -1.0f;
