@@ -13,10 +13,13 @@
 #include "engine/core/QVMaterialEffect.h"
 #include "engine/core/QVMath.h"
 #include "engine/core/QVRenderTarget.h"
+#include "engine/core/QVSegmentBuffer.h"
 #include "engine/core/QVSettings.h"
 #include "engine/core/QVString.h"
 #include "engine/core/QVTimer.h"
 #include "engine/core/QVVars.h"
+#include "engine/core/QVVertex.h"
+#include "engine/core/QVVertexShader.h"
 #include "engine/core/audio/QVMedia.h"
 #include "engine/core/files/QVFileSystem.h"
 #include "engine/core/input/QVHostLink.h"
@@ -45,6 +48,19 @@ using QVDeviceSelectionCallback = void (*)(int32_t* deviceIndex, int32_t* select
 // The text logged when an engine allocation fails.
 inline constexpr const char* kAllocationFailureText =
     "ERROR: Memory Allocation Error - Try Reducing your map & uniform settings in the options";
+
+class QVPixelShader;
+
+// The world matrices a segment buffer is drawn with; one draw without them.
+struct QVDrawInstances {
+    const D3DXMATRIX* matrices = nullptr;
+    int32_t count = 0;
+    int32_t Passes() const { return matrices ? count : 1; }
+};
+
+// The set-up a render method runs before its material is drawn.
+using QVRenderMethodSetup = void (*)();
+inline constexpr int32_t kRenderMethods = 256;
 
 // Set when a present first finds the device lost; cleared after a reset.
 extern bool deviceLost;
@@ -163,6 +179,78 @@ public:
     QVTexture* CreateRenderTextureFormat(int32_t width, int32_t height, const std::string& name,
                                          D3DFORMAT format);
 
+    // --- Matrices, transforms, clip planes and tessellation ---
+    static void MatrixIdentity(D3DXMATRIX* m);
+    static void MatrixTranslate(D3DXMATRIX* m, const D3DXVECTOR3* v);
+    static void MatrixScale(D3DXMATRIX* m, const D3DXVECTOR3* v);
+    // Angles in degrees: yaw about y, pitch about x, roll about z.
+    static void MatrixRotate(D3DXMATRIX* m, const D3DXVECTOR3* degrees);
+    // out = b × a.
+    static void MatrixMultiply(const D3DXMATRIX* a, const D3DXMATRIX* b, D3DXMATRIX* out);
+    static void MatrixTranspose(const D3DXMATRIX* source, D3DXMATRIX* destination);
+    // A singular source leaves the destination alone.
+    static void MatrixInvert(const D3DXMATRIX* source, D3DXMATRIX* destination);
+    static void MatrixOrthonormalize(D3DXMATRIX*) {}
+    void SetWorldTransform(const D3DXMATRIX* m);
+    void SetViewTransform(const D3DXMATRIX* m);
+    void SetProjectionTransform(const D3DXMATRIX* m);
+    // With `transform`, the world-space plane is carried into clip space.
+    void SetClipPlane(int32_t index, const float* plane, int32_t transform);
+    void EnableClipPlane(int32_t index, int32_t on);
+    void SetTessellationParameters(int32_t segments, int32_t positionDegree, int32_t normalDegree);
+
+    // --- Buffers, streams, vertex processing and segment drawing ---
+    void* LockVertexBuffer(IDirect3DVertexBuffer9* buffer);
+    void* LockIndexBuffer(IDirect3DIndexBuffer9* buffer, int32_t bytes);
+    void UnlockVertexBuffer(IDirect3DVertexBuffer9* buffer);
+    void UnlockIndexBuffer(IDirect3DIndexBuffer9* buffer);
+    void FreeVertexBuffer(IDirect3DVertexBuffer9* buffer);
+    void FreeIndexBuffer(IDirect3DIndexBuffer9* buffer);
+    void InitializeStreams();
+    // Binds every cached stream again.
+    void RestoreStreams();
+    // 0 when a vertex shader is wanted on a device without vertex shaders.
+    int32_t SetVertexProcessing(int32_t usesShader, int32_t forceSoftware);
+    void SetD3DMaterial(const QVMaterial* material);
+    void SetMatrixPalette(const QV_MATRIXPALETTE* palette);
+    // S and T of tangent-space vertices (60 bytes each) from their triangles.
+    void CreateBasisVectors(IDirect3DVertexBuffer9* vertices, IDirect3DIndexBuffer9* indices);
+    // 1 when a segment was drawn through an effect or a vertex shader.
+    int32_t DrawSegmentBuffer(const QV_SEGMENTBUFFER* buffer);
+    int32_t DrawSegmentBufferWithInstances(const QV_SEGMENTBUFFER* buffer,
+                                           const D3DXMATRIX* matrices, int32_t count);
+
+    // --- Textures and the overrides of segment drawing ---
+    // The image kind of a file name by its extension (0 when unknown).
+    static int32_t GetImageType(const std::string& name);
+    // The texture resource of that name, loaded once; null when the picture
+    // cannot be read (a fatal error when the fail switch is on).
+    QVTexture* LoadTexture(const std::string& name);
+    QVTexture* AddTexture(const std::string& name, QVSurface* surface);
+    QVTexture* AddTexture32(const std::string& name, uint8_t* pixels, int32_t width,
+                            int32_t height);
+    QVTexture* AddTextureFloat(const std::string& name, Imath::half* pixels, int32_t width,
+                               int32_t height);
+    QVTexture* AddTextureDDS(const std::string& name, IDirect3DTexture9* texture, int32_t width,
+                             int32_t height);
+    void SetTextureFormat(int32_t format) { textureFormat = format; }
+    void SetVertexShaderOverride(QVVertexShader* shader) { vertexShaderOverride = shader; }
+    void SetPixelShaderOverride(QVPixelShader* shader) { pixelShaderOverride = shader; }
+    void SetEffectOverride(QVMaterialEffect* effect) { effectOverride = effect; }
+    void SetTechniqueOverride(int32_t on) { techniqueOverride = on; }
+    // A null buffer switches instancing off.
+    void SetHardwareInstancing(int32_t count, IDirect3DVertexBuffer9* buffer, int32_t stride);
+    void SaveRenderMethods();
+    void ChangeRenderMethods(QVRenderMethodSetup setup);
+    void RestoreRenderMethods();
+    void SetPixelShaderConstant(int32_t first, const float* values, int32_t count);
+    static QV_VERTEX* GetVertexPointer(QV_VERTEX* vertices, int32_t index) {
+        return vertices + index;
+    }
+    static int32_t GetVertexNumber(const QV_VERTEX* vertices, const QV_VERTEX* vertex) {
+        return static_cast<int32_t>(vertex - vertices);
+    }
+
     // --- Small services ---
     void AddRef() { ++refCount; }
     void DecRef() { --refCount; }
@@ -254,6 +342,30 @@ public:
     int32_t stencilDepth = 0;
     D3DSTENCILOP stencilDecrement = D3DSTENCILOP_DECR;
     D3DSTENCILOP stencilIncrement = D3DSTENCILOP_INCR;
+    // Put in front of every name LoadTexture opens; nothing sets it.
+    const char* texturePath = nullptr;
+    uint8_t palette[256][3] = {};
+    QVVertexShader* vertexShaderOverride = nullptr;
+    QVPixelShader* pixelShaderOverride = nullptr;
+    QVMaterialEffect* effectOverride = nullptr;
+    int32_t techniqueOverride = 0;
+    int32_t instanceCount = 0;
+    IDirect3DVertexBuffer9* instanceBuffer = nullptr;
+    int32_t instanceStride = 0;
+    QVRenderMethodSetup renderMethodSetup[kRenderMethods] = {};
+    QVRenderMethodSetup savedRenderMethodSetup[kRenderMethods] = {};
+    D3DXMATRIX worldTransform;
+    D3DXMATRIX viewTransform;
+    D3DXMATRIX projectionTransform;
+    D3DXMATRIX viewProjection;
+    int32_t clipPlaneEnabled[6] = {};
+    // The render pipeline's state as segment drawing keeps it: the material
+    // made current, its pass, the flag that skips one pass's drawing, and the
+    // render method drawn last.
+    QVMaterial* currentMaterial = nullptr;
+    int32_t renderPass = 0;
+    int32_t skipDraw = 0;
+    int32_t lastRenderMethod = 0;
 
 private:
     friend class QVEventHandlers;
@@ -274,6 +386,18 @@ private:
     bool AllocateAlphaBuffers();
     void UnbindTextures();
     void FindDefaultTextureFormats();
+    void RunRenderMethodSetup(int32_t method);
+    void PlaceInstance(const D3DXMATRIX* matrix);
+    void BindSecondStream(const QVVertexBuffer* buffer);
+    void DrawWithEffect(QVMaterialEffect* effect, QVVertexBuffer* buffers,
+                        const D3DXMATRIX* instance);
+    int32_t DrawEffectSegment(const QV_SEGMENT& segment, QVMaterialEffect* effect,
+                              const QVDrawInstances& instances);
+    void DrawBuffer(QVVertexBuffer* vb, QVVertexShader* shader, const QVDrawInstances& instances);
+    void SetSegmentPixelShader(QVMaterial* material);
+    QVMaterial* NextInChain(QVMaterial* material);
+    int32_t DrawChainSegment(const QV_SEGMENT& segment, const QVDrawInstances& instances);
+    int32_t DrawSegments(const QV_SEGMENTBUFFER* buffer, const QVDrawInstances& instances);
 };
 
 } // namespace Quorvane

@@ -1,6 +1,7 @@
 // The hub's resource operations: every resource is made, found and deleted
 // through the list of its kind, and told of lost and reset devices.
 #include "engine/core/QVEngine.h"
+#include "engine/core/QVMaterial.h"
 
 namespace Quorvane {
 namespace {
@@ -22,8 +23,14 @@ bool ValidKind(int32_t kind) {
 // The classes the engine can make so far.
 QVEngineResource* Construct(QV_RESOURCE_TYPE kind) {
     switch (kind) {
+    case QV_RESOURCE_MATERIAL:
+        return new QVMaterial;
     case QV_RESOURCE_TEXTURE:
         return new QVTexture;
+    case QV_RESOURCE_PIXELSHADER:
+        return new QVPixelShader;
+    case QV_RESOURCE_VERTEXSHADER:
+        return new QVVertexShader;
     case QV_RESOURCE_MATERIALEFFECT:
         return new QVMaterialEffect;
     default:

@@ -7,6 +7,8 @@
 #include "engine/core/QVEngineResource.h"
 #include "platform/d3d9/D3D9.h"
 
+#include <Imath/half.h>
+
 #include <cstdint>
 
 namespace Quorvane {
@@ -15,6 +17,9 @@ class QVSurface {
 public:
     // Releases the Direct3D surface and empties the field.
     void Release();
+    // Brings a loaded surface to a size the texture class accepts; every
+    // size is accepted as it is, so the surface stays unchanged.
+    void Rescale() {}
 
     IDirect3DSurface9* surface = nullptr;
 };
@@ -22,6 +27,27 @@ public:
 class QVTexture : public QVEngineResource {
 public:
     ~QVTexture() override;
+
+    // The conversions that build the Direct3D texture from loaded pixels: a
+    // P8 surface with its 6-bit palette, RGBA bytes, or red, green, blue and
+    // a spare 16-bit float per pixel. Each gives false, with no texture, when
+    // the device cannot make it.
+    bool ConvertTexture(QVSurface* surface, const uint8_t (*palette)[3]);
+    bool ConvertTexture32(const uint8_t* pixels, int32_t width, int32_t height);
+    bool ConvertTextureFloat(const Imath::half* pixels, int32_t width, int32_t height);
+    // Pixels in a size the texture class accepts; every size is accepted, so
+    // the same pixels and size come back.
+    const uint8_t* RescaleTexture32(const uint8_t* pixels, int32_t* width, int32_t* height) {
+        (void)width;
+        (void)height;
+        return pixels;
+    }
+    const Imath::half* RescaleTextureFloat(const Imath::half* pixels, int32_t* width,
+                                           int32_t* height) {
+        (void)width;
+        (void)height;
+        return pixels;
+    }
 
     int32_t format = 0;
     int32_t width = 0;

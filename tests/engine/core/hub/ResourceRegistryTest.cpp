@@ -84,10 +84,10 @@ TEST(QVEngineResources, KindsFindTheirListAndTheirNameRule) {
 
 TEST(QVEngineResources, KindsWithoutAClassYetFailLoudly) {
     QV.log.Clear();
-    EXPECT_EQ(QV.CreateResource("m", Quorvane::QV_RESOURCE_MATERIAL), nullptr);
+    EXPECT_EQ(QV.CreateResource("f", Quorvane::QV_RESOURCE_FONT), nullptr);
     ASSERT_EQ(QV.log.GetCount(), 1);
     EXPECT_NE(std::string(QV.log.GetString(0)).find("(ERROR)"), std::string::npos);
-    EXPECT_EQ(QV.resourceLists[1].GetNumResources(), 0);
+    EXPECT_EQ(QV.resourceLists[12].GetNumResources(), 0);
 }
 
 } // namespace

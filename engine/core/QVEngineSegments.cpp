@@ -1,0 +1,224 @@
+// Drawing of a segment buffer: each segment's vertex buffers with its
+// material, through the material's effect, or through its shaders or the
+// fixed-function pipeline along the material's chain, once or per instance.
+#include "engine/core/QVEngine.h"
+#include "engine/core/QVMaterial.h"
+
+#include <algorithm>
+
+namespace Quorvane {
+
+namespace {
+
+constexpr int32_t kMaxChain = 16;
+constexpr int32_t kDepthMethod = 2;
+constexpr int32_t kFogMethod = 69;
+
+bool ShaderInUse(const QVVertexShader* shader) {
+    return shader && (shader->handle || (shader->kind != 0 && shader->kind != 2));
+}
+
+} // namespace
+
+void QVEngine::RunRenderMethodSetup(int32_t method) {
+    if (QVRenderMethodSetup setup = renderMethodSetup[method & (kRenderMethods - 1)]) {
+        setup();
+    }
+}
+
+void QVEngine::PlaceInstance(const D3DXMATRIX* matrix) {
+    if (matrix) {
+        worldTransform = *matrix;
+        device->SetTransform(D3DTS_WORLD, &worldTransform);
+    }
+}
+
+void QVEngine::BindSecondStream(const QVVertexBuffer* buffer) {
+    if (instanceBuffer) {
+        device->SetStreamSourceFreq(0,
+                                    D3DSTREAMSOURCE_INDEXEDDATA | static_cast<UINT>(instanceCount));
+        SetStreamSource(1, instanceBuffer, instanceStride);
+        device->SetStreamSourceFreq(1, D3DSTREAMSOURCE_INSTANCEDATA | 1u);
+    } else if (buffer->secondStream) {
+        SetStreamSource(1, buffer->secondStream, buffer->vertexStride);
+    }
+}
+
+void QVEngine::DrawWithEffect(QVMaterialEffect* effect, QVVertexBuffer* buffers,
+                              const D3DXMATRIX* instance) {
+    ID3DXEffect* fx = effect->effect;
+    PlaceInstance(instance);
+    UINT passes = 0;
+    if (!fx || FAILED(fx->Begin(&passes, 0))) {
+        return;
+    }
+    for (UINT pass = 0; pass < passes; ++pass) {
+        fx->BeginPass(pass);
+        if (skipDraw) {
+            skipDraw = 0;
+            fx->EndPass();
+            continue;
+        }
+        for (QVVertexBuffer* vb = buffers; vb; vb = vb->next) {
+            device->SetFVF(static_cast<DWORD>(vb->fvf) & ~1u);
+            if (!vb->softwareProcessing) {
+                SetStreamSource(0, vb->vertexBuffer, vb->vertexStride);
+            }
+            BindSecondStream(vb);
+            vb->Render();
+        }
+        fx->EndPass();
+    }
+    fx->End();
+}
+
+int32_t QVEngine::DrawEffectSegment(const QV_SEGMENT& segment, QVMaterialEffect* effect,
+                                    const QVDrawInstances& instances) {
+    QVMaterial* material = segment.material;
+    renderPass = 0;
+    SetD3DMaterial(material);
+    RunRenderMethodSetup(material->renderMethod);
+    if (!techniqueOverride && effect->effect) {
+        D3DXHANDLE technique = nullptr;
+        const HRESULT hr = effect->effect->FindNextValidTechnique(nullptr, &technique);
+        if (FAILED(hr)) {
+            FatalError(GetErrorString(hr), "Error setting technique");
+            return 1;
+        }
+        effect->effect->SetTechnique(technique);
+    }
+    for (int32_t i = 0; i < instances.Passes(); ++i) {
+        DrawWithEffect(effect, segment.buffers,
+                       instances.matrices ? &instances.matrices[i] : nullptr);
+    }
+    return 1;
+}
+
+void QVEngine::DrawBuffer(QVVertexBuffer* vb, QVVertexShader* shader,
+                          const QVDrawInstances& instances) {
+    bool shaded = shader != nullptr;
+    if (shaded) {
+        shaded = SetVertexProcessing(1, vb->softwareProcessing) != 0;
+    }
+    if (shaded) {
+        device->SetVertexShader(shader->handle);
+    } else {
+        SetVertexProcessing(0, vb->softwareProcessing || !capabilities.hardwareTransform);
+        device->SetVertexShader(nullptr);
+        device->SetFVF(static_cast<DWORD>(vb->fvf));
+    }
+    SetStreamSource(0, vb->vertexBuffer, vb->vertexStride);
+    BindSecondStream(vb);
+    for (int32_t i = 0; i < instances.Passes(); ++i) {
+        PlaceInstance(instances.matrices ? &instances.matrices[i] : nullptr);
+        vb->Render();
+    }
+}
+
+void QVEngine::SetSegmentPixelShader(QVMaterial* material) {
+    QVPixelShader* shader = pixelShaderOverride ? pixelShaderOverride : material->pixelShader;
+    if (!settings.pixelShaders || !shader || !shader->handle) {
+        device->SetPixelShader(nullptr);
+        RunRenderMethodSetup(material->renderMethod);
+        return;
+    }
+    if (pixelShaderOverride || material->renderMethod == kDepthMethod) {
+        RunRenderMethodSetup(material->renderMethod);
+    }
+    for (int32_t i = 0; i < shader->GetNumConstants(); ++i) {
+        if (shader->kind == QVPixelShader::kHLSL) {
+            shader->InitializeHLSLConstant(i);
+        } else {
+            shader->InitializeConstant(i);
+        }
+    }
+    device->SetPixelShader(shader->handle);
+}
+
+QVMaterial* QVEngine::NextInChain(QVMaterial* material) {
+    if (!material->nextResolved) {
+        material->nextResolved = true;
+        material->next =
+            material->nextName.empty()
+                ? nullptr
+                : static_cast<QVMaterial*>(FindResource(material->nextName, QV_RESOURCE_MATERIAL));
+    }
+    return material->next;
+}
+
+// Returns -1 when a segment without buffers ends the drawing, else whether
+// a vertex shader was met.
+int32_t QVEngine::DrawChainSegment(const QV_SEGMENT& segment, const QVDrawInstances& instances) {
+    int32_t result = 0;
+    int32_t chain = 0;
+    for (QVMaterial* m = segment.material; m && chain < kMaxChain; m = NextInChain(m), ++chain) {
+        if (m->renderMethod != 0) {
+            renderPass = 0;
+            SetD3DMaterial(m);
+        }
+        QVVertexShader* shader = vertexShaderOverride ? vertexShaderOverride : m->vertexShader;
+        shader = settings.vertexShaders && ShaderInUse(shader) ? shader : nullptr;
+        if (shader) {
+            result = 1;
+            renderPass = std::max((shader->flags & 15) - 1, 0);
+        }
+        if (!segment.buffers) {
+            return -1;
+        }
+        SetSegmentPixelShader(m);
+        if (skipDraw) {
+            skipDraw = 0;
+        } else {
+            for (QVVertexBuffer* vb = segment.buffers; vb; vb = vb->next) {
+                DrawBuffer(vb, shader, instances);
+            }
+        }
+        if (m->renderMethod == kFogMethod) {
+            SetRenderState(D3DRS_ZWRITEENABLE, 1);
+            if (fog.enabled && (capabilities.fogTable || capabilities.fogVertex)) {
+                SetRenderState(D3DRS_FOGENABLE, 1);
+            }
+        }
+        lastRenderMethod = m->renderMethod;
+    }
+    return result;
+}
+
+int32_t QVEngine::DrawSegments(const QV_SEGMENTBUFFER* buffer, const QVDrawInstances& instances) {
+    int32_t result = 0;
+    for (int32_t i = 0; buffer && device && i < buffer->count; ++i) {
+        const QV_SEGMENT& segment = buffer->segments[i];
+        if (!segment.material) {
+            continue;
+        }
+        currentMaterial = segment.material;
+        renderPass = 0;
+        QVMaterialEffect* effect = effectOverride ? effectOverride : segment.material->effect;
+        if (effect) {
+            result = DrawEffectSegment(segment, effect, instances);
+            lastRenderMethod = segment.material->renderMethod;
+            continue;
+        }
+        const int32_t chained = DrawChainSegment(segment, instances);
+        if (chained < 0) {
+            return 0;
+        }
+        result = result || chained;
+    }
+    if (lastRenderMethod == kDepthMethod) {
+        SetRenderState(D3DRS_ZENABLE, 1);
+        SetRenderState(D3DRS_ZWRITEENABLE, 1);
+    }
+    return result;
+}
+
+int32_t QVEngine::DrawSegmentBuffer(const QV_SEGMENTBUFFER* buffer) {
+    return DrawSegments(buffer, QVDrawInstances{});
+}
+
+int32_t QVEngine::DrawSegmentBufferWithInstances(const QV_SEGMENTBUFFER* buffer,
+                                                 const D3DXMATRIX* matrices, int32_t count) {
+    return DrawSegments(buffer, QVDrawInstances{matrices, count});
+}
+
+} // namespace Quorvane

@@ -1,0 +1,228 @@
+// Texture loading: one texture resource per name, the picture reader chosen
+// by the file's extension, and the four ways a texture resource is made from
+// what a reader gives. Also the overrides that segment drawing honours.
+#include "engine/core/QVEngine.h"
+#include "engine/core/image/QVImage.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+namespace Quorvane {
+
+namespace {
+
+enum ImageKind : int32_t {
+    kPCX = 1,
+    kBLK = 3,
+    kPAK = 4,
+    kLBM = 5,
+    kBMP = 6,
+    k3DF = 7,
+    kJPG = 8,
+    kTGA = 9,
+    kDDS = 10,
+    kPNG = 11,
+    kEXR = 12,
+    kHDR = 13,
+};
+
+struct Extension {
+    const char* text;
+    int32_t kind;
+};
+
+constexpr Extension kExtensions[] = {
+    {".PCX", kPCX}, {".BLK", kBLK}, {".PAK", kPAK}, {".LBM", kLBM}, {".IFF", kLBM},
+    {".BMP", kBMP}, {".3DF", k3DF}, {".JPG", kJPG}, {".TGA", kTGA}, {".DDS", kDDS},
+    {".PNG", kPNG}, {".EXR", kEXR}, {".HDR", kHDR},
+};
+
+void RecordShape(QVTexture* texture, int32_t width, int32_t height) {
+    texture->width = width;
+    texture->height = height;
+    texture->scaleU = 1.0f / 255.0f;
+    texture->scaleV = 1.0f / 255.0f;
+}
+
+} // namespace
+
+int32_t QVEngine::GetImageType(const std::string& name) {
+    const size_t slash = name.find_last_of("\\/");
+    const size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return 0;
+    }
+    std::string extension = name.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    for (const Extension& known : kExtensions) {
+        if (extension == known.text) {
+            return known.kind;
+        }
+    }
+    return 0;
+}
+
+QVTexture* QVEngine::LoadTexture(const std::string& name) {
+    if (QVEngineResource* found = FindResource(name, QV_RESOURCE_TEXTURE)) {
+        return static_cast<QVTexture*>(found);
+    }
+    const std::string path = texturePath ? texturePath + name : name;
+    if (settings.verboseLog) {
+        LogMessage(QV_LOG_INFO, "Loading %s", path.c_str());
+    }
+    const int32_t kind = GetImageType(name);
+    const bool trueColourBitmap = kind == kBMP && QVImage::GetBMPBitDepth(path.c_str()) > 8;
+    int32_t width = 0;
+    int32_t height = 0;
+    if (kind == kPCX || (kind == kBMP && !trueColourBitmap)) {
+        uint8_t picturePalette[256][3] = {};
+        QVSurface* surface = kind == kPCX ? QVImage::LoadPCX(path.c_str(), picturePalette)
+                                          : QVImage::LoadBMP(path.c_str(), picturePalette);
+        if (surface) {
+            if (settings.keepPalette) {
+                std::memcpy(palette, picturePalette, sizeof palette);
+            }
+            return AddTexture(name, surface);
+        }
+    } else if (trueColourBitmap || kind == kJPG || kind == kTGA || kind == kPNG) {
+        uint8_t* pixels = trueColourBitmap ? QVImage::LoadBMP32bit(path.c_str(), &width, &height)
+                          : kind == kJPG   ? QVImage::LoadJPG(path.c_str(), &width, &height)
+                          : kind == kTGA   ? QVImage::LoadTGA(path.c_str(), &width, &height)
+                                           : QVImage::LoadPNG(path.c_str(), &width, &height);
+        if (pixels) {
+            return AddTexture32(name, pixels, width, height);
+        }
+    } else if (kind == kDDS) {
+        IDirect3DBaseTexture9* loaded = QVImage::LoadDDSTexture(path.c_str(), &width, &height);
+        if (loaded && loaded->GetType() == D3DRTYPE_TEXTURE) {
+            return AddTextureDDS(name, static_cast<IDirect3DTexture9*>(loaded), width, height);
+        }
+        if (loaded) {
+            LogMessage(QV_LOG_ERROR, "LoadTexture: %s is a cube map, which textures do not hold",
+                       path.c_str());
+            loaded->Release();
+        }
+    } else if (kind == kHDR) {
+        if (Imath::half* pixels = QVImage::LoadHDR(path.c_str(), &width, &height)) {
+            return AddTextureFloat(name, pixels, width, height);
+        }
+    }
+    if (!settings.failOnMissingTexture) {
+        return nullptr;
+    }
+    FatalError("Cannot open texture", path.c_str());
+    if (kind == kDDS || kind == kHDR) {
+        return nullptr;
+    }
+    const bool trueColour = trueColourBitmap || kind == kJPG || kind == kTGA || kind == kPNG;
+    return trueColour ? AddTexture32(name, nullptr, 0, 0) : AddTexture(name, nullptr);
+}
+
+QVTexture* QVEngine::AddTexture(const std::string& name, QVSurface* surface) {
+    auto* texture = static_cast<QVTexture*>(CreateResource(name, QV_RESOURCE_TEXTURE));
+    if (!texture) {
+        delete surface;
+        return nullptr;
+    }
+    texture->format = textureFormat & 0xFF;
+    if (!surface) {
+        RecordShape(texture, 0, 0);
+        return texture;
+    }
+    surface->Rescale();
+    D3DSURFACE_DESC desc{};
+    if (!surface->surface || FAILED(surface->surface->GetDesc(&desc))) {
+        desc.Width = desc.Height = 0;
+    }
+    RecordShape(texture, static_cast<int32_t>(desc.Width), static_cast<int32_t>(desc.Height));
+    texture->ConvertTexture(surface, palette);
+    surface->Release();
+    delete surface;
+    return texture;
+}
+
+QVTexture* QVEngine::AddTexture32(const std::string& name, uint8_t* pixels, int32_t width,
+                                  int32_t height) {
+    auto* texture = static_cast<QVTexture*>(CreateResource(name, QV_RESOURCE_TEXTURE));
+    if (!texture) {
+        std::free(pixels);
+        return nullptr;
+    }
+    texture->format = textureFormat & 0xFF;
+    if (pixels) {
+        const uint8_t* rescaled = texture->RescaleTexture32(pixels, &width, &height);
+        RecordShape(texture, width, height);
+        texture->ConvertTexture32(rescaled, width, height);
+        if (rescaled != pixels) {
+            std::free(const_cast<uint8_t*>(rescaled));
+        }
+        std::free(pixels);
+    }
+    return texture;
+}
+
+QVTexture* QVEngine::AddTextureFloat(const std::string& name, Imath::half* pixels, int32_t width,
+                                     int32_t height) {
+    auto* texture = static_cast<QVTexture*>(CreateResource(name, QV_RESOURCE_TEXTURE));
+    if (!texture) {
+        std::free(pixels);
+        return nullptr;
+    }
+    texture->format = textureFormat & 0xFF;
+    if (pixels) {
+        const Imath::half* rescaled = texture->RescaleTextureFloat(pixels, &width, &height);
+        RecordShape(texture, width, height);
+        texture->ConvertTextureFloat(rescaled, width, height);
+        if (rescaled != pixels) {
+            std::free(const_cast<Imath::half*>(rescaled));
+        }
+        std::free(pixels);
+    }
+    return texture;
+}
+
+QVTexture* QVEngine::AddTextureDDS(const std::string& name, IDirect3DTexture9* loaded,
+                                   int32_t width, int32_t height) {
+    auto* texture = static_cast<QVTexture*>(CreateResource(name, QV_RESOURCE_TEXTURE));
+    if (!texture) {
+        if (loaded) {
+            loaded->Release();
+        }
+        return nullptr;
+    }
+    texture->format = textureFormat & 0xFF;
+    RecordShape(texture, width, height);
+    texture->texture = loaded;
+    return texture;
+}
+
+void QVEngine::SetHardwareInstancing(int32_t count, IDirect3DVertexBuffer9* buffer,
+                                     int32_t stride) {
+    instanceCount = count;
+    instanceBuffer = buffer;
+    instanceStride = stride;
+}
+
+void QVEngine::SaveRenderMethods() {
+    std::copy(std::begin(renderMethodSetup), std::end(renderMethodSetup), savedRenderMethodSetup);
+}
+
+void QVEngine::ChangeRenderMethods(QVRenderMethodSetup setup) {
+    std::fill(std::begin(renderMethodSetup), std::end(renderMethodSetup), setup);
+}
+
+void QVEngine::RestoreRenderMethods() {
+    std::copy(std::begin(savedRenderMethodSetup), std::end(savedRenderMethodSetup),
+              renderMethodSetup);
+}
+
+void QVEngine::SetPixelShaderConstant(int32_t first, const float* values, int32_t count) {
+    if (device) {
+        device->SetPixelShaderConstantF(static_cast<UINT>(first), values, static_cast<UINT>(count));
+    }
+}
+
+} // namespace Quorvane

@@ -1,0 +1,293 @@
+#include "engine/core/QVEngine.h"
+#include "engine/core/QVMaterial.h"
+#include "platform/d3d9/memory/MemoryDevice.h"
+#include "tests/engine/core/FatalErrors.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Quorvane::QVEngine;
+using Quorvane::QVMaterial;
+using Quorvane::QVVertexBuffer;
+using Texts = std::vector<std::string>;
+
+D3DXMATRIX Translation(float x, float y, float z) {
+    D3DXMATRIX m;
+    const D3DXVECTOR3 v{x, y, z};
+    QVEngine::MatrixTranslate(&m, &v);
+    return m;
+}
+
+TEST(TransformTest, MatrixOperationsFollowTheHubsConventions) {
+    D3DXMATRIX scale;
+    const D3DXVECTOR3 two{2.0f, 2.0f, 2.0f};
+    QVEngine::MatrixScale(&scale, &two);
+    const D3DXMATRIX move = Translation(1.0f, 0.0f, 0.0f);
+    D3DXMATRIX out;
+    QVEngine::MatrixMultiply(&move, &scale, &out); // out = scale × move
+    EXPECT_EQ(out(3, 0), 1.0f);
+    QVEngine::MatrixMultiply(&scale, &move, &out); // out = move × scale
+    EXPECT_EQ(out(3, 0), 2.0f);
+
+    D3DXMATRIX pitch;
+    const D3DXVECTOR3 ninety{90.0f, 0.0f, 0.0f};
+    QVEngine::MatrixRotate(&pitch, &ninety);
+    D3DXVECTOR3 up{0.0f, 1.0f, 0.0f};
+    D3DXVECTOR3 turned;
+    D3DXVec3TransformCoord(&turned, &up, &pitch);
+    EXPECT_NEAR(turned.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(turned.z, 1.0f, 1e-6f);
+
+    D3DXMATRIX inverse;
+    const D3DXMATRIX moved = Translation(3.0f, -4.0f, 5.0f);
+    QVEngine::MatrixInvert(&moved, &inverse);
+    const D3DXMATRIX back = Translation(-3.0f, 4.0f, -5.0f);
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_NEAR(inverse(r, c), back(r, c), 1e-6f) << r << c;
+        }
+    }
+    D3DXMATRIX transposed;
+    QVEngine::MatrixTranspose(&moved, &transposed);
+    EXPECT_EQ(transposed(0, 3), 3.0f);
+}
+
+// The hub on a memory device, its call log narrowed to the calls of drawing.
+class SegmentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QV.log.logSwitch = 0;
+        d3d = Direct3DCreate9(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS params{};
+        params.BackBufferWidth = 64;
+        params.BackBufferHeight = 64;
+        params.BackBufferFormat = D3DFMT_X8R8G8B8;
+        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        params.Windowed = TRUE;
+        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_MIXED_VERTEXPROCESSING,
+                                    &params, &QV.device),
+                  D3D_OK);
+        QV.GetDeviceStates(QV.device);
+        QV.capabilities.hardwareTransform = 1;
+        QV.capabilities.vertexShaderVersion = static_cast<int32_t>(D3DVS_VERSION(2, 0));
+        QV.softwareVertexProcessing = -1;
+        QV.InitializeStreams();
+        buffer.fvf = D3DFVF_XYZ;
+        buffer.vertexStride = 12;
+        buffer.vertexCount = 3;
+        buffer.indexCount = 3;
+        ASSERT_EQ(QV.device->CreateVertexBuffer(36, 0, D3DFVF_XYZ, D3DPOOL_MANAGED,
+                                                &buffer.vertexBuffer, nullptr),
+                  D3D_OK);
+        ASSERT_EQ(QV.device->CreateIndexBuffer(6, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED,
+                                               &buffer.indexBuffer, nullptr),
+                  D3D_OK);
+        Memory().Log().Clear();
+    }
+
+    void TearDown() override {
+        if (effect.effect) {
+            effect.effect->Release();
+            effect.effect = nullptr;
+        }
+        buffer.vertexBuffer->Release();
+        buffer.vertexBuffer = nullptr;
+        buffer.indexBuffer->Release();
+        buffer.indexBuffer = nullptr;
+        QV.InitializeStreams();
+        QV.device->Release();
+        QV.device = nullptr;
+        d3d->Release();
+        QV.lastRenderMethod = 0;
+        QV.currentMaterial = nullptr;
+    }
+
+    static plat::memd3d::MemoryDevice& Memory() { return *plat::memd3d::AsMemoryDevice(QV.device); }
+
+    // The drawing calls made so far, by name.
+    static Texts Calls() {
+        static const std::set<std::string> kept = {
+            "SetMaterial",  "SetFVF",         "SetStreamSource",     "SetVertexShader",
+            "SetTransform", "SetPixelShader", "DrawIndexedPrimitive"};
+        Texts names;
+        for (const auto& call : Memory().Log().Calls()) {
+            if (kept.count(call.name)) {
+                names.push_back(call.name);
+            }
+        }
+        return names;
+    }
+
+    void LoadEffect() {
+        const std::string text = "technique T { pass P0 { ZEnable = true; } pass P1 { } }";
+        ASSERT_EQ(D3DXCreateEffect(QV.device, text.c_str(), static_cast<UINT>(text.size() + 1),
+                                   nullptr, nullptr, 0, nullptr, &effect.effect, nullptr),
+                  D3D_OK);
+        Memory().Log().Clear();
+    }
+
+    Quorvane::QV_SEGMENTBUFFER One(QVMaterial* material) {
+        segment = {material, &buffer};
+        return {1, &segment};
+    }
+
+    IDirect3D9* d3d = nullptr;
+    QVVertexBuffer buffer;
+    Quorvane::QVMaterialEffect effect;
+    Quorvane::QV_SEGMENT segment{};
+};
+
+TEST_F(SegmentTest, EffectPathDrawsEveryBufferInEveryPass) {
+    LoadEffect();
+    QVMaterial material;
+    material.effect = &effect;
+    const auto buffers = One(&material);
+    EXPECT_EQ(QV.DrawSegmentBuffer(&buffers), 1);
+    EXPECT_EQ(Calls(), (Texts{"SetMaterial", "SetFVF", "SetStreamSource", "DrawIndexedPrimitive",
+                              "SetFVF", "DrawIndexedPrimitive"}));
+}
+
+TEST_F(SegmentTest, EffectPathWithInstancesPlacesEachMatrixFirst) {
+    LoadEffect();
+    QVMaterial material;
+    material.effect = &effect;
+    const auto buffers = One(&material);
+    const D3DXMATRIX matrices[2] = {Translation(1, 0, 0), Translation(2, 0, 0)};
+    EXPECT_EQ(QV.DrawSegmentBufferWithInstances(&buffers, matrices, 2), 1);
+    EXPECT_EQ(Calls(),
+              (Texts{"SetMaterial", "SetTransform", "SetFVF", "SetStreamSource",
+                     "DrawIndexedPrimitive", "SetFVF", "DrawIndexedPrimitive", "SetTransform",
+                     "SetFVF", "DrawIndexedPrimitive", "SetFVF", "DrawIndexedPrimitive"}));
+    EXPECT_EQ(QV.worldTransform, matrices[1]);
+}
+
+TEST_F(SegmentTest, ShaderPathSetsTheShaderAndBindsTheStream) {
+    Quorvane::QVVertexShader shader;
+    shader.kind = 1; // in use although not compiled
+    shader.flags = 3;
+    QVMaterial material;
+    material.renderMethod = 5;
+    material.vertexShader = &shader;
+    const auto buffers = One(&material);
+    EXPECT_EQ(QV.DrawSegmentBuffer(&buffers), 1);
+    EXPECT_EQ(QV.renderPass, 2);
+    EXPECT_EQ(Calls(), (Texts{"SetMaterial", "SetPixelShader", "SetVertexShader", "SetStreamSource",
+                              "DrawIndexedPrimitive"}));
+}
+
+TEST_F(SegmentTest, FixedFunctionPathFollowsTheChainForAtMostSixteenMaterials) {
+    std::vector<QVMaterial*> chain;
+    for (int i = 0; i < 17; ++i) {
+        auto* m = static_cast<QVMaterial*>(
+            QV.CreateResource("chain" + std::to_string(i), Quorvane::QV_RESOURCE_MATERIAL));
+        ASSERT_NE(m, nullptr);
+        m->nextName = "CHAIN" + std::to_string(i + 1);
+        chain.push_back(m);
+    }
+    const auto buffers = One(chain.front());
+    EXPECT_EQ(QV.DrawSegmentBuffer(&buffers), 0);
+    const Texts calls = Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "DrawIndexedPrimitive"), 16);
+    EXPECT_EQ(Texts(calls.begin(), calls.begin() + 5),
+              (Texts{"SetPixelShader", "SetVertexShader", "SetFVF", "SetStreamSource",
+                     "DrawIndexedPrimitive"}));
+    EXPECT_EQ(chain[0]->next, chain[1]);
+    QV.DeleteAllResource(Quorvane::QV_RESOURCE_MATERIAL);
+}
+
+TEST_F(SegmentTest, ASegmentWithoutBuffersEndsTheDrawing) {
+    QVMaterial material;
+    segment = {&material, nullptr};
+    const Quorvane::QV_SEGMENTBUFFER buffers{1, &segment};
+    EXPECT_EQ(QV.DrawSegmentBuffer(&buffers), 0);
+    EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(SegmentTest, ClipPlanesMaterialsAndTransformsReachTheDevice) {
+    QV.EnableClipPlane(2, 1);
+    QV.EnableClipPlane(0, 1);
+    DWORD mask = 0;
+    QV.device->GetRenderState(D3DRS_CLIPPLANEENABLE, &mask);
+    EXPECT_EQ(mask, 5u);
+
+    QVMaterial material;
+    material.diffuse[0] = 255.0f; // blue
+    material.diffuse[2] = 0.0f;   // red
+    QV.SetD3DMaterial(&material);
+    EXPECT_EQ(QV.d3dMaterial.Diffuse.b, 1.0f);
+    EXPECT_EQ(QV.d3dMaterial.Diffuse.r, 0.0f);
+    DWORD specular = 1;
+    QV.device->GetRenderState(D3DRS_SPECULARENABLE, &specular);
+    EXPECT_EQ(specular, 0u);
+
+    const D3DXMATRIX view = Translation(0, 0, 5);
+    const D3DXMATRIX projection = Translation(1, 0, 0);
+    QV.SetProjectionTransform(&projection);
+    QV.SetViewTransform(&view);
+    EXPECT_EQ(QV.viewProjection, view * projection);
+    D3DMATRIX world{};
+    QV.device->GetTransform(D3DTS_VIEW, &world);
+    EXPECT_EQ(D3DXMATRIX(world), view);
+}
+
+TEST_F(SegmentTest, VertexProcessingSwitchesOnlyOnChangeAndRebindsStreams) {
+    QV.SetStreamSource(0, buffer.vertexBuffer, 12);
+    Memory().Log().Clear();
+    EXPECT_EQ(QV.SetVertexProcessing(0, 1), 1);
+    EXPECT_EQ(QV.SetVertexProcessing(0, 1), 1);
+    EXPECT_EQ(Memory().Log().Count("SetSoftwareVertexProcessing"), 1u);
+    EXPECT_EQ(Memory().Log().Count("SetStreamSource"), 1u);
+    QV.capabilities.vertexShaderVersion = 0;
+    EXPECT_EQ(QV.SetVertexProcessing(1, 0), 0);
+    EXPECT_EQ(QV.softwareVertexProcessing, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SegmentTest, BasisVectorsOfATriangleFollowItsTextureAxes) {
+    IDirect3DVertexBuffer9* vertices = nullptr;
+    IDirect3DIndexBuffer9* indices = nullptr;
+    ASSERT_EQ(QV.device->CreateVertexBuffer(180, 0, 0, D3DPOOL_MANAGED, &vertices, nullptr),
+              D3D_OK);
+    ASSERT_EQ(QV.device->CreateIndexBuffer(6, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices,
+                                           nullptr),
+              D3D_OK);
+    float* v = static_cast<float*>(QV.LockVertexBuffer(vertices));
+    const float corners[3][5] = {{0, 0, 0, 0, 0}, {1, 0, 0, 1, 0}, {0, 1, 0, 0, 1}};
+    for (int i = 0; i < 3; ++i) {
+        float* vertex = v + i * 15;
+        vertex[0] = corners[i][0];
+        vertex[1] = corners[i][1];
+        vertex[2] = corners[i][2];
+        vertex[7] = corners[i][3];
+        vertex[8] = corners[i][4];
+        vertex[3] = 9.0f; // stale S, cleared first
+    }
+    QV.UnlockVertexBuffer(vertices);
+    auto* index = static_cast<uint16_t*>(QV.LockIndexBuffer(indices, 6));
+    index[0] = 0;
+    index[1] = 1;
+    index[2] = 2;
+    QV.UnlockIndexBuffer(indices);
+    QV.CreateBasisVectors(vertices, indices);
+    v = static_cast<float*>(QV.LockVertexBuffer(vertices));
+    for (int i = 0; i < 3; ++i) {
+        const float* vertex = v + i * 15;
+        EXPECT_EQ(std::vector<float>(vertex + 3, vertex + 6), (std::vector<float>{1, 0, 0}));
+        EXPECT_EQ(std::vector<float>(vertex + 9, vertex + 12), (std::vector<float>{0, 1, 0}));
+        EXPECT_EQ(std::vector<float>(vertex + 12, vertex + 15), (std::vector<float>{0, 0, 1}));
+    }
+    QV.UnlockVertexBuffer(vertices);
+    QV.FreeVertexBuffer(vertices);
+    QV.FreeIndexBuffer(indices);
+}
+
+} // namespace
