@@ -23,6 +23,7 @@ public:
     ~GlDevice() override;
     // False when no OpenGL context could be made; the device is then unusable.
     bool Ready() const { return drawer_ != nullptr; }
+    const GlDrawer& Drawer() const { return *drawer_; }
 
     HRESULT Reset(D3DPRESENT_PARAMETERS* params) override;
     HRESULT Present(const RECT* source, const RECT* dest, HWND window,

@@ -79,6 +79,25 @@ void FogKey(const plat::memd3d::DeviceState& state, const VertexLayout& layout, 
     }
 }
 
+bool ReadsTexture(uint8_t a0, uint8_t a1, uint8_t a2) {
+    return (a0 & D3DTA_SELECTMASK) == D3DTA_TEXTURE || (a1 & D3DTA_SELECTMASK) == D3DTA_TEXTURE ||
+           (a2 & D3DTA_SELECTMASK) == D3DTA_TEXTURE;
+}
+
+// A stage that reads a texture while none is bound passes the current value
+// on, so untextured geometry keeps its vertex colour and alpha.
+void PassWithoutTexture(StageKey& key) {
+    if (ReadsTexture(key.colourArg0, key.colourArg1, key.colourArg2)) {
+        key.colourOp = D3DTOP_SELECTARG1;
+        key.colourArg1 = D3DTA_CURRENT;
+    }
+    if (key.alphaOp != D3DTOP_DISABLE &&
+        ReadsTexture(key.alphaArg0, key.alphaArg1, key.alphaArg2)) {
+        key.alphaOp = D3DTOP_SELECTARG1;
+        key.alphaArg1 = D3DTA_CURRENT;
+    }
+}
+
 bool StageKeyFor(const plat::memd3d::DeviceState& state, const VertexLayout& layout, UINT stage,
                  bool textured, StageKey& key) {
     const auto& s = state.stage[stage];
@@ -99,6 +118,9 @@ bool StageKeyFor(const plat::memd3d::DeviceState& state, const VertexLayout& lay
     key.alphaArg2 = static_cast<uint8_t>(s[D3DTSS_ALPHAARG2]);
     key.resultTemp = s[D3DTSS_RESULTARG] == D3DTA_TEMP ? 1 : 0;
     key.textured = textured ? 1 : 0;
+    if (!textured) {
+        PassWithoutTexture(key);
+    }
     const DWORD index = s[D3DTSS_TEXCOORDINDEX];
     key.texCoordSet = static_cast<uint8_t>(index & 7u);
     key.texCoordGen = static_cast<uint8_t>(index >> 16);
