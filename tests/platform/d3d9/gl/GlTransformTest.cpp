@@ -1,0 +1,125 @@
+#include "tests/platform/d3d9/gl/GlDeviceFixture.h"
+
+#include <cmath>
+
+namespace {
+
+struct LitVertex {
+    float x, y, z;
+    float nx, ny, nz;
+    D3DCOLOR colour;
+};
+constexpr DWORD kLitFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE;
+
+// A quad over the whole viewport at view depth z, facing the viewer; the
+// world, view and projection transforms are left at identity.
+HRESULT FacingQuad(IDirect3DDevice9* device, float z, D3DCOLOR colour) {
+    const LitVertex v[4] = {{-1, 1, z, 0, 0, -1, colour},
+                            {1, 1, z, 0, 0, -1, colour},
+                            {-1, -1, z, 0, 0, -1, colour},
+                            {1, -1, z, 0, 0, -1, colour}};
+    device->SetFVF(kLitFvf);
+    return device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(LitVertex));
+}
+
+DWORD Bits(float value) {
+    DWORD bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+} // namespace
+
+TEST_F(GlDeviceTest, FogMixesTheFogColourByDepth) {
+    struct Case {
+        D3DRENDERSTATETYPE modeState;
+        DWORD mode;
+        uint32_t expected; // red quad at depth 0.5 under blue fog
+    };
+    const Case cases[] = {
+        {D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR, 0x80007F}, // f = 0.5
+        {D3DRS_FOGTABLEMODE, D3DFOG_LINEAR, 0x80007F},
+        {D3DRS_FOGTABLEMODE, D3DFOG_EXP, 0x9B0064},  // f = e^-0.5
+        {D3DRS_FOGTABLEMODE, D3DFOG_EXP2, 0xC70038}, // f = e^-0.25
+    };
+    device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    device->SetRenderState(D3DRS_FOGCOLOR, 0xFF0000FF);
+    device->SetRenderState(D3DRS_FOGSTART, Bits(0.0f));
+    device->SetRenderState(D3DRS_FOGEND, Bits(1.0f));
+    device->SetRenderState(D3DRS_FOGDENSITY, Bits(1.0f));
+    for (const Case& c : cases) {
+        device->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_NONE);
+        device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
+        device->SetRenderState(c.modeState, c.mode);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        device->BeginScene();
+        ASSERT_EQ(FacingQuad(device, 0.5f, 0xFFFF0000), D3D_OK);
+        device->EndScene();
+        EXPECT_TRUE(Near(Pixel(32, 32), c.expected))
+            << c.modeState << "/" << c.mode << ": " << std::hex << Pixel(32, 32);
+    }
+}
+
+TEST_F(GlDeviceTest, LitQuadFollowsTheLightsAngle) {
+    D3DMATERIAL9 material{};
+    material.Diffuse = {1, 1, 1, 1};
+    device->SetMaterial(&material);
+    device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    device->SetRenderState(D3DRS_AMBIENT, 0);
+    device->LightEnable(0, TRUE);
+    struct Case {
+        float angle; // between the light and the view axis
+        float strength;
+        uint32_t expected;
+    };
+    const float pi = 3.14159265f;
+    const Case cases[] = {
+        {0.0f, 1.0f, 0xFFFFFF},
+        {pi / 3, 1.0f, 0x808080}, // cos 60 = 0.5
+        {0.0f, 0.25f, 0x404040},
+        {pi * 0.75f, 1.0f, 0x000000}, // from behind
+    };
+    for (const Case& c : cases) {
+        D3DLIGHT9 light{};
+        light.Type = D3DLIGHT_DIRECTIONAL;
+        light.Diffuse = {c.strength, c.strength, c.strength, 1};
+        light.Direction = {std::sin(c.angle), 0.0f, std::cos(c.angle)};
+        device->SetLight(0, &light);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        device->BeginScene();
+        ASSERT_EQ(FacingQuad(device, 0.5f, 0xFFFFFFFF), D3D_OK);
+        device->EndScene();
+        EXPECT_TRUE(Near(Pixel(32, 32), c.expected))
+            << c.angle << ": " << std::hex << Pixel(32, 32);
+    }
+}
+
+TEST_F(GlDeviceTest, TransformedQuadUsesTheViewportAndPixelCentres) {
+    D3DMATRIX scale{};
+    scale._11 = scale._22 = 0.5f; // the middle half of the viewport
+    scale._33 = scale._44 = 1.0f;
+    device->SetTransform(D3DTS_WORLD, &scale);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    device->BeginScene();
+    FacingQuad(device, 0.5f, 0xFF00FF00);
+    device->EndScene();
+    const auto pixels = Pixels();
+    for (UINT y = 0; y < kSize; ++y) {
+        for (UINT x = 0; x < kSize; ++x) {
+            const bool inside = x >= 16 && x < 48 && y >= 16 && y < 48;
+            ASSERT_EQ(pixels[y * kSize + x], inside ? 0x00FF00u : 0u) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(GlDeviceTest, ClipPlanesCutInWorldSpace) {
+    const float keepLeft[4] = {-1, 0, 0, 0}; // keeps x <= 0
+    device->SetClipPlane(0, keepLeft);
+    device->SetRenderState(D3DRS_CLIPPLANEENABLE, 1);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    device->BeginScene();
+    FacingQuad(device, 0.5f, 0xFFFFFFFF);
+    device->EndScene();
+    EXPECT_EQ(Pixel(10, 32), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(50, 32), 0u);
+}
