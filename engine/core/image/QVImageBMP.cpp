@@ -96,6 +96,11 @@ void ExpandRgbaRow(const uint8_t* source, int32_t bytes, int32_t width, uint8_t*
     }
 }
 
+// Whether the file holds every row from the pixel-data offset on.
+bool HoldsRows(size_t size, const BmpHeader& h, size_t rowBytes) {
+    return h.pixelOffset <= size && uint64_t(rowBytes) * uint64_t(h.height) <= size - h.pixelOffset;
+}
+
 // Calls expand(file row, picture row) for every row, bottom row of the file
 // first; false when the pixel data ends early.
 template <class Expand>
@@ -129,7 +134,8 @@ std::optional<IndexedImage> DecodeBMPIndexed(const uint8_t* data, size_t size) {
     }
     const auto total = ImageBytes(h->width, h->height, 1);
     IndexedImage image;
-    if (!total || !ReadPalette(data, size, *h, image)) {
+    if (!total || !HoldsRows(size, *h, IndexedRowBytes(*h)) ||
+        !ReadPalette(data, size, *h, image)) {
         return std::nullopt;
     }
     image.width = h->width;
@@ -148,8 +154,11 @@ std::optional<RgbaImage> DecodeBMP32(const uint8_t* data, size_t size) {
         return std::nullopt;
     }
     const int32_t bytes = h->bits / 8;
-    RgbaImage image{h->width, h->height, std::vector<uint8_t>(*total)};
     const size_t rowBytes = PaddedRow(static_cast<uint64_t>(h->width) * bytes);
+    if (!HoldsRows(size, *h, rowBytes)) {
+        return std::nullopt;
+    }
+    RgbaImage image{h->width, h->height, std::vector<uint8_t>(*total)};
     const bool whole = ForEachRow(data, size, *h, rowBytes, [&](auto row, int32_t y) {
         ExpandRgbaRow(row, bytes, h->width, image.pixels.data() + size_t(y) * h->width * 4);
     });

@@ -105,8 +105,15 @@ std::optional<RgbaImage> DecodeTGA(const uint8_t* data, size_t size) {
     if ((header[16] != 24 && header[16] != 32) || !total) {
         return std::nullopt;
     }
-    RgbaImage image{width, height, std::vector<uint8_t>(*total)};
     const bool packed = header[2] == kRunLengthTrueColour;
+    // The least data the rows take: whole pixels, or one run packet for every
+    // 128 pixels.
+    const uint64_t perRow = packed ? ((uint64_t(width) + kMaxPacket - 1) / kMaxPacket) * (1 + bytes)
+                                   : uint64_t(width) * bytes;
+    if (perRow * uint64_t(height) > in.Remaining()) {
+        return std::nullopt;
+    }
+    RgbaImage image{width, height, std::vector<uint8_t>(*total)};
     for (int32_t stored = 0; stored < height; ++stored) {
         const int32_t y = (header[17] & kTopFirst) ? stored : height - 1 - stored;
         uint8_t* row = image.pixels.data() + static_cast<size_t>(y) * width * 4;
