@@ -2,6 +2,7 @@
 // written straight into the locked target surface, and the target itself.
 #include "engine/core/QVEngine.h"
 #include "engine/core/QVGraphics.h"
+#include "engine/core/QVLineList.h"
 #include "engine/core/QVRGBInfo.h"
 
 #include <cstdlib>
@@ -157,8 +158,13 @@ QVSurface* QVGraphics::NewSurface(int32_t x1, int32_t y1, int32_t x2, int32_t y2
     return made;
 }
 
-void QVGraphics::Line3D(const D3DXVECTOR3*, const D3DXVECTOR3*) {
-    QV.LogMessage(QV_LOG_ERROR, "Line3D: line lists are not available");
+void QVGraphics::Line3D(const D3DXVECTOR3* from, const D3DXVECTOR3* to) {
+    QVLineList line(2, true);
+    line.SetColor(static_cast<uint8_t>(color >> 24), static_cast<uint8_t>(color >> 16),
+                  static_cast<uint8_t>(color >> 8));
+    line.SetVertex(0, from);
+    line.SetVertex(1, to);
+    line.Render();
 }
 
 void QVGraphics::ResizeTexture(int32_t, int32_t, int32_t, int32_t, QVTexture*) {

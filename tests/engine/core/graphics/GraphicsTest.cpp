@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -215,6 +217,31 @@ TEST_F(GraphicsTest, SettersAndTheBuiltInFontLayout) {
     ASSERT_NE(copy, nullptr);
     copy->Release();
     delete copy;
+}
+
+TEST_F(GraphicsTest, Line3DDrawsOneStripSegmentInTheCurrentColour) {
+    auto* memory = plat::memd3d::AsMemoryDevice(QV.device);
+    memory->Log().Clear();
+    QV.drawCallCount = 0;
+    G().SetColor(QVGraphics::MakeColor(255, 128, 0));
+    const D3DXVECTOR3 from{1.0f, 2.0f, 3.0f};
+    const D3DXVECTOR3 to{4.0f, 5.0f, 6.0f};
+    QV.device->BeginScene();
+    G().Line3D(&from, &to);
+    QV.device->EndScene();
+    EXPECT_EQ(QV.drawCallCount, 1);
+    ASSERT_EQ(memory->Log().Count("DrawPrimitiveUP"), 1u);
+    const auto& calls = memory->Log().Calls();
+    const auto& draw = *std::find_if(calls.begin(), calls.end(),
+                                     [](const auto& c) { return c.name == "DrawPrimitiveUP"; });
+    EXPECT_EQ(draw.Text(), "DrawPrimitiveUP(" + std::to_string(D3DPT_LINESTRIP) + ",1,16)");
+    ASSERT_EQ(draw.vertices.size(), 32u);
+    float x = 0.0f;
+    uint32_t diffuse = 0;
+    std::memcpy(&x, draw.vertices.data() + 16, 4);
+    std::memcpy(&diffuse, draw.vertices.data() + 12, 4);
+    EXPECT_EQ(x, 4.0f);
+    EXPECT_EQ(diffuse, 0xFFFF8000u);
 }
 
 } // namespace
