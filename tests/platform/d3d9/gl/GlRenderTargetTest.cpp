@@ -1,0 +1,43 @@
+#include "tests/platform/d3d9/gl/GlDeviceFixture.h"
+
+TEST_F(GlDeviceTest, ARenderTargetTextureIsDrawnReadBackAndSampled) {
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                    D3DPOOL_DEFAULT, &texture, nullptr),
+              D3D_OK);
+    IDirect3DSurface9* target = nullptr;
+    IDirect3DSurface9* back = nullptr;
+    texture->GetSurfaceLevel(0, &target);
+    device->GetRenderTarget(0, &back);
+    ASSERT_EQ(device->SetRenderTarget(0, target), D3D_OK);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+    device->BeginScene();
+    Quad(0, 0, 8, 16, 0xFFFFFF00);
+    device->EndScene();
+
+    IDirect3DSurface9* copy = nullptr;
+    device->CreateOffscreenPlainSurface(16, 16, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr);
+    ASSERT_EQ(device->GetRenderTargetData(target, copy), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+    const auto* row = static_cast<const uint32_t*>(locked.pBits);
+    EXPECT_EQ(row[0], 0xFFFFFF00u);
+    EXPECT_EQ(row[15], 0xFF0000FFu);
+    copy->UnlockRect();
+    copy->Release();
+
+    // Drawn with the texture into the back buffer: yellow left, blue right.
+    device->SetRenderTarget(0, back);
+    device->SetTexture(0, texture);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    device->BeginScene();
+    Quad(0, 0, 16, 16, 0xFFFFFFFF);
+    device->EndScene();
+    EXPECT_EQ(Pixel(2, 2), 0xFFFF00u);
+    EXPECT_EQ(Pixel(13, 13), 0x0000FFu);
+    device->SetTexture(0, nullptr);
+    target->Release();
+    back->Release();
+    texture->Release();
+}
