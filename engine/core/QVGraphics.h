@@ -37,6 +37,7 @@ public:
     // 0 ink only, 1 background only, anything else both.
     void SetTextTransparent(int32_t mode) { textTransparent = mode; }
     void Line3D(const D3DXVECTOR3* from, const D3DXVECTOR3* to);
+    // Without an active camera the depth is taken against a far clip of 1.
     void ResizeTexture(int32_t x1, int32_t y1, int32_t x2, int32_t y2, QVTexture* texture);
     // The hub's constant depth becomes 1 / z.
     void SetConstantZ(float z);

@@ -4,6 +4,7 @@
 #include "engine/core/QVGraphics.h"
 #include "engine/core/QVLineList.h"
 #include "engine/core/QVRGBInfo.h"
+#include "engine/core/input/QVSceneLink.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -167,8 +168,79 @@ void QVGraphics::Line3D(const D3DXVECTOR3* from, const D3DXVECTOR3* to) {
     line.Render();
 }
 
-void QVGraphics::ResizeTexture(int32_t, int32_t, int32_t, int32_t, QVTexture*) {
-    QV.LogMessage(QV_LOG_ERROR, "ResizeTexture: render styles are not available");
+namespace {
+
+struct ScreenVertex {
+    float x, y, z, rhw;
+    uint32_t diffuse, specular;
+    float u, v;
+};
+
+static_assert(sizeof(ScreenVertex) == 32);
+
+constexpr DWORD kScreenVertexFormat =
+    D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1;
+
+void DrawTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
+    const ScreenVertex triangle[3] = {a, b, c};
+    const HRESULT hr =
+        QV.device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(ScreenVertex));
+    ++QV.drawCallCount;
+    if (FAILED(hr)) {
+        QV.LogDeviceError(__FILE__, __LINE__, hr);
+    }
+}
+
+} // namespace
+
+// The texture stretched over the rectangle, both corners included; edges
+// cut by the clip rectangle move their texture coordinates in proportion.
+void QVGraphics::ResizeTexture(int32_t x1, int32_t y1, int32_t x2, int32_t y2, QVTexture* texture) {
+    float left = static_cast<float>(x1), top = static_cast<float>(y1);
+    float right = static_cast<float>(x2), bottom = static_cast<float>(y2);
+    if (clipLeft > right || left > clipRight || clipTop > bottom || top > clipBottom ||
+        !QV.device) {
+        return;
+    }
+    float uLeft = QV.settings.minTextureCoordinate, vTop = QV.settings.minTextureCoordinate;
+    float uRight = QV.settings.maxTextureCoordinate, vBottom = QV.settings.maxTextureCoordinate;
+    const float width = right - left, height = bottom - top;
+    if (left < clipLeft) {
+        uLeft += (clipLeft - left) / width;
+        left = clipLeft;
+    }
+    if (top < clipTop) {
+        vTop += (clipTop - top) / height;
+        top = clipTop;
+    }
+    if (right > clipRight) {
+        uRight -= (right - clipRight) / width;
+        right = clipRight;
+    }
+    if (bottom > clipBottom) {
+        vBottom -= (bottom - clipBottom) / height;
+        bottom = clipBottom;
+    }
+    if (texture && texture->texture) {
+        QV.SetTexture(0, texture->texture);
+    }
+    QV.renderMethodCache[0] = -1;
+    QV.renderMethodCache[1] = 0;
+    const float farClip = QV.activeCamera ? QV.activeCamera->farClip : 1.0f;
+    const float z = (1.0f / QV.constantZ) / farClip;
+    const auto corner = [&](float x, float y, float u, float v) {
+        return ScreenVertex{x, y, z, QV.constantZ, 0xFFFFFFFFu, 0, u, v};
+    };
+    const ScreenVertex topLeft = corner(left, top, uLeft, vTop);
+    const ScreenVertex topRight = corner(right + 1.0f, top, uRight, vTop);
+    const ScreenVertex bottomRight = corner(right + 1.0f, bottom + 1.0f, uRight, vBottom);
+    const ScreenVertex bottomLeft = corner(left, bottom + 1.0f, uLeft, vBottom);
+    QV.device->SetVertexShader(nullptr);
+    QV.device->SetFVF(kScreenVertexFormat);
+    QV.SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    QV.SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    DrawTriangle(topLeft, bottomRight, bottomLeft);
+    DrawTriangle(topLeft, topRight, bottomRight);
 }
 
 } // namespace Quorvane

@@ -244,4 +244,30 @@ TEST_F(GraphicsTest, Line3DDrawsOneStripSegmentInTheCurrentColour) {
     EXPECT_EQ(diffuse, 0xFFFF8000u);
 }
 
+TEST_F(GraphicsTest, ResizeTextureClipsItsCornersAndTextureCoordinates) {
+    auto* memory = plat::memd3d::AsMemoryDevice(QV.device);
+    G().SetClip(0, 0, 9, 9);
+    QV.constantZ = 0.5f;
+    memory->Log().Clear();
+    QV.device->BeginScene();
+    G().ResizeTexture(20, 0, 30, 5, nullptr); // wholly outside
+    G().ResizeTexture(-10, 0, 9, 9, nullptr);
+    QV.device->EndScene();
+    std::vector<std::vector<float>> corners;
+    for (const auto& call : memory->Log().Calls()) {
+        for (size_t at = 0; call.name == "DrawPrimitiveUP" && at < call.vertices.size(); at += 32) {
+            float v[8];
+            std::memcpy(v, call.vertices.data() + at, 32);
+            corners.push_back({v[0], v[1], v[2], v[3], v[6], v[7]});
+        }
+    }
+    const float u = 10.0f / 19.0f;
+    EXPECT_EQ(corners, (std::vector<std::vector<float>>{{0, 0, 2, 0.5f, u, 0},
+                                                        {10, 10, 2, 0.5f, 1, 1},
+                                                        {0, 10, 2, 0.5f, u, 1},
+                                                        {0, 0, 2, 0.5f, u, 0},
+                                                        {10, 0, 2, 0.5f, 1, 0},
+                                                        {10, 10, 2, 0.5f, 1, 1}}));
+}
+
 } // namespace
