@@ -1,0 +1,102 @@
+// Draws per second on each device backend: frames of small textured
+// pre-transformed triangles drawn from caller memory. The gl backend needs a
+// display or SDL_VIDEODRIVER=offscreen.
+#include "platform/d3d9/D3D9.h"
+#include "platform/d3d9/memory/MemoryDevice.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+struct Vertex {
+    float x, y, z, rhw;
+    D3DCOLOR colour;
+    float u, v;
+};
+constexpr DWORD kFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+constexpr int kDrawsPerFrame = 2000;
+
+struct Scene {
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* device = nullptr;
+    IDirect3DTexture9* texture = nullptr;
+
+    explicit Scene(const char* backend) {
+        setenv("VUX_DEVICE", backend, 1);
+        d3d = Direct3DCreate9(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS params{};
+        params.BackBufferWidth = 640;
+        params.BackBufferHeight = 480;
+        params.BackBufferFormat = D3DFMT_X8R8G8B8;
+        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        params.Windowed = TRUE;
+        params.EnableAutoDepthStencil = TRUE;
+        params.AutoDepthStencilFormat = D3DFMT_D24S8;
+        d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params,
+                          &device);
+        unsetenv("VUX_DEVICE");
+        if (!device) {
+            return;
+        }
+        device->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
+        device->SetTexture(0, texture);
+        device->SetFVF(kFvf);
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    }
+    ~Scene() {
+        if (texture) {
+            texture->Release();
+        }
+        if (device) {
+            device->SetTexture(0, nullptr);
+            device->Release();
+        }
+        d3d->Release();
+    }
+
+    void Frame() {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        device->BeginScene();
+        for (int i = 0; i < kDrawsPerFrame; ++i) {
+            const float x = static_cast<float>(i % 60) * 10.0f;
+            const float y = static_cast<float>(i / 60) * 10.0f;
+            const Vertex triangle[3] = {{x, y, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                                        {x + 8, y, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                                        {x, y + 8, 0.5f, 1, 0xFFFFFFFF, 0, 1}};
+            device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(Vertex));
+        }
+        device->EndScene();
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+        // The memory device records every call; the record is not what is measured.
+        plat::memd3d::AsMemoryDevice(device)->Log().Clear();
+    }
+};
+
+void DrawSmallTexturedTriangles(benchmark::State& state, const char* backend) {
+    Scene scene(backend);
+    if (!scene.device) {
+        state.SkipWithError("no device on this backend");
+        return;
+    }
+    for (auto _ : state) {
+        scene.Frame();
+    }
+    state.SetItemsProcessed(state.iterations() * kDrawsPerFrame);
+}
+
+void BM_DrawsMemoryDevice(benchmark::State& state) {
+    DrawSmallTexturedTriangles(state, "memory");
+}
+BENCHMARK(BM_DrawsMemoryDevice)->Unit(benchmark::kMillisecond);
+
+void BM_DrawsGlDevice(benchmark::State& state) {
+    DrawSmallTexturedTriangles(state, "gl");
+}
+BENCHMARK(BM_DrawsGlDevice)->Unit(benchmark::kMillisecond);
+
+} // namespace
