@@ -182,8 +182,8 @@ std::string TexCoords(const ProgramKey& key) {
         }
         s += "    vTex[" + n + "] = " + value + ";\n";
         if (stage.projected && stage.transformCount >= 2) {
-            const char* last = "xyzw" + (stage.transformCount - 1);
-            s += "    vTex[" + n + "].xy /= vTex[" + n + "]." + std::string(1, *last) + ";\n";
+            const char last = "xyzw"[stage.transformCount - 1];
+            s += "    vTex[" + n + "].xy /= vTex[" + n + "]." + std::string(1, last) + ";\n";
         }
     }
     return s;
