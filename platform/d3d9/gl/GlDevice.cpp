@@ -43,6 +43,7 @@ GlDevice::GlDevice(plat::memd3d::MemoryDirect3D* d3d, UINT adapter, D3DDEVTYPE t
                    const D3DPRESENT_PARAMETERS& params)
     : MemoryDevice(d3d, adapter, type, behavior, params),
       context_(GlContext::Open(params.BackBufferWidth, params.BackBufferHeight)) {
+    Log().SetRecording(false);
     if (context_) {
         context_->MakeCurrent();
         drawer_ = std::make_unique<GlDrawer>();

@@ -3,7 +3,8 @@
 // draws with OpenGL: clears and draws go to framebuffers, Present shows the
 // back buffer in the window, and render-target read-back copies the drawn
 // pixels into the memory surface first. Fixed-function states become GLSL
-// programs generated per state combination.
+// programs generated per state combination. The call log does not record
+// unless a caller turns it on.
 #pragma once
 
 #include "platform/d3d9/gl/GlContext.h"

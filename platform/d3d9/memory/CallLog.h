@@ -46,11 +46,19 @@ std::string FormatFloats(const float* values, size_t count);
 
 class CallLog {
 public:
-    // The new record, for a draw to attach the memory it read.
+    // The new record, for a draw to attach the memory it read; a scratch
+    // record while recording is off.
     template <class... Args> DeviceCall& Add(const char* name, const Args&... args) {
+        if (!recording_) {
+            return scratch_;
+        }
         calls_.push_back(DeviceCall{name, {FormatArg(args)...}, {}, {}});
         return calls_.back();
     }
+    // Recording is on from the start; a device that draws for real turns it
+    // off so that its calls cost no memory.
+    void SetRecording(bool on) { recording_ = on; }
+    bool Recording() const { return recording_; }
     const std::vector<DeviceCall>& Calls() const { return calls_; }
     void Clear() { calls_.clear(); }
     size_t Count(std::string_view name) const;
@@ -59,6 +67,8 @@ public:
 
 private:
     std::vector<DeviceCall> calls_;
+    DeviceCall scratch_;
+    bool recording_ = true;
 };
 
 } // namespace plat::memd3d

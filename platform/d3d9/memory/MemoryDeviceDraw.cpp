@@ -113,7 +113,9 @@ HRESULT MemoryDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const v
         count > script_.caps.MaxPrimitiveCount) {
         return D3DERR_INVALIDCALL;
     }
-    call.vertices = Copy(vertices, VerticesFor(type, count) * stride);
+    if (log_.Recording()) {
+        call.vertices = Copy(vertices, VerticesFor(type, count) * stride);
+    }
     streams_[0].buffer.Set(nullptr);
     streams_[0].offset = streams_[0].stride = 0;
     return D3D_OK;
@@ -129,9 +131,11 @@ HRESULT MemoryDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minInde
         count > script_.caps.MaxPrimitiveCount) {
         return D3DERR_INVALIDCALL;
     }
-    call.vertices = Copy(vertices, (static_cast<uint64_t>(minIndex) + vertexCount) * stride);
-    call.indices =
-        Copy(indices, VerticesFor(type, count) * (indexFormat == D3DFMT_INDEX32 ? 4 : 2));
+    if (log_.Recording()) {
+        call.vertices = Copy(vertices, (static_cast<uint64_t>(minIndex) + vertexCount) * stride);
+        call.indices =
+            Copy(indices, VerticesFor(type, count) * (indexFormat == D3DFMT_INDEX32 ? 4 : 2));
+    }
     streams_[0].buffer.Set(nullptr);
     streams_[0].offset = streams_[0].stride = 0;
     indices_.Set(nullptr);

@@ -36,6 +36,7 @@ protected:
 TEST_F(GlHubTest, TheFrameCycleRunsOnTheOpenGLDevice) {
     auto& device = Start();
     ASSERT_NE(dynamic_cast<plat::gld3d::GlDevice*>(&device), nullptr);
+    device.Log().SetRecording(true);
     const auto stamp = QV.frameStamp;
     for (int i = 0; i < 3; ++i) {
         Frame();
