@@ -53,6 +53,9 @@ private:
     // read-back see it.
     HRESULT DownloadTarget(IDirect3DSurface9* surface);
     DrawInputs Inputs();
+    // False (logged once) while a vertex or pixel shader is bound: only the
+    // fixed-function pipeline is drawn so far.
+    bool FixedFunction();
 
     std::unique_ptr<GlContext> context_;
     uint32_t backBufferId_ = 0;
@@ -60,6 +63,7 @@ private:
     std::unordered_map<uint32_t, std::unique_ptr<GlTarget>> targets_;
     GlTarget* current_ = nullptr;
     std::unique_ptr<GlDrawer> drawer_;
+    bool shaderRefusalLogged_ = false;
 };
 
 } // namespace plat::gld3d

@@ -2,6 +2,7 @@
 
 #include "platform/d3d9/memory/MemoryBuffer.h"
 #include "platform/d3d9/memory/MemoryTexture.h"
+#include "platform/win32/Log.h"
 
 namespace plat::gld3d {
 
@@ -42,6 +43,26 @@ StreamInput BufferStream(IDirect3DDevice9* device, UINT stream) {
 
 } // namespace
 
+bool GlDevice::FixedFunction() {
+    IDirect3DVertexShader9* vertex = nullptr;
+    IDirect3DPixelShader9* pixel = nullptr;
+    GetVertexShader(&vertex);
+    GetPixelShader(&pixel);
+    const bool programmable = vertex || pixel;
+    if (vertex) {
+        vertex->Release();
+    }
+    if (pixel) {
+        pixel->Release();
+    }
+    if (programmable && !shaderRefusalLogged_) {
+        plat::Log("Direct3D (gl): draws with vertex or pixel shaders are not supported yet; "
+                  "they draw nothing");
+        shaderRefusalLogged_ = true;
+    }
+    return !programmable;
+}
+
 DrawInputs GlDevice::Inputs() {
     DrawInputs inputs;
     inputs.state = &State();
@@ -67,6 +88,9 @@ HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT co
     if (FAILED(hr) || count == 0) {
         return hr;
     }
+    if (!FixedFunction()) {
+        return D3DERR_NOTAVAILABLE;
+    }
     DrawInputs inputs = Inputs();
     if (!Layout(this, inputs.layout)) {
         return D3DERR_INVALIDCALL;
@@ -86,6 +110,9 @@ HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UI
                                                           startIndex, count);
     if (FAILED(hr) || count == 0) {
         return hr;
+    }
+    if (!FixedFunction()) {
+        return D3DERR_NOTAVAILABLE;
     }
     DrawInputs inputs = Inputs();
     if (!Layout(this, inputs.layout)) {
@@ -124,6 +151,9 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void*
     if (FAILED(hr) || count == 0) {
         return hr;
     }
+    if (!FixedFunction()) {
+        return D3DERR_NOTAVAILABLE;
+    }
     DrawInputs inputs = Inputs();
     if (!Layout(this, inputs.layout)) {
         return D3DERR_INVALIDCALL;
@@ -142,6 +172,9 @@ HRESULT GlDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, U
                                                             indices, indexFormat, vertices, stride);
     if (FAILED(hr) || count == 0) {
         return hr;
+    }
+    if (!FixedFunction()) {
+        return D3DERR_NOTAVAILABLE;
     }
     DrawInputs inputs = Inputs();
     if (!Layout(this, inputs.layout)) {
