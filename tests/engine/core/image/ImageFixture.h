@@ -6,9 +6,11 @@
 #include "engine/core/QVEngine.h"
 #include "engine/core/image/QVImage.h"
 #include "tests/engine/core/FatalErrors.h"
+#include "tests/engine/core/HubDevice.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <cstdint>
 #include <cstdlib>
@@ -31,25 +33,15 @@ class ImageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QV.log.logSwitch = 0;
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS params{};
-        params.BackBufferWidth = 64;
-        params.BackBufferHeight = 64;
-        params.BackBufferFormat = D3DFMT_X8R8G8B8;
-        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        params.Windowed = TRUE;
-        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                    &params, &QV.device),
-                  D3D_OK);
+        hub.emplace(D3DCREATE_HARDWARE_VERTEXPROCESSING);
+        ASSERT_TRUE(hub->Created());
         for (int32_t& on : QV.capabilities.dxt) {
             on = 1;
         }
     }
 
     void TearDown() override {
-        QV.device->Release();
-        QV.device = nullptr;
-        d3d->Release();
+        hub.reset();
         for (int32_t& on : QV.capabilities.dxt) {
             on = 0;
         }
@@ -104,5 +96,5 @@ protected:
 
     TempDir dir;
     FatalErrors fatal;
-    IDirect3D9* d3d = nullptr;
+    std::optional<HubDevice> hub;
 };

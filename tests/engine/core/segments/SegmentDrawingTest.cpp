@@ -2,8 +2,10 @@
 #include "engine/core/QVMaterial.h"
 #include "platform/d3d9/memory/MemoryDevice.h"
 #include "tests/engine/core/FatalErrors.h"
+#include "tests/engine/core/HubDevice.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <cmath>
 #include <set>
@@ -63,16 +65,8 @@ class SegmentTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QV.log.logSwitch = 0;
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS params{};
-        params.BackBufferWidth = 64;
-        params.BackBufferHeight = 64;
-        params.BackBufferFormat = D3DFMT_X8R8G8B8;
-        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        params.Windowed = TRUE;
-        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_MIXED_VERTEXPROCESSING,
-                                    &params, &QV.device),
-                  D3D_OK);
+        hub.emplace(D3DCREATE_MIXED_VERTEXPROCESSING);
+        ASSERT_TRUE(hub->Created());
         QV.GetDeviceStates(QV.device);
         QV.capabilities.hardwareTransform = 1;
         QV.capabilities.vertexShaderVersion = static_cast<int32_t>(D3DVS_VERSION(2, 0));
@@ -101,9 +95,7 @@ protected:
         buffer.indexBuffer->Release();
         buffer.indexBuffer = nullptr;
         QV.InitializeStreams();
-        QV.device->Release();
-        QV.device = nullptr;
-        d3d->Release();
+        hub.reset();
         QV.lastRenderMethod = 0;
         QV.currentMaterial = nullptr;
     }
@@ -137,7 +129,7 @@ protected:
         return {1, &segment};
     }
 
-    IDirect3D9* d3d = nullptr;
+    std::optional<HubDevice> hub;
     QVVertexBuffer buffer;
     Quorvane::QVMaterialEffect effect;
     Quorvane::QV_SEGMENT segment{};
@@ -257,9 +249,9 @@ TEST_F(SegmentTest, BasisVectorsOfATriangleFollowItsTextureAxes) {
     IDirect3DIndexBuffer9* indices = nullptr;
     ASSERT_EQ(QV.device->CreateVertexBuffer(180, 0, 0, D3DPOOL_MANAGED, &vertices, nullptr),
               D3D_OK);
-    ASSERT_EQ(QV.device->CreateIndexBuffer(6, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices,
-                                           nullptr),
-              D3D_OK);
+    ASSERT_EQ(
+        QV.device->CreateIndexBuffer(6, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices, nullptr),
+        D3D_OK);
     float* v = static_cast<float*>(QV.LockVertexBuffer(vertices));
     const float corners[3][5] = {{0, 0, 0, 0, 0}, {1, 0, 0, 1, 0}, {0, 1, 0, 0, 1}};
     for (int i = 0; i < 3; ++i) {

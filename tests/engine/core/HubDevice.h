@@ -1,0 +1,35 @@
+// A 64x64 windowed memory device put on the hub for tests that draw without
+// starting the hub; released again when the object goes.
+#pragma once
+
+#include "engine/core/QVEngine.h"
+
+class HubDevice {
+public:
+    explicit HubDevice(DWORD vertexProcessing) : d3d_(Direct3DCreate9(D3D_SDK_VERSION)) {
+        D3DPRESENT_PARAMETERS params{};
+        params.BackBufferWidth = 64;
+        params.BackBufferHeight = 64;
+        params.BackBufferFormat = D3DFMT_X8R8G8B8;
+        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        params.Windowed = TRUE;
+        created_ = d3d_ && d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, vertexProcessing, &params,
+                                              &QV.device) == D3D_OK;
+    }
+    ~HubDevice() {
+        if (created_) {
+            QV.device->Release();
+            QV.device = nullptr;
+        }
+        if (d3d_)
+            d3d_->Release();
+    }
+    HubDevice(const HubDevice&) = delete;
+    HubDevice& operator=(const HubDevice&) = delete;
+
+    bool Created() const { return created_; }
+
+private:
+    IDirect3D9* d3d_;
+    bool created_ = false;
+};
