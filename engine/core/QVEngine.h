@@ -22,6 +22,7 @@
 #include "engine/core/QVVertexShader.h"
 #include "engine/core/audio/QVMedia.h"
 #include "engine/core/files/QVFileSystem.h"
+#include "engine/core/gui/QVConsole.h"
 #include "engine/core/input/QVHostLink.h"
 #include "engine/core/input/QVInput.h"
 #include "platform/d3dx9/D3DXMath.h"
@@ -331,6 +332,7 @@ public:
     QVFileSystem fileSystem;
     QVMedia media;
     QVLog log;
+    QVConsole console;
     QVWorldLink world;
     int32_t refCount = 0;
     int32_t softwareVertexProcessing = 0;

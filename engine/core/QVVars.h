@@ -53,6 +53,10 @@ public:
     // Exact, case-sensitive match: callers pass lower-case names.
     QVEngineVariable* Find(const std::string& name) const;
     int32_t GetNumVars() const { return static_cast<int32_t>(variables_.size()); }
+    // The variable at `index` in registration order; callers keep within GetNumVars.
+    QVEngineVariable* GetVar(int32_t index) const {
+        return variables_[static_cast<size_t>(index)];
+    }
     // Parses the text into the named variable; unknown names are ignored.
     void Set(const std::string& name, const std::string& text);
     // Writes one "name = value" line per variable, in registration order.
