@@ -23,6 +23,7 @@
 #include "engine/core/audio/QVMedia.h"
 #include "engine/core/files/QVFileSystem.h"
 #include "engine/core/gui/QVConsole.h"
+#include "engine/core/gui/QVGUI.h"
 #include "engine/core/input/QVHostLink.h"
 #include "engine/core/input/QVInput.h"
 #include "platform/d3dx9/D3DXMath.h"
@@ -332,6 +333,7 @@ public:
     QVFileSystem fileSystem;
     QVMedia media;
     QVLog log;
+    QVGUI gui;
     QVConsole console;
     QVWorldLink world;
     int32_t refCount = 0;

@@ -1,0 +1,105 @@
+#include "engine/core/gui/QVGUI.h"
+
+#include "engine/core/QVEngine.h"
+
+namespace Quorvane {
+
+void QVGUI::Render(float elapsed) {
+    for (int32_t slot : {0, 1, 2, 3, 4, 5, 7, 8}) {
+        QV.profileTimes[slot] = 0.0f;
+    }
+    QV.timer.StartProfiling(0);
+    desktop.Paint(elapsed);
+}
+
+QVGUIWindow* QVGUI::WindowCreate(const std::string& windowName) {
+    auto* window = new QVGUIWindow();
+    currentWindow = window;
+    window->Initialize(windowName);
+    desktop.AddWindow(window);
+    return window;
+}
+
+QVGUIWindow* QVGUI::SetCurrentWindow(const std::string& windowName) {
+    currentWindow = desktop.FindWindowA(windowName);
+    return currentWindow;
+}
+
+int32_t QVGUI::WindowExists(const std::string& windowName) const {
+    return desktop.FindWindowA(windowName) ? 1 : 0;
+}
+
+bool QVGUI::JoinCurrentWindow(QVGUIElement* element) {
+    lastElement = element;
+    if (!currentWindow) {
+        QV.LogMessage(QV_LOG_ERROR, "GUI element %s: no current window", element->name.c_str());
+        return false;
+    }
+    currentWindow->AddElement(element);
+    return true;
+}
+
+template <class Element> Element* QVGUI::Adopt(Element* element) {
+    if (!element->window && !JoinCurrentWindow(element)) {
+        Forget(element);
+        delete element;
+        return nullptr;
+    }
+    return element;
+}
+
+QVGUIBitmap* QVGUI::BitmapCreate(const std::string& elementName, const std::string& texture, long x,
+                                 long y, long width, long height, long renderMethod, long scaleX,
+                                 long scaleY) {
+    return Adopt(
+        new QVGUIBitmap(elementName, texture, x, y, width, height, renderMethod, scaleX, scaleY));
+}
+
+QVGUIBox* QVGUI::BoxCreate(const std::string& elementName, long x, long y, long width, long height,
+                           long a, long b) {
+    return Adopt(new QVGUIBox(elementName, x, y, width, height, a, b));
+}
+
+QVGUILine* QVGUI::LineCreate(const std::string& elementName, long x, long y, long width,
+                             long height, long a, long b) {
+    return Adopt(new QVGUILine(elementName, x, y, width, height, a, b));
+}
+
+QVGUIText* QVGUI::TextCreate(const std::string& elementName, const std::string& text,
+                             const std::string& fontName, long x, long y, float scale) {
+    lastText = Adopt(new QVGUIText(elementName, text, fontName, x, y, scale));
+    return lastText;
+}
+
+void QVGUI::TextChange(const std::string& elementName, const std::string& text) {
+    QVGUIElement* element = currentWindow ? currentWindow->FindElement(elementName) : nullptr;
+    lastText = dynamic_cast<QVGUIText*>(element);
+    if (lastText) {
+        lastText->Change(text);
+    }
+}
+
+void QVGUI::DispatchClick() {
+    QVGUIElement* element = pendingClick;
+    if (element && element->onClickNative) {
+        pendingClick = nullptr;
+        element->onClickNative(element, element->userData);
+    }
+}
+
+void QVGUI::Forget(const QVGUIElement* element) {
+    if (pendingClick == element) {
+        pendingClick = nullptr;
+    }
+    if (lastElement == element) {
+        lastElement = nullptr;
+    }
+    if (lastText == element) {
+        lastText = nullptr;
+    }
+    if (mouse && mouse->dragElement == element) {
+        mouse->dragElement = nullptr;
+    }
+}
+
+} // namespace Quorvane

@@ -1,0 +1,62 @@
+// The engine GUI's factory and registry: the GUI folder, the desktop, the
+// host's mouse, the current window that new elements join, and the click
+// waiting for dispatch after the frame's painting.
+#pragma once
+
+#include "engine/core/gui/QVGUIDesktop.h"
+#include "engine/core/gui/QVGUIElements.h"
+#include "engine/core/gui/QVGUIMouse.h"
+
+#include <string>
+
+namespace Quorvane {
+
+class QVGUI {
+public:
+    QVGUI() = default;
+    QVGUI(const QVGUI&) = delete;
+    QVGUI& operator=(const QVGUI&) = delete;
+    ~QVGUI() { desktop.Close(); }
+
+    void SetPath(const std::string& folder) { path = folder; }
+    void AddRef() { ++refCount; }
+    void DecRef() { --refCount; }
+    void Render(float elapsed);
+
+    QVGUIWindow* WindowCreate(const std::string& windowName);
+    QVGUIWindow* SetCurrentWindow(const std::string& windowName);
+    int32_t WindowExists(const std::string& windowName) const;
+    QVGUIBitmap* BitmapCreate(const std::string& elementName, const std::string& texture, long x,
+                              long y, long width, long height, long renderMethod, long scaleX,
+                              long scaleY);
+    QVGUIBox* BoxCreate(const std::string& elementName, long x, long y, long width, long height,
+                        long a, long b);
+    QVGUILine* LineCreate(const std::string& elementName, long x, long y, long width, long height,
+                          long a, long b);
+    QVGUIText* TextCreate(const std::string& elementName, const std::string& text,
+                          const std::string& fontName, long x, long y, float scale);
+    void TextChange(const std::string& elementName, const std::string& text);
+    void LoadMenuA(const std::string&) {}
+
+    // Adds the element to the current window; false (the element is not
+    // adopted) when there is none.
+    bool JoinCurrentWindow(QVGUIElement* element);
+    // Calls the pending click's native callback and clears it.
+    void DispatchClick();
+    // Drops every reference to an element that is being deleted.
+    void Forget(const QVGUIElement* element);
+
+    std::string path;
+    QVGUIDesktop desktop;
+    QVGUIMouse* mouse = nullptr; // the host's
+    QVGUIWindow* currentWindow = nullptr;
+    QVGUIText* lastText = nullptr;
+    QVGUIElement* lastElement = nullptr;
+    QVGUIElement* pendingClick = nullptr;
+    int32_t refCount = 0;
+
+private:
+    template <class Element> Element* Adopt(Element* element);
+};
+
+} // namespace Quorvane

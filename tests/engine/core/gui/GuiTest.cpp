@@ -1,0 +1,223 @@
+#include "engine/core/QVViewport.h"
+#include "engine/core/input/QVHostLink.h"
+#include "tests/engine/core/hub/HubFixture.h"
+#include "tests/support/ScriptedInput.h"
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using Quorvane::QVGUIBox;
+using Quorvane::QVGUIElement;
+
+// A box that counts its paintings, so that callbacks can tell what was drawn.
+class CountingBox : public QVGUIBox {
+public:
+    explicit CountingBox(const std::string& name) : QVGUIBox(name, 0, 0, 10, 10, 0, 0) {}
+    void Paint(long parentX, long parentY) override {
+        QVGUIBox::Paint(parentX, parentY);
+        ++paints;
+    }
+    int paints = 0;
+};
+
+struct Clicks {
+    QVGUIElement* element = nullptr;
+    int count = 0;
+    int paintsSeen = 0;
+};
+
+void Record(QVGUIElement* element, void* data) {
+    auto* clicks = static_cast<Clicks*>(data);
+    clicks->element = element;
+    ++clicks->count;
+    clicks->paintsSeen = static_cast<CountingBox*>(element)->paints;
+}
+
+class GuiTest : public HubTest {
+protected:
+    void SetUp() override {
+        HubTest::SetUp();
+        folder = std::filesystem::current_path();
+        Quorvane::HostLink().appActive = 1;
+        Quorvane::HostLink().windowed = 1;
+        Start();
+        viewport.Open(0, 0, 799, 599);
+        QV.activeViewport = &viewport;
+        QV.input.InitializeDevices();
+        QV.input.FindFirstDevice(Quorvane::INPUT_DEVICE_MOUSE)->SetMouseBounds(0, 0, 799, 599);
+        QV.gui.SetPath(std::string(VUX_FIXTURES_DIR) + "/../../content/Gui");
+        mouse = std::make_unique<Quorvane::QVGUIMouse>();
+        QV.gui.mouse = mouse.get();
+        window = QV.gui.WindowCreate("Main");
+    }
+
+    void TearDown() override {
+        QV.gui.desktop.Close();
+        QV.gui.mouse = nullptr;
+        QV.gui.currentWindow = nullptr;
+        mouse.reset();
+        QV.console.isOpen = 0;
+        QV.input.FreeDevices();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        std::filesystem::current_path(folder);
+        HubTest::TearDown();
+    }
+
+    // Puts the mouse at (x, y) with the left button up or down, then runs a frame.
+    void MouseFrame(int x, int y, bool down) {
+        const Quorvane::MouseRecord& state = *QV.input.mouseState;
+        scripted::Motion(x - state.x, y - state.y);
+        if (down != (state.buttons[0] != 0)) {
+            scripted::Button(SDL_BUTTON_LEFT, down);
+        }
+        QV.input.ReadDevices();
+        QV.gui.Render(1.0f);
+    }
+
+    CountingBox* AddBox(const std::string& name, long x, long y, long w, long h) {
+        auto* box = new CountingBox(name);
+        box->SetPosition(x, y);
+        box->SetWidth(w);
+        box->SetHeight(h);
+        window->AddElement(box);
+        return box;
+    }
+
+    std::filesystem::path folder;
+    Quorvane::QVViewport viewport;
+    std::unique_ptr<Quorvane::QVGUIMouse> mouse;
+    Quorvane::QVGUIWindow* window = nullptr;
+};
+
+TEST_F(GuiTest, RectanglesFollowAnchorsAndTheDesignSpace) {
+    struct Case {
+        int viewportWidth, scale, anchor, x, width, parentX, left, right;
+    };
+    const Case cases[] = {
+        {1280, 1, 0, 320, 64, 0, 640, 768}, {1280, 1, 0, 320, 64, 10, 650, 778},
+        {800, 0, 2, 0, 100, 0, 350, 450},   {800, 0, 3, 0, 100, 0, 700, 800},
+        {800, 0, 2, 0, 100, 50, 400, 500},  {800, 0, 1, 77, 100, 0, 0, 100},
+        {800, 0, 0, 77, 100, 5, 82, 182},
+    };
+    for (const Case& c : cases) {
+        viewport.Open(0, 0, c.viewportWidth - 1, 479);
+        QVGUIBox box("b", c.x, 240, c.width, 48, 0, 0);
+        box.scaleX = box.scaleY = c.scale;
+        box.SetHorizontalAnchor(c.anchor);
+        box.ComputeRectangle(c.parentX, 0);
+        EXPECT_EQ(box.left, c.left) << c.viewportWidth << " " << c.anchor;
+        EXPECT_EQ(box.right, c.right) << c.viewportWidth << " " << c.anchor;
+        EXPECT_EQ(box.top, 240);
+        EXPECT_EQ(box.bottom, 288);
+        box.SetVerticalAnchor(3);
+        box.ComputeRectangle(0, 7);
+        EXPECT_EQ(box.top, 7 + 480 - 48);
+    }
+}
+
+TEST_F(GuiTest, HoverSelectsAndAReleaseDispatchesTheTopElementAfterPainting) {
+    Clicks clicks;
+    CountingBox* under = AddBox("under", 100, 100, 50, 50);
+    CountingBox* over = AddBox("over", 120, 120, 50, 50);
+    for (CountingBox* box : {under, over}) {
+        box->SetSelectable(1);
+        box->SetOnClickNative(Record, &clicks);
+    }
+    window->SetPosition(10, 0);
+    MouseFrame(140, 130, false); // rectangles are computed by this first painting
+    MouseFrame(140, 130, false);
+    EXPECT_EQ(under->selected, 1);
+    EXPECT_EQ(over->selected, 1);
+    MouseFrame(140, 130, true);
+    EXPECT_EQ(clicks.count, 0);
+    MouseFrame(140, 130, false);
+    EXPECT_EQ(clicks.count, 1);
+    EXPECT_EQ(clicks.element, over);
+    EXPECT_EQ(clicks.paintsSeen, 4);
+    MouseFrame(300, 300, false);
+    EXPECT_EQ(clicks.count, 1);
+    EXPECT_EQ(over->selected, 0);
+}
+
+TEST_F(GuiTest, NothingIsPaintedOrClickedWhileTheConsoleIsOpen) {
+    Clicks clicks;
+    CountingBox* box = AddBox("box", 0, 0, 50, 50);
+    box->SetSelectable(1);
+    box->SetOnClickNative(Record, &clicks);
+    MouseFrame(10, 10, false);
+    QV.console.isOpen = 1;
+    MouseFrame(10, 10, true);
+    MouseFrame(10, 10, false);
+    EXPECT_EQ(box->paints, 1);
+    EXPECT_EQ(clicks.count, 0);
+}
+
+TEST_F(GuiTest, DraggingStaysInsideTheRegion) {
+    CountingBox* bar = AddBox("bar", 100, 100, 60, 20);
+    bar->SetDragable(1);
+    bar->SetDragRegion(0, 0, 300, 200);
+    MouseFrame(50, 50, false);
+    MouseFrame(50, 50, true);   // pressed outside: no drag yet
+    MouseFrame(110, 105, true); // moved over it with the button down: the drag starts
+    MouseFrame(210, 105, true);
+    EXPECT_EQ(bar->x, 200);
+    EXPECT_EQ(bar->y, 100);
+    EXPECT_EQ(bar->moved, 1);
+    MouseFrame(700, 500, true);
+    EXPECT_EQ(bar->x, 300);
+    EXPECT_EQ(bar->y, 200);
+    MouseFrame(700, 500, false);
+    EXPECT_EQ(mouse->dragElement, nullptr);
+    MouseFrame(100, 100, false);
+    EXPECT_EQ(bar->x, 300);
+}
+
+TEST_F(GuiTest, AScaledDragConvertsOnlyTheScaledAxisToDesignUnits) {
+    CountingBox* knob = AddBox("knob", 0, 0, 40, 40);
+    knob->scaleX = 1;
+    knob->SetDragable(1);
+    knob->SetDragRegion(0, 0, 640, 600);
+    MouseFrame(5, 5, false);
+    MouseFrame(5, 5, true);
+    MouseFrame(405, 305, true);
+    EXPECT_EQ(knob->x, 320); // 400 pixels of 800 is 320 of 640
+    EXPECT_EQ(knob->y, 300);
+}
+
+TEST_F(GuiTest, ElementsAndWindowsAreFoundByLowerCaseNameLastFirst) {
+    QVGUIElement* first = AddBox("ok", 0, 0, 1, 1);
+    EXPECT_EQ(window->FindElement("OK"), first);
+    QVGUIElement* second = AddBox("Ok", 0, 0, 1, 1);
+    EXPECT_EQ(window->FindElement("oK"), second);
+    EXPECT_EQ(QV.gui.WindowExists("MAIN"), 1);
+    EXPECT_EQ(QV.gui.SetCurrentWindow("other"), nullptr);
+    EXPECT_EQ(QV.gui.BoxCreate("lost", 0, 0, 1, 1, 0, 0), nullptr);
+    EXPECT_EQ(QV.gui.SetCurrentWindow("Main"), window);
+    window->RemoveElement(second);
+    EXPECT_EQ(window->FindElement("ok"), first);
+}
+
+TEST_F(GuiTest, TextsKeepTheirFirstSizeAndBitmapsLoadFromTheGuiFolder) {
+    Quorvane::QVGUIText* text = QV.gui.TextCreate("Title", "Hello", "font.pft", 10, 10, 2.0f);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->window, window);
+    EXPECT_EQ(text->width, 80);
+    EXPECT_EQ(text->height, 16);
+    QV.gui.TextChange("TITLE", "A much longer text");
+    EXPECT_EQ(text->text, "A much longer text");
+    EXPECT_EQ(text->width, 80);
+    Quorvane::QVGUIBitmap* bitmap =
+        QV.gui.BitmapCreate("Back", "ConsoleBack.tga", 0, 0, 640, 480, 8, 1, 1);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_NE(bitmap->texture, nullptr);
+    EXPECT_NE(mouse->cursor->texture, nullptr);
+    QV.gui.Render(1.0f);
+    EXPECT_EQ(bitmap->right, 800);
+    EXPECT_EQ(bitmap->bottom, 600);
+}
+
+} // namespace
