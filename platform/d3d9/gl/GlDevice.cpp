@@ -5,39 +5,9 @@
 #include "platform/win32/Log.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace plat::gld3d {
-
-namespace {
-
-uint32_t BackBufferId(IDirect3DDevice9* device) {
-    IDirect3DSurface9* back = nullptr;
-    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-    const uint32_t id = plat::memd3d::ObjectId(back);
-    if (back) {
-        back->Release();
-    }
-    return id;
-}
-
-// 32-bit B,G,R,A rows into a 16-bit back-buffer format, in place.
-void PackRows(std::vector<uint8_t>& bytes, UINT width, UINT height, UINT pitch, D3DFORMAT format) {
-    for (UINT y = 0; y < height; ++y) {
-        uint8_t* row = bytes.data() + static_cast<size_t>(y) * pitch;
-        for (UINT x = 0; x < width; ++x) {
-            const uint8_t* p = row + 4 * x;
-            const uint16_t v =
-                format == D3DFMT_R5G6B5
-                    ? static_cast<uint16_t>((p[2] >> 3) << 11 | (p[1] >> 2) << 5 | (p[0] >> 3))
-                    : static_cast<uint16_t>(0x8000 | (p[2] >> 3) << 10 | (p[1] >> 3) << 5 |
-                                            (p[0] >> 3));
-            row[2 * x] = static_cast<uint8_t>(v & 0xFF);
-            row[2 * x + 1] = static_cast<uint8_t>(v >> 8);
-        }
-    }
-}
-
-} // namespace
 
 GlDevice::GlDevice(plat::memd3d::MemoryDirect3D* d3d, UINT adapter, D3DDEVTYPE type, DWORD behavior,
                    const D3DPRESENT_PARAMETERS& params)
@@ -56,20 +26,23 @@ GlDevice::~GlDevice() {
         context_->MakeCurrent();
         drawer_.reset();
         targets_.clear();
-        backTarget_.reset();
     }
 }
 
+void GlDevice::Bind(GlTarget& target) {
+    current_ = &target;
+    glBindFramebuffer(GL_FRAMEBUFFER, target.Framebuffer());
+    drawer_->SetTargetSize(target.Width(), target.Height());
+}
+
 void GlDevice::MakeBackTarget() {
-    const auto& params = PresentParameters();
     targets_.clear();
-    backTarget_ = std::make_unique<GlTarget>(params.BackBufferWidth, params.BackBufferHeight, true);
-    backBufferId_ = BackBufferId(this);
-    current_ = backTarget_.get();
-    glBindFramebuffer(GL_FRAMEBUFFER, current_->Framebuffer());
-    drawer_->SetTargetSize(current_->Width(), current_->Height());
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    IDirect3DSurface9* back = nullptr;
+    GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    backBufferId_ = plat::memd3d::ObjectId(back);
+    GlSurfaceTarget& target = TargetFor(back);
+    back->Release();
+    Bind(target.Target());
 }
 
 HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* params) {
@@ -87,32 +60,34 @@ HRESULT GlDevice::Present(const RECT* source, const RECT* dest, HWND window,
     const HRESULT hr = MemoryDevice::Present(source, dest, window, dirtyRegion);
     if (SUCCEEDED(hr)) {
         context_->MakeCurrent();
-        context_->Show(backTarget_->Framebuffer(), backTarget_->Width(), backTarget_->Height());
+        const GlTarget& back = targets_.at(backBufferId_)->Target();
+        context_->Show(back.Framebuffer(), back.Width(), back.Height());
         glBindFramebuffer(GL_FRAMEBUFFER, current_->Framebuffer());
         drawer_->EndFrame();
     }
     return hr;
 }
 
-GlTarget* GlDevice::FindTarget(IDirect3DSurface9* surface) {
-    const uint32_t id = plat::memd3d::ObjectId(surface);
-    if (id == backBufferId_) {
-        return backTarget_.get();
-    }
-    const auto found = targets_.find(id);
+GlSurfaceTarget* GlDevice::FindTarget(IDirect3DSurface9* surface) {
+    const auto found = targets_.find(plat::memd3d::ObjectId(surface));
     return found == targets_.end() ? nullptr : found->second.get();
 }
 
-GlTarget& GlDevice::TargetFor(IDirect3DSurface9* surface) {
-    if (GlTarget* known = FindTarget(surface)) {
+GlSurfaceTarget& GlDevice::TargetFor(IDirect3DSurface9* surface) {
+    if (GlSurfaceTarget* known = FindTarget(surface)) {
         return *known;
     }
-    D3DSURFACE_DESC desc{};
-    surface->GetDesc(&desc);
-    auto& made = targets_[plat::memd3d::ObjectId(surface)];
-    made = std::make_unique<GlTarget>(desc.Width, desc.Height, true);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    auto* memory = dynamic_cast<plat::memd3d::MemorySurface*>(surface);
+    const auto& shape = memory->Store().Shape();
+    auto made = std::make_shared<GlSurfaceTarget>(*context_, shape.width, shape.height);
+    made->Write(std::as_const(memory->Store()));
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    memory->Store().Observe(made);
+    targets_[plat::memd3d::ObjectId(surface)] = made;
     return *made;
 }
 
@@ -125,50 +100,18 @@ HRESULT GlDevice::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
         return hr;
     }
     context_->MakeCurrent();
-    current_ = &TargetFor(surface);
-    glBindFramebuffer(GL_FRAMEBUFFER, current_->Framebuffer());
-    drawer_->SetTargetSize(current_->Width(), current_->Height());
+    Bind(TargetFor(surface).Target());
     return hr;
-}
-
-HRESULT GlDevice::DownloadTarget(IDirect3DSurface9* surface) {
-    GlTarget* target = FindTarget(surface);
-    auto* memory = dynamic_cast<plat::memd3d::MemorySurface*>(surface);
-    if (!target || !memory) {
-        return D3D_OK;
-    }
-    auto& store = memory->Store();
-    const D3DFORMAT format = store.Shape().format;
-    const bool wide = format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8;
-    const bool narrow =
-        format == D3DFMT_R5G6B5 || format == D3DFMT_X1R5G5B5 || format == D3DFMT_A1R5G5B5;
-    if (!wide && !narrow) {
-        plat::Log("Direct3D (gl): render target format " + std::to_string(format) +
-                  " cannot be read back");
-        return D3DERR_INVALIDCALL;
-    }
-    context_->MakeCurrent();
-    const UINT pitch = wide ? store.Pitch() : target->Width() * 4;
-    std::vector<uint8_t>& bytes = store.Bytes();
-    if (narrow) {
-        std::vector<uint8_t> wideRows(static_cast<size_t>(pitch) * target->Height());
-        target->ReadColour(wideRows.data(), pitch);
-        PackRows(wideRows, target->Width(), target->Height(), pitch, format);
-        for (UINT y = 0; y < target->Height(); ++y) {
-            std::copy_n(wideRows.begin() + static_cast<ptrdiff_t>(y) * pitch, 2 * target->Width(),
-                        bytes.begin() + static_cast<ptrdiff_t>(y) * store.Pitch());
-        }
-    } else {
-        target->ReadColour(bytes.data(), pitch);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, current_->Framebuffer());
-    return D3D_OK;
 }
 
 HRESULT GlDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget,
                                       IDirect3DSurface9* destination) {
-    if (const HRESULT hr = DownloadTarget(renderTarget); FAILED(hr)) {
-        return hr;
+    auto* memory = dynamic_cast<plat::memd3d::MemorySurface*>(renderTarget);
+    if (GlSurfaceTarget* target = FindTarget(renderTarget); target && memory) {
+        context_->MakeCurrent();
+        if (!target->Read(memory->Store())) {
+            return D3DERR_INVALIDCALL;
+        }
     }
     return MemoryDevice::GetRenderTargetData(renderTarget, destination);
 }

@@ -9,7 +9,7 @@
 
 #include "platform/d3d9/gl/GlContext.h"
 #include "platform/d3d9/gl/GlDrawer.h"
-#include "platform/d3d9/gl/GlTarget.h"
+#include "platform/d3d9/gl/GlSurfaceTarget.h"
 #include "platform/d3d9/memory/MemoryDevice.h"
 
 #include <memory>
@@ -46,12 +46,11 @@ public:
 
 private:
     void MakeBackTarget();
-    // The framebuffer that stands for a surface, made on first use.
-    GlTarget& TargetFor(IDirect3DSurface9* surface);
-    GlTarget* FindTarget(IDirect3DSurface9* surface);
-    // Copies what was drawn into the surface's memory, so locks and
-    // read-back see it.
-    HRESULT DownloadTarget(IDirect3DSurface9* surface);
+    // The framebuffer that stands for a surface, made on first use and kept
+    // in step with the surface's locks.
+    GlSurfaceTarget& TargetFor(IDirect3DSurface9* surface);
+    GlSurfaceTarget* FindTarget(IDirect3DSurface9* surface);
+    void Bind(GlTarget& target);
     DrawInputs Inputs();
     // False (logged once) while a vertex or pixel shader is bound: only the
     // fixed-function pipeline is drawn so far.
@@ -59,8 +58,7 @@ private:
 
     std::unique_ptr<GlContext> context_;
     uint32_t backBufferId_ = 0;
-    std::unique_ptr<GlTarget> backTarget_;
-    std::unordered_map<uint32_t, std::unique_ptr<GlTarget>> targets_;
+    std::unordered_map<uint32_t, std::shared_ptr<GlSurfaceTarget>> targets_;
     GlTarget* current_ = nullptr;
     std::unique_ptr<GlDrawer> drawer_;
     bool shaderRefusalLogged_ = false;

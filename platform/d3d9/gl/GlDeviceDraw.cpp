@@ -75,8 +75,8 @@ DrawInputs GlDevice::Inputs() {
         texture->Release(); // still held by the device's binding
         inputs.textures[stage] = texture;
         if (auto* memory = dynamic_cast<plat::memd3d::MemoryTexture*>(texture)) {
-            if (GlTarget* drawn = FindTarget(memory->Level(0))) {
-                inputs.rendered[stage] = drawn->ColourTexture();
+            if (GlSurfaceTarget* drawn = FindTarget(memory->Level(0))) {
+                inputs.rendered[stage] = drawn->Target().ColourTexture();
             }
         }
     }

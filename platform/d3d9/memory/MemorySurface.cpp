@@ -48,6 +48,9 @@ uint8_t* PixelStore::Lock(const D3DBOX& region) {
     const auto layout = LayoutOf(shape_.format);
     const size_t column = layout.compressed ? region.Left / 4 : region.Left;
     const size_t row = layout.compressed ? region.Top / 4 : region.Top;
+    if (const auto observer = observer_.lock()) {
+        observer->BeforeLock(*this);
+    }
     locked_ = true;
     return bytes_.data() + static_cast<size_t>(region.Front) * SlicePitch() + row * Pitch() +
            column * layout.blockBytes;
@@ -57,6 +60,10 @@ bool PixelStore::Unlock() {
     const bool was = locked_;
     locked_ = false;
     revision_ += was ? 1 : 0;
+    const auto observer = observer_.lock();
+    if (was && observer) {
+        observer->AfterUnlock(*this);
+    }
     return was;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/d3d9/memory/PooledObject.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace plat::memd3d {
@@ -24,6 +25,17 @@ struct SurfaceShape {
 // Whether creating a resource of that shape may proceed: a known format with
 // a memory layout and a non-zero size.
 bool IsCreatable(const SurfaceShape& shape);
+
+class PixelStore;
+
+// Told when a lock hands the pixels out and when the unlock gives them back,
+// so a device that keeps the pixels elsewhere can fetch and return them.
+class PixelStoreObserver {
+public:
+    virtual ~PixelStoreObserver() = default;
+    virtual void BeforeLock(PixelStore& store) = 0;
+    virtual void AfterUnlock(PixelStore& store) = 0;
+};
 
 // Storage and the lock rule shared by surfaces and volumes.
 class PixelStore {
@@ -46,6 +58,8 @@ public:
     uint8_t* Lock(const D3DBOX& region);
     bool Unlock();
     D3DBOX Whole() const;
+    // The observer is told of locks for as long as it lives.
+    void Observe(std::weak_ptr<PixelStoreObserver> observer) { observer_ = std::move(observer); }
 
 private:
     bool Fits(const D3DBOX& region) const;
@@ -54,6 +68,7 @@ private:
     std::vector<uint8_t> bytes_;
     bool locked_ = false;
     uint64_t revision_ = 0;
+    std::weak_ptr<PixelStoreObserver> observer_;
 };
 
 class MemorySurface : public PooledObject<IDirect3DSurface9> {

@@ -43,6 +43,7 @@ protected:
         params.Windowed = TRUE;
         params.EnableAutoDepthStencil = TRUE;
         params.AutoDepthStencilFormat = D3DFMT_D24S8;
+        params.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
         ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
                                     &params, &device),
                   D3D_OK);

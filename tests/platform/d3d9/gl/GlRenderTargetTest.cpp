@@ -41,3 +41,27 @@ TEST_F(GlDeviceTest, ARenderTargetTextureIsDrawnReadBackAndSampled) {
     back->Release();
     texture->Release();
 }
+
+TEST_F(GlDeviceTest, ALockedBackBufferHoldsTheDrawnPixelsAndKeepsWhatIsWritten) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    device->BeginScene();
+    Quad(0, 0, 4, 4, 0xFFFF0000);
+    device->EndScene();
+    IDirect3DSurface9* back = nullptr;
+    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(back->LockRect(&locked, nullptr, 0), D3D_OK);
+    auto* row = static_cast<uint32_t*>(locked.pBits);
+    EXPECT_EQ(row[1] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(row[5] & 0xFFFFFF, 0u);
+    row[6] = 0xFF00FF00;
+    back->UnlockRect();
+    back->Release();
+
+    device->BeginScene();
+    Quad(8, 0, 10, 2, 0xFF0000FF);
+    device->EndScene();
+    EXPECT_EQ(Pixel(1, 0), 0xFF0000u);
+    EXPECT_EQ(Pixel(6, 0), 0x00FF00u);
+    EXPECT_EQ(Pixel(8, 0), 0x0000FFu);
+}
