@@ -68,3 +68,29 @@ TEST_F(GlDeviceTest, IndexedDrawsReadSixteenAndThirtyTwoBitIndices) {
     }
     device->EndScene();
 }
+
+TEST_F(GlDeviceTest, ResetGivesABackBufferOfTheNewSize) {
+    D3DPRESENT_PARAMETERS params{};
+    params.BackBufferWidth = params.BackBufferHeight = 32;
+    params.BackBufferFormat = D3DFMT_X8R8G8B8;
+    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    params.Windowed = TRUE;
+    params.EnableAutoDepthStencil = TRUE;
+    params.AutoDepthStencilFormat = D3DFMT_D24S8;
+    ASSERT_EQ(device->Reset(&params), D3D_OK);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060, 1.0f, 0);
+    IDirect3DSurface9* back = nullptr;
+    IDirect3DSurface9* copy = nullptr;
+    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    device->CreateOffscreenPlainSurface(32, 32, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr);
+    ASSERT_EQ(device->GetRenderTargetData(back, copy), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+    const auto* last = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) +
+                                                         31 * locked.Pitch);
+    EXPECT_EQ(last[31] & 0xFFFFFF, 0x204060u);
+    copy->UnlockRect();
+    copy->Release();
+    back->Release();
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
