@@ -71,6 +71,30 @@ QVGUIText* QVGUI::TextCreate(const std::string& elementName, const std::string& 
     return lastText;
 }
 
+QVGUIList* QVGUI::ListCreate(const std::string& elementName, const std::string& backgroundTexture,
+                             const std::string& trackTexture, const std::string& thumbTexture,
+                             const std::string& upTexture, const std::string& upSelectedTexture,
+                             const std::string& downTexture, const std::string& downSelectedTexture,
+                             long x, long y, long width, long height, long buttonWidth,
+                             long buttonHeight, long backgroundMethod, long partMethod,
+                             float scale) {
+    return Adopt(new QVGUIList(elementName, backgroundTexture, trackTexture, thumbTexture,
+                               upTexture, upSelectedTexture, downTexture, downSelectedTexture, x, y,
+                               width, height, buttonWidth, buttonHeight, backgroundMethod,
+                               partMethod, scale));
+}
+
+QVGUICombo* QVGUI::ComboCreate(const std::string& elementName, const std::string& listName,
+                               const std::string& backgroundTexture,
+                               const std::string& expandTexture,
+                               const std::string& expandSelectedTexture, long x, long y, long width,
+                               long height, long buttonWidth, long buttonHeight, long method,
+                               long expandMethod, float scale) {
+    return Adopt(new QVGUICombo(elementName, listName, backgroundTexture, expandTexture,
+                                expandSelectedTexture, x, y, width, height, buttonWidth,
+                                buttonHeight, method, expandMethod, scale));
+}
+
 void QVGUI::TextChange(const std::string& elementName, const std::string& text) {
     QVGUIElement* element = currentWindow ? currentWindow->FindElement(elementName) : nullptr;
     lastText = dynamic_cast<QVGUIText*>(element);

@@ -3,6 +3,7 @@
 // waiting for dispatch after the frame's painting.
 #pragma once
 
+#include "engine/core/gui/QVGUICombo.h"
 #include "engine/core/gui/QVGUIDesktop.h"
 #include "engine/core/gui/QVGUIElements.h"
 #include "engine/core/gui/QVGUIMouse.h"
@@ -35,6 +36,17 @@ public:
                           long a, long b);
     QVGUIText* TextCreate(const std::string& elementName, const std::string& text,
                           const std::string& fontName, long x, long y, float scale);
+    QVGUIList* ListCreate(const std::string& elementName, const std::string& backgroundTexture,
+                          const std::string& trackTexture, const std::string& thumbTexture,
+                          const std::string& upTexture, const std::string& upSelectedTexture,
+                          const std::string& downTexture, const std::string& downSelectedTexture,
+                          long x, long y, long width, long height, long buttonWidth,
+                          long buttonHeight, long backgroundMethod, long partMethod, float scale);
+    QVGUICombo* ComboCreate(const std::string& elementName, const std::string& listName,
+                            const std::string& backgroundTexture, const std::string& expandTexture,
+                            const std::string& expandSelectedTexture, long x, long y, long width,
+                            long height, long buttonWidth, long buttonHeight, long method,
+                            long expandMethod, float scale);
     void TextChange(const std::string& elementName, const std::string& text);
     void LoadMenuA(const std::string&) {}
 

@@ -48,6 +48,15 @@ QVGUIBitmap::QVGUIBitmap(const std::string& elementName, const std::string& text
     QV.SetTextureFormat(16);
 }
 
+void QVGUIBitmap::SetSelectedTexture(const std::string& textureName) {
+    selectedTextureName = textureName;
+    QV.SetTextureFormat(16);
+    selectedTexture = QV.LoadTexture(textureName);
+    if (!selectedTexture) {
+        QV.MessageBoxA(nullptr, "Cannot open texture", textureName.c_str(), MB_OK);
+    }
+}
+
 void QVGUIBitmap::Paint(long parentX, long parentY) {
     if (!texture) {
         return;

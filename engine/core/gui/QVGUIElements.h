@@ -13,10 +13,14 @@ public:
     QVGUIBitmap(const std::string& elementName, const std::string& textureName, long atX, long atY,
                 long w, long h, long method, long stretchX, long stretchY);
     void Paint(long parentX, long parentY) override;
+    // Kept for the host; painting shows the first texture only.
+    void SetSelectedTexture(const std::string& textureName);
 
     int32_t renderMethod = 0;
     // Shared by name with other users: left to the engine's resource list.
     QVTexture* texture = nullptr;
+    std::string selectedTextureName;
+    QVTexture* selectedTexture = nullptr;
 };
 
 class QVGUIBox : public QVGUIElement {

@@ -40,18 +40,29 @@ void QVGUIWindow::AddElement(QVGUIElement* element) {
     elements.emplace_back(element);
 }
 
+// The elements leave the list before any is deleted: a composite element's
+// clean-up removes its parts from this window while the list is consistent.
 void QVGUIWindow::Close() {
-    for (const auto& element : elements) {
+    std::vector<std::unique_ptr<QVGUIElement>> doomed = std::move(elements);
+    elements.clear();
+    for (const auto& element : doomed) {
         QV.gui.Forget(element.get());
     }
-    elements.clear();
+    // In adding order: a composite goes before the parts it made after itself.
+    for (auto& element : doomed) {
+        element.reset();
+    }
 }
 
 void QVGUIWindow::RemoveElement(QVGUIElement* element) {
     QV.gui.Forget(element);
-    std::erase_if(elements, [element](const std::unique_ptr<QVGUIElement>& held) {
-        return held.get() == element;
-    });
+    std::unique_ptr<QVGUIElement> doomed;
+    for (auto& held : elements) {
+        if (held.get() == element) {
+            doomed = std::move(held);
+        }
+    }
+    std::erase(elements, nullptr);
 }
 
 QVGUIElement* QVGUIWindow::FindElement(const std::string& elementName) const {
