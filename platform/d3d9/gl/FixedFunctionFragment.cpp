@@ -171,7 +171,29 @@ std::string FogText(const ProgramKey& key) {
 } // namespace
 
 bool SupportedStageOp(uint8_t op) {
-    return !Operation(op, "x", "y", "z", 0, false).empty();
+    switch (op) {
+    case D3DTOP_SELECTARG1:
+    case D3DTOP_SELECTARG2:
+    case D3DTOP_MODULATE:
+    case D3DTOP_MODULATE2X:
+    case D3DTOP_MODULATE4X:
+    case D3DTOP_ADD:
+    case D3DTOP_ADDSIGNED:
+    case D3DTOP_ADDSIGNED2X:
+    case D3DTOP_SUBTRACT:
+    case D3DTOP_ADDSMOOTH:
+    case D3DTOP_BLENDDIFFUSEALPHA:
+    case D3DTOP_BLENDTEXTUREALPHA:
+    case D3DTOP_BLENDFACTORALPHA:
+    case D3DTOP_BLENDTEXTUREALPHAPM:
+    case D3DTOP_BLENDCURRENTALPHA:
+    case D3DTOP_DOTPRODUCT3:
+    case D3DTOP_MULTIPLYADD:
+    case D3DTOP_LERP:
+        return true;
+    default:
+        return false;
+    }
 }
 
 std::string FragmentProgramText(const ProgramKey& key) {

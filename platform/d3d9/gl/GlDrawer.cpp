@@ -5,6 +5,8 @@
 #include "platform/d3d9/gl/GlUniforms.h"
 #include "platform/win32/Log.h"
 
+#include <cstring>
+
 namespace plat::gld3d {
 
 namespace {
@@ -81,7 +83,12 @@ size_t GlDrawer::Stream(unsigned target, unsigned buffer, size_t& cursor, const 
         cursor = 0;
     }
     const size_t at = cursor;
-    glBufferSubData(target, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(size), bytes);
+    // Appending into a range no draw has used yet needs no wait nor copy.
+    void* mapped = glMapBufferRange(
+        target, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(size),
+        GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    std::memcpy(mapped, bytes, size);
+    glUnmapBuffer(target);
     cursor += size;
     return at;
 }
