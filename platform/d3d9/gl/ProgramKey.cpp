@@ -140,6 +140,9 @@ bool StageKeyFor(const plat::memd3d::DeviceState& state, const VertexLayout& lay
 bool MakeProgramKey(const plat::memd3d::DeviceState& state, const VertexLayout& layout,
                     uint32_t texturedStages, ProgramKey& key) {
     key = ProgramKey{};
+    if (!layout.pretransformed && state.render[D3DRS_VERTEXBLEND] != 0) {
+        return Refuse("vertex blending is not supported");
+    }
     key.pretransformed = layout.pretransformed ? 1 : 0;
     key.hasNormal = layout.Has(kNormalSlot) ? 1 : 0;
     key.hasDiffuse = layout.Has(kDiffuseSlot) ? 1 : 0;
