@@ -71,6 +71,27 @@ QVGUIText* QVGUI::TextCreate(const std::string& elementName, const std::string& 
     return lastText;
 }
 
+QVGUICheckbox* QVGUI::CheckboxCreate(const std::string& elementName,
+                                     const std::string& tickedTexture,
+                                     const std::string& offTexture, long x, long y, long width,
+                                     long height, long renderMethod, long scale) {
+    return Adopt(new QVGUICheckbox(elementName, tickedTexture, offTexture, x, y, width, height,
+                                   renderMethod, scale));
+}
+
+QVGUISlider* QVGUI::SliderCreate(const std::string& elementName, const std::string& lineTexture,
+                                 const std::string& buttonTexture, long x, long y, long width,
+                                 long height, long buttonWidth, long buttonHeight,
+                                 long renderMethod, long scale) {
+    return Adopt(new QVGUISlider(elementName, lineTexture, buttonTexture, x, y, width, height,
+                                 buttonWidth, buttonHeight, renderMethod, scale));
+}
+
+int32_t QVGUI::GetCheckbox(const std::string& elementName) const {
+    const QVGUIElement* element = currentWindow ? currentWindow->FindElement(elementName) : nullptr;
+    return element && element->selected ? 1 : 0;
+}
+
 QVGUIList* QVGUI::ListCreate(const std::string& elementName, const std::string& backgroundTexture,
                              const std::string& trackTexture, const std::string& thumbTexture,
                              const std::string& upTexture, const std::string& upSelectedTexture,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/gui/QVGUICombo.h"
+#include "engine/core/gui/QVGUIControls.h"
 #include "engine/core/gui/QVGUIDesktop.h"
 #include "engine/core/gui/QVGUIElements.h"
 #include "engine/core/gui/QVGUIMouse.h"
@@ -36,6 +37,16 @@ public:
                           long a, long b);
     QVGUIText* TextCreate(const std::string& elementName, const std::string& text,
                           const std::string& fontName, long x, long y, float scale);
+    QVGUICheckbox* CheckboxCreate(const std::string& elementName, const std::string& tickedTexture,
+                                  const std::string& offTexture, long x, long y, long width,
+                                  long height, long renderMethod, long scale);
+    QVGUISlider* SliderCreate(const std::string& elementName, const std::string& lineTexture,
+                              const std::string& buttonTexture, long x, long y, long width,
+                              long height, long buttonWidth, long buttonHeight, long renderMethod,
+                              long scale);
+    // 1 when the current window's element of that name is selected (a ticked
+    // checkbox after its painting).
+    int32_t GetCheckbox(const std::string& elementName) const;
     QVGUIList* ListCreate(const std::string& elementName, const std::string& backgroundTexture,
                           const std::string& trackTexture, const std::string& thumbTexture,
                           const std::string& upTexture, const std::string& upSelectedTexture,
