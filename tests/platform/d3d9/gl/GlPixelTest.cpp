@@ -168,3 +168,21 @@ TEST_F(GlDeviceTest, StateChangesThatKeepTheProgramDoNotSwitchIt) {
     EXPECT_EQ(gl->Drawer().ProgramSwitches(), switches + 1);
     device->EndScene();
 }
+
+TEST_F(GlDeviceTest, StencilTestMasksWhereAnEarlierDrawMarked) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0);
+    device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+    device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+    device->SetRenderState(D3DRS_STENCILREF, 1);
+    device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+    device->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+    device->BeginScene();
+    Quad(0, 0, 4, 8, 0xFFFFFFFF);
+    device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+    device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+    device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+    Quad(0, 0, 8, 8, 0xFF00FF00);
+    device->EndScene();
+    EXPECT_EQ(Pixel(1, 1), 0x00FF00u);
+    EXPECT_EQ(Pixel(5, 1), 0u);
+}
