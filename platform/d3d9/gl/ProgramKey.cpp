@@ -130,7 +130,7 @@ bool StageKeyFor(const plat::memd3d::DeviceState& state, const VertexLayout& lay
     }
     key.texCoordSize = key.texCoordGen ? 3 : layout.texCoordSizes[key.texCoordSet];
     const DWORD flags = s[D3DTSS_TEXTURETRANSFORMFLAGS];
-    key.transformCount = layout.pretransformed ? 0 : static_cast<uint8_t>(flags & 0xFF);
+    key.transformCount = static_cast<uint8_t>(flags & 0xFF);
     key.projected = (flags & D3DTTFF_PROJECTED) ? 1 : 0;
     return true;
 }

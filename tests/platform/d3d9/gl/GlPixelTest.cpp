@@ -186,3 +186,38 @@ TEST_F(GlDeviceTest, StencilTestMasksWhereAnEarlierDrawMarked) {
     EXPECT_EQ(Pixel(1, 1), 0x00FF00u);
     EXPECT_EQ(Pixel(5, 1), 0u);
 }
+
+TEST_F(GlDeviceTest, TextureTransformAndCoordinateIndexChooseTheTexels) {
+    struct TwoSetVertex {
+        float x, y, z, rhw;
+        D3DCOLOR colour;
+        float u0, v0, u1, v1;
+    };
+    const TwoSetVertex v[4] = {{0, 0, 0, 1, 0xFFFFFFFF, 0, 0, 0.25f, 0.75f},
+                               {8, 0, 0, 1, 0xFFFFFFFF, 1, 0, 0.25f, 0.75f},
+                               {0, 8, 0, 1, 0xFFFFFFFF, 0, 1, 0.25f, 0.75f},
+                               {8, 8, 0, 1, 0xFFFFFFFF, 1, 1, 0.25f, 0.75f}};
+    IDirect3DTexture9* texture = Checker(device);
+    device->SetTexture(0, texture);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX2);
+    const auto draw = [&] {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        device->BeginScene();
+        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TwoSetVertex));
+        device->EndScene();
+    };
+    D3DMATRIX halfU{};
+    halfU._11 = 0.5f;
+    halfU._22 = halfU._33 = halfU._44 = 1.0f;
+    device->SetTransform(D3DTS_TEXTURE0, &halfU);
+    device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+    draw();
+    EXPECT_EQ(Pixel(6, 1), 0xFF0000u); // u halved: the left column everywhere
+    device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+    device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 1);
+    draw();
+    EXPECT_EQ(Pixel(6, 1), 0x0000FFu); // the second set: the bottom-left texel
+    device->SetTexture(0, nullptr);
+    texture->Release();
+}
