@@ -21,6 +21,9 @@ void QVGUIWindow::Initialize(const std::string& windowName) {
 }
 
 void QVGUIWindow::Paint(float elapsed) {
+    if (backBitmap) {
+        FollowTitleBar();
+    }
     time += elapsed;
     // Indexed: a painted element may add elements to this window.
     for (size_t i = 0; i < elements.size(); ++i) {
@@ -84,6 +87,48 @@ void QVGUIWindow::SetPosition(long newX, long newY) {
 void QVGUIWindow::SetSize(long newWidth, long newHeight) {
     width = static_cast<int32_t>(newWidth);
     height = static_cast<int32_t>(newHeight);
+}
+
+// The bar is dragged in screen pixels; the window takes its position from it.
+void QVGUIWindow::FollowTitleBar() {
+    x = titleBarBitmap->left;
+    y = titleBarBitmap->top;
+    titleBarBitmap->x = 0;
+    titleBarBitmap->y = 0;
+    const auto screenW = QV.activeViewport ? static_cast<long>(QV.activeViewport->width) : 0L;
+    const auto screenH = QV.activeViewport ? static_cast<long>(QV.activeViewport->height) : 0L;
+    titleBarBitmap->SetDragRegion(0, 0, screenW - width, screenH - 32);
+}
+
+QVGUIBitmap* QVGUIWindow::TitlePart(const std::string& partName, const std::string& texture,
+                                    long atX, long atY, long w, long h) {
+    auto* part = new QVGUIBitmap(partName, texture, atX, atY, w, h, 8, 0, 0);
+    AddElement(part);
+    return part;
+}
+
+void QVGUIWindow::SetTitleBar(const std::string& text, long a, long b, long c) {
+    title = text;
+    titleBarValues[0] = a;
+    titleBarValues[1] = b;
+    titleBarValues[2] = c;
+    const long X = x, Y = y, W = width, H = height;
+    backBitmap = TitlePart(text + "back", "Common\\WindowBackground.jpg", X, Y + 32, W, H);
+    titleBarBitmap = TitlePart(text + "bar", "Common\\WindowTitleBar.jpg", X, Y, W - 83, 32);
+    titleBarEndBitmap =
+        TitlePart(text + "bar2", "Common\\WindowTitleBar.jpg", X + W - 83, Y, 83, 32);
+    titleText = new QVGUIText(text + "title", text, "prototype.pft", X, Y + 2, 0.4f);
+    titleText->scaleX = titleText->scaleY = 0;
+    if (!titleText->window) {
+        AddElement(titleText); // owned by one window only
+    }
+    minimizeButton = TitlePart("Minimize", "Common\\WindowMinimize.jpg", X + W - 83, Y + 3, 26, 26);
+    maximizeButton = TitlePart("Maximize", "Common\\WindowMaximize.jpg", X + W - 56, Y + 3, 26, 26);
+    closeButton = TitlePart("Close", "Common\\WindowClose.jpg", X + W - 29, Y + 3, 26, 26);
+    titleBarBitmap->SetDragable(1);
+    const auto screenW = QV.activeViewport ? static_cast<long>(QV.activeViewport->width) : 0L;
+    const auto screenH = QV.activeViewport ? static_cast<long>(QV.activeViewport->height) : 0L;
+    titleBarBitmap->SetDragRegion(0, 0, screenW - W, screenH - 32);
 }
 
 } // namespace Quorvane

@@ -2,7 +2,7 @@
 // order they were added, offset by the window's position.
 #pragma once
 
-#include "engine/core/gui/QVGUIElement.h"
+#include "engine/core/gui/QVGUIElements.h"
 
 #include <memory>
 #include <string>
@@ -32,6 +32,9 @@ public:
     void SetPosition(long newX, long newY);
     void SetTitle(const std::string& text) { title = text; }
     void SetSize(long newWidth, long newHeight);
+    // Adds the standard title bar: background, draggable bar, title text and
+    // three plain buttons; the window then follows its bar.
+    void SetTitleBar(const std::string& text, long a, long b, long c);
     void AddRef() { ++refCount; }
     void DecRef() { --refCount; }
 
@@ -43,8 +46,22 @@ public:
     int32_t width = 320;
     int32_t height = 240;
     std::string title;
+    long titleBarValues[3] = {0, 0, 0};
+    // Title-bar parts, elements of this window.
+    QVGUIBitmap* backBitmap = nullptr;
+    QVGUIBitmap* titleBarBitmap = nullptr;
+    QVGUIBitmap* titleBarEndBitmap = nullptr;
+    QVGUIBitmap* minimizeButton = nullptr;
+    QVGUIBitmap* maximizeButton = nullptr;
+    QVGUIBitmap* closeButton = nullptr;
+    QVGUIText* titleText = nullptr;
     std::vector<std::unique_ptr<QVGUIElement>> elements;
     int32_t refCount = 0;
+
+private:
+    void FollowTitleBar();
+    QVGUIBitmap* TitlePart(const std::string& partName, const std::string& texture, long atX,
+                           long atY, long w, long h);
 };
 
 } // namespace Quorvane

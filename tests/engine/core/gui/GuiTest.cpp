@@ -148,3 +148,32 @@ TEST_F(GuiTest, TextsKeepTheirFirstSizeAndBitmapsLoadFromTheGuiFolder) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GuiTest, ATitledWindowFollowsItsDraggedBarWithinTheViewport) {
+    window->SetTitleBar("Options", 0, 0, 0);
+    ASSERT_NE(window->titleBarBitmap, nullptr);
+    EXPECT_NE(window->titleBarBitmap->texture, nullptr);
+    EXPECT_EQ(window->FindElement("close"), window->closeButton);
+    MouseFrame(50, 10, false);
+    MouseFrame(50, 10, true);
+    MouseFrame(150, 10, true);
+    MouseFrame(150, 10, false);
+    QV.gui.Render(1.0f);
+    EXPECT_EQ(window->x, 100);
+    EXPECT_EQ(window->y, 0);
+    EXPECT_EQ(window->closeButton->left, 100 + 320 - 29);
+    window->SetPosition(5, 5); // the bar decides the position
+    QV.gui.Render(1.0f);
+    EXPECT_EQ(window->x, 100);
+    MouseFrame(150, 10, false);
+    MouseFrame(150, 10, true);
+    MouseFrame(799, 599, true);
+    MouseFrame(799, 599, false);
+    QV.gui.Render(1.0f);
+    EXPECT_EQ(window->x, 800 - 320);
+    EXPECT_EQ(window->y, 600 - 32);
+}
+
+} // namespace
