@@ -226,3 +226,36 @@ TEST_F(ConsoleTest, ClosedConsoleIgnoresTypingAndClosesOnTheToggleRelease) {
 }
 
 } // namespace
+
+namespace {
+
+// White pixels of the hub's 2D target inside the rectangle (right and bottom exclusive).
+int WhitePixels(int left, int top, int right, int bottom) {
+    IDirect3DSurface9* surface = QV.graphics.target ? QV.graphics.target->surface : nullptr;
+    D3DLOCKED_RECT locked{};
+    if (!surface || surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) != D3D_OK) {
+        return -1;
+    }
+    int count = 0;
+    for (int y = top; y < bottom; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch);
+        for (int x = left; x < right; ++x) {
+            count += (row[x] & 0xFFFFFFu) == 0xFFFFFFu ? 1 : 0;
+        }
+    }
+    surface->UnlockRect();
+    return count;
+}
+
+TEST_F(ConsoleTest, DrawsTheNewestLogLineRightAboveThePrompt) {
+    QV.log.AddString("MMMM");
+    const int before = WhitePixels(0, 552, 64, 560);
+    Open(); // 16-pixel lines: the prompt at y 568, the newest log line at 552
+    EXPECT_EQ(before, 0);
+    EXPECT_GT(WhitePixels(0, 552, 32, 560), 0);
+    EXPECT_GT(WhitePixels(0, 568, 8, 576), 0); // ">"
+    EXPECT_EQ(WhitePixels(40, 552, 64, 560), 0);
+}
+
+} // namespace
