@@ -2,6 +2,8 @@
 
 #include "engine/core/QVEngine.h"
 
+#include <algorithm>
+
 namespace Quorvane {
 
 void QVGUI::Render(float elapsed) {
@@ -39,12 +41,14 @@ bool QVGUI::JoinCurrentWindow(QVGUIElement* element) {
     return true;
 }
 
-template <class Element> Element* QVGUI::Adopt(Element* element) {
+template <class Element> Element* QVGUI::Adopt(Element* element, Element** latest) {
     if (!element->window && !JoinCurrentWindow(element)) {
         Forget(element);
         delete element;
         return nullptr;
     }
+    *latest = element;
+    lastElement = element;
     return element;
 }
 
@@ -52,23 +56,23 @@ QVGUIBitmap* QVGUI::BitmapCreate(const std::string& elementName, const std::stri
                                  long y, long width, long height, long renderMethod, long scaleX,
                                  long scaleY) {
     return Adopt(
-        new QVGUIBitmap(elementName, texture, x, y, width, height, renderMethod, scaleX, scaleY));
+        new QVGUIBitmap(elementName, texture, x, y, width, height, renderMethod, scaleX, scaleY),
+        &lastBitmap);
 }
 
 QVGUIBox* QVGUI::BoxCreate(const std::string& elementName, long x, long y, long width, long height,
                            long a, long b) {
-    return Adopt(new QVGUIBox(elementName, x, y, width, height, a, b));
+    return Adopt(new QVGUIBox(elementName, x, y, width, height, a, b), &lastBox);
 }
 
 QVGUILine* QVGUI::LineCreate(const std::string& elementName, long x, long y, long width,
                              long height, long a, long b) {
-    return Adopt(new QVGUILine(elementName, x, y, width, height, a, b));
+    return Adopt(new QVGUILine(elementName, x, y, width, height, a, b), &lastLine);
 }
 
 QVGUIText* QVGUI::TextCreate(const std::string& elementName, const std::string& text,
                              const std::string& fontName, long x, long y, float scale) {
-    lastText = Adopt(new QVGUIText(elementName, text, fontName, x, y, scale));
-    return lastText;
+    return Adopt(new QVGUIText(elementName, text, fontName, x, y, scale), &lastText);
 }
 
 QVGUICheckbox* QVGUI::CheckboxCreate(const std::string& elementName,
@@ -76,7 +80,8 @@ QVGUICheckbox* QVGUI::CheckboxCreate(const std::string& elementName,
                                      const std::string& offTexture, long x, long y, long width,
                                      long height, long renderMethod, long scale) {
     return Adopt(new QVGUICheckbox(elementName, tickedTexture, offTexture, x, y, width, height,
-                                   renderMethod, scale));
+                                   renderMethod, scale),
+                 &lastCheckbox);
 }
 
 QVGUISlider* QVGUI::SliderCreate(const std::string& elementName, const std::string& lineTexture,
@@ -84,7 +89,8 @@ QVGUISlider* QVGUI::SliderCreate(const std::string& elementName, const std::stri
                                  long height, long buttonWidth, long buttonHeight,
                                  long renderMethod, long scale) {
     return Adopt(new QVGUISlider(elementName, lineTexture, buttonTexture, x, y, width, height,
-                                 buttonWidth, buttonHeight, renderMethod, scale));
+                                 buttonWidth, buttonHeight, renderMethod, scale),
+                 &lastSlider);
 }
 
 int32_t QVGUI::GetCheckbox(const std::string& elementName) const {
@@ -102,7 +108,8 @@ QVGUIList* QVGUI::ListCreate(const std::string& elementName, const std::string& 
     return Adopt(new QVGUIList(elementName, backgroundTexture, trackTexture, thumbTexture,
                                upTexture, upSelectedTexture, downTexture, downSelectedTexture, x, y,
                                width, height, buttonWidth, buttonHeight, backgroundMethod,
-                               partMethod, scale));
+                               partMethod, scale),
+                 &lastList);
 }
 
 QVGUICombo* QVGUI::ComboCreate(const std::string& elementName, const std::string& listName,
@@ -113,7 +120,8 @@ QVGUICombo* QVGUI::ComboCreate(const std::string& elementName, const std::string
                                long expandMethod, float scale) {
     return Adopt(new QVGUICombo(elementName, listName, backgroundTexture, expandTexture,
                                 expandSelectedTexture, x, y, width, height, buttonWidth,
-                                buttonHeight, method, expandMethod, scale));
+                                buttonHeight, method, expandMethod, scale),
+                 &lastCombo);
 }
 
 void QVGUI::TextChange(const std::string& elementName, const std::string& text) {
@@ -139,12 +147,30 @@ void QVGUI::Forget(const QVGUIElement* element) {
     if (lastElement == element) {
         lastElement = nullptr;
     }
-    if (lastText == element) {
-        lastText = nullptr;
+    const QVGUIElement* latest[] = {lastBitmap, lastCheckbox, lastText, lastBox,
+                                    lastLine,   lastSlider,   lastList, lastCombo};
+    if (std::find(std::begin(latest), std::end(latest), element) != std::end(latest)) {
+        ForgetLatest(element);
     }
     if (mouse && mouse->dragElement == element) {
         mouse->dragElement = nullptr;
     }
+}
+
+void QVGUI::ForgetLatest(const QVGUIElement* element) {
+    auto clear = [element](auto*& field) {
+        if (field == element) {
+            field = nullptr;
+        }
+    };
+    clear(lastBitmap);
+    clear(lastCheckbox);
+    clear(lastText);
+    clear(lastBox);
+    clear(lastLine);
+    clear(lastSlider);
+    clear(lastList);
+    clear(lastCombo);
 }
 
 } // namespace Quorvane

@@ -73,13 +73,22 @@ public:
     QVGUIDesktop desktop;
     QVGUIMouse* mouse = nullptr; // the host's
     QVGUIWindow* currentWindow = nullptr;
+    // The most recently created element of each kind and of any kind.
+    QVGUIBitmap* lastBitmap = nullptr;
+    QVGUICheckbox* lastCheckbox = nullptr;
     QVGUIText* lastText = nullptr;
+    QVGUIBox* lastBox = nullptr;
+    QVGUILine* lastLine = nullptr;
+    QVGUISlider* lastSlider = nullptr;
+    QVGUIList* lastList = nullptr;
+    QVGUICombo* lastCombo = nullptr;
     QVGUIElement* lastElement = nullptr;
     QVGUIElement* pendingClick = nullptr;
     int32_t refCount = 0;
 
 private:
-    template <class Element> Element* Adopt(Element* element);
+    void ForgetLatest(const QVGUIElement* element);
+    template <class Element> Element* Adopt(Element* element, Element** latest);
 };
 
 } // namespace Quorvane

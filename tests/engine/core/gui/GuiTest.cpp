@@ -123,7 +123,13 @@ TEST_F(GuiTest, ElementsAndWindowsAreFoundByLowerCaseNameLastFirst) {
     EXPECT_EQ(QV.gui.WindowExists("MAIN"), 1);
     EXPECT_EQ(QV.gui.SetCurrentWindow("other"), nullptr);
     EXPECT_EQ(QV.gui.BoxCreate("lost", 0, 0, 1, 1, 0, 0), nullptr);
+    EXPECT_EQ(QV.gui.lastElement, nullptr);
     EXPECT_EQ(QV.gui.SetCurrentWindow("Main"), window);
+    Quorvane::QVGUIBox* made = QV.gui.BoxCreate("made", 0, 0, 1, 1, 0, 0);
+    EXPECT_EQ(QV.gui.lastBox, made);
+    EXPECT_EQ(QV.gui.lastElement, made);
+    window->RemoveElement(made);
+    EXPECT_EQ(QV.gui.lastBox, nullptr);
     window->RemoveElement(second);
     EXPECT_EQ(window->FindElement("ok"), first);
 }
