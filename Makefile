@@ -12,8 +12,10 @@ build: deps
 	cmake -S . -B build/release $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build/release -j $(JOBS)
 
+# With a display the game draws through OpenGL; without one, into memory.
 play: build
-	cd content && ../build/release/bin/VUXKT
+	cd content && VUX_DEVICE=$${VUX_DEVICE:-$$( [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ] && echo gl || echo memory)} \
+	  ../build/release/bin/VUXKT
 
 test: deps
 	scripts/test.sh
