@@ -91,6 +91,13 @@ void QVGUICombo::Paint(long parentX, long parentY) {
     }
 }
 
+void QVGUICombo::ForgetList() {
+    list = nullptr;
+    if (expandButton) {
+        expandButton->SetOnClickNative(Expand, nullptr);
+    }
+}
+
 void QVGUICombo::Expand(QVGUIElement*, void* list) {
     auto* shown = static_cast<QVGUIList*>(list);
     if (!shown) {

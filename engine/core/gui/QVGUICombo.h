@@ -19,6 +19,8 @@ public:
     void RemoveItem(const std::string&) {}
     void SetIndex(long index);
     void Paint(long parentX, long parentY) override;
+    // The list is going away: the combo and its expand button stop using it.
+    void ForgetList();
 
     static void Expand(QVGUIElement* button, void* list);
     static void Select(QVGUIElement* row, void* combo);

@@ -1,6 +1,7 @@
 #include "engine/core/gui/QVGUIWindow.h"
 
 #include "engine/core/QVEngine.h"
+#include "engine/core/gui/QVGUICombo.h"
 
 #include <algorithm>
 #include <cctype>
@@ -66,6 +67,11 @@ void QVGUIWindow::RemoveElement(QVGUIElement* element) {
         }
     }
     std::erase(elements, nullptr);
+    for (const auto& held : elements) {
+        if (auto* combo = dynamic_cast<QVGUICombo*>(held.get()); combo && combo->list == element) {
+            combo->ForgetList();
+        }
+    }
 }
 
 QVGUIElement* QVGUIWindow::FindElement(const std::string& elementName) const {

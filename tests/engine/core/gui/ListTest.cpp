@@ -109,4 +109,16 @@ TEST_F(ListTest, TheComboOpensItsListAndShowsTheChosenItem) {
     EXPECT_EQ(combo->right - combo->left, 250);
 }
 
+TEST_F(ListTest, AComboOutlivesItsRemovedList) {
+    QVGUIList* list = MakeList("Files", 20, 160);
+    QVGUICombo* combo =
+        QV.gui.ComboCreate("Pick", "FILES", "ListBack.tga", "ListDown.tga", "ListDownSelected.tga",
+                           400, 50, 200, 20, 16, 16, 8, 10, 1);
+    ASSERT_NE(combo, nullptr);
+    window->RemoveElement(list);
+    EXPECT_EQ(combo->list, nullptr);
+    Click(740, 55); // the expand button no longer reaches the list
+    QV.gui.Render(1.0f);
+}
+
 } // namespace
