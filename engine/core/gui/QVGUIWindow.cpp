@@ -118,19 +118,20 @@ void QVGUIWindow::SetTitleBar(const std::string& text, long a, long b, long c) {
     titleBarValues[0] = a;
     titleBarValues[1] = b;
     titleBarValues[2] = c;
-    const long X = x, Y = y, W = width, H = height;
-    backBitmap = TitlePart(text + "back", "Common\\WindowBackground.jpg", X, Y + 32, W, H);
-    titleBarBitmap = TitlePart(text + "bar", "Common\\WindowTitleBar.jpg", X, Y, W - 83, 32);
-    titleBarEndBitmap =
-        TitlePart(text + "bar2", "Common\\WindowTitleBar.jpg", X + W - 83, Y, 83, 32);
-    titleText = new QVGUIText(text + "title", text, "prototype.pft", X, Y + 2, 0.4f);
+    // The bar starts where the window is; painting then makes the bar's place
+    // the window's, and every other part is an offset from the window.
+    const long W = width, H = height;
+    backBitmap = TitlePart(text + "back", "Common\\WindowBackground.jpg", 0, 32, W, H);
+    titleBarBitmap = TitlePart(text + "bar", "Common\\WindowTitleBar.jpg", x, y, W - 83, 32);
+    titleBarEndBitmap = TitlePart(text + "bar2", "Common\\WindowTitleBar.jpg", W - 83, 0, 83, 32);
+    titleText = new QVGUIText(text + "title", text, "prototype.pft", 0, 2, 0.4f);
     titleText->scaleX = titleText->scaleY = 0;
     if (!titleText->window) {
         AddElement(titleText); // owned by one window only
     }
-    minimizeButton = TitlePart("Minimize", "Common\\WindowMinimize.jpg", X + W - 83, Y + 3, 26, 26);
-    maximizeButton = TitlePart("Maximize", "Common\\WindowMaximize.jpg", X + W - 56, Y + 3, 26, 26);
-    closeButton = TitlePart("Close", "Common\\WindowClose.jpg", X + W - 29, Y + 3, 26, 26);
+    minimizeButton = TitlePart("Minimize", "Common\\WindowMinimize.jpg", W - 83, 3, 26, 26);
+    maximizeButton = TitlePart("Maximize", "Common\\WindowMaximize.jpg", W - 56, 3, 26, 26);
+    closeButton = TitlePart("Close", "Common\\WindowClose.jpg", W - 29, 3, 26, 26);
     titleBarBitmap->SetDragable(1);
     const auto screenW = QV.activeViewport ? static_cast<long>(QV.activeViewport->width) : 0L;
     const auto screenH = QV.activeViewport ? static_cast<long>(QV.activeViewport->height) : 0L;

@@ -182,4 +182,15 @@ TEST_F(GuiTest, ATitledWindowFollowsItsDraggedBarWithinTheViewport) {
     EXPECT_EQ(window->y, 600 - 32);
 }
 
+TEST_F(GuiTest, TitleBarPartsOfAPlacedWindowAreOffsetOnce) {
+    window->SetPosition(100, 40);
+    window->SetTitleBar("Options", 0, 0, 0);
+    QV.gui.Render(1.0f);
+    EXPECT_EQ(window->x, 100);
+    EXPECT_EQ(window->y, 40);
+    EXPECT_EQ(window->closeButton->left, 100 + 320 - 29);
+    EXPECT_EQ(window->closeButton->top, 40 + 3);
+    EXPECT_EQ(window->backBitmap->top, 40 + 32);
+}
+
 } // namespace
