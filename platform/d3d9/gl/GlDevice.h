@@ -52,6 +52,9 @@ private:
     GlSurfaceTarget* FindTarget(IDirect3DSurface9* surface);
     void Bind(GlTarget& target);
     DrawInputs Inputs();
+    // The checks and inputs every draw shares: the fixed-function program, the
+    // vertex layout and, for draws from buffers, the bound streams.
+    HRESULT PrepareDraw(DrawInputs& inputs, bool bufferStreams);
     // False (logged once) while a vertex or pixel shader is bound: only the
     // fixed-function pipeline is drawn so far.
     bool FixedFunction();

@@ -83,21 +83,29 @@ DrawInputs GlDevice::Inputs() {
     return inputs;
 }
 
+HRESULT GlDevice::PrepareDraw(DrawInputs& inputs, bool bufferStreams) {
+    if (!FixedFunction()) {
+        return D3DERR_NOTAVAILABLE;
+    }
+    inputs = Inputs();
+    if (!Layout(this, inputs.layout)) {
+        return D3DERR_INVALIDCALL;
+    }
+    for (uint8_t i = 0; bufferStreams && i < inputs.layout.count; ++i) {
+        const UINT stream = inputs.layout.attributes[i].stream;
+        inputs.streams[stream] = BufferStream(this, stream);
+    }
+    return D3D_OK;
+}
+
 HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT count) {
     const HRESULT hr = MemoryDevice::DrawPrimitive(type, startVertex, count);
     if (FAILED(hr) || count == 0) {
         return hr;
     }
-    if (!FixedFunction()) {
-        return D3DERR_NOTAVAILABLE;
-    }
-    DrawInputs inputs = Inputs();
-    if (!Layout(this, inputs.layout)) {
-        return D3DERR_INVALIDCALL;
-    }
-    for (uint8_t i = 0; i < inputs.layout.count; ++i) {
-        const UINT stream = inputs.layout.attributes[i].stream;
-        inputs.streams[stream] = BufferStream(this, stream);
+    DrawInputs inputs;
+    if (const HRESULT ready = PrepareDraw(inputs, true); FAILED(ready)) {
+        return ready;
     }
     context_->MakeCurrent();
     return drawer_->Draw(inputs,
@@ -111,16 +119,9 @@ HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UI
     if (FAILED(hr) || count == 0) {
         return hr;
     }
-    if (!FixedFunction()) {
-        return D3DERR_NOTAVAILABLE;
-    }
-    DrawInputs inputs = Inputs();
-    if (!Layout(this, inputs.layout)) {
-        return D3DERR_INVALIDCALL;
-    }
-    for (uint8_t i = 0; i < inputs.layout.count; ++i) {
-        const UINT stream = inputs.layout.attributes[i].stream;
-        inputs.streams[stream] = BufferStream(this, stream);
+    DrawInputs inputs;
+    if (const HRESULT ready = PrepareDraw(inputs, true); FAILED(ready)) {
+        return ready;
     }
     IDirect3DIndexBuffer9* indices = nullptr;
     GetIndices(&indices);
@@ -151,12 +152,9 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void*
     if (FAILED(hr) || count == 0) {
         return hr;
     }
-    if (!FixedFunction()) {
-        return D3DERR_NOTAVAILABLE;
-    }
-    DrawInputs inputs = Inputs();
-    if (!Layout(this, inputs.layout)) {
-        return D3DERR_INVALIDCALL;
+    DrawInputs inputs;
+    if (const HRESULT ready = PrepareDraw(inputs, false); FAILED(ready)) {
+        return ready;
     }
     const UINT vertexCount = ElementCount(type, count);
     inputs.streams[0] = {static_cast<const uint8_t*>(vertices),
@@ -173,12 +171,9 @@ HRESULT GlDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, U
     if (FAILED(hr) || count == 0) {
         return hr;
     }
-    if (!FixedFunction()) {
-        return D3DERR_NOTAVAILABLE;
-    }
-    DrawInputs inputs = Inputs();
-    if (!Layout(this, inputs.layout)) {
-        return D3DERR_INVALIDCALL;
+    DrawInputs inputs;
+    if (const HRESULT ready = PrepareDraw(inputs, false); FAILED(ready)) {
+        return ready;
     }
     inputs.streams[0] = {static_cast<const uint8_t*>(vertices),
                          static_cast<size_t>(minIndex + vertexCount) * stride, stride};
