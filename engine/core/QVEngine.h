@@ -26,6 +26,7 @@
 #include "engine/core/gui/QVGUI.h"
 #include "engine/core/input/QVHostLink.h"
 #include "engine/core/input/QVInput.h"
+#include "engine/scene/QVLight.h"
 #include "platform/d3dx9/D3DXMath.h"
 #include "platform/win32/WinTypes.h"
 
@@ -52,6 +53,9 @@ inline constexpr const char* kAllocationFailureText =
     "ERROR: Memory Allocation Error - Try Reducing your map & uniform settings in the options";
 
 class QVPixelShader;
+class QVMaterial;
+class QVObject;
+class QVEntity;
 
 // The world matrices a segment buffer is drawn with; one draw without them.
 struct QVDrawInstances {
@@ -86,6 +90,8 @@ struct QVStreamCacheEntry {
 class QVEngine {
 public:
     QVEngine();
+    // The scene list only refers to lights that other lists own.
+    ~QVEngine() { sceneLights.Clear(); }
     QVEngine(const QVEngine&) = delete;
     QVEngine& operator=(const QVEngine&) = delete;
 
@@ -253,6 +259,27 @@ public:
         return static_cast<int32_t>(vertex - vertices);
     }
 
+    // --- Software pipeline and alpha list ---
+    // Clips, lights and draws (or queues) the packed faces of one segment;
+    // true when a face wholly inside the view was drawn.
+    bool AddElement(QV_FACE* faces, QV_VERTEX* vertices, QV_VERTEX_DATA* data, long count);
+    // Draws the queued translucent triangles, farthest first; a non-zero
+    // `clear` empties the queue afterwards.
+    void RenderAlphaPolys(int32_t clear);
+
+    // --- Sprites and entities ---
+    // A one-segment object of two faces sized from the material's texture,
+    // with coordinates inset by the low bound (AllocSprite) or exactly 0..1.
+    QVObject* AllocSprite(QVMaterial* material);
+    QVObject* AllocSpriteExact(QVMaterial* material);
+    // Half sizes and corner coordinates (top left, top right, bottom right,
+    // bottom left) from the caller.
+    QVObject* AllocSpriteUV(QVMaterial* material, float halfWidth, float halfHeight,
+                            const float* uv);
+    // An entity resource of that name showing the object; null when no
+    // resource was made.
+    QVEntity* CreateEntity(QVObject* object, const std::string& name);
+
     // --- Small services ---
     void AddRef() { ++refCount; }
     void DecRef() { --refCount; }
@@ -308,6 +335,8 @@ public:
     int32_t drawCallCount = 0;
     int32_t alphaElementCount = 0;
     int32_t textureFormat = 0;
+    // The lights acting on the current frame; they belong to other lists.
+    QVLightList sceneLights;
     QVInput input;
     float ambientLight[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     QVCamera*& activeCamera = HostLink().activeCamera;
@@ -370,6 +399,10 @@ public:
     int32_t renderPass = 0;
     int32_t skipDraw = 0;
     int32_t lastRenderMethod = 0;
+    // The extra texture layers of the segment being drawn, published to the
+    // software pipeline by the entity.
+    int32_t extraLayerCount = 0;
+    QV_FACE_LAYER* const* extraLayerTable = nullptr;
 
 private:
     friend class QVEventHandlers;

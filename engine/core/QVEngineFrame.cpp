@@ -22,6 +22,7 @@ constexpr const char* kSpriteParameters[kSpriteEffectHandles] = {
 void QVEngine::NewFrame() {
     drawCallCount = 0;
     alphaElementCount = 0;
+    sceneLights.Clear();
     renderMethodCache[0] = 0;
     renderMethodCache[1] = -1;
     const HRESULT result = device->BeginScene();
@@ -187,6 +188,7 @@ void QVEngine::Shutdown() {
         DeleteAllResource(kind);
     }
     spriteEffect = nullptr;
+    sceneLights.Clear();
     input.FreeDevices();
     if (device) {
         UnbindTextures();

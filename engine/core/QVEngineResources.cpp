@@ -1,7 +1,7 @@
 // The hub's resource operations: every resource is made, found and deleted
 // through the list of its kind, and told of lost and reset devices.
 #include "engine/core/QVEngine.h"
-#include "engine/core/QVMaterial.h"
+#include "engine/render/QVMaterial.h"
 
 namespace Quorvane {
 namespace {

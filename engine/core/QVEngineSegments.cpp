@@ -2,7 +2,7 @@
 // material, through the material's effect, or through its shaders or the
 // fixed-function pipeline along the material's chain, once or per instance.
 #include "engine/core/QVEngine.h"
-#include "engine/core/QVMaterial.h"
+#include "engine/render/QVMaterial.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // switch between hardware and software vertex processing, the fixed-function
 // material, the bone palette and the tangent-space basis of a mesh.
 #include "engine/core/QVEngine.h"
-#include "engine/core/QVMaterial.h"
+#include "engine/render/QVMaterial.h"
 
 #include <cmath>
 #include <cstring>

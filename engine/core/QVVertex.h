@@ -1,11 +1,14 @@
-// Mesh vertex records: a vertex of a mesh and the per-frame data that the
-// transform, clip and lighting steps write for it.
+// Mesh records: a vertex of a mesh, the per-frame data that the transform,
+// clip and lighting steps write for it, a face with its material and corner
+// values, and the per-face coordinates of an extra texture layer.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 namespace Quorvane {
 
+class QVMaterial;
 struct QV_VERTEX_DATA;
 
 struct QV_VERTEX {
@@ -30,6 +33,52 @@ struct QV_VERTEX_DATA {
     float cameraY;
 };
 
+// A vertex record with the coordinates of eight texture layers: pair 0 is the
+// vertex's own u, v, pairs 1..7 come from the extra layers. Used when the
+// material draws more than one layer.
+struct QV_VERTEX_DATA_STAGED : QV_VERTEX_DATA {
+    float layers[8][2];
+};
+
+// One triangle of a mesh segment.
+struct QV_FACE {
+    QVMaterial* frontMaterial;
+    // Readers set it equal to the front material; the water method reads it
+    // as a word that makes the face opaque when not zero.
+    QVMaterial* backMaterial;
+    QV_VERTEX* corners[3];
+    float u[3];
+    float v[3];
+    // Per corner: a packed colour 0x00BBGGRR or a float brightness, as the
+    // render method reads it.
+    uint32_t colour[3];
+    float normal[3];
+    uint8_t flags;
+    uint16_t extra;
+    int32_t vertexNumbers[3];
+
+    float CornerBrightness(int32_t corner) const { return std::bit_cast<float>(colour[corner]); }
+};
+
+// Face flags.
+enum QVFaceFlag : uint8_t {
+    QV_FACE_MADE = 0x02,
+    QV_FACE_DOUBLE_SIDED = 0x04,
+    QV_FACE_EDGE_01 = 0x08,
+    QV_FACE_EDGE_12 = 0x10,
+    QV_FACE_EDGE_20 = 0x40,
+};
+
+// The coordinates of one extra texture layer for one face: u of the three
+// corners, then v of the three corners.
+struct QV_FACE_LAYER {
+    float u[3];
+    float v[3];
+};
+
+// The extra texture layers a segment may carry beside its faces' own.
+inline constexpr int32_t kMaxExtraLayers = 15;
+
 // Clip flags of QV_VERTEX_DATA::clipFlags.
 enum QVClipFlag : uint16_t {
     QV_CLIP_FAR = 1,
@@ -38,6 +87,7 @@ enum QVClipFlag : uint16_t {
     QV_CLIP_LEFT = 8,
     QV_CLIP_RIGHT = 16,
     QV_CLIP_NEAR = 32,
+    QV_CLIP_MADE = 128, // made by clipping, not projected yet
 };
 
 } // namespace Quorvane

@@ -1,5 +1,5 @@
 #include "engine/core/QVEngine.h"
-#include "engine/core/QVMaterial.h"
+#include "engine/render/QVMaterial.h"
 #include "platform/d3d9/memory/MemoryDevice.h"
 #include "tests/engine/core/FatalErrors.h"
 #include "tests/engine/core/HubDevice.h"
