@@ -26,6 +26,7 @@
 #include "engine/core/gui/QVGUI.h"
 #include "engine/core/input/QVHostLink.h"
 #include "engine/core/input/QVInput.h"
+#include "engine/render/QVFontEngine.h"
 #include "engine/scene/QVLight.h"
 #include "platform/d3dx9/D3DXMath.h"
 #include "platform/win32/WinTypes.h"
@@ -54,6 +55,7 @@ inline constexpr const char* kAllocationFailureText =
 
 class QVPixelShader;
 class QVMaterial;
+class QVFont;
 class QVObject;
 class QVEntity;
 
@@ -186,6 +188,9 @@ public:
     // when the format is not accepted or the texture cannot be made.
     QVTexture* CreateRenderTextureFormat(int32_t width, int32_t height, const std::string& name,
                                          D3DFORMAT format);
+    // A font resource of that name loaded from the font archive of that name;
+    // returned even when the archive gave nothing.
+    QVFont* LoadFont(const std::string& archive);
 
     // --- Matrices, transforms, clip planes and tessellation ---
     static void MatrixIdentity(D3DXMATRIX* m);
@@ -351,6 +356,7 @@ public:
     float profileTimes[9] = {};
     QVString string;
     QVGraphics graphics;
+    QVFontEngine fontEngine;
     QVFog fog;
     uint32_t fogColor[3] = {0, 0, 0};
     QVCapabilities capabilities;

@@ -1,6 +1,7 @@
 // The hub's resource operations: every resource is made, found and deleted
 // through the list of its kind, and told of lost and reset devices.
 #include "engine/core/QVEngine.h"
+#include "engine/render/QVFont.h"
 #include "engine/render/QVMaterial.h"
 
 namespace Quorvane {
@@ -33,6 +34,8 @@ QVEngineResource* Construct(QV_RESOURCE_TYPE kind) {
         return new QVVertexShader;
     case QV_RESOURCE_MATERIALEFFECT:
         return new QVMaterialEffect;
+    case QV_RESOURCE_FONT:
+        return new QVFont;
     default:
         return nullptr;
     }

@@ -150,6 +150,10 @@ void Put16(std::array<uint8_t, kBuiltinFontBytes>& file, int32_t at, int32_t val
     file[at + 1] = static_cast<uint8_t>(value >> 8);
 }
 
+int32_t Word(const uint8_t* at) {
+    return static_cast<int16_t>(at[0] | at[1] << 8);
+}
+
 std::array<uint8_t, kBuiltinFontBytes> Assemble() {
     std::array<uint8_t, kBuiltinFontBytes> file{};
     std::memcpy(file.data(), kMagic, kMagicBytes);
@@ -169,6 +173,12 @@ std::array<uint8_t, kBuiltinFontBytes> Assemble() {
 const std::array<uint8_t, kBuiltinFontBytes>& BuiltinFont() {
     static const std::array<uint8_t, kBuiltinFontBytes> file = Assemble();
     return file;
+}
+
+QVBuiltinGlyph BuiltinGlyph(int32_t code) {
+    const uint8_t* font = BuiltinFont().data();
+    const uint8_t* glyph = font + Word(font + Word(font + kMagicBytes) + code * 2);
+    return {Word(glyph), Word(glyph + 2), glyph + 4};
 }
 
 } // namespace Quorvane

@@ -9,14 +9,6 @@
 
 namespace Quorvane {
 
-namespace {
-
-int32_t Word(const uint8_t* at) {
-    return static_cast<int16_t>(at[0] | at[1] << 8);
-}
-
-} // namespace
-
 void QVGraphics::printf(int32_t x, int32_t y, const char* format, ...) {
     char text[kTextBufferSize];
     va_list args;
@@ -40,12 +32,11 @@ int32_t QVGraphics::DrawLetter(int16_t code, int32_t x, int32_t y) {
     if (code < 0 || code > 127) {
         return 0;
     }
-    const uint8_t* font = BuiltinFont().data();
-    const uint8_t* glyph = font + Word(font + Word(font + 15) + code * 2);
-    const int32_t w = Word(glyph);
-    const int32_t h = Word(glyph + 2);
+    const QVBuiltinGlyph glyph = BuiltinGlyph(code);
+    const int32_t w = glyph.width;
+    const int32_t h = glyph.height;
     const int32_t stride = (w + 7) / 8;
-    const uint8_t* rows = glyph + 4;
+    const uint8_t* rows = glyph.rows;
     int32_t firstRow = 0;
     int32_t visibleW = static_cast<float>(x + w) > clipRight
                            ? static_cast<int32_t>(clipRight - static_cast<float>(x) + 1.0f)
