@@ -319,6 +319,10 @@ public:
     // Draws the queued translucent triangles, farthest first; a non-zero
     // `clear` empties the queue afterwards.
     void RenderAlphaPolys(int32_t clear);
+    // The four alpha buffers with room for 100 triangles, zero-filled (false
+    // and logged when one cannot be had); freeing them empties the list.
+    bool AllocateAlphaBuffers();
+    void FreeAlphaBuffers();
     // Orders the queued triangles farthest first when sorting is on.
     void SortAlphaPolys();
     // Fills alphaOrder with 0 .. count - 1 ordered by descending value.
@@ -327,6 +331,8 @@ public:
     // --- Render methods ---
     // Fills the render-method table; only the first call in a process acts.
     void InitializeRenderMethods();
+    // Fills the built-in render styles "Default", "Add" and "Subtract".
+    void InitializeDefaultRenderStyle();
     // Slots outside 0..255 are ignored; the pass count stays.
     void RegisterRenderMethod(int32_t slot, QVRenderMethod method, long alpha);
     void RegisterPixelShaderRenderMethod(QVPixelShaderRenderMethod method) {
@@ -557,7 +563,6 @@ private:
     bool ResetLostDevice();
     void ReleaseEngineResources();
     void ResetEngineResources();
-    void InitializeDefaultRenderStyle();
     void ActivateDefaultRenderStyle();
     // The alpha pass from the `first` queued triangle in drawing order.
     void DrawAlphaTriangles(int32_t first);
@@ -579,8 +584,6 @@ private:
     void FinishAlphaRecord(D3DRENDERSTRUCT* record);
     // Draws the batch's last triangle (or its first edge) at once.
     void DrawLoadedTriangle(D3DPRIMITIVETYPE type);
-    void FreeAlphaBuffers();
-    bool AllocateAlphaBuffers();
     void UnbindTextures();
     void FindDefaultTextureFormats();
     void RunRenderMethodSetup(int32_t method);

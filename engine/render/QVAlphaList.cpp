@@ -45,7 +45,10 @@ void QVEngine::ExpandPolys() {
         }
         return;
     }
-    FreeAlphaBuffers();
+    std::free(alphaOrder);
+    std::free(alphaDepth);
+    std::free(alphaPass);
+    std::free(alphaElements);
     alphaOrder = static_cast<int32_t*>(order);
     alphaDepth = static_cast<float*>(depth);
     alphaPass = static_cast<uint8_t*>(pass);

@@ -30,7 +30,10 @@ void Select(QVSelectStep step) {
         QV.SelectTextureStages(&material);
         EnvironmentStage0();
         CullMode();
-        if (step == QVSelectStep::TexturesThenSetUp) {
+        // The set-up runs again after a selection; leaving the render-style
+        // method is still noticed, so that its default style comes back.
+        if (step == QVSelectStep::TexturesThenSetUp &&
+            QV.renderMethodCache[1] != kRenderStyleMethod) {
             QV.renderMethodCache[1] = -1;
         }
     }
