@@ -3,15 +3,23 @@
 #include <cstring>
 #include <set>
 
-void PipelineTest::Attach(DWORD vertexProcessing, IDirect3DDevice9* device) {
+void PipelineTest::SetUp() {
+    hub.emplace(D3DCREATE_HARDWARE_VERTEXPROCESSING);
+    ASSERT_TRUE(hub->Created());
+    pipeline.Attach(QV.device);
+    Memory().Log().Clear();
+}
+
+void PipelineTest::TearDown() {
+    pipeline.Detach();
+    textures.clear();
+    hub.reset();
+}
+
+void HubPipeline::Attach(IDirect3DDevice9* device) {
     QV.log.logSwitch = 0;
     QV.log.Clear();
-    if (device) {
-        QV.device = device;
-    } else {
-        hub.emplace(vertexProcessing);
-        ASSERT_TRUE(hub->Created());
-    }
+    QV.device = device;
     QV.GetDeviceStates(QV.device);
     QV.capabilities.alphaBlend = 1;
     QV.capabilities.maxBlendStages = 8;
@@ -27,7 +35,7 @@ void PipelineTest::Attach(DWORD vertexProcessing, IDirect3DDevice9* device) {
     QV.renderMethodCache[1] = -1;
     QV.InitializeRenderMethods();
     QV.InitializeDefaultRenderStyle();
-    ASSERT_TRUE(QV.AllocateAlphaBuffers());
+    EXPECT_TRUE(QV.AllocateAlphaBuffers());
     QV.extraLayerCount = 0;
     QV.extraLayerTable = nullptr;
     QV.triangleCount = 0;
@@ -48,12 +56,9 @@ void PipelineTest::Attach(DWORD vertexProcessing, IDirect3DDevice9* device) {
     QV.projectionTransform._33 = kFar / (kFar - kNear);
     QV.projectionTransform._43 = -kNear * kFar / (kFar - kNear);
     QV.device->BeginScene();
-    if (plat::memd3d::AsMemoryDevice(QV.device)) {
-        Memory().Log().Clear();
-    }
 }
 
-void PipelineTest::Detach() {
+void HubPipeline::Detach() {
     QV.device->EndScene();
     QV.FreeAlphaBuffers();
     QV.sceneLights.Clear();
@@ -64,8 +69,6 @@ void PipelineTest::Detach() {
     QV.batchMaterial = nullptr;
     QV.world = Quorvane::QVWorldLink{};
     QV.settings = Quorvane::QVSettings{};
-    textures.clear();
-    hub.reset();
     QV.log.logSwitch = 1;
 }
 

@@ -28,21 +28,32 @@ struct Corner {
     QV_VERTEX_DATA data{};
 };
 
+// The hub's pipeline state for drawing on `device`: a camera (near 1, far
+// 1000), a viewport over 64x64 pixels, the render-method table, the built-in
+// styles and an empty alpha list.
+class HubPipeline {
+public:
+    static constexpr float kNear = 1.0f;
+    static constexpr float kFar = 1000.0f;
+
+    void Attach(IDirect3DDevice9* device);
+    void Detach();
+
+    Quorvane::QVCamera camera;
+    Quorvane::QVViewport viewport;
+};
+
 class PipelineTest : public ::testing::Test {
 public:
     static plat::memd3d::MemoryDevice& Memory() { return *plat::memd3d::AsMemoryDevice(QV.device); }
 
 protected:
-    static constexpr float kNear = 1.0f;
-    static constexpr float kFar = 1000.0f;
+    static constexpr float kNear = HubPipeline::kNear;
+    static constexpr float kFar = HubPipeline::kFar;
 
-    void SetUp() override { Attach(D3DCREATE_HARDWARE_VERTEXPROCESSING); }
-    void TearDown() override { Detach(); }
-
-    // Puts `device` (or a new memory device) on the hub and resets the state
-    // that the pipeline and the render methods keep there.
-    void Attach(DWORD vertexProcessing, IDirect3DDevice9* device = nullptr);
-    void Detach();
+    // A memory device on the hub, ready to draw.
+    void SetUp() override;
+    void TearDown() override;
 
     // The calls of those names made since the log was last emptied.
     static std::vector<std::string> Calls(const std::vector<std::string>& names);
@@ -63,8 +74,8 @@ protected:
     bool Add(QV_FACE& face) { return QV.AddElement(&face, nullptr, nullptr, 1); }
 
     std::optional<HubDevice> hub;
-    Quorvane::QVCamera camera;
-    Quorvane::QVViewport viewport;
+    HubPipeline pipeline;
+    Quorvane::QVViewport& viewport = pipeline.viewport;
     std::vector<std::unique_ptr<QVMaterial>> materials;
     std::vector<std::unique_ptr<QVTexture>> textures;
     std::vector<std::unique_ptr<Corner>> corners;

@@ -48,7 +48,7 @@ TEST_F(PipelineTest, BackFacesAreCulledUnlessTheMaterialOrTheMirroredPassSaysOth
         uint8_t mirrored;
         bool drawn;
     } cases[] = {{false, 0, 0, true}, {true, 0, 0, false}, {true, 1, 0, true},
-                 {true, 2, 0, true}, {true, 0, 1, true},  {false, 0, 1, false}};
+                 {true, 2, 0, true},  {true, 0, 1, true},  {false, 0, 1, false}};
     for (const auto& c : cases) {
         QVMaterial& material = NewMaterial(kDecal);
         material.cull = c.cull;
