@@ -426,6 +426,10 @@ public:
     int32_t deviceCount = 0;
     int32_t selectedDevice = 0;
     QVErrorHandler errorHandler = nullptr;
+    // What the render methods set last: [0] the identity of the material
+    // whose textures they selected (0 = none), [1] the state id of the method
+    // whose device states are in force (-1 = none). Drawing outside them
+    // resets both.
     int32_t renderMethodCache[2] = {0, 0};
     QVViewport* activeViewport = nullptr;
     int32_t frameStamp = 0;
