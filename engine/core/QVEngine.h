@@ -27,6 +27,8 @@
 #include "engine/core/input/QVHostLink.h"
 #include "engine/core/input/QVInput.h"
 #include "engine/render/QVFontEngine.h"
+#include "engine/render/QVRenderRecords.h"
+#include "engine/render/QVRenderStyle.h"
 #include "engine/scene/QVLight.h"
 #include "platform/d3dx9/D3DXMath.h"
 #include "platform/win32/WinTypes.h"
@@ -77,11 +79,13 @@ extern bool deviceLost;
 inline constexpr int32_t kSpriteEffectHandles = 15;
 
 // What the hub reads of the game-engine layer: the data folder appended to the
-// file-system root for the sprite effect, and the call made after the alpha
-// pass and before the scene ends.
+// file-system root for the sprite effect, the call made after the alpha
+// pass and before the scene ends, and the render-staging function that sees
+// every triangle queued for the alpha pass.
 struct QVWorldLink {
     std::string dataPath;
     void (*endOfRender)() = nullptr;
+    QVRenderStagingFunction renderStaging = nullptr;
 };
 
 struct QVStreamCacheEntry {
@@ -268,9 +272,114 @@ public:
     // Clips, lights and draws (or queues) the packed faces of one segment;
     // true when a face wholly inside the view was drawn.
     bool AddElement(QV_FACE* faces, QV_VERTEX* vertices, QV_VERTEX_DATA* data, long count);
+    // Clip a triangle against the view planes from `plane` down (32 = all
+    // six), cull the pieces and draw or queue them.
+    void ClipAndRenderTri(QV_VERTEX_DATA* a, QV_VERTEX_DATA* b, QV_VERTEX_DATA* c, long plane);
+    void ClipAndRenderTriStaged(QV_VERTEX_DATA_STAGED* a, QV_VERTEX_DATA_STAGED* b,
+                                QV_VERTEX_DATA_STAGED* c, long plane);
+    void ClipAndRenderTriStagedPass(QV_VERTEX_DATA_STAGED* a, QV_VERTEX_DATA_STAGED* b,
+                                    QV_VERTEX_DATA_STAGED* c, long plane, long pass);
+    // The wire-frame path: the triangle decides whether it faces the viewer,
+    // then its visible edges are clipped and drawn as lines.
+    void ClipAndRenderWire(QV_VERTEX_DATA* a, QV_VERTEX_DATA* b, QV_VERTEX_DATA* c, long plane);
+    void TestWireCulling(QV_VERTEX_DATA* a, QV_VERTEX_DATA* b, QV_VERTEX_DATA* c, long plane);
+    void ClipAndRenderLine(QV_VERTEX_DATA* a, QV_VERTEX_DATA* b, long plane);
+    // The point where the edge from `in` to `out` crosses the plane.
+    void IntersectD3D(long plane, const QV_VERTEX_DATA* in, const QV_VERTEX_DATA* out,
+                      QV_VERTEX_DATA* result);
+    void IntersectStagedD3D(long plane, const QV_VERTEX_DATA_STAGED* in,
+                            const QV_VERTEX_DATA_STAGED* out, QV_VERTEX_DATA_STAGED* result);
+    // result = b × weights[0] + a × weights[1].
+    void IntersectClip(const float* weights, const QV_VERTEX_DATA* a, const QV_VERTEX_DATA* b,
+                       QV_VERTEX_DATA* result);
+    // A copy of the source with its clip flags cleared, projected to the screen.
+    void ClipProjectD3D(QV_VERTEX_DATA* destination, const QV_VERTEX_DATA* source);
+    void ClipProjectStagedD3D(QV_VERTEX_DATA_STAGED* destination,
+                              const QV_VERTEX_DATA_STAGED* source);
+    // The three staged vertices from the current corners and the current
+    // face's extra texture layers.
+    void ConvertToStaged();
+    // Appends one triangle to the vertex batch.
+    void Graphics_LoadTriangle(const QV_VERTEX_DATA* a, const QV_VERTEX_DATA* b,
+                               const QV_VERTEX_DATA* c);
+    // Multi-layer triangles, drawn at once: from vertex records and the
+    // current face's layers, or from staged vertices; the pass forms draw one
+    // layer, the one numbered by the pass.
+    void Graphics_LoadTriangleStaged(const QV_VERTEX_DATA* a, const QV_VERTEX_DATA* b,
+                                     const QV_VERTEX_DATA* c);
+    void Graphics_LoadTriangleStored(const QV_VERTEX_DATA_STAGED* a, const QV_VERTEX_DATA_STAGED* b,
+                                     const QV_VERTEX_DATA_STAGED* c);
+    void Graphics_LoadTriangleStagedPass(const QV_VERTEX_DATA* a, const QV_VERTEX_DATA* b,
+                                         const QV_VERTEX_DATA* c, long pass);
+    void Graphics_LoadTriangleStoredPass(const QV_VERTEX_DATA_STAGED* a,
+                                         const QV_VERTEX_DATA_STAGED* b,
+                                         const QV_VERTEX_DATA_STAGED* c, long pass);
+    // The fog factor and colour of a vertex at camera depth z, in its specular.
+    void AddFogVertex(D3DTLVERTEX_1* vertex, float z);
+    // Grows the alpha list by 100 triangles, keeping what it holds.
+    void ExpandPolys();
+    // The colour the scene lights give a face or a vertex, into litColour.
+    void CalcFaceLightingD3D(const QV_FACE* face);
+    long CalcVertexLighting(const QV_VERTEX* vertex, const QV_VERTEX_DATA* data);
     // Draws the queued translucent triangles, farthest first; a non-zero
     // `clear` empties the queue afterwards.
     void RenderAlphaPolys(int32_t clear);
+    // The four alpha buffers with room for 100 triangles, zero-filled (false
+    // and logged when one cannot be had); freeing them empties the list.
+    bool AllocateAlphaBuffers();
+    void FreeAlphaBuffers();
+    // Orders the queued triangles farthest first when sorting is on.
+    void SortAlphaPolys();
+    // Fills alphaOrder with 0 .. count - 1 ordered by descending value.
+    void QuickSort(const float* values, unsigned count);
+
+    // --- Render methods ---
+    // Fills the render-method table; only the first call in a process acts.
+    void InitializeRenderMethods();
+    // Fills the built-in render styles "Default", "Add" and "Subtract".
+    void InitializeDefaultRenderStyle();
+    // Slots outside 0..255 are ignored; the pass count stays.
+    void RegisterRenderMethod(int32_t slot, QVRenderMethod method, long alpha);
+    void RegisterPixelShaderRenderMethod(QVPixelShaderRenderMethod method) {
+        pixelShaderRenderMethod = method;
+    }
+    void SetFillMode(long mode);
+    // Binds a texture to a stage through the cache; a material's textures to
+    // the stages, remembering it as the last material.
+    void SelectTexture(long stage, QVTexture* texture);
+    void SelectTextureStages(QVMaterial* material);
+    static void LightFunc_WIRE();
+    static void LightFunc_RENDERSTYLE();
+    static void LightFunc_FLAT();
+    static void LightFunc_CGOURAUD();
+    static void LightFunc_GOURAUD();
+    static void LightFunc_DECAL();
+    static void LightFunc_XDECAL();
+    static void LightFunc_SPRITEFX();
+    static void LightFunc_TREES();
+    static void LightFunc_IMPOSTOR();
+    static void LightFunc_CLOUDRENDER();
+    static void LightFunc_CFLATTEXT();
+    static void LightFunc_XCFLATTEXT();
+    static void LightFunc_FLATTEXT();
+    static void LightFunc_XFLATTEXT();
+    static void LightFunc_CGOURAUDTEXT();
+    static void LightFunc_XCGOURAUDTEXT();
+    static void LightFunc_GOURAUDTEXT();
+    static void LightFunc_XGOURAUDTEXT();
+    static void LightFunc_TRANSTEXT();
+    static void LightFunc_XTRANSTEXT();
+    static void LightFunc_XLIGHTMAPA();
+    static void LightFunc_LIGHTMAPA();
+    static void LightFunc_LIGHTMAPM();
+    static void LightFunc_TRANSGOUR();
+    static void LightFunc_TRANSGOURTEX();
+    static void LightFunc_RGBGOUR();
+    static void LightFunc_RGBTEX();
+    static void LightFunc_RGBGOUR_DYN();
+    static void LightFunc_RGBTEX_DYN();
+    static void LightFunc_WATER_SPECIAL();
+    static void RenderMethodPixelShader(long flag);
 
     // --- Sprites and entities ---
     // A one-segment object of two faces sized from the material's texture,
@@ -322,6 +431,10 @@ public:
     int32_t deviceCount = 0;
     int32_t selectedDevice = 0;
     QVErrorHandler errorHandler = nullptr;
+    // What the render methods set last: [0] the identity of the material
+    // whose textures they selected (0 = none), [1] the state id of the method
+    // whose device states are in force (-1 = none). Drawing outside them
+    // resets both.
     int32_t renderMethodCache[2] = {0, 0};
     QVViewport* activeViewport = nullptr;
     int32_t frameStamp = 0;
@@ -336,7 +449,7 @@ public:
     int32_t lightEnableCache[16] = {};
     D3DXMATRIX attachmentMatrix;
     D3DXMATRIX sceneMatrix;
-    void* alphaElements = nullptr;
+    D3DRENDERSTRUCT* alphaElements = nullptr;
     int32_t drawCallCount = 0;
     int32_t alphaElementCount = 0;
     int32_t textureFormat = 0;
@@ -349,7 +462,7 @@ public:
     QVDeviceSelectionCallback deviceSelectionCallback;
     QVStreamCacheEntry streamCache[16] = {};
     int32_t batchTriangles = 0;
-    void* batchMaterial = nullptr;
+    QVMaterial* batchMaterial = nullptr;
     QVResourceList resourceLists[kResourceKinds];
     QVResourceList& gameEntities = resourceLists[21];
     QVTimer timer;
@@ -410,6 +523,45 @@ public:
     int32_t extraLayerCount = 0;
     QV_FACE_LAYER* const* extraLayerTable = nullptr;
 
+    // The render-method table: per slot the function (null = none), whether
+    // its triangles wait for the alpha pass, and its pass count.
+    QVRenderMethod renderMethods[kRenderMethods] = {};
+    int32_t renderMethodAlpha[kRenderMethods] = {};
+    int32_t renderMethodPasses[kRenderMethods] = {};
+    QVPixelShaderRenderMethod pixelShaderRenderMethod = nullptr;
+    int32_t renderMethodsReady = 0;
+    // The built-in render styles; every render method after the render-style
+    // method brings the default back.
+    QVRenderStyle defaultRenderStyle;
+    QVRenderStyle addRenderStyle;
+    QVRenderStyle subtractRenderStyle;
+    // The software pipeline's face in work: the face, its corners and their
+    // records, its render method and texture layers, this face's coordinates
+    // of each extra layer, and the staged corners of multi-layer materials.
+    QV_FACE* currentFace = nullptr;
+    QV_VERTEX* currentVertices[3] = {};
+    QV_VERTEX_DATA* currentData[3] = {};
+    int32_t currentRenderMethod = 0;
+    int32_t currentLayerCount = 1;
+    const QV_FACE_LAYER* currentFaceLayers[kMaxExtraLayers] = {};
+    QV_VERTEX_DATA_STAGED stagedVertices[3] = {};
+    // Set while a render method is to set the device (the face is drawn now or
+    // a queued triangle is drawn), and on the first pass of a face, when the
+    // method computes the corners' colours. renderPass is the pass number.
+    int32_t drawNow = 0;
+    int32_t lightNow = 0;
+    int32_t passCount = 1;
+    int32_t wireVisible = 0;
+    // The lighting result (red, green, blue) and whether the face is lit from
+    // its front only.
+    float litColour[3] = {};
+    int32_t singleSidedFace = 0;
+    // Faces accepted by the software pipeline.
+    int32_t triangleCount = 0;
+    // Pre-transformed vertices: the immediate triangles of the pipeline and
+    // the batches of the alpha pass.
+    D3DTLVERTEX_1 batchVertices[kBatchTriangles * 3] = {};
+
 private:
     friend class QVEventHandlers;
 
@@ -421,12 +573,27 @@ private:
     bool ResetLostDevice();
     void ReleaseEngineResources();
     void ResetEngineResources();
-    void InitializeDefaultRenderStyle();
-    void InitializeRenderMethods();
     void ActivateDefaultRenderStyle();
+    // The alpha pass from the `first` queued triangle in drawing order.
     void DrawAlphaTriangles(int32_t first);
-    void FreeAlphaBuffers();
-    bool AllocateAlphaBuffers();
+    void DrawAlphaRecord(const D3DRENDERSTRUCT& record, uint8_t extraLayers);
+    void FlushAlphaBatch(const D3DRENDERSTRUCT& record, bool spriteEffectBegun);
+    void SetSpriteEffectParams(const D3DRENDERSTRUCT& record);
+    // One face of AddElement; true when it lay wholly inside and was drawn.
+    bool AddFace(QV_FACE* face);
+    bool MakeMaterialCurrent(QVMaterial* material);
+    void DrawInsideFace();
+    void DrawWireEdges();
+    void CallRenderMethod();
+    // Queues the triangle for the alpha pass; the depth key goes first.
+    void WriteDepthKey(float z0, float z1, float z2);
+    void StoreTriangle(const QV_VERTEX_DATA* a, const QV_VERTEX_DATA* b, const QV_VERTEX_DATA* c);
+    void StoreTriangleStaged(const QV_VERTEX_DATA_STAGED* a, const QV_VERTEX_DATA_STAGED* b,
+                             const QV_VERTEX_DATA_STAGED* c);
+    D3DRENDERSTRUCT* NextAlphaRecord();
+    void FinishAlphaRecord(D3DRENDERSTRUCT* record);
+    // Draws the batch's last triangle (or its first edge) at once.
+    void DrawLoadedTriangle(D3DPRIMITIVETYPE type);
     void UnbindTextures();
     void FindDefaultTextureFormats();
     void RunRenderMethodSetup(int32_t method);

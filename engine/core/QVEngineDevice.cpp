@@ -62,11 +62,14 @@ bool QVEngine::AllocateAlphaBuffers() {
         }
         return block;
     };
+    FreeAlphaBuffers();
+    alphaElements = static_cast<D3DRENDERSTRUCT*>(allocate(sizeof(D3DRENDERSTRUCT)));
     alphaOrder = static_cast<int32_t*>(allocate(sizeof(int32_t)));
     alphaDepth = static_cast<float*>(allocate(sizeof(float)));
     alphaPass = static_cast<uint8_t*>(allocate(sizeof(uint8_t)));
     alphaCapacity = kAlphaGrowth;
-    return alphaOrder && alphaDepth && alphaPass;
+    alphaElementCount = 0;
+    return alphaElements && alphaOrder && alphaDepth && alphaPass;
 }
 
 void QVEngine::FreeAlphaBuffers() {
@@ -78,6 +81,8 @@ void QVEngine::FreeAlphaBuffers() {
     alphaPass = nullptr;
     alphaOrder = nullptr;
     alphaDepth = nullptr;
+    alphaCapacity = 0;
+    alphaElementCount = 0;
 }
 
 int32_t QVEngine::InitD3D() {

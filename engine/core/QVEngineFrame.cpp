@@ -227,26 +227,4 @@ void QVEngine::UnbindTextures() {
     }
 }
 
-// The rendering library's render styles, render-method table and alpha pass
-// are not part of the engine yet: each says so in the log.
-void QVEngine::InitializeDefaultRenderStyle() {
-    LogMessage(QV_LOG_ERROR, "InitializeDefaultRenderStyle: render styles are not available");
-}
-
-void QVEngine::InitializeRenderMethods() {
-    LogMessage(QV_LOG_ERROR, "InitializeRenderMethods: render methods are not available");
-}
-
-void QVEngine::ActivateDefaultRenderStyle() {
-    LogMessage(QV_LOG_ERROR, "NewFrame: render styles are not available");
-}
-
-void QVEngine::DrawAlphaTriangles(int32_t first) {
-    LogMessage(QV_LOG_ERROR,
-               "RenderFrame: %i alpha triangles dropped, the alpha pass is not "
-               "available",
-               alphaElementCount - first);
-    alphaElementCount = 0;
-}
-
 } // namespace Quorvane

@@ -2,6 +2,7 @@
 // texture or stream reaches the device only when it differs from the cache.
 #include "engine/core/QVEngine.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace Quorvane {
@@ -41,8 +42,14 @@ DWORD FilterOf(int32_t mode) {
     }
 }
 
+// The low 8 bits of the component truncated toward zero: 300 gives 44, 256
+// gives 0, -1 gives 255. Values beyond any integer keep only those bits too.
 DWORD ColorByte(float value) {
-    return static_cast<DWORD>(static_cast<int32_t>(value)) & 0xFF;
+    if (!std::isfinite(value)) {
+        return 0;
+    }
+    const double wrapped = std::fmod(std::trunc(static_cast<double>(value)), 256.0);
+    return static_cast<DWORD>(static_cast<int32_t>(wrapped) & 0xFF);
 }
 
 } // namespace
@@ -179,9 +186,9 @@ void QVEngine::SetD3DPipeline(int32_t mode) {
 }
 
 void QVEngine::SetAmbientLight(float red, float green, float blue) {
-    ambientLight[0] = red;
+    ambientLight[0] = blue;
     ambientLight[1] = green;
-    ambientLight[2] = blue;
+    ambientLight[2] = red;
     SetRenderState(D3DRS_AMBIENT,
                    0xFF000000u | ColorByte(red) << 16 | ColorByte(green) << 8 | ColorByte(blue));
 }

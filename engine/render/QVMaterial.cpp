@@ -1,6 +1,19 @@
 #include "engine/render/QVMaterial.h"
 
 namespace Quorvane {
+namespace {
+
+int32_t NextIdentity() {
+    static uint32_t last = 0;
+    do {
+        last += 2;
+    } while ((last & 0xFFFF) == 0);
+    return static_cast<int32_t>(last & 0x7FFFFFFF);
+}
+
+} // namespace
+
+QVMaterial::QVMaterial() : identity(NextIdentity()) {}
 
 void QVMaterial::SetColor(float red, float green, float blue) {
     diffuse[0] = blue;

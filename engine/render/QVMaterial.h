@@ -9,6 +9,7 @@
 #include "engine/core/QVPixelShader.h"
 #include "engine/core/QVTexture.h"
 #include "engine/core/QVVertexShader.h"
+#include "engine/render/QVRenderStyle.h"
 #include "platform/win32/WinTypes.h"
 
 #include <cstdint>
@@ -27,6 +28,8 @@ enum QVMaterialCull : uint8_t {
 
 class QVMaterial : public QVEngineResource {
 public:
+    QVMaterial();
+
     void SetColor(float red, float green, float blue);
     void SetAlpha(uint8_t value) { diffuse[3] = static_cast<float>(value); }
     // The fourth specular value is left alone.
@@ -62,10 +65,17 @@ public:
     bool nextResolved = false;
     // Written by the face pipeline from the render method.
     uint8_t layerCount = 0;
+    // Activated by the render-style method (slot 2).
+    QVRenderStyle renderStyle;
     // Blue, green, red and a fourth value; power 0 means no specular.
     float specular[4] = {};
     float power = 0.0f;
     uint8_t cull = QV_CULL_BACK;
+    // Unique per material in the process: even and never 0 in its low 16
+    // bits, so that neither a reset lighting stamp (0) nor a forced one (-1,
+    // 0xFBFF) can match it. The render methods remember the last material by
+    // it and the vertex lighting stamps its low 16 bits.
+    const int32_t identity;
 };
 
 } // namespace Quorvane

@@ -46,21 +46,24 @@ TEST_F(HubTest, ThePipelineSwitchActsOnlyOnAChange) {
     EXPECT_EQ(memory.State().render[D3DRS_MULTISAMPLEANTIALIAS], 1u);
 }
 
-TEST_F(HubTest, AmbientLightGoesThroughTheCacheAsBytes) {
+TEST_F(HubTest, AmbientLightIsKeptBlueFirstAndSentAsWrappedBytes) {
     auto& memory = Start();
     QV.SetAmbientLight(255.9f, 16.0f, 1.5f);
+    EXPECT_EQ(QV.ambientLight[0], 1.5f);
     EXPECT_EQ(QV.ambientLight[1], 16.0f);
+    EXPECT_EQ(QV.ambientLight[2], 255.9f);
     EXPECT_EQ(memory.State().render[D3DRS_AMBIENT], 0xFFFF1001u);
-}
-
-TEST_F(HubTest, QueuedAlphaTrianglesAreReportedAsNotDrawn) {
-    Start();
-    QV.NewFrame();
-    QV.alphaElementCount = 4;
-    QV.RenderFrame();
-    EXPECT_EQ(QV.alphaElementCount, 0);
-    EXPECT_EQ(LogLines("4 alpha triangles dropped").size(), 1u);
-    EXPECT_EQ(QV.settings.pipelineMode, 1);
+    // Only the low byte of each truncated component counts.
+    const struct {
+        float red, green, blue;
+        DWORD packed;
+    } cases[] = {{256.0f, 0.0f, 0.0f, 0xFF000000u},
+                 {300.0f, 128.0f, 0.0f, 0xFF2C8000u},
+                 {-1.0f, 0.0f, 1e20f, 0xFFFF0000u}};
+    for (const auto& c : cases) {
+        QV.SetAmbientLight(c.red, c.green, c.blue);
+        EXPECT_EQ(memory.State().render[D3DRS_AMBIENT], c.packed) << c.red;
+    }
 }
 
 } // namespace
