@@ -48,9 +48,10 @@ void QVFontEngine::Print(long x, long y, const std::string& text) {
         return;
     }
     const float saved[3] = {QV.ambientLight[0], QV.ambientLight[1], QV.ambientLight[2]};
-    QV.ambientLight[0] = red;
+    // The hub keeps its ambient colour blue first.
+    QV.ambientLight[0] = blue;
     QV.ambientLight[1] = green;
-    QV.ambientLight[2] = blue;
+    QV.ambientLight[2] = red;
     if (QV.device) {
         QV.device->SetPixelShader(nullptr);
     }

@@ -79,7 +79,7 @@ TEST_F(FontEngineTest, WithoutACurrentFontNothingIsMeasuredOrPrinted) {
     memory->Log().Clear();
     QV.fontEngine.SetColor(200, 100, 50);
     QV.fontEngine.Print(0, 0, "AB");
-    EXPECT_EQ(QV.ambientLight[0], 1.0f);
+    EXPECT_EQ(QV.ambientLight[2], 1.0f);
     EXPECT_EQ(memory->Log().Count("SetPixelShader"), 0u);
     EXPECT_EQ(QV.fontEngine.GetLetterWidth('A'), 0);
     EXPECT_EQ(QV.fontEngine.GetLetterHeight('A'), 0);
@@ -95,9 +95,9 @@ TEST_F(FontEngineTest, PrintingClearsThePixelShaderAndGivesTheAmbientColourBack)
     QV.fontEngine.SetColor(200, 100, 50);
     QV.fontEngine.Print(5, 5, "AB\xC3\xA9");
     EXPECT_EQ(memory->Log().Count("SetPixelShader"), 1u);
-    EXPECT_EQ(QV.ambientLight[0], 10.5f);
+    EXPECT_EQ(QV.ambientLight[0], 30.25f);
     EXPECT_EQ(QV.ambientLight[1], 20.0f);
-    EXPECT_EQ(QV.ambientLight[2], 30.25f);
+    EXPECT_EQ(QV.ambientLight[2], 10.5f);
 }
 
 TEST(FontEngineText, PrintingConvertsUtf8ToTheSystemCodePage) {
