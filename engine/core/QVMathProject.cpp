@@ -1,6 +1,7 @@
 // Projection of camera-space points and whole vertex runs to the screen.
 #include "engine/core/QVEngine.h"
 #include "engine/core/QVMath.h"
+#include "engine/scene/QVCamera.h"
 
 #include <algorithm>
 
