@@ -8,8 +8,6 @@
 namespace Quorvane {
 namespace {
 
-constexpr int16_t kTransformedMarker = static_cast<int16_t>(0xFBFF);
-
 // Screen coordinates of one vertex that needs no clipping.
 void ProjectVertex(QV_VERTEX_DATA* d, const QVViewport& view, const QVSettings& settings) {
     const float r = d->reciprocalZ;
@@ -47,7 +45,7 @@ void QVMath::TransformVertexList(const QV_VERTEX* vertices, QV_VERTEX_DATA* data
     for (int32_t i = 0; i < count; ++i) {
         QV_VERTEX_DATA* d = &data[i];
         TransformVertex(&vertices[i], m, d);
-        d->litStamp = kTransformedMarker;
+        d->litStamp = kTransformedStamp;
         if (camera->nearClip > d->cameraZ) {
             d->clipFlags = QV_CLIP_NEAR;
             continue;

@@ -10,10 +10,6 @@
 namespace Quorvane {
 namespace {
 
-constexpr int16_t kTransformedStamp = static_cast<int16_t>(0xFBFF);
-constexpr int32_t kSpriteVertices = 5;
-constexpr int32_t kSpriteFaces = 2;
-
 // The sprite corners of the two faces.
 constexpr int32_t kFaceCorners[kSpriteFaces][3] = {{2, 1, 3}, {3, 1, 4}};
 

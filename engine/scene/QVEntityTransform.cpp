@@ -17,8 +17,6 @@ namespace Quorvane {
 namespace {
 
 constexpr const char kWaterPlane[] = "water_plane";
-constexpr int16_t kTransformedStamp = static_cast<int16_t>(0xFBFF);
-constexpr int32_t kSpriteVertices = 5;
 
 // Counts the segments entered by the current walk, so that a hierarchy whose
 // links run in a circle ends with an error instead of endless recursion.
@@ -33,10 +31,6 @@ struct WalkStep {
 
 bool IsSprite(const QVSegment* segment) {
     return (segment->flags & QV_SEGMENT_SPRITE) != 0;
-}
-
-D3DXMATRIX Translation(const D3DXVECTOR3& v) {
-    return matrix::Translation(v.x, v.y, v.z);
 }
 
 // The normals of a reflective segment turned by the rotations down to it.
@@ -73,7 +67,7 @@ void QVEntity::Transform() {
     if (entityFlags & QV_ENTITY_CHANGED) {
         const D3DXVECTOR3& s = transform.scale;
         localMatrix = matrix::Scaling(s.x, s.y, s.z) * transform.rotationMatrix *
-                      Translation(transform.position);
+                      scene::Translation(transform.position);
         entityFlags &= ~QV_ENTITY_CHANGED;
     }
     const D3DXMATRIX world = QV.attachmentMatrix * localMatrix * QV.sceneMatrix;
@@ -125,9 +119,9 @@ void QVEntity::TransformSegment(QVSegment* segment, D3DXMATRIX parentWorld,
     }
     if (segmentFlags[i] & QV_SEGMENT_CHANGED) {
         const D3DXVECTOR3& s = t.scale;
-        segmentMatrices[i] = Translation(-segment->pivot) * matrix::Scaling(s.x, s.y, s.z) *
-                             t.rotationMatrix * Translation(segment->pivot) *
-                             Translation(t.position);
+        segmentMatrices[i] = scene::Translation(-segment->pivot) * matrix::Scaling(s.x, s.y, s.z) *
+                             t.rotationMatrix * scene::Translation(segment->pivot) *
+                             scene::Translation(t.position);
         segmentFlags[i] &= ~QV_SEGMENT_CHANGED;
     }
     const D3DXMATRIX world = segmentMatrices[i] * parentWorld;
@@ -159,30 +153,6 @@ void QVEntity::TransformSegment(QVSegment* segment, D3DXMATRIX parentWorld,
     }
 }
 
-void QVEntity::TransformSprite(QVSegment* segment, D3DXMATRIX parentWorld,
-                               D3DXMATRIX parentRotation, D3DXMATRIX camera) {
-    const int32_t i = segment->index;
-    QVTransformation& t = segmentTransforms[i];
-    t.parentRotation = parentRotation;
-    if (segment->nextSibling) {
-        TransformLinked(segment->nextSibling, parentWorld, parentRotation, camera);
-    }
-    const D3DXMATRIX world = t.rotationMatrix * Translation(t.position) * parentWorld;
-    const D3DXMATRIX rotation = t.rotationMatrix * parentRotation;
-    if (segment->firstChild) {
-        TransformLinked(segment->firstChild, world, rotation, camera);
-    }
-    const D3DXMATRIX view = world * camera;
-    t.worldMatrix = world;
-    PlaceSegment(segment, world, view);
-    if (Culled(segment)) {
-        visible = 0;
-        return;
-    }
-    visible = 1;
-    BuildSpriteCorners(segment, view);
-}
-
 void QVEntity::PlaceSegment(QVSegment* segment, const D3DXMATRIX& world, const D3DXMATRIX& view) {
     QVLightList& lights = segment->lights;
     for (long l = 0; l < lights.GetCount(); ++l) {
@@ -205,52 +175,6 @@ bool QVEntity::Culled(QVSegment* segment) {
     }
     segmentFlags[segment->index] &= ~QV_SEGMENT_IN_VIEW;
     return true;
-}
-
-void QVEntity::BuildSpriteCorners(QVSegment* segment, const D3DXMATRIX& view) {
-    if (!segment->vertices || !segment->vertexData || segment->vertexCount < kSpriteVertices) {
-        QV.LogMessage(QV_LOG_ERROR, "TransformSprite: segment \"%s\" is not a sprite quad",
-                      segment->name.c_str());
-        return;
-    }
-    const QVCamera& camera = *QV.activeCamera;
-    const QVViewport& port = *QV.activeViewport;
-    const QV_VERTEX& middle = segment->vertices[0];
-    D3DXVECTOR3 c;
-    const D3DXVECTOR3 origin(middle.x, middle.y, middle.z);
-    QV.math.Transform(&c, &origin, &view);
-    QV_VERTEX_DATA* data = segment->vertexData;
-    data[0].cameraX = c.x;
-    data[0].cameraY = c.y;
-    data[0].cameraZ = c.z;
-    segmentFlags[segment->index] |= QV_SEGMENT_IN_VIEW;
-    segment->boundingBox.Transform(nullptr, kBoxCorners, view, 0);
-    const float angle =
-        camera.roll - QV.input.rollOffset + segmentTransforms[segment->index].rotation.z;
-    const D3DXMATRIX m = scene::RotationZ(angle) *
-                         matrix::Scaling(transform.scale.x, transform.scale.y, 1.0f) *
-                         QV.worldMatrix[kProjectionScale];
-    for (int32_t k = 1; k < kSpriteVertices; ++k) {
-        const QV_VERTEX& v = segment->vertices[k];
-        QV_VERTEX_DATA& d = data[k];
-        d.cameraX = m._11 * v.x + m._21 * v.y + c.x;
-        d.cameraY = m._12 * v.x + m._22 * v.y + c.y;
-        d.cameraZ = c.z;
-        d.litStamp = kTransformedStamp;
-        if (camera.nearClip > d.cameraZ) {
-            d.clipFlags = QV_CLIP_NEAR;
-            continue;
-        }
-        QV.math.clipcheck(&d, &camera.farClip);
-        d.w = d.reciprocalZ;
-        if (d.clipFlags != 0) {
-            continue;
-        }
-        d.screenX = std::clamp(d.reciprocalZ * d.cameraX * port.halfWidth + port.centreX,
-                               static_cast<float>(port.left), static_cast<float>(port.right));
-        d.screenY = std::clamp(port.centreY - d.reciprocalZ * d.cameraY * port.halfHeight,
-                               static_cast<float>(port.top), static_cast<float>(port.bottom));
-    }
 }
 
 void QVEntity::GetBBox(D3DXVECTOR3* min, D3DXVECTOR3* max) const {

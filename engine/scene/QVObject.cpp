@@ -1,20 +1,17 @@
 #include "engine/scene/QVObject.h"
 
 #include "engine/core/QVEngine.h"
-#include "engine/render/QVMaterial.h"
 #include "engine/world/QVRay.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <set>
 #include <utility>
 
 namespace Quorvane {
 namespace {
 
 constexpr float kNoHit = 500000.0f;
-constexpr int32_t kListedTextureSlots = 8;
 
 bool SameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -243,37 +240,6 @@ void QVObject::SetFaceFlags(uint8_t bits, int32_t mode) {
             }
         }
     }
-}
-
-int32_t QVObject::GetNumTexturesUsed() const {
-    return static_cast<int32_t>(TextureNames().size());
-}
-
-std::string QVObject::GetTextureNum(int32_t n) const {
-    const std::set<std::string> names = TextureNames();
-    if (n < 0 || n >= static_cast<int32_t>(names.size())) {
-        return "";
-    }
-    return *std::next(names.begin(), n);
-}
-
-std::set<std::string> QVObject::TextureNames() const {
-    std::set<std::string> names;
-    if (!segmentBuffers) {
-        return names;
-    }
-    for (const auto& s : segments) {
-        const QV_SEGMENTBUFFER& buffer = segmentBuffers[s->index];
-        for (int32_t m = 0; buffer.segments && m < buffer.count; ++m) {
-            const QVMaterial* material = buffer.segments[m].material;
-            for (int32_t slot = 0; material && slot < kListedTextureSlots; ++slot) {
-                if (material->textures[slot]) {
-                    names.insert(material->textures[slot]->name);
-                }
-            }
-        }
-    }
-    return names;
 }
 
 int32_t QVObject::PickTriangle(float* distance, const QVRay& ray) const {

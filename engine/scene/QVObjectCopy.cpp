@@ -1,5 +1,5 @@
-// Duplicating an object with its segments, keys and Direct3D buffers, and
-// releasing the buffers.
+// Duplicating an object with its segments, keys and Direct3D buffers; listing
+// the textures of the buffers' materials; releasing the buffers.
 #include "engine/core/QVEngine.h"
 #include "engine/render/QVMaterial.h"
 #include "engine/scene/QVArrays.h"
@@ -9,6 +9,9 @@
 
 namespace Quorvane {
 namespace {
+
+// The texture slots of each material that the listing reads.
+constexpr int32_t kListedTextureSlots = 8;
 
 template <class Key, class List> void CopyKeys(const List& from, List* to) {
     for (int32_t i = 0; i < from.GetNumKeys(); ++i) {
@@ -153,6 +156,37 @@ void QVObject::CopyBuffers(QVObject* copy) const {
             }
         }
     }
+}
+
+int32_t QVObject::GetNumTexturesUsed() const {
+    return static_cast<int32_t>(TextureNames().size());
+}
+
+std::string QVObject::GetTextureNum(int32_t n) const {
+    const std::set<std::string> names = TextureNames();
+    if (n < 0 || n >= static_cast<int32_t>(names.size())) {
+        return "";
+    }
+    return *std::next(names.begin(), n);
+}
+
+std::set<std::string> QVObject::TextureNames() const {
+    std::set<std::string> names;
+    if (!segmentBuffers) {
+        return names;
+    }
+    for (const auto& s : segments) {
+        const QV_SEGMENTBUFFER& buffer = segmentBuffers[s->index];
+        for (int32_t m = 0; buffer.segments && m < buffer.count; ++m) {
+            const QVMaterial* material = buffer.segments[m].material;
+            for (int32_t slot = 0; material && slot < kListedTextureSlots; ++slot) {
+                if (material->textures[slot]) {
+                    names.insert(material->textures[slot]->name);
+                }
+            }
+        }
+    }
+    return names;
 }
 
 void QVObject::FreeD3DPipelineData() {

@@ -29,6 +29,10 @@ D3DXMATRIX Identity() {
     return m;
 }
 
+D3DXMATRIX Translation(const D3DXVECTOR3& offset) {
+    return matrix::Translation(offset.x, offset.y, offset.z);
+}
+
 int32_t Truncate(float value) {
     if (!(value == value)) {
         return 0;

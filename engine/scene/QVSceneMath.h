@@ -16,6 +16,7 @@ D3DXMATRIX YawPitchRoll(const D3DXVECTOR3& degrees);
 // The rotation about z in the screen plane: rows (cos, sin), (-sin, cos).
 D3DXMATRIX RotationZ(float degrees);
 D3DXMATRIX Identity();
+D3DXMATRIX Translation(const D3DXVECTOR3& offset);
 // Towards zero, held inside the range of int32_t (NaN gives 0).
 int32_t Truncate(float value);
 

@@ -25,6 +25,11 @@ enum QVSegmentFlag : uint32_t {
     QV_SEGMENT_CONVERTED = 0x800, // Direct3D buffers exist
 };
 
+// A sprite segment holds its centre (vertex 0) and four corners, and two
+// faces over the corners: (2, 1, 3) and (3, 1, 4).
+inline constexpr int32_t kSpriteVertices = 5;
+inline constexpr int32_t kSpriteFaces = 2;
+
 class QVSegment {
 public:
     QVSegment();

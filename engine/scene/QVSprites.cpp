@@ -9,19 +9,17 @@
 namespace Quorvane {
 namespace {
 
-constexpr int32_t kFaces = 2;
-constexpr int32_t kVertices = 5;
 constexpr uint8_t kFaceFlags = QV_FACE_MADE | QV_FACE_DOUBLE_SIDED;
 // The corners of the two faces (vertex 0, the centre, is in neither).
-constexpr int32_t kFaceCorners[kFaces][3] = {{2, 1, 3}, {3, 1, 4}};
+constexpr int32_t kFaceCorners[kSpriteFaces][3] = {{2, 1, 3}, {3, 1, 4}};
 
 // Half sizes and the coordinates of corners 1 (bottom left), 2 (bottom
 // right), 3 (top right) and 4 (top left).
 struct SpriteShape {
     float halfWidth = 0.0f;
     float halfHeight = 0.0f;
-    float u[kVertices] = {};
-    float v[kVertices] = {};
+    float u[kSpriteVertices] = {};
+    float v[kSpriteVertices] = {};
 
     void SetCorner(int32_t corner, float cu, float cv) {
         u[corner] = cu;
@@ -42,8 +40,9 @@ SpriteShape TextureSized(const QVMaterial* material) {
 void FillSegment(QVSegment* s, QVMaterial* material, const SpriteShape& shape) {
     const float w = shape.halfWidth;
     const float h = shape.halfHeight;
-    const D3DXVECTOR3 at[kVertices] = {{0, 0, 0}, {-w, -h, 0}, {w, -h, 0}, {w, h, 0}, {-w, h, 0}};
-    for (int32_t i = 0; i < kVertices; ++i) {
+    const D3DXVECTOR3 at[kSpriteVertices] = {
+        {0, 0, 0}, {-w, -h, 0}, {w, -h, 0}, {w, h, 0}, {-w, h, 0}};
+    for (int32_t i = 0; i < kSpriteVertices; ++i) {
         QV_VERTEX& vertex = s->vertices[i];
         vertex.x = at[i].x;
         vertex.y = at[i].y;
@@ -51,7 +50,7 @@ void FillSegment(QVSegment* s, QVMaterial* material, const SpriteShape& shape) {
         vertex.nz = 1.0f;
         vertex.data = &s->vertexData[i];
     }
-    for (int32_t f = 0; f < kFaces; ++f) {
+    for (int32_t f = 0; f < kSpriteFaces; ++f) {
         QV_FACE& face = s->faces[f];
         face.frontMaterial = material;
         face.backMaterial = material;
@@ -80,12 +79,12 @@ QVObject* MakeSprite(QVMaterial* material, const SpriteShape& shape) {
     sprite->animationLength = -1;
     QVSegment* s = sprite->AddSegment("sprite");
     s->flags = QV_SEGMENT_SPRITE;
-    s->faces = AllocArray<QV_FACE>(kFaces);
-    s->vertices = AllocArray<QV_VERTEX>(kVertices);
-    s->vertexData = AllocArray<QV_VERTEX_DATA>(kVertices);
+    s->faces = AllocArray<QV_FACE>(kSpriteFaces);
+    s->vertices = AllocArray<QV_VERTEX>(kSpriteVertices);
+    s->vertexData = AllocArray<QV_VERTEX_DATA>(kSpriteVertices);
     if (s->faces && s->vertices && s->vertexData) {
-        s->faceCount = kFaces;
-        s->vertexCount = kVertices;
+        s->faceCount = kSpriteFaces;
+        s->vertexCount = kSpriteVertices;
         FillSegment(s, material, shape);
     }
     return sprite;
