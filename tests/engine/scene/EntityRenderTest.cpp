@@ -2,6 +2,8 @@
 
 #include "engine/core/QVMatrixMath.h"
 
+#include <cstring>
+
 namespace scenetest {
 namespace {
 
@@ -107,6 +109,31 @@ TEST_F(EntityRenderTest, AnEntityThatMustNotBeDrawnDrawsNothing) {
     QV.settings.pipelineMode = 0;
     software->Render();
     EXPECT_EQ(software->entityData[kSoftwareDrawnWord], 7);
+}
+
+TEST_F(EntityRenderTest, BoundingBoxesAreDrawnInWorldSpace) {
+    QVEntity* entity = QV.CreateEntity(Square("outlined"), "outlined");
+    entity->SetPosition(D3DXVECTOR3(5, 0, 0));
+    QV.graphics.SetColor(0xFF804000u);
+    QV.device->BeginScene();
+    entity->DrawBoundingBoxes();
+    QV.device->EndScene();
+    EXPECT_EQ(QV.settings.boundsTransform[0], 0);
+    EXPECT_EQ(QV.settings.boundsTransform[1], 0);
+    EXPECT_EQ(QV.settings.pipelineMode, 1);
+    const auto& calls = Memory().Log().Calls();
+    const auto draw = std::find_if(calls.begin(), calls.end(),
+                                   [](const auto& call) { return call.name == "DrawPrimitiveUP"; });
+    ASSERT_NE(draw, calls.end());
+    EXPECT_EQ(draw->Text(), "DrawPrimitiveUP(" + std::to_string(D3DPT_LINESTRIP) + ",15,16)");
+    ASSERT_EQ(draw->vertices.size(), 16u * 16u);
+    float first[3] = {};
+    std::memcpy(first, draw->vertices.data(), sizeof(first));
+    EXPECT_EQ(first[0], 4.0f);
+    EXPECT_EQ(first[1], -1.0f);
+    uint32_t colour = 0;
+    std::memcpy(&colour, draw->vertices.data() + 12, sizeof(colour));
+    EXPECT_EQ(colour & 0xFFFFFFu, 0xFF8040u);
 }
 
 TEST_F(EntityRenderTest, ADuplicateGetsBuffersOfItsOwn) {
