@@ -7,6 +7,8 @@
 #include "engine/scene/QVObject.h"
 #include "engine/scene/QVSceneMath.h"
 
+#include <algorithm>
+
 namespace Quorvane {
 
 QVEntity::QVEntity() : localMatrix(scene::Identity()) {
@@ -28,27 +30,41 @@ QVEntity* QVEngine::CreateEntity(QVObject* shown, const std::string& entityName)
     if (!entity) {
         return nullptr;
     }
-    entity->object = shown;
-    const int32_t n = shown->GetNumSegments();
-    entity->segmentTransforms = AllocArray<QVTransformation>(n);
-    entity->segmentFlags = AllocArray<int32_t>(n);
-    entity->segmentMatrices = AllocArray<D3DXMATRIX>(n);
-    for (int32_t i = 0; entity->segmentTransforms && i < n; ++i) {
-        QVTransformation& t = entity->segmentTransforms[i];
-        const D3DXMATRIX& base = shown->segments[static_cast<size_t>(i)]->matrix;
-        t.rotationMatrix = scene::Identity();
-        t.position += D3DXVECTOR3(base._41, base._42, base._43);
-        t.scale = D3DXVECTOR3(1.0f, 1.0f, 1.0f);
-    }
-    for (int32_t i = 0; entity->segmentFlags && i < n; ++i) {
-        entity->segmentFlags[i] |= QV_SEGMENT_CHANGED;
-    }
+    entity->Attach(shown);
     entity->SetScale(D3DXVECTOR3(1.0f, 1.0f, 1.0f));
     if (shown->animationLength >= 0) {
         entity->KF_BuildRotMatrix();
         entity->Animate(0.0f);
     }
     return entity;
+}
+
+void QVEntity::Attach(QVObject* shown) {
+    object = shown;
+    const int32_t n = shown->GetNumSegments();
+    segmentTransforms = AllocArray<QVTransformation>(n);
+    segmentFlags = AllocArray<int32_t>(n);
+    segmentMatrices = AllocArray<D3DXMATRIX>(n);
+    segmentRecords_ = n;
+    for (int32_t i = 0; i < SegmentRecords(); ++i) {
+        QVTransformation& t = segmentTransforms[i];
+        const D3DXMATRIX& base = shown->segments[static_cast<size_t>(i)]->matrix;
+        t.rotationMatrix = scene::Identity();
+        t.position += D3DXVECTOR3(base._41, base._42, base._43);
+        t.scale = D3DXVECTOR3(1.0f, 1.0f, 1.0f);
+        segmentFlags[i] |= QV_SEGMENT_CHANGED;
+    }
+}
+
+int32_t QVEntity::SegmentRecords() const {
+    if (!object || !segmentTransforms || !segmentFlags || !segmentMatrices) {
+        return 0;
+    }
+    return std::min(segmentRecords_, object->GetNumSegments());
+}
+
+bool QVEntity::HasRecord(const QVSegment* segment) const {
+    return segment->index >= 0 && segment->index < SegmentRecords();
 }
 
 void QVEntity::Move(D3DXVECTOR3 d) {
@@ -83,8 +99,7 @@ void QVEntity::SetScale(D3DXVECTOR3 s) {
 }
 
 QVTransformation* QVEntity::ChangeSegment(long index, const char* operation) {
-    if (!object || !segmentTransforms || !segmentFlags || index < 0 ||
-        index >= object->GetNumSegments()) {
+    if (index < 0 || index >= SegmentRecords()) {
         QV.LogMessage(QV_LOG_ERROR, "%s: entity \"%s\" has no segment %ld", operation, name.c_str(),
                       index);
         return nullptr;

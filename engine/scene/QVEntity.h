@@ -40,6 +40,13 @@ public:
     QVEntity();
     ~QVEntity() override;
 
+    // Shows the object: a transformation, a flag word and a cached matrix
+    // per segment, from the engine allocator. QVEngine::CreateEntity calls it.
+    void Attach(QVObject* shown);
+    // The segments the entity has records for: the object's, or none when
+    // the records could not be made.
+    int32_t SegmentRecords() const;
+
     void Move(D3DXVECTOR3 d) override;
     void Render() override;
     // Adds the angles (kept within ±360) and turns the rotation matrix by
@@ -115,6 +122,7 @@ public:
     int32_t entityData[kEntityDataWords] = {};
 
 private:
+    bool HasRecord(const QVSegment* segment) const;
     bool CanTransform() const;
     // TransformSprite or TransformSegment by the segment's kind.
     void TransformLinked(QVSegment* segment, const D3DXMATRIX& parentWorld,
@@ -137,6 +145,9 @@ private:
     // The segment's transformation, marked as changed; null (logged) for an
     // index the entity has no segment for.
     QVTransformation* ChangeSegment(long index, const char* operation);
+
+    // The object's segment count when the records were made.
+    int32_t segmentRecords_ = 0;
 };
 
 } // namespace Quorvane

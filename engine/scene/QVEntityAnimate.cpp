@@ -63,11 +63,11 @@ void QVEntity::KF_BuildRotMatrix() {
 }
 
 void QVEntity::Animate(float time) {
-    if (!object || !segmentTransforms || !segmentFlags) {
+    if (SegmentRecords() == 0) {
         QV.LogMessage(QV_LOG_ERROR, "Animate: entity \"%s\" has no segment records", name.c_str());
         return;
     }
-    for (int32_t i = 0; i < object->GetNumSegments(); ++i) {
+    for (int32_t i = 0; i < SegmentRecords(); ++i) {
         const QVSegment& segment = *object->segments[static_cast<size_t>(i)];
         QVTransformation& t = segmentTransforms[i];
         const QVKeyframeSet& keys = segment.keyframes;

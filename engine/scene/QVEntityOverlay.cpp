@@ -23,8 +23,9 @@ bool Overlaps(float a, float b, float low, float high) {
 
 bool QVEntity::OverlayReady(const char* operation) const {
     const QVSegment* sprite = object ? object->GetSegment(0) : nullptr;
-    if (!sprite || !segmentFlags || !sprite->vertexData || sprite->vertexCount < kSpriteVertices ||
-        !sprite->faces || sprite->faceCount < kSpriteFaces) {
+    if (!sprite || SegmentRecords() < 1 || !sprite->vertexData ||
+        sprite->vertexCount < kSpriteVertices || !sprite->faces ||
+        sprite->faceCount < kSpriteFaces) {
         QV.LogMessage(QV_LOG_ERROR, "%s: entity \"%s\" does not show a sprite", operation,
                       name.c_str());
         return false;

@@ -115,7 +115,7 @@ bool QVEntity::RenderInSoftware(int32_t mode) {
         QV.SetD3DPipeline(0);
     }
     bool accepted = false;
-    for (int32_t s = 0; object && segmentFlags && s < object->GetNumSegments(); ++s) {
+    for (int32_t s = 0; object && s < object->GetNumSegments(); ++s) {
         accepted = RenderSegment(object->segments[static_cast<size_t>(s)].get()) || accepted;
     }
     QV.SetD3DPipeline(mode);
@@ -123,7 +123,7 @@ bool QVEntity::RenderInSoftware(int32_t mode) {
 }
 
 bool QVEntity::RenderSegment(QVSegment* segment) {
-    if (!(segmentFlags[segment->index] & QV_SEGMENT_IN_VIEW)) {
+    if (!HasRecord(segment) || !(segmentFlags[segment->index] & QV_SEGMENT_IN_VIEW)) {
         return false;
     }
     SetSegmentLighting(segment, &segmentTransforms[segment->index]);
@@ -136,7 +136,7 @@ bool QVEntity::RenderSegment(QVSegment* segment) {
 }
 
 void QVEntity::RenderTnL(const D3DXMATRIX* matrices, long count) {
-    if ((entityFlags & QV_ENTITY_NO_DRAW) || !segmentFlags || !QV.device) {
+    if ((entityFlags & QV_ENTITY_NO_DRAW) || !QV.device) {
         return;
     }
     QV.SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
@@ -154,7 +154,7 @@ void QVEntity::RenderTnL(const D3DXMATRIX* matrices, long count) {
 // own placement.
 void QVEntity::RenderSegmentTnL(QVSegment* segment, const D3DXMATRIX* matrices, long count) {
     const int32_t i = segment->index;
-    if (!matrices && !(segmentFlags[i] & QV_SEGMENT_IN_VIEW)) {
+    if (!HasRecord(segment) || (!matrices && !(segmentFlags[i] & QV_SEGMENT_IN_VIEW))) {
         return;
     }
     PublishLayers(segment);

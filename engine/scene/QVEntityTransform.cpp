@@ -47,7 +47,7 @@ void TurnNormals(QVSegment* segment, const D3DXMATRIX& r) {
 } // namespace
 
 bool QVEntity::CanTransform() const {
-    if (!segmentFlags || !segmentMatrices || !segmentTransforms) {
+    if (SegmentRecords() == 0) {
         QV.LogMessage(QV_LOG_ERROR, "Transform: entity \"%s\" has no segment records",
                       name.c_str());
         return false;
@@ -91,10 +91,9 @@ void QVEntity::Transform() {
 
 void QVEntity::TransformLinked(QVSegment* segment, const D3DXMATRIX& parentWorld,
                                const D3DXMATRIX& parentRotation, const D3DXMATRIX& camera) {
-    if (segment->index < 0 || segment->index >= object->GetNumSegments() ||
-        walkDepth > object->GetNumSegments()) {
-        QV.LogMessage(QV_LOG_ERROR, "Transform: the segments of \"%s\" are not linked as a tree",
-                      object->name.c_str());
+    if (!HasRecord(segment) || walkDepth > SegmentRecords()) {
+        QV.LogMessage(QV_LOG_ERROR, "Transform: no record for segment \"%s\" or a circle of links",
+                      segment->name.c_str());
         return;
     }
     const WalkStep step;

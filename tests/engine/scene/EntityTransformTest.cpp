@@ -181,6 +181,23 @@ TEST_F(EntityTransformTest, FlagsDecideWhatIsTransformed) {
     EXPECT_FLOAT_EQ(s->boundingBox.transformedCorners[0].z, 100.0f);
 }
 
+TEST_F(EntityTransformTest, SegmentsWithoutRecordsOrInACircleAreRefused) {
+    QVObject* object = Square("grown");
+    QVEntity* entity = Place(object);
+    QVSegment* late = AddMesh(object, "late", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    entity->Transform();
+    entity->Render();
+    entity->Animate(1.0f);
+    EXPECT_EQ(LogLines("no record for segment").size(), 1u);
+    EXPECT_EQ(late->vertexData[0].cameraZ, 0.0f);
+
+    QVObject* looped = Square("looped");
+    QVSegment* s = looped->GetSegment(0);
+    s->nextSibling = s;
+    Place(looped, "looped")->Transform();
+    EXPECT_EQ(LogLines("no record for segment").size(), 2u);
+}
+
 TEST_F(EntityTransformTest, ElementFlagsAreSetClearedOrReplaced) {
     QVEntity* entity = Place(Square("element"));
     entity->flags = 0x06;
