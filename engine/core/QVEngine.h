@@ -30,6 +30,7 @@
 #include "engine/render/QVRenderRecords.h"
 #include "engine/render/QVRenderStyle.h"
 #include "engine/scene/QVLight.h"
+#include "engine/scene/QVSelectionTest.h"
 #include "platform/d3dx9/D3DXMath.h"
 #include "platform/win32/WinTypes.h"
 
@@ -71,6 +72,11 @@ struct QVDrawInstances {
 // The set-up a render method runs before its material is drawn.
 using QVRenderMethodSetup = void (*)();
 inline constexpr int32_t kRenderMethods = 256;
+
+// The entries of QVEngine::worldMatrix.
+inline constexpr int32_t kCameraMatrix = 0;
+inline constexpr int32_t kViewMatrix = 1;
+inline constexpr int32_t kProjectionScale = 2;
 
 // Set when a present first finds the device lost; cleared after a reset.
 extern bool deviceLost;
@@ -458,6 +464,9 @@ public:
     QVInput input;
     float ambientLight[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     QVCamera*& activeCamera = HostLink().activeCamera;
+    // The active camera's matrix block (QVCamera::SetActive): the camera
+    // matrix of the software pipeline (view × projection scale), the view
+    // matrix, and the projection scale diag(w, w × aspect, 1, 1).
     D3DXMATRIX worldMatrix[3];
     QVDeviceSelectionCallback deviceSelectionCallback;
     QVStreamCacheEntry streamCache[16] = {};
@@ -471,6 +480,8 @@ public:
     QVGraphics graphics;
     QVFontEngine fontEngine;
     QVFog fog;
+    // Picks entities while they are transformed; room for 100 after Initialize.
+    QVSelectionTest selection;
     uint32_t fogColor[3] = {0, 0, 0};
     QVCapabilities capabilities;
     QVConfig config;

@@ -10,6 +10,7 @@ namespace Quorvane {
 namespace {
 
 constexpr int32_t kAlphaGrowth = 100;
+constexpr int32_t kSelectionCapacity = 100;
 
 D3DXMATRIX Identity() {
     D3DXMATRIX m;
@@ -39,6 +40,7 @@ void QVEngine::Initialize() {
         std::exit(-1);
     }
     AllocateAlphaBuffers();
+    selection.SetMaxEntities(kSelectionCapacity);
     sceneMatrix = Identity();
     attachmentMatrix = Identity();
     if (InitD3D()) {

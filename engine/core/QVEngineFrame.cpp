@@ -189,6 +189,7 @@ void QVEngine::Shutdown() {
     }
     spriteEffect = nullptr;
     sceneLights.Clear();
+    selection.FreeList();
     input.FreeDevices();
     if (device) {
         UnbindTextures();

@@ -3,6 +3,9 @@
 #include "engine/core/QVEngine.h"
 #include "engine/render/QVFont.h"
 #include "engine/render/QVMaterial.h"
+#include "engine/scene/QVCamera.h"
+#include "engine/scene/QVEntity.h"
+#include "engine/scene/QVObject.h"
 
 namespace Quorvane {
 namespace {
@@ -32,8 +35,14 @@ QVEngineResource* Construct(QV_RESOURCE_TYPE kind) {
         return new QVPixelShader;
     case QV_RESOURCE_VERTEXSHADER:
         return new QVVertexShader;
+    case QV_RESOURCE_OBJECT:
+        return new QVObject;
+    case QV_RESOURCE_ENTITY:
+        return new QVEntity;
     case QV_RESOURCE_MATERIALEFFECT:
         return new QVMaterialEffect;
+    case QV_RESOURCE_CAMERA:
+        return new QVCamera;
     case QV_RESOURCE_FONT:
         return new QVFont;
     default:

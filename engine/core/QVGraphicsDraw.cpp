@@ -4,7 +4,7 @@
 #include "engine/core/QVGraphics.h"
 #include "engine/core/QVLineList.h"
 #include "engine/core/QVRGBInfo.h"
-#include "engine/core/input/QVSceneLink.h"
+#include "engine/scene/QVCamera.h"
 
 #include <cstdlib>
 #include <cstring>

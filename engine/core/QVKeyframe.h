@@ -61,6 +61,8 @@ public:
     int32_t FindKey(int32_t frame, int32_t hint) const;
     void GetInterpolateKeys(int32_t frame, int32_t* hint, int32_t* key, int32_t* next) const;
     void Hermite(float s, float* h1, float* h2, float* h3, float* h4);
+    // The key at that position; the index must be below GetNumKeys.
+    QVKeyframe* GetKeyframe(int32_t index) const { return keys_[static_cast<size_t>(index)]; }
 
 protected:
     QVKeyframe* Add(QVKeyframe* key);
@@ -89,6 +91,10 @@ public:
     ~QVRotationKeyframeList() { DeleteKeys<QVRotationKeyframe>(); }
     QVRotationKeyframe* AddKey();
     void Interpolate(float frame, int32_t key, int32_t next, QVQuaternion* out) const;
+
+    // Set once the absolute rotations have been composed from the relative
+    // ones, so that objects shared by several entities compose them once.
+    bool built = false;
 };
 
 class QVPositionKeyframeList : public QVKeyframeList {

@@ -1,13 +1,12 @@
 // Projection of camera-space points and whole vertex runs to the screen.
 #include "engine/core/QVEngine.h"
 #include "engine/core/QVMath.h"
+#include "engine/scene/QVCamera.h"
 
 #include <algorithm>
 
 namespace Quorvane {
 namespace {
-
-constexpr int16_t kTransformedMarker = static_cast<int16_t>(0xFBFF);
 
 // Screen coordinates of one vertex that needs no clipping.
 void ProjectVertex(QV_VERTEX_DATA* d, const QVViewport& view, const QVSettings& settings) {
@@ -46,7 +45,7 @@ void QVMath::TransformVertexList(const QV_VERTEX* vertices, QV_VERTEX_DATA* data
     for (int32_t i = 0; i < count; ++i) {
         QV_VERTEX_DATA* d = &data[i];
         TransformVertex(&vertices[i], m, d);
-        d->litStamp = kTransformedMarker;
+        d->litStamp = kTransformedStamp;
         if (camera->nearClip > d->cameraZ) {
             d->clipFlags = QV_CLIP_NEAR;
             continue;

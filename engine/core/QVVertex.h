@@ -79,6 +79,9 @@ struct QV_FACE_LAYER {
 // The extra texture layers a segment may carry beside its faces' own.
 inline constexpr int32_t kMaxExtraLayers = 15;
 
+// The lighting stamp of a vertex that was transformed and not lit yet.
+inline constexpr int16_t kTransformedStamp = static_cast<int16_t>(0xFBFF);
+
 // Clip flags of QV_VERTEX_DATA::clipFlags.
 enum QVClipFlag : uint16_t {
     QV_CLIP_FAR = 1,

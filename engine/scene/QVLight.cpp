@@ -71,6 +71,23 @@ void QVLightList::RemoveLight(QVLight* light) {
     }
 }
 
+void QVLightList::Transform() {
+    if (lights_.empty()) {
+        return;
+    }
+    const D3DXMATRIX m = QV.worldMatrix[kViewMatrix] * QV.sceneMatrix;
+    for (QVLight* light : lights_) {
+        QV.math.Transform(&light->transformedPosition, &light->position, &m);
+        if (light->type == QV_LIGHT_SPOT) {
+            D3DXVECTOR3 target;
+            QV.math.Transform(&target, &light->target, &m);
+            const D3DXVECTOR3 toward = target - light->transformedPosition;
+            D3DXVec3Normalize(&light->hardwareDirection, &toward);
+        }
+    }
+    AddToScene();
+}
+
 void QVLightList::AddToScene() const {
     for (QVLight* light : lights_) {
         if (light->active) {

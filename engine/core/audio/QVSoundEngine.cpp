@@ -2,7 +2,7 @@
 
 #include "engine/core/audio/QVVolume.h"
 #include "engine/core/input/QVHostLink.h"
-#include "engine/core/input/QVSceneLink.h"
+#include "engine/scene/QVCamera.h"
 
 #include <algorithm>
 
@@ -174,8 +174,8 @@ void QVSoundEngine::ComputeListenerOrientation() {
         return;
     listener->SetPosition(listenerPosition.x, listenerPosition.y, listenerPosition.z,
                           DS3D_DEFERRED);
-    const D3DXVECTOR3& front = camera->viewDirection;
-    const D3DXVECTOR3& top = camera->upVector;
+    const D3DXVECTOR3& front = camera->direction;
+    const D3DXVECTOR3& top = camera->up;
     listener->SetOrientation(front.x, front.y, front.z, top.x, top.y, top.z, DS3D_DEFERRED);
 }
 

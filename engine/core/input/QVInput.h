@@ -5,13 +5,15 @@
 #pragma once
 
 #include "engine/core/input/QVInputDevice.h"
-#include "engine/core/input/QVSceneLink.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace Quorvane {
+
+class QVCamera;
+class QVEntity;
 
 enum QVInputModel : int32_t {
     QV_INPUT_WALKING = 0,

@@ -2,6 +2,9 @@
 // turn the camera and the entity once per call.
 #include "engine/core/input/QVInput.h"
 
+#include "engine/scene/QVCamera.h"
+#include "engine/scene/QVEntity.h"
+#include "engine/scene/QVObject.h"
 #include "platform/dinput/DInput.h"
 
 #include <algorithm>
@@ -57,7 +60,8 @@ void QVInput::SetInputModel(QVInputModel model) {
 
 void QVInput::SetInputEntity(QVEntity* rotated, int32_t segmentIndex) {
     entity = rotated;
-    const bool valid = rotated && segmentIndex >= 0 && segmentIndex < rotated->SegmentCount();
+    const int32_t segments = rotated && rotated->object ? rotated->object->GetNumSegments() : 0;
+    const bool valid = segmentIndex >= 0 && segmentIndex < segments;
     segment = valid ? segmentIndex : -1;
 }
 
@@ -107,7 +111,7 @@ void QVInput::Recentre() {
 }
 
 void QVInput::UpdateYaw() {
-    float& yaw = camera->rotation[1];
+    float& yaw = camera->rotation.y;
     yaw += yawRate;
     if (yawRate > 0.0f && yaw >= 360.0f)
         yaw -= 360.0f;
@@ -116,7 +120,7 @@ void QVInput::UpdateYaw() {
 }
 
 void QVInput::UpdatePitchFullCircle() {
-    float& pitch = camera->rotation[0];
+    float& pitch = camera->rotation.x;
     const float before = pitch;
     const float r = pitchRate;
     if (r == 0.0f)
@@ -164,7 +168,7 @@ void QVInput::ReadWalking() {
     DriveAxis(&sideSpeed, keyLeft, keyRight, moveAcceleration, moveMaximum, moveDeceleration);
     if (camera) {
         UpdateYaw();
-        camera->rotation[0] = std::clamp(camera->rotation[0] + pitchRate, -89.0f, 89.0f);
+        camera->rotation.x = std::clamp(camera->rotation.x + pitchRate, -89.0f, 89.0f);
     }
     RotateEntity(D3DXVECTOR3(0.0f, yawRate, 0.0f));
 }

@@ -1,4 +1,5 @@
 #include "engine/core/QVEngine.h"
+#include "engine/scene/QVCamera.h"
 
 #include <gtest/gtest.h>
 

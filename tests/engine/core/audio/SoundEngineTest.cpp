@@ -1,7 +1,7 @@
 #include "engine/core/QVEngine.h"
 #include "engine/core/audio/QVMedia.h"
 #include "engine/core/input/QVHostLink.h"
-#include "engine/core/input/QVSceneLink.h"
+#include "engine/scene/QVCamera.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestAudioFiles.h"
 

@@ -1,4 +1,8 @@
+#include "engine/core/QVEngine.h"
 #include "engine/core/input/QVInput.h"
+#include "engine/scene/QVCamera.h"
+#include "engine/scene/QVEntity.h"
+#include "engine/scene/QVObject.h"
 
 #include <gtest/gtest.h>
 
@@ -51,49 +55,49 @@ TEST_F(CameraMotionTest, WalkingWithTheMouseTurnsRecentresAndClampsThePitch) {
     input.SetInputDevice(1);
     mouse.x = 260;
     mouse.y = 50;
-    camera.rotation[0] = 85.0f;
+    camera.rotation.x = 85.0f;
     input.ReadInput();
     EXPECT_EQ(input.yawRate, 20.0f);
     EXPECT_EQ(input.pitchRate, 8.0f);
     EXPECT_EQ(mouse.x, 160);
     EXPECT_EQ(mouse.y, 100);
-    EXPECT_EQ(camera.rotation[0], 89.0f);
-    EXPECT_EQ(camera.rotation[1], 20.0f);
+    EXPECT_EQ(camera.rotation.x, 89.0f);
+    EXPECT_EQ(camera.rotation.y, 20.0f);
 }
 
 TEST_F(CameraMotionTest, YawWrapsIntoTheCircle) {
     input.SetInputModel(QV_INPUT_STEER);
-    camera.rotation[1] = 358.0f;
+    camera.rotation.y = 358.0f;
     input.yawRate = 5.7f;
     Hold(DIK_D);
     input.ReadInput(); // +0.3: rate 6
-    EXPECT_FLOAT_EQ(camera.rotation[1], 4.0f);
+    EXPECT_FLOAT_EQ(camera.rotation.y, 4.0f);
     Hold(DIK_D, false);
-    camera.rotation[1] = 1.0f;
+    camera.rotation.y = 1.0f;
     input.yawRate = -2.5f;
     Hold(DIK_A);
     input.ReadInput(); // -0.3: rate -2.8
-    EXPECT_FLOAT_EQ(camera.rotation[1], 358.2f);
+    EXPECT_FLOAT_EQ(camera.rotation.y, 358.2f);
 }
 
 TEST_F(CameraMotionTest, FlyingOverTheTopTurnsTheRollOffset) {
     input.SetInputModel(QV_INPUT_FLYING);
-    camera.rotation[0] = 85.0f;
+    camera.rotation.x = 85.0f;
     input.pitchRate = 3.4f;
     Hold(DIK_Q); // each call adds 0.6 up to 4
     input.ReadInput();
-    EXPECT_FLOAT_EQ(camera.rotation[0], 89.0f);
+    EXPECT_FLOAT_EQ(camera.rotation.x, 89.0f);
     EXPECT_EQ(input.rollOffset, 0.0f);
     input.ReadInput();
-    EXPECT_FLOAT_EQ(camera.rotation[0], 93.0f);
+    EXPECT_FLOAT_EQ(camera.rotation.x, 93.0f);
     EXPECT_EQ(input.rollOffset, 180.0f);
     EXPECT_EQ(camera.roll, 180.0f);
-    camera.rotation[0] = 268.0f;
+    camera.rotation.x = 268.0f;
     input.ReadInput();
     EXPECT_EQ(input.rollOffset, 0.0f); // past 270 again
-    camera.rotation[0] = 358.0f;
+    camera.rotation.x = 358.0f;
     input.ReadInput();
-    EXPECT_FLOAT_EQ(camera.rotation[0], 2.0f);
+    EXPECT_FLOAT_EQ(camera.rotation.x, 2.0f);
 }
 
 TEST_F(CameraMotionTest, SteeringWithTheRightButtonRunsLikeTheForwardKey) {
@@ -109,19 +113,26 @@ TEST_F(CameraMotionTest, SteeringWithTheRightButtonRunsLikeTheForwardKey) {
 }
 
 TEST_F(CameraMotionTest, EntitySegmentsRotateOnlyAboveIndexZero) {
-    QVEntity entity(3);
+    auto* object = static_cast<QVObject*>(QV.CreateResource("three", QV_RESOURCE_OBJECT));
+    for (const char* name : {"a", "b", "c"}) {
+        object->AddSegment(name);
+    }
+    QVEntity* entity = QV.CreateEntity(object, "steered");
+    ASSERT_NE(entity, nullptr);
     input.SetInputModel(QV_INPUT_WALKING);
     input.yawRate = 2.0f;
-    input.SetInputEntity(&entity, 3);
+    input.SetInputEntity(entity, 3);
     EXPECT_EQ(input.segment, -1);
-    input.SetInputEntity(&entity, 0);
+    input.SetInputEntity(entity, 0);
     EXPECT_EQ(input.segment, 0);
     input.ReadInput();
-    EXPECT_EQ(entity.rotation, D3DXVECTOR3(0.0f, 2.0f, 0.0f));
-    input.SetInputEntity(&entity, 2);
+    EXPECT_EQ(entity->transform.rotation, D3DXVECTOR3(0.0f, 2.0f, 0.0f));
+    input.SetInputEntity(entity, 2);
     input.ReadInput();
-    EXPECT_EQ(entity.segmentRotations[2], D3DXVECTOR3(0.0f, 2.0f, 0.0f));
-    EXPECT_EQ(entity.rotation, D3DXVECTOR3(0.0f, 2.0f, 0.0f));
+    EXPECT_EQ(entity->segmentTransforms[2].rotation, D3DXVECTOR3(0.0f, 2.0f, 0.0f));
+    EXPECT_EQ(entity->transform.rotation, D3DXVECTOR3(0.0f, 2.0f, 0.0f));
+    QV.DeleteResource(entity);
+    QV.DeleteResource(object);
 }
 
 TEST_F(CameraMotionTest, AnUnknownModelChangesNothing) {

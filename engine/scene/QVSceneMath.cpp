@@ -1,0 +1,49 @@
+#include "engine/scene/QVSceneMath.h"
+
+#include "engine/core/QVMatrixMath.h"
+
+#include <cmath>
+
+namespace Quorvane::scene {
+namespace {
+
+constexpr double kPi = 3.1415927410125732;
+
+} // namespace
+
+float Radians(float degrees) {
+    return static_cast<float>(static_cast<double>(degrees) * kPi / 180.0);
+}
+
+D3DXMATRIX YawPitchRoll(const D3DXVECTOR3& degrees) {
+    return matrix::RotationYawPitchRoll(Radians(degrees.y), Radians(degrees.x), Radians(degrees.z));
+}
+
+D3DXMATRIX RotationZ(float degrees) {
+    return matrix::RotationYawPitchRoll(0.0f, 0.0f, Radians(degrees));
+}
+
+D3DXMATRIX Identity() {
+    D3DXMATRIX m;
+    D3DXMatrixIdentity(&m);
+    return m;
+}
+
+D3DXMATRIX Translation(const D3DXVECTOR3& offset) {
+    return matrix::Translation(offset.x, offset.y, offset.z);
+}
+
+int32_t Truncate(float value) {
+    if (!(value == value)) {
+        return 0;
+    }
+    if (value >= 2147483647.0f) {
+        return INT32_MAX;
+    }
+    if (value <= -2147483648.0f) {
+        return INT32_MIN;
+    }
+    return static_cast<int32_t>(value);
+}
+
+} // namespace Quorvane::scene
