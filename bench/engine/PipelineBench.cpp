@@ -2,8 +2,8 @@
 // call log off): a mesh of 512 faces queued for the alpha pass and drawn in
 // batches, and the same mesh lit per vertex and drawn face by face.
 #include "engine/core/QVEngine.h"
-#include "engine/core/input/QVSceneLink.h"
 #include "engine/render/QVMaterial.h"
+#include "engine/scene/QVCamera.h"
 #include "platform/d3d9/memory/MemoryDevice.h"
 #include "tests/engine/core/HubDevice.h"
 

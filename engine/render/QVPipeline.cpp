@@ -2,9 +2,9 @@
 // culled, lit through its material's render method and drawn at once or
 // queued for the alpha pass; faces that cross the view volume are clipped.
 #include "engine/core/QVEngine.h"
-#include "engine/core/input/QVSceneLink.h"
 #include "engine/render/QVMaterial.h"
 #include "engine/render/QVPipelineMath.h"
+#include "engine/scene/QVCamera.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 // Clipping against the six planes of the normalised view volume (x = ±z,
 // y = ±z, near and far), projection of the pieces and their back-face test.
 #include "engine/core/QVEngine.h"
-#include "engine/core/input/QVSceneLink.h"
 #include "engine/render/QVMaterial.h"
 #include "engine/render/QVPipelineMath.h"
+#include "engine/scene/QVCamera.h"
 
 #include <algorithm>
 #include <bit>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "engine/core/QVEngine.h"
-#include "engine/core/input/QVSceneLink.h"
 #include "engine/render/QVMaterial.h"
+#include "engine/scene/QVCamera.h"
 #include "platform/d3d9/memory/MemoryDevice.h"
 #include "tests/engine/core/HubDevice.h"
 
