@@ -1,27 +1,32 @@
-// Sprite objects and entities are not built yet, so no page has a sprite or an
-// entity to reach: each entry given one says so in the log and does nothing.
+// A font page's sprite and overlay entity, reached through the scene library.
 #include "engine/render/QVFontOverlay.h"
 
 #include "engine/core/QVEngine.h"
+#include "engine/scene/QVEntity.h"
+#include "engine/scene/QVObject.h"
 
 namespace Quorvane {
 
 QV_FACE* PageSpriteFaces(QVObject* sprite) {
-    if (sprite) {
-        QV.LogMessage(QV_LOG_ERROR, "Font pages: sprite objects are not available");
+    if (!sprite || sprite->segments.empty()) {
+        return nullptr;
     }
-    return nullptr;
+    QVSegment* segment = sprite->segments.front().get();
+    return segment && segment->faceCount >= 2 ? segment->faces : nullptr;
 }
 
-void ShowPageOverlay(QVEntity* entity, long, long, long, long, float) {
+void ShowPageOverlay(QVEntity* entity, long left, long top, long right, long bottom, float depth) {
     if (entity) {
-        QV.LogMessage(QV_LOG_ERROR, "Font pages: entity overlays are not available");
+        entity->ShowOverlay(left, top, right, bottom, depth);
     }
 }
 
 void DeletePageOverlay(QVEntity* entity, QVObject* sprite) {
-    if (entity || sprite) {
-        QV.LogMessage(QV_LOG_ERROR, "Font pages: entities and sprites cannot be deleted yet");
+    if (entity) {
+        QV.DeleteResource(entity);
+    }
+    if (sprite) {
+        QV.DeleteResource(sprite);
     }
 }
 
