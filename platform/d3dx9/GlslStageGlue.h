@@ -1,0 +1,31 @@
+// Joins a translated shader stage to the device's other stages. The stage's
+// own inputs and outputs become plain variables that a new main() fills from
+// and copies to the varyings the device's fixed-function programs use too
+// (vDiffuse = COLOR0, vSpecular = COLOR1, vTex[n] = TEXCOORDn, vFog = FOG,
+// vDepth), so a shader stage pairs with a shader or a fixed-function stage
+// alike. The vertex stage turns Direct3D's clip space (depth 0..w, y up,
+// pixel centres on integer coordinates) into OpenGL's as the fixed-function
+// programs do (rows top first); the pixel stage runs the alpha test.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace plat::d3dx9 {
+
+struct StageVariable {
+    std::string semantic; // upper case with its index: "TEXCOORD0", "COLOR1"...
+    std::string name;     // the variable in the translated text
+    unsigned components = 4;
+    bool input = true;
+};
+
+// Names the translated text's interface variables and entry point must have.
+std::string StageVariableName(const std::string& semantic, bool input);
+constexpr const char* kTranslatedMain = "qv_main";
+
+// False with `errors` set for an input or output the device cannot connect.
+bool AddStageGlue(std::string& glsl, bool pixel, const std::vector<StageVariable>& variables,
+                  std::string& errors);
+
+} // namespace plat::d3dx9
