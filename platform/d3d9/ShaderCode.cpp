@@ -8,7 +8,9 @@ namespace {
 
 constexpr DWORD kMagic = 0x4C475651; // "QVGL"
 constexpr DWORD kMaxWords = 1u << 22;
-// Version, magic, total words, float registers, samplers, integer runs, text bytes.
+constexpr DWORD kMaxBlockBytes = 1u << 16;
+constexpr DWORD kCopyWords = 4;
+// Version, magic, total words, block bytes, samplers, constants, text bytes.
 constexpr DWORD kHeaderWords = 7;
 
 bool KnownVersion(DWORD version) {
@@ -24,13 +26,12 @@ std::vector<DWORD> EncodeShaderCode(const ShaderCode& code) {
     std::vector<DWORD> words{code.version,
                              kMagic,
                              0,
-                             code.floatRegisters,
+                             code.blockBytes,
                              code.samplers,
-                             static_cast<DWORD>(code.integers.size()),
+                             static_cast<DWORD>(code.constants.size()),
                              static_cast<DWORD>(code.glsl.size())};
-    for (const IntegerRegisters& run : code.integers) {
-        words.push_back(run.first);
-        words.push_back(run.count);
+    for (const ConstantCopy& c : code.constants) {
+        words.insert(words.end(), {c.offset, c.reg, c.bytes, c.integer});
     }
     const size_t text = words.size();
     words.resize(text + textWords, 0);
@@ -50,20 +51,21 @@ std::optional<ShaderCode> DecodeShaderCode(const DWORD* function) {
     }
     ShaderCode code;
     code.version = function[0];
-    code.floatRegisters = function[3];
+    code.blockBytes = function[3];
     code.samplers = function[4];
-    const uint64_t runs = function[5];
+    const uint64_t copies = function[5];
     const uint64_t textBytes = function[6];
-    const uint64_t text = kHeaderWords + 2 * runs;
-    if (code.floatRegisters > 8192 || text + (textBytes + 4) / 4 + 1 != total) {
+    const uint64_t text = kHeaderWords + kCopyWords * copies;
+    if (code.blockBytes > kMaxBlockBytes || text + (textBytes + 4) / 4 + 1 != total) {
         return std::nullopt;
     }
-    for (uint64_t i = 0; i < runs; ++i) {
-        const IntegerRegisters run{function[kHeaderWords + 2 * i], function[kHeaderWords + 2 * i + 1]};
-        if (uint64_t{run.first} + run.count > code.floatRegisters) {
+    for (uint64_t i = 0; i < copies; ++i) {
+        const DWORD* w = function + kHeaderWords + kCopyWords * i;
+        const ConstantCopy c{w[0], w[1], w[2], w[3]};
+        if (uint64_t{c.offset} + c.bytes > code.blockBytes || c.bytes % 4 != 0) {
             return std::nullopt;
         }
-        code.integers.push_back(run);
+        code.constants.push_back(c);
     }
     code.glsl.assign(reinterpret_cast<const char*>(function + text), textBytes);
     if (code.glsl.find('\0') != std::string::npos) {

@@ -1,8 +1,8 @@
 // Our compiled shader code: what D3DXCompileShader hands to CreateVertexShader
 // and CreatePixelShader. It is a DWORD stream like Direct3D's (a version token
 // first, an end token last) carrying the GLSL of the stage and what a backend
-// needs to feed it: how many float constant registers it reads, which of them
-// hold integers or booleans, and the sampler registers it samples.
+// needs to feed it: where each constant's float registers go in the stage's
+// uniform block, and the sampler registers it samples.
 #pragma once
 
 #include "platform/d3d9/D3D9Types.h"
@@ -14,18 +14,21 @@
 
 namespace plat::d3d9 {
 
-// A run of float registers whose components the shader reads as integers
-// (booleans are integers that are 0 or not).
-struct IntegerRegisters {
-    uint32_t first = 0;
-    uint32_t count = 0;
+// One constant: `bytes` bytes from float register `reg` on go to byte
+// `offset` of the uniform block, as floats or, for integer and boolean
+// constants, as whole numbers.
+struct ConstantCopy {
+    uint32_t offset = 0;
+    uint32_t reg = 0;
+    uint32_t bytes = 0;
+    uint32_t integer = 0;
 };
 
 struct ShaderCode {
     DWORD version = 0; // 0xFFFE0200 = vs_2_0, 0xFFFF0300 = ps_3_0...
     std::string glsl;
-    uint32_t floatRegisters = 0; // c0 .. c(n-1) are read
-    std::vector<IntegerRegisters> integers;
+    uint32_t blockBytes = 0; // size of the uniform block, 0 without one
+    std::vector<ConstantCopy> constants;
     uint32_t samplers = 0; // bit per sampler register
 
     bool IsPixel() const { return (version >> 16) == 0xFFFF; }

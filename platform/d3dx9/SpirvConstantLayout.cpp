@@ -17,9 +17,6 @@ struct Member {
     bool read = false; // by the shader
 };
 
-// Registers a uniform block may span.
-constexpr UINT kBlockRegisters = 1024;
-
 const EffectVariable* Declared(const EffectDescription* declared, const std::string& name) {
     if (!declared) {
         return nullptr;
@@ -130,18 +127,13 @@ void AddDefaults(const EffectDescription* declared, ShaderConstantInfo& c) {
     }
 }
 
-void Keep(spvc_compiler compiler, spvc_type_id block, unsigned index,
-          const EffectDescription* declared, Member& m, ConstantLayout& layout) {
-    spvc_compiler_set_member_decoration(compiler, block, index, SpvDecorationOffset,
-                                        m.info.reg * 16);
-    layout.floatRegisters = std::max(layout.floatRegisters, m.info.reg + m.info.count);
-    if (m.info.type == D3DXPT_INT || m.info.type == D3DXPT_BOOL) {
-        layout.integers.push_back({m.info.reg, m.info.count});
-    }
-    if (m.read) {
-        AddDefaults(declared, m.info);
-        layout.constants.push_back(std::move(m.info));
-    }
+void Keep(const EffectDescription* declared, Member& m, ConstantLayout& layout) {
+    const bool integer = m.info.type == D3DXPT_INT || m.info.type == D3DXPT_BOOL;
+    layout.copies.push_back({m.offset, m.info.reg,
+                             static_cast<uint32_t>(std::min<size_t>(m.size, m.info.count * 16)),
+                             integer ? 1u : 0u});
+    AddDefaults(declared, m.info);
+    layout.constants.push_back(std::move(m.info));
 }
 
 } // namespace
@@ -157,6 +149,9 @@ bool LayOutConstants(spvc_compiler compiler, const spvc_reflected_resource& reso
             return false;
         }
     }
+    size_t size = 0;
+    spvc_compiler_get_declared_struct_size(compiler, blockType, &size);
+    layout.blockBytes = static_cast<uint32_t>(size);
     const spvc_buffer_range* ranges = nullptr;
     size_t count = 0;
     spvc_compiler_get_active_buffer_ranges(compiler, resource.id, &ranges, &count);
@@ -166,42 +161,32 @@ bool LayOutConstants(spvc_compiler compiler, const spvc_reflected_resource& reso
         }
     }
     FindFixedRegisters(members, declared);
-    std::vector<bool> used(kBlockRegisters, false);
+    std::vector<bool> used(registerLimit, false);
     for (Member& m : members) {
         if (m.read && m.fixedRegister >= 0) {
             m.info.reg = static_cast<UINT>(m.fixedRegister);
-            if (m.info.reg + m.info.count > registerLimit ||
-                !Place(used, m.info.reg, m.info.count)) {
+            if (!Place(used, m.info.reg, m.info.count)) {
                 errors = "error: constant '" + m.info.name + "' does not fit at register c" +
                          std::to_string(m.info.reg);
                 return false;
             }
+            Keep(declared, m, layout);
         }
     }
-    // The shader's own constants first, then the unread members above them.
-    for (const bool read : {true, false}) {
-        for (unsigned i = 0; i < members.size(); ++i) {
-            Member& m = members[i];
-            if (m.read != read || (read && m.fixedRegister >= 0)) {
-                continue;
-            }
-            const UINT limit = read ? registerLimit : kBlockRegisters;
-            UINT r = read ? 0 : layout.floatRegisters;
-            while (r + m.info.count <= limit && !Place(used, r, m.info.count)) {
-                ++r;
-            }
-            if (r + m.info.count > limit) {
-                errors = "error: too many constants; '" + m.info.name + "' finds no registers";
-                return false;
-            }
-            m.info.reg = r;
-            Keep(compiler, block, i, declared, m, layout);
+    for (Member& m : members) {
+        if (!m.read || m.fixedRegister >= 0) {
+            continue;
         }
-        for (unsigned i = 0; read && i < members.size(); ++i) {
-            if (members[i].read && members[i].fixedRegister >= 0) {
-                Keep(compiler, block, i, declared, members[i], layout);
-            }
+        UINT r = 0;
+        while (r + m.info.count <= registerLimit && !Place(used, r, m.info.count)) {
+            ++r;
         }
+        if (r + m.info.count > registerLimit) {
+            errors = "error: too many constants; '" + m.info.name + "' finds no registers";
+            return false;
+        }
+        m.info.reg = r;
+        Keep(declared, m, layout);
     }
     return true;
 }

@@ -101,8 +101,8 @@ public:
             }
         }
         out.constants = std::move(layout.constants);
-        out.code.floatRegisters = layout.floatRegisters;
-        out.code.integers = std::move(layout.integers);
+        out.code.blockBytes = layout.blockBytes;
+        out.code.constants = std::move(layout.copies);
         return Samplers(resources, out, errors) && Interface(resources, errors);
     }
 

@@ -63,24 +63,29 @@ bool GlDrawer::BindShaderTextures(const DrawInputs& inputs) {
     return true;
 }
 
-// The registers a shader reads, those it reads as integers converted.
+// The shader's uniform block from the device's registers.
 void GlDrawer::UploadConstants(const BoundShader& shader, const std::vector<float>& registers,
                                unsigned binding) {
-    if (!shader.code || shader.code->floatRegisters == 0) {
+    if (!shader.code || shader.code->blockBytes == 0) {
         return;
     }
-    const size_t words =
-        std::min(static_cast<size_t>(shader.code->floatRegisters) * 4, registers.size());
-    constantStaging_.assign(registers.begin(),
-                            registers.begin() + static_cast<ptrdiff_t>(words));
-    for (const plat::d3d9::IntegerRegisters& run : shader.code->integers) {
-        for (size_t i = size_t{run.first} * 4; i < size_t{run.first + run.count} * 4; ++i) {
-            const int32_t whole = WholeValue(constantStaging_[i]);
-            std::memcpy(&constantStaging_[i], &whole, sizeof whole);
+    constantStaging_.assign((shader.code->blockBytes + 3) / 4, 0.0f);
+    for (const plat::d3d9::ConstantCopy& c : shader.code->constants) {
+        const size_t from = size_t{c.reg} * 4;
+        const size_t words = std::min<size_t>(c.bytes / 4, registers.size() - std::min(from, registers.size()));
+        float* to = constantStaging_.data() + c.offset / 4;
+        for (size_t i = 0; i < words; ++i) {
+            const float value = registers[from + i];
+            if (c.integer) {
+                const int32_t whole = WholeValue(value);
+                std::memcpy(to + i, &whole, sizeof whole);
+            } else {
+                to[i] = value;
+            }
         }
     }
     glBindBuffer(GL_UNIFORM_BUFFER, constantBuffers_[binding]);
-    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(words * sizeof(float)),
+    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(constantStaging_.size() * 4),
                  constantStaging_.data(), GL_STREAM_DRAW);
     glBindBufferBase(GL_UNIFORM_BUFFER, binding, constantBuffers_[binding]);
 }
