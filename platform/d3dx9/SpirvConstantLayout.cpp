@@ -103,6 +103,19 @@ void FindFixedRegisters(std::vector<Member>& members, const EffectDescription* d
     }
 }
 
+// The block's own layout: the members one after another with the usual
+// uniform-block alignment, whatever registers the text named (those can
+// overlap or run backwards, which a block cannot).
+void PackInOrder(spvc_compiler compiler, spvc_type_id block, std::vector<Member>& members) {
+    size_t end = 0;
+    for (unsigned i = 0; i < members.size(); ++i) {
+        Member& m = members[i];
+        m.offset = static_cast<unsigned>((end + m.alignment - 1) / m.alignment * m.alignment);
+        spvc_compiler_set_member_decoration(compiler, block, i, SpvDecorationOffset, m.offset);
+        end = m.offset + m.size;
+    }
+}
+
 bool Place(std::vector<bool>& used, UINT first, UINT count) {
     if (first + count > used.size()) {
         return false;
@@ -149,9 +162,6 @@ bool LayOutConstants(spvc_compiler compiler, const spvc_reflected_resource& reso
             return false;
         }
     }
-    size_t size = 0;
-    spvc_compiler_get_declared_struct_size(compiler, blockType, &size);
-    layout.blockBytes = static_cast<uint32_t>(size);
     const spvc_buffer_range* ranges = nullptr;
     size_t count = 0;
     spvc_compiler_get_active_buffer_ranges(compiler, resource.id, &ranges, &count);
@@ -161,6 +171,10 @@ bool LayOutConstants(spvc_compiler compiler, const spvc_reflected_resource& reso
         }
     }
     FindFixedRegisters(members, declared);
+    PackInOrder(compiler, block, members);
+    size_t size = 0;
+    spvc_compiler_get_declared_struct_size(compiler, blockType, &size);
+    layout.blockBytes = static_cast<uint32_t>(size);
     std::vector<bool> used(registerLimit, false);
     for (Member& m : members) {
         if (m.read && m.fixedRegister >= 0) {

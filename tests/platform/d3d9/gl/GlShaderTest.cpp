@@ -122,3 +122,154 @@ TEST_F(GlShaderTest, HlslPairDrawsWithItsConstantsAndTexture) {
 }
 
 } // namespace
+
+namespace {
+
+// Vertices on the screen with both colours, for the sprite effect.
+struct SpriteVertex {
+    float x, y, z, rhw;
+    D3DCOLOR diffuse;
+    D3DCOLOR specular;
+    float u, v;
+};
+
+IDirect3DTexture9* Plain(IDirect3DDevice9* device, D3DCOLOR colour) {
+    IDirect3DTexture9* texture = nullptr;
+    device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
+    D3DLOCKED_RECT locked{};
+    texture->LockRect(0, &locked, nullptr, 0);
+    std::memcpy(locked.pBits, &colour, 4);
+    texture->UnlockRect(0);
+    return texture;
+}
+
+ID3DXEffect* MakeEffect(IDirect3DDevice9* device, const std::string& path, std::string& errors) {
+    ID3DXEffect* effect = nullptr;
+    ID3DXBuffer* messages = nullptr;
+    D3DXCreateEffectFromFileA(device, path.c_str(), nullptr, nullptr, 0, nullptr, &effect,
+                              &messages);
+    if (messages) {
+        errors = static_cast<const char*>(messages->GetBufferPointer());
+        messages->Release();
+    }
+    return effect;
+}
+
+} // namespace
+
+// A pixel shader under fixed-function vertices reads the registers its
+// constants were given: one named in the text, the others the lowest free.
+TEST_F(GlShaderTest, PixelShaderReadsItsRegistersUnderFixedFunctionVertices) {
+    const char* text = R"(
+float4 Second;
+float4 First : register(c0);
+bool UseSecond;
+float4 main(float4 colour : COLOR0) : COLOR { return (UseSecond ? Second : First) * colour; }
+)";
+    CompiledShader ps(text, "main", "ps_2_0");
+    ASSERT_EQ(ps.result, D3D_OK) << ps.errors;
+    UINT count = 1;
+    D3DXCONSTANT_DESC desc{};
+    ps.table->GetConstantDesc("UseSecond", &desc, &count);
+    EXPECT_EQ(desc.RegisterIndex, 2u);
+    EXPECT_EQ(desc.Type, D3DXPT_BOOL);
+    IDirect3DPixelShader9* pixel = nullptr;
+    ASSERT_EQ(device->CreatePixelShader(ps.Function(), &pixel), D3D_OK);
+    device->SetPixelShader(pixel);
+    const float registers[12] = {1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0};
+    device->SetPixelShaderConstantF(0, registers, 3);
+    device->BeginScene();
+    ASSERT_EQ(Quad(0, 0, 8, 8, 0xFFFFFFFF), D3D_OK);
+    ps.table->SetBool(device, "UseSecond", TRUE);
+    ASSERT_EQ(Quad(8, 0, 16, 8, 0xFF808080), D3D_OK);
+    device->EndScene();
+    EXPECT_EQ(Pixel(2, 2), 0xFF0000u);
+    EXPECT_TRUE(Near(Pixel(10, 2), 0x008000)) << std::hex << Pixel(10, 2);
+
+    // The alpha test applies to what the shader writes.
+    const float faint[4] = {1, 1, 1, 0.25f};
+    device->SetPixelShaderConstantF(1, faint, 1);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    device->SetRenderState(D3DRS_ALPHAREF, 0x80);
+    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    device->BeginScene();
+    Quad(0, 0, 8, 8, 0xFFFFFFFF);
+    device->EndScene();
+    EXPECT_EQ(Pixel(2, 2), 0u);
+    pixel->Release();
+}
+
+TEST_F(GlShaderTest, EffectPassDrawsWithItsParameters) {
+    const std::string text = std::string(kPair) + R"(
+technique T { pass P {
+    VertexShader = compile vs_2_0 vsMain();
+    PixelShader = compile ps_2_0 psMain();
+    CullMode = None;
+} }
+)";
+    ID3DXEffect* effect = nullptr;
+    ID3DXBuffer* errors = nullptr;
+    ASSERT_EQ(D3DXCreateEffect(device, text.c_str(), static_cast<UINT>(text.size()), nullptr,
+                               nullptr, 0, nullptr, &effect, &errors),
+              D3D_OK)
+        << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
+    UseChecker();
+    D3DXMATRIX transform;
+    D3DXMatrixIdentity(&transform);
+    transform._11 = transform._22 = 0.25f;
+    transform._41 = -0.75f; // left edge, columns 0..15
+    effect->SetMatrix("WorldViewProj", &transform);
+    const D3DXVECTOR4 tint(0.5f, 1.0f, 1.0f, 1.0f);
+    effect->SetVector("Tint", &tint);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    device->BeginScene();
+    UINT passes = 0;
+    effect->Begin(&passes, 0);
+    effect->BeginPass(0);
+    ASSERT_EQ(WorldQuad(0xFFFFFFFF), D3D_OK);
+    effect->EndPass();
+    effect->End();
+    device->EndScene();
+    EXPECT_TRUE(Near(Pixel(2, 26), 0x800000)) << std::hex << Pixel(2, 26);
+    EXPECT_TRUE(Near(Pixel(13, 37), 0xFFFFFF & 0x80FFFF)) << std::hex << Pixel(13, 37);
+    EXPECT_EQ(Pixel(17, 30), 0u);
+    effect->Release();
+}
+
+// The game's sprite effect: a pixel shader over pre-transformed vertices
+// that multiplies the total map by the vertex colour and the light maps,
+// adds the specular colour and takes its alpha from the alpha map.
+TEST_F(GlShaderTest, SpriteEffectCompilesAndDraws) {
+    std::string errors;
+    ID3DXEffect* effect =
+        MakeEffect(device, std::string(VUX_FIXTURES_DIR) + "/../../content/Shaders/multisprite.fx",
+                   errors);
+    ASSERT_NE(effect, nullptr) << errors;
+    UseChecker();
+    IDirect3DTexture9* ambient = Plain(device, 0xFF808080);
+    IDirect3DTexture9* opaque = Plain(device, 0xFFFFFFFF);
+    effect->SetTexture("textot", texture);
+    effect->SetTexture("texalp", opaque);
+    effect->SetTexture("gLMap0", ambient);
+    const SpriteVertex v[4] = {{0, 0, 0.5f, 1, 0xFFFFFFFF, 0xFF000040, 0, 0},
+                               {8, 0, 0.5f, 1, 0xFFFFFFFF, 0xFF000040, 1, 0},
+                               {0, 8, 0.5f, 1, 0xFFFFFFFF, 0xFF000040, 0, 1},
+                               {8, 8, 0.5f, 1, 0xFFFFFFFF, 0xFF000040, 1, 1}};
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    device->BeginScene();
+    UINT passes = 0;
+    effect->Begin(&passes, 0);
+    effect->BeginPass(0);
+    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1);
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(SpriteVertex)), D3D_OK);
+    effect->EndPass();
+    effect->End();
+    device->EndScene();
+    // Red texel at half light, plus the specular blue; green texel likewise.
+    EXPECT_TRUE(Near(Pixel(1, 1), 0x800040)) << std::hex << Pixel(1, 1);
+    EXPECT_TRUE(Near(Pixel(6, 1), 0x008040)) << std::hex << Pixel(6, 1);
+    ambient->Release();
+    opaque->Release();
+    effect->Release();
+}
