@@ -1,5 +1,6 @@
 #include "platform/d3dx9/HlslToSpirv.h"
 
+#include <glslang/MachineIndependent/localintermediate.h>
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
@@ -45,6 +46,10 @@ bool CompileHlslToSpirv(const HlslSource& source, std::vector<uint32_t>& spirv,
     shader.setEnvTargetHlslFunctionality1();
     if (!shader.parse(GetDefaultResources(), 100, false, kMessages)) {
         errors = shader.getInfoLog();
+        return false;
+    }
+    if (shader.getIntermediate()->getNumEntryPoints() == 0) {
+        errors = source.name + ": error: there is no function '" + source.entryPoint + "'";
         return false;
     }
     glslang::TProgram program;
