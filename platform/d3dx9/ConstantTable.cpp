@@ -76,8 +76,7 @@ HRESULT ConstantTable::GetDesc(D3DXCONSTANTTABLE_DESC* desc) {
     return D3D_OK;
 }
 
-HRESULT ConstantTable::GetConstantDesc(D3DXHANDLE constant, D3DXCONSTANT_DESC* descs,
-                                       UINT* count) {
+HRESULT ConstantTable::GetConstantDesc(D3DXHANDLE constant, D3DXCONSTANT_DESC* descs, UINT* count) {
     const ShaderConstantInfo* c = Find(constant);
     if (!c || !count) {
         return D3DERR_INVALIDCALL;
@@ -201,8 +200,8 @@ HRESULT ConstantTable::SetInt(IDirect3DDevice9* device, D3DXHANDLE constant, INT
     return Write(device, constant, &f, 1);
 }
 
-HRESULT ConstantTable::SetIntArray(IDirect3DDevice9* device, D3DXHANDLE constant,
-                                   const INT* values, UINT count) {
+HRESULT ConstantTable::SetIntArray(IDirect3DDevice9* device, D3DXHANDLE constant, const INT* values,
+                                   UINT count) {
     if (!values) {
         return D3DERR_INVALIDCALL;
     }

@@ -54,10 +54,9 @@ private:
     ~ConstantTable() = default;
     // Writes values in the constant's own order (a matrix row by row) into
     // its registers; at most the values it holds are written.
-    HRESULT Write(IDirect3DDevice9* device, D3DXHANDLE constant, const float* values,
-                  size_t count);
-    HRESULT WriteMatrices(IDirect3DDevice9* device, D3DXHANDLE constant,
-                          const D3DXMATRIX* matrices, UINT count, bool transpose);
+    HRESULT Write(IDirect3DDevice9* device, D3DXHANDLE constant, const float* values, size_t count);
+    HRESULT WriteMatrices(IDirect3DDevice9* device, D3DXHANDLE constant, const D3DXMATRIX* matrices,
+                          UINT count, bool transpose);
 
     std::vector<ShaderConstantInfo> constants_;
     DWORD version_;

@@ -32,8 +32,8 @@ HRESULT Create(IDirect3DDevice9* device, std::string text, const std::string& or
                const D3DXMACRO* defines, ID3DXEffectPool* pool, ID3DXEffect** effect,
                ID3DXBuffer** errors) {
     if ((defines && defines->Name) || pool) {
-        return plat::d3dx9::ReturnErrorText(E_NOTIMPL, origin + ": error: macros and effect pools are not supported",
-                      errors);
+        return plat::d3dx9::ReturnErrorText(
+            E_NOTIMPL, origin + ": error: macros and effect pools are not supported", errors);
     }
     std::string messages;
     auto description = plat::d3dx9::ParseEffect(text, messages);
@@ -64,7 +64,8 @@ HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* device, const char* path,
     *effect = nullptr;
     std::string text;
     if (!ReadWholeFile(path, text)) {
-        return plat::d3dx9::ReturnErrorText(kFileNotFound, std::string(path) + ": error: cannot open the file", errors);
+        return plat::d3dx9::ReturnErrorText(
+            kFileNotFound, std::string(path) + ": error: cannot open the file", errors);
     }
     return Create(device, std::move(text), path, defines, pool, effect, errors);
 }

@@ -45,9 +45,9 @@ bool EffectPasses::BuildShader(const StateAssignment& a, const std::string& sour
     ID3DXBuffer* code = nullptr;
     ID3DXBuffer* messages = nullptr;
     ID3DXConstantTable* table = nullptr;
-    if (FAILED(D3DXCompileShader(source.c_str(), static_cast<UINT>(source.size()), nullptr,
-                                 nullptr, a.value.entryPoint.c_str(), a.value.profile.c_str(), 0,
-                                 &code, &messages, &table))) {
+    if (FAILED(D3DXCompileShader(source.c_str(), static_cast<UINT>(source.size()), nullptr, nullptr,
+                                 a.value.entryPoint.c_str(), a.value.profile.c_str(), 0, &code,
+                                 &messages, &table))) {
         errors = Text(messages);
         return false;
     }

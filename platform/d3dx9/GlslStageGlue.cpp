@@ -98,8 +98,8 @@ bool VertexGlue(std::string& glsl, const std::vector<StageVariable>& variables,
          << "    vSpecular = clamp(" << Output(variables, "COLOR1", "vec4(0.0)")
          << ", 0.0, 1.0);\n";
     for (int n = 0; n < 8; ++n) {
-        main << "    vTex[" << n << "] = "
-             << Output(variables, "TEXCOORD" + std::to_string(n), "vec4(0.0)") << ";\n";
+        main << "    vTex[" << n
+             << "] = " << Output(variables, "TEXCOORD" + std::to_string(n), "vec4(0.0)") << ";\n";
     }
     main << "    vFog = " << Output(variables, "FOG0", "vec4(1.0)") << ".x;\n"
          << "    vDepth = qvClip.w;\n";

@@ -1,5 +1,7 @@
 #include "platform/d3dx9/HlslToSpirv.h"
 
+#include "platform/d3dx9/HlslGlobals.h"
+
 #include <glslang/MachineIndependent/localintermediate.h>
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
@@ -18,9 +20,8 @@ void StartCompiler() {
     std::call_once(started, [] { glslang::InitializeProcess(); });
 }
 
-constexpr auto kMessages = static_cast<EShMessages>(EShMsgReadHlsl | EShMsgSpvRules |
-                                                    EShMsgHlslDX9Compatible |
-                                                    EShMsgHlslLegalization);
+constexpr auto kMessages = static_cast<EShMessages>(
+    EShMsgReadHlsl | EShMsgSpvRules | EShMsgHlslDX9Compatible | EShMsgHlslLegalization);
 
 } // namespace
 
@@ -28,6 +29,9 @@ bool CompileHlslToSpirv(const HlslSource& source, std::vector<uint32_t>& spirv,
                         std::string& errors) {
     if (source.text.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
         errors = source.name + ": error: the shader text is too long";
+        return false;
+    }
+    if (!CheckGlobalNames(source.text, source.name, errors)) {
         return false;
     }
     StartCompiler();

@@ -1,6 +1,7 @@
 // D3DX shader compilation: high-level shader text compiled to our shader code
 // (see platform/d3d9/ShaderCode.h) with a constant table that sets the
-// shader's constants on a device by name, and the assembler entry point.
+// shader's constants on a device by name, and assembly shader text to the
+// same code.
 #pragma once
 
 #include "platform/d3dx9/EffectTypes.h"
@@ -44,8 +45,7 @@ class ID3DXConstantTable : public IUnknown {
 public:
     virtual HRESULT GetDesc(D3DXCONSTANTTABLE_DESC* desc) = 0;
     // `count` holds the room in `descs` and receives the number written (1).
-    virtual HRESULT GetConstantDesc(D3DXHANDLE constant, D3DXCONSTANT_DESC* descs,
-                                    UINT* count) = 0;
+    virtual HRESULT GetConstantDesc(D3DXHANDLE constant, D3DXCONSTANT_DESC* descs, UINT* count) = 0;
     // The sampler register of a sampler constant, -1 for anything else.
     virtual UINT GetSamplerIndex(D3DXHANDLE constant) = 0;
     // Top-level constants only: `parent` must be null.
@@ -88,7 +88,10 @@ HRESULT D3DXCompileShader(const char* source, UINT length, const D3DXMACRO* defi
                           DWORD flags, ID3DXBuffer** shader, ID3DXBuffer** errors,
                           ID3DXConstantTable** constants);
 
-// Assembly shader text is not translated: the call fails with an error text.
+// Assembles shader text (vs_1_1, vs_2_0, ps_1_1 to ps_1_4, ps_2_0) into our
+// shader code. Flow control, the texture-addressing instructions of ps_1_x
+// (texbem, texm3x3 and the like), defines and include handlers are not
+// supported: the call then fails with an error text naming what it met.
 HRESULT D3DXAssembleShader(const char* source, UINT length, const D3DXMACRO* defines,
                            ID3DXInclude* include, DWORD flags, ID3DXBuffer** shader,
                            ID3DXBuffer** errors);

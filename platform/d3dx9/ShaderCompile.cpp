@@ -1,4 +1,5 @@
 // D3DXCompileShader and D3DXAssembleShader.
+#include "platform/d3dx9/AsmToGlsl.h"
 #include "platform/d3dx9/ConstantTable.h"
 #include "platform/d3dx9/EffectBuffer.h"
 #include "platform/d3dx9/HlslToSpirv.h"
@@ -38,8 +39,8 @@ bool Preamble(const D3DXMACRO* defines, std::string& preamble) {
 } // namespace
 
 HRESULT D3DXCompileShader(const char* source, UINT length, const D3DXMACRO* defines,
-                          ID3DXInclude* include, const char* function, const char* profile,
-                          DWORD, ID3DXBuffer** shader, ID3DXBuffer** errors,
+                          ID3DXInclude* include, const char* function, const char* profile, DWORD,
+                          ID3DXBuffer** shader, ID3DXBuffer** errors,
                           ID3DXConstantTable** constants) {
     if (errors) {
         *errors = nullptr;
@@ -61,8 +62,8 @@ HRESULT D3DXCompileShader(const char* source, UINT length, const D3DXMACRO* defi
         return ReturnErrorText(E_NOTIMPL, "error: include handlers are not supported", errors);
     }
     plat::d3dx9::HlslSource hlsl;
-    hlsl.text = std::string_view(source, static_cast<size_t>(
-                                             std::find(source, source + length, '\0') - source));
+    hlsl.text = std::string_view(
+        source, static_cast<size_t>(std::find(source, source + length, '\0') - source));
     hlsl.name = "memory";
     hlsl.entryPoint = function;
     hlsl.pixel = (version & 0xFFFF0000) == plat::d3d9::kPixelVersionTag;
@@ -89,8 +90,9 @@ HRESULT D3DXCompileShader(const char* source, UINT length, const D3DXMACRO* defi
     return D3D_OK;
 }
 
-HRESULT D3DXAssembleShader(const char* source, UINT, const D3DXMACRO*, ID3DXInclude*, DWORD,
-                           ID3DXBuffer** shader, ID3DXBuffer** errors) {
+HRESULT D3DXAssembleShader(const char* source, UINT length, const D3DXMACRO* defines,
+                           ID3DXInclude* include, DWORD, ID3DXBuffer** shader,
+                           ID3DXBuffer** errors) {
     if (errors) {
         *errors = nullptr;
     }
@@ -98,8 +100,21 @@ HRESULT D3DXAssembleShader(const char* source, UINT, const D3DXMACRO*, ID3DXIncl
         return D3DERR_INVALIDCALL;
     }
     *shader = nullptr;
-    return ReturnErrorText(E_NOTIMPL,
-                           "error: assembly shaders are not supported on this platform; the "
-                           "shader must be written in the high-level language",
-                           errors);
+    if ((defines && defines->Name) || include) {
+        return ReturnErrorText(E_NOTIMPL,
+                               "error: macros and include handlers are not supported for "
+                               "assembly shaders",
+                               errors);
+    }
+    const std::string_view text(
+        source, static_cast<size_t>(std::find(source, source + length, '\0') - source));
+    std::string messages;
+    const auto program = plat::d3dx9::ParseAsmShader(text, messages);
+    plat::d3dx9::CompiledShader compiled;
+    if (!program || !plat::d3dx9::TranslateAsm(*program, compiled, messages)) {
+        return ReturnErrorText(D3DXERR_INVALIDDATA, "memory" + messages, errors);
+    }
+    const std::vector<DWORD> code = plat::d3d9::EncodeShaderCode(compiled.code);
+    *shader = new plat::d3dx9::EffectBuffer(code.data(), code.size() * sizeof(DWORD));
+    return D3D_OK;
 }

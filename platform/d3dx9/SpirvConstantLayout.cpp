@@ -95,9 +95,8 @@ void FindFixedRegisters(std::vector<Member>& members, const EffectDescription* d
             m.fixedRegister = v ? v->constantRegister : -1;
         } else {
             const size_t next = (end + m.alignment - 1) / m.alignment * m.alignment;
-            m.fixedRegister = (m.offset != next && m.offset % 16 == 0)
-                                  ? static_cast<int>(m.offset / 16)
-                                  : -1;
+            m.fixedRegister =
+                (m.offset != next && m.offset % 16 == 0) ? static_cast<int>(m.offset / 16) : -1;
         }
         end = m.offset + m.size;
     }
@@ -152,8 +151,8 @@ void Keep(const EffectDescription* declared, Member& m, ConstantLayout& layout) 
 } // namespace
 
 bool LayOutConstants(spvc_compiler compiler, const spvc_reflected_resource& resource,
-                     UINT registerLimit, const EffectDescription* declared,
-                     ConstantLayout& layout, std::string& errors) {
+                     UINT registerLimit, const EffectDescription* declared, ConstantLayout& layout,
+                     std::string& errors) {
     const spvc_type_id block = resource.base_type_id;
     const spvc_type blockType = spvc_compiler_get_type_handle(compiler, block);
     std::vector<Member> members(spvc_type_get_num_member_types(blockType));

@@ -24,7 +24,7 @@ struct ConstantLayout {
 // constants. False with `errors` set when constants overlap or do not fit in
 // `registerLimit` registers.
 bool LayOutConstants(spvc_compiler compiler, const spvc_reflected_resource& block,
-                     UINT registerLimit, const EffectDescription* declared,
-                     ConstantLayout& layout, std::string& errors);
+                     UINT registerLimit, const EffectDescription* declared, ConstantLayout& layout,
+                     std::string& errors);
 
 } // namespace plat::d3dx9

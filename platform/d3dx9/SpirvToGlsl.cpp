@@ -37,9 +37,9 @@ int AttributeSlot(const std::string& semantic) {
     static const struct {
         const char* semantic;
         int slot;
-    } kSlots[] = {{"POSITION0", 0},     {"POSITIONT0", 0},    {"NORMAL0", 1},
-                  {"COLOR0", 2},        {"COLOR1", 3},        {"BLENDWEIGHT0", 12},
-                  {"BLENDINDICES0", 13}, {"TANGENT0", 14},     {"BINORMAL0", 15}};
+    } kSlots[] = {{"POSITION0", 0},      {"POSITIONT0", 0}, {"NORMAL0", 1},
+                  {"COLOR0", 2},         {"COLOR1", 3},     {"BLENDWEIGHT0", 12},
+                  {"BLENDINDICES0", 13}, {"TANGENT0", 14},  {"BINORMAL0", 15}};
     for (const auto& s : kSlots) {
         if (semantic == s.semantic) {
             return s.slot;
@@ -130,8 +130,8 @@ private:
         std::vector<int> registers(count, -1);
         for (size_t i = 0; i < count; ++i) {
             registers[i] = DeclaredSampler(list[i].name);
-            const unsigned bound = spvc_compiler_get_decoration(compiler_, list[i].id,
-                                                                SpvDecorationBinding);
+            const unsigned bound =
+                spvc_compiler_get_decoration(compiler_, list[i].id, SpvDecorationBinding);
             if (registers[i] < 0 && !declared_ && bound > 0) {
                 registers[i] = static_cast<int>(bound);
             }
@@ -180,8 +180,8 @@ private:
         for (const bool input : {true, false}) {
             size_t count = 0;
             const auto* list = Resources(
-                resources,
-                input ? SPVC_RESOURCE_TYPE_STAGE_INPUT : SPVC_RESOURCE_TYPE_STAGE_OUTPUT, count);
+                resources, input ? SPVC_RESOURCE_TYPE_STAGE_INPUT : SPVC_RESOURCE_TYPE_STAGE_OUTPUT,
+                count);
             for (size_t i = 0; i < count; ++i) {
                 if (!Variable(list[i], input, errors)) {
                     return false;
@@ -253,13 +253,12 @@ bool TranslateSpirv(const std::vector<uint32_t>& spirv, DWORD version,
     spvc_resources resources = nullptr;
     spvc_set active = nullptr; // what the entry point uses
     if (spvc_context_parse_spirv(raw, spirv.data(), spirv.size(), &ir) != SPVC_SUCCESS ||
-        spvc_context_create_compiler(raw, SPVC_BACKEND_GLSL, ir,
-                                     SPVC_CAPTURE_MODE_TAKE_OWNERSHIP,
+        spvc_context_create_compiler(raw, SPVC_BACKEND_GLSL, ir, SPVC_CAPTURE_MODE_TAKE_OWNERSHIP,
                                      &compiler) != SPVC_SUCCESS ||
         spvc_compiler_create_compiler_options(compiler, &options) != SPVC_SUCCESS ||
         spvc_compiler_get_active_interface_variables(compiler, &active) != SPVC_SUCCESS ||
-        spvc_compiler_create_shader_resources_for_active_variables(compiler, &resources,
-                                                                   active) != SPVC_SUCCESS) {
+        spvc_compiler_create_shader_resources_for_active_variables(compiler, &resources, active) !=
+            SPVC_SUCCESS) {
         return Fail(raw, errors);
     }
     spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_GLSL_VERSION, 330);

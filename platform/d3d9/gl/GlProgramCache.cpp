@@ -44,8 +44,7 @@ GLuint LinkProgram(const std::string& vertexText, const std::string& fragmentTex
         if (!ok) {
             std::vector<char> log(4096);
             glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, log.data());
-            plat::Log(std::string("Direct3D (gl): generated program does not link: ") +
-                      log.data());
+            plat::Log(std::string("Direct3D (gl): generated program does not link: ") + log.data());
             glDeleteProgram(program);
             program = 0;
         }

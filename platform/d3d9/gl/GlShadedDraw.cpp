@@ -72,7 +72,8 @@ void GlDrawer::UploadConstants(const BoundShader& shader, const std::vector<floa
     constantStaging_.assign((shader.code->blockBytes + 3) / 4, 0.0f);
     for (const plat::d3d9::ConstantCopy& c : shader.code->constants) {
         const size_t from = size_t{c.reg} * 4;
-        const size_t words = std::min<size_t>(c.bytes / 4, registers.size() - std::min(from, registers.size()));
+        const size_t words =
+            std::min<size_t>(c.bytes / 4, registers.size() - std::min(from, registers.size()));
         float* to = constantStaging_.data() + c.offset / 4;
         for (size_t i = 0; i < words; ++i) {
             const float value = registers[from + i];

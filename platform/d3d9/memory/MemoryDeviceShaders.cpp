@@ -28,8 +28,7 @@ template <class Shader> HRESULT NewShader(const DWORD* function, Shader** out) {
 }
 
 // Register files: `width` values a register, `count` registers from `start`.
-template <class T>
-bool Fits(const std::vector<T>& store, UINT width, UINT start, UINT count) {
+template <class T> bool Fits(const std::vector<T>& store, UINT width, UINT start, UINT count) {
     return (static_cast<uint64_t>(start) + count) * width <= store.size();
 }
 
@@ -55,8 +54,7 @@ HRESULT Load(const std::vector<T>& store, UINT width, UINT start, T* data, UINT 
 
 // The values as logged: only a run that fits the registers is read.
 template <class T>
-std::string Logged(const std::vector<T>& store, UINT width, UINT start, const T* data,
-                   UINT count) {
+std::string Logged(const std::vector<T>& store, UINT width, UINT start, const T* data, UINT count) {
     if (!data || !Fits(store, width, start, count)) {
         return "invalid";
     }
@@ -124,8 +122,8 @@ HRESULT MemoryDevice::GetPixelShader(IDirect3DPixelShader9** shader) {
 }
 
 HRESULT MemoryDevice::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {
-    log_.Add("SetVertexShaderConstantF", start, Logged(state_.vertexConstants, 4, start, data, count),
-             count);
+    log_.Add("SetVertexShaderConstantF", start,
+             Logged(state_.vertexConstants, 4, start, data, count), count);
     return Store(state_.vertexConstants, 4, start, data, count);
 }
 

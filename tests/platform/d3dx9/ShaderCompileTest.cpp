@@ -3,6 +3,7 @@
 #include "tests/platform/d3dx9/CompiledShader.h"
 
 #include <array>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -55,26 +56,50 @@ TEST_F(ShaderCompileTest, FaultyTextAndRequestsComeBackAsErrorText) {
         EXPECT_NE(compiled.errors.find(c.message), std::string::npos) << compiled.errors;
     }
     ID3DXBuffer* code = nullptr;
-    ID3DXBuffer* errors = nullptr;
-    EXPECT_EQ(D3DXAssembleShader("ps_1_1\nmov r0, v0\n", 18, nullptr, nullptr, 0, &code, &errors),
-              E_NOTIMPL);
-    ASSERT_NE(errors, nullptr);
-    EXPECT_NE(std::string(static_cast<const char*>(errors->GetBufferPointer())).find("assembly"),
-              std::string::npos);
-    errors->Release();
-    EXPECT_EQ(code, nullptr);
     EXPECT_EQ(D3DXCompileShader(nullptr, 0, nullptr, nullptr, "main", "ps_2_0", 0, &code, nullptr,
                                 nullptr),
               D3DERR_INVALIDCALL);
+}
+
+TEST_F(ShaderCompileTest, AssemblyTextBeyondWhatIsTranslatedIsRefusedWithItsLine) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } const cases[] = {
+        {"", "names no shader version"},
+        {"vs_3_0\nmov oPos, v0", "'vs_3_0' is not a shader version that can be assembled"},
+        {"ps_1_1\ntex t0\ntexbem t1, t0", "(3): error: instruction 'texbem' is not supported"},
+        {"vs_2_0\nrep i0\nendrep", "(2): error: instruction 'rep' is not supported"},
+        {"vs_1_1\nmov oPos, v0", "(2): error: register cannot be read here"},
+        {"vs_1_1\ndcl_position v0\nmov oPos, v0.q", "(3): error: bad operand 'v0.q'"},
+        {"vs_1_1\ndcl_position v0\nmov oC0, v0", "register cannot be written here"},
+        {"ps_2_0\ndef c0, 1, 2, 3\n", "(2): error: def needs a constant register"},
+        {"ps_1_4\ntexld r0, t0_dw.xyw\n", "source modifier 'dw' is not supported"},
+        {"ps_2_0\nmov_x3 oC0, c0", "instruction modifier 'x3' is not supported"},
+        {"vs_1_1\ndcl_psize v0\nmov oPos, v0", "register cannot be read here"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ID3DXBuffer* code = nullptr;
+        ID3DXBuffer* errors = nullptr;
+        EXPECT_EQ(D3DXAssembleShader(c.text, static_cast<UINT>(std::strlen(c.text)), nullptr,
+                                     nullptr, 0, &code, &errors),
+                  D3DXERR_INVALIDDATA);
+        EXPECT_EQ(code, nullptr);
+        ASSERT_NE(errors, nullptr);
+        const std::string text = static_cast<const char*>(errors->GetBufferPointer());
+        EXPECT_NE(text.find(c.message), std::string::npos) << text;
+        errors->Release();
+    }
 }
 
 TEST_F(ShaderCompileTest, DefinesComeBeforeTheText) {
     const char* text = "float4 main() : COLOR { return SHADE; }";
     const D3DXMACRO defines[] = {{"SHADE", "float4(1, 0, 0, 1)"}, {nullptr, nullptr}};
     ID3DXBuffer* code = nullptr;
-    ASSERT_EQ(D3DXCompileShader(text, 39, defines, nullptr, "main", "ps_2_0", 0, &code, nullptr,
-                                nullptr),
-              D3D_OK);
+    ASSERT_EQ(
+        D3DXCompileShader(text, 39, defines, nullptr, "main", "ps_2_0", 0, &code, nullptr, nullptr),
+        D3D_OK);
     code->Release();
     const D3DXMACRO injected[] = {{"A\n#error", "1"}, {nullptr, nullptr}};
     EXPECT_TRUE(FAILED(D3DXCompileShader(text, 39, injected, nullptr, "main", "ps_2_0", 0, &code,

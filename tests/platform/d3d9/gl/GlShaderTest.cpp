@@ -242,9 +242,8 @@ technique T { pass P {
 // adds the specular colour and takes its alpha from the alpha map.
 TEST_F(GlShaderTest, SpriteEffectCompilesAndDraws) {
     std::string errors;
-    ID3DXEffect* effect =
-        MakeEffect(device, std::string(VUX_FIXTURES_DIR) + "/../../content/Shaders/multisprite.fx",
-                   errors);
+    ID3DXEffect* effect = MakeEffect(
+        device, std::string(VUX_FIXTURES_DIR) + "/../../content/Shaders/multisprite.fx", errors);
     ASSERT_NE(effect, nullptr) << errors;
     UseChecker();
     IDirect3DTexture9* ambient = Plain(device, 0xFF808080);
@@ -272,4 +271,94 @@ TEST_F(GlShaderTest, SpriteEffectCompilesAndDraws) {
     ambient->Release();
     opaque->Release();
     effect->Release();
+}
+
+namespace {
+
+struct Assembled {
+    explicit Assembled(const char* text) {
+        ID3DXBuffer* messages = nullptr;
+        result = D3DXAssembleShader(text, static_cast<UINT>(std::strlen(text)), nullptr, nullptr,
+                                    0, &code, &messages);
+        if (messages) {
+            errors = static_cast<const char*>(messages->GetBufferPointer());
+            messages->Release();
+        }
+    }
+    ~Assembled() {
+        if (code) {
+            code->Release();
+        }
+    }
+    const DWORD* Function() const { return static_cast<const DWORD*>(code->GetBufferPointer()); }
+
+    HRESULT result = E_FAIL;
+    ID3DXBuffer* code = nullptr;
+    std::string errors;
+};
+
+} // namespace
+
+// The older assembly pair: a vertex shader that transforms by four constant
+// registers and a ps_1_1 pixel shader with a texture and co-issued alpha.
+TEST_F(GlShaderTest, AssemblyShadersDraw) {
+    Assembled vs(R"(vs_1_1
+dcl_position v0
+dcl_color v1
+dcl_texcoord v2
+m4x4 oPos, v0, c0   // rows of the transposed transform
+mov oD0, v1
+mov oT0.xy, v2
+)");
+    Assembled ps(R"(ps_1_1
+tex t0
+mul r0.rgb, t0, c0
++mov r0.a, v0.a
+)");
+    ASSERT_EQ(vs.result, D3D_OK) << vs.errors;
+    ASSERT_EQ(ps.result, D3D_OK) << ps.errors;
+    IDirect3DVertexShader9* vertex = nullptr;
+    IDirect3DPixelShader9* pixel = nullptr;
+    ASSERT_EQ(device->CreateVertexShader(vs.Function(), &vertex), D3D_OK);
+    ASSERT_EQ(device->CreatePixelShader(ps.Function(), &pixel), D3D_OK);
+    UseChecker();
+    // Half size, moved left by a quarter: x' = 0.5x - 0.5, y' = 0.5y.
+    const float transposed[16] = {0.5f, 0, 0, -0.5f, 0, 0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    device->SetVertexShaderConstantF(0, transposed, 4);
+    const float tint[4] = {1.0f, 1.0f, 0.5f, 1.0f};
+    device->SetPixelShaderConstantF(0, tint, 1);
+    device->SetVertexShader(vertex);
+    device->SetPixelShader(pixel);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    device->BeginScene();
+    ASSERT_EQ(WorldQuad(0xFFFFFFFF), D3D_OK);
+    device->EndScene();
+    const std::vector<uint32_t> pixels = Pixels();
+    const auto at = [&](UINT x, UINT y) { return pixels[y * kSize + x]; };
+    EXPECT_TRUE(Near(at(0, 16), 0xFF0000)) << std::hex << at(0, 16);
+    EXPECT_TRUE(Near(at(31, 47), 0xFFFF80)) << std::hex << at(31, 47);
+    EXPECT_EQ(at(32, 20), 0u);
+    vertex->Release();
+    pixel->Release();
+
+    // ps_2_0: declared inputs and sampler, a defined constant.
+    Assembled ps2(R"(ps_2_0
+def c1, 0.5, 0.25, 0, 1
+dcl t0.xy
+dcl v0
+dcl_2d s0
+texld r0, t0, s0
+mul r0, r0, c1.x
+mov oC0, r0
+)");
+    ASSERT_EQ(ps2.result, D3D_OK) << ps2.errors;
+    ASSERT_EQ(device->CreatePixelShader(ps2.Function(), &pixel), D3D_OK);
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(pixel);
+    device->BeginScene();
+    ASSERT_EQ(Quad(40, 0, 48, 8, 0xFFFFFFFF), D3D_OK);
+    device->EndScene();
+    EXPECT_TRUE(Near(Pixel(41, 1), 0x800000)) << std::hex << Pixel(41, 1);
+    EXPECT_TRUE(Near(Pixel(46, 6), 0x808080)) << std::hex << Pixel(46, 6);
+    pixel->Release();
 }
