@@ -43,8 +43,9 @@ const std::map<std::string, Operation>& Operations() {
         {"cnd", {3, "mix($2, $1, vec4(greaterThan($0, vec4(0.5))))"}},
         {"sincos", {1, "vec4(cos($w0), sin($w0), 0.0, 0.0)"}},
         {"dst", {2, "vec4(1.0, $0.y * $1.y, $0.z, $1.w)"}},
-        {"lit", {1, "vec4(1.0, max($0.x, 0.0), $0.x > 0.0 ? pow(max($0.y, 0.0), clamp($0.w, "
-                    "-128.0, 128.0)) : 0.0, 1.0)"}},
+        {"lit",
+         {1, "vec4(1.0, max($0.x, 0.0), $0.x > 0.0 ? pow(max($0.y, 0.0), clamp($0.w, "
+             "-128.0, 128.0)) : 0.0, 1.0)"}},
         {"texcrd", {1, "$0"}},
     };
     return kOperations;

@@ -127,9 +127,9 @@ private:
         if (word == "def") {
             return Definition(operands);
         }
-        static const char* kFlow[] = {"rep",   "endrep", "loop",  "endloop", "if",     "ifc",
-                                      "else",  "endif",  "break", "breakc",  "breakp", "call",
-                                      "callnz", "ret",   "label", "setp",    "defi",   "defb"};
+        static const char* kFlow[] = {"rep",    "endrep", "loop",  "endloop", "if",     "ifc",
+                                      "else",   "endif",  "break", "breakc",  "breakp", "call",
+                                      "callnz", "ret",    "label", "setp",    "defi",   "defb"};
         if (std::find(std::begin(kFlow), std::end(kFlow), word) != std::end(kFlow)) {
             return Fail("instruction '" + word + "' is not supported");
         }
@@ -168,8 +168,8 @@ private:
                usage != "2d") {
             usage.pop_back();
         }
-        std::string_view index = word.size() > 4 ? std::string_view(word).substr(4 + usage.size())
-                                                 : std::string_view();
+        std::string_view index =
+            word.size() > 4 ? std::string_view(word).substr(4 + usage.size()) : std::string_view();
         d.usage = usage;
         d.usageIndex = index.empty() ? 0 : Digits(index);
         AsmDestination dest;

@@ -33,6 +33,12 @@ bool qvAlphaPasses(float a) {
 }
 )";
 
+// "TEXCOORD0" to "TEXCOORD7".
+bool IsTexCoord(const std::string& semantic) {
+    return semantic.size() == 9 && semantic.starts_with("TEXCOORD") && semantic[8] >= '0' &&
+           semantic[8] <= '7';
+}
+
 std::string TypeName(unsigned components) {
     return components == 1 ? "float" : "vec" + std::to_string(components);
 }
@@ -110,9 +116,7 @@ bool VertexGlue(std::string& glsl, const std::vector<StageVariable>& variables,
     for (const StageVariable& v : variables) {
         const bool known = v.semantic == "POSITION0" || v.semantic == "COLOR0" ||
                            v.semantic == "COLOR1" || v.semantic == "FOG0" ||
-                           v.semantic == "PSIZE0" ||
-                           (v.semantic.starts_with("TEXCOORD") && v.semantic.size() == 9 &&
-                            v.semantic[8] >= '0' && v.semantic[8] <= '7');
+                           v.semantic == "PSIZE0" || IsTexCoord(v.semantic);
         if (!v.input && (!known || !MakePlain(glsl, v))) {
             errors = "error: vertex output '" + v.semantic + "' cannot be passed on";
             return false;
@@ -133,8 +137,7 @@ std::string PixelSource(const std::string& semantic) {
     if (semantic == "VPOS0") {
         return "vec4(gl_FragCoord.xy - 0.5, 0.0, 1.0)";
     }
-    if (semantic.starts_with("TEXCOORD") && semantic.size() == 9 && semantic[8] >= '0' &&
-        semantic[8] <= '7') {
+    if (IsTexCoord(semantic)) {
         return "vTex[" + semantic.substr(8) + "]";
     }
     return "";
@@ -180,6 +183,21 @@ bool PixelGlue(std::string& glsl, const std::vector<StageVariable>& variables,
 }
 
 } // namespace
+
+int AttributeSlotOf(const std::string& semantic) {
+    static const struct {
+        const char* semantic;
+        int slot;
+    } kSlots[] = {{"POSITION0", 0},      {"POSITIONT0", 0}, {"NORMAL0", 1},
+                  {"COLOR0", 2},         {"COLOR1", 3},     {"BLENDWEIGHT0", 12},
+                  {"BLENDINDICES0", 13}, {"TANGENT0", 14},  {"BINORMAL0", 15}};
+    for (const auto& s : kSlots) {
+        if (semantic == s.semantic) {
+            return s.slot;
+        }
+    }
+    return IsTexCoord(semantic) ? 4 + (semantic[8] - '0') : -1;
+}
 
 std::string StageVariableName(const std::string& semantic, bool input) {
     return (input ? "qv_in_" : "qv_out_") + semantic;

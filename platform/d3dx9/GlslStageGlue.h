@@ -20,6 +20,10 @@ struct StageVariable {
     bool input = true;
 };
 
+// The attribute slot of the device's vertex layouts that a vertex input
+// semantic reads, or -1.
+int AttributeSlotOf(const std::string& semantic);
+
 // Names the translated text's interface variables and entry point must have.
 std::string StageVariableName(const std::string& semantic, bool input);
 constexpr const char* kTranslatedMain = "qv_main";

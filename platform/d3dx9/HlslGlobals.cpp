@@ -48,7 +48,8 @@ std::vector<std::string_view> Tokens(std::string_view text) {
 }
 
 bool IsWord(std::string_view token) {
-    return !token.empty() && (std::isalpha(static_cast<unsigned char>(token[0])) || token[0] == '_');
+    return !token.empty() &&
+           (std::isalpha(static_cast<unsigned char>(token[0])) || token[0] == '_');
 }
 
 } // namespace
@@ -59,14 +60,18 @@ bool CheckGlobalNames(std::string_view text, const std::string& origin, std::str
     int depth = 0;
     for (size_t i = 0; i < tokens.size(); ++i) {
         const std::string_view t = tokens[i];
-        depth += (t == "{" || t == "(" || t == "[") ? 1 : (t == "}" || t == ")" || t == "]") ? -1 : 0;
-        // At the top level, "type name" followed by what ends or qualifies a
-        // variable's declaration.
-        if (depth != 0 || i == 0 || i + 1 >= tokens.size() || !IsWord(t) || !IsWord(tokens[i - 1])) {
+        depth += (t == "{" || t == "(" || t == "[")   ? 1
+                 : (t == "}" || t == ")" || t == "]") ? -1
+                                                      : 0;
+        // At the top level, "type name" (or ", name" in a list) followed by
+        // what ends or qualifies a variable's declaration.
+        if (depth != 0 || i == 0 || i + 1 >= tokens.size() || !IsWord(t) ||
+            !(IsWord(tokens[i - 1]) || tokens[i - 1] == ",")) {
             continue;
         }
         const std::string_view next = tokens[i + 1];
-        if (next != ";" && next != ":" && next != "=" && next != "[" && next != "<") {
+        if (next != ";" && next != ":" && next != "=" && next != "[" && next != "<" &&
+            next != ",") {
             continue;
         }
         if (!declared.insert(t).second) {

@@ -31,27 +31,6 @@ std::string NormalSemantic(std::string semantic) {
     return semantic;
 }
 
-// The attribute slot a vertex input semantic reads (the device's vertex
-// layout slots), or -1.
-int AttributeSlot(const std::string& semantic) {
-    static const struct {
-        const char* semantic;
-        int slot;
-    } kSlots[] = {{"POSITION0", 0},      {"POSITIONT0", 0}, {"NORMAL0", 1},
-                  {"COLOR0", 2},         {"COLOR1", 3},     {"BLENDWEIGHT0", 12},
-                  {"BLENDINDICES0", 13}, {"TANGENT0", 14},  {"BINORMAL0", 15}};
-    for (const auto& s : kSlots) {
-        if (semantic == s.semantic) {
-            return s.slot;
-        }
-    }
-    if (semantic.size() == 9 && semantic.starts_with("TEXCOORD") && semantic[8] >= '0' &&
-        semantic[8] <= '7') {
-        return 4 + (semantic[8] - '0');
-    }
-    return -1;
-}
-
 const spvc_reflected_resource* Resources(spvc_resources resources, spvc_resource_type type,
                                          size_t& count) {
     const spvc_reflected_resource* list = nullptr;
@@ -208,7 +187,7 @@ private:
         spvc_compiler_set_name(compiler_, r.id, v.name.c_str());
         int location = -1;
         if (input && !pixel_) {
-            location = AttributeSlot(v.semantic);
+            location = AttributeSlotOf(v.semantic);
             if (location < 0) {
                 errors = "error: vertex input '" + v.semantic + "' is not supported";
                 return false;

@@ -278,8 +278,8 @@ namespace {
 struct Assembled {
     explicit Assembled(const char* text) {
         ID3DXBuffer* messages = nullptr;
-        result = D3DXAssembleShader(text, static_cast<UINT>(std::strlen(text)), nullptr, nullptr,
-                                    0, &code, &messages);
+        result = D3DXAssembleShader(text, static_cast<UINT>(std::strlen(text)), nullptr, nullptr, 0,
+                                    &code, &messages);
         if (messages) {
             errors = static_cast<const char*>(messages->GetBufferPointer());
             messages->Release();
