@@ -362,3 +362,46 @@ mov oC0, r0
     EXPECT_TRUE(Near(Pixel(46, 6), 0x808080)) << std::hex << Pixel(46, 6);
     pixel->Release();
 }
+
+// Inputs that only shaders read come from the declaration's elements of
+// their usage: here a tangent and blend indices give the colour.
+TEST_F(GlShaderTest, VertexShaderReadsTangentsAndBlendIndices) {
+    const char* text = R"(
+struct VsOut { float4 pos : POSITION; float4 colour : COLOR0; };
+VsOut main(float3 pos : POSITION, float4 tangent : TANGENT, float4 bones : BLENDINDICES) {
+    VsOut o;
+    o.pos = float4(pos, 1.0);
+    o.colour = tangent + float4(0, 0, bones.z / 255.0, 0);
+    return o;
+}
+)";
+    CompiledShader vs(text, "main", "vs_2_0");
+    ASSERT_EQ(vs.result, D3D_OK) << vs.errors;
+    IDirect3DVertexShader9* vertex = nullptr;
+    ASSERT_EQ(device->CreateVertexShader(vs.Function(), &vertex), D3D_OK);
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+        {0, 12, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TANGENT, 0},
+        {0, 28, D3DDECLTYPE_UBYTE4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_BLENDINDICES, 0},
+        D3DDECL_END()};
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    ASSERT_EQ(device->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+    struct Vertex {
+        float x, y, z;
+        float tangent[4];
+        uint8_t bones[4];
+    };
+    const Vertex v[4] = {{-1, 1, 0.5f, {1, 0, 0, 1}, {0, 0, 255, 0}},
+                         {1, 1, 0.5f, {1, 0, 0, 1}, {0, 0, 255, 0}},
+                         {-1, -1, 0.5f, {1, 0, 0, 1}, {0, 0, 255, 0}},
+                         {1, -1, 0.5f, {1, 0, 0, 1}, {0, 0, 255, 0}}};
+    device->SetVertexDeclaration(declaration);
+    device->SetVertexShader(vertex);
+    device->BeginScene();
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Vertex)), D3D_OK);
+    device->EndScene();
+    EXPECT_EQ(Pixel(10, 10), 0xFF00FFu);
+    device->SetVertexDeclaration(nullptr);
+    declaration->Release();
+    vertex->Release();
+}
