@@ -1,12 +1,13 @@
 #include "platform/d3dx9/HlslToSpirv.h"
 
-#include "platform/d3dx9/HlslGlobals.h"
+#include "platform/d3dx9/IsolatedRun.h"
 
 #include <glslang/MachineIndependent/localintermediate.h>
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
 
+#include <cstring>
 #include <limits>
 #include <mutex>
 
@@ -23,11 +24,13 @@ void StartCompiler() {
 constexpr auto kMessages = static_cast<EShMessages>(
     EShMsgReadHlsl | EShMsgSpvRules | EShMsgHlslDX9Compatible | EShMsgHlslLegalization);
 
-// The text, its name, entry point and the environment: HLSL for OpenGL with
-// each interface variable's semantic kept.
-void Prepare(glslang::TShader& shader, const HlslSource& source, const char* const& text,
-             const int& length, const char* const& name) {
-    const EShLanguage stage = shader.getStage();
+// HLSL for OpenGL, each interface variable's semantic kept.
+bool Compile(const HlslSource& source, std::vector<uint32_t>& spirv, std::string& errors) {
+    const char* text = source.text.data();
+    const int length = static_cast<int>(source.text.size());
+    const char* name = source.name.c_str();
+    const EShLanguage stage = source.pixel ? EShLangFragment : EShLangVertex;
+    glslang::TShader shader(stage);
     shader.setStringsWithLengthsAndNames(&text, &length, &name, 1);
     shader.setPreamble(source.preamble.c_str());
     shader.setEntryPoint(source.entryPoint.c_str());
@@ -36,43 +39,6 @@ void Prepare(glslang::TShader& shader, const HlslSource& source, const char* con
     shader.setEnvClient(glslang::EShClientOpenGL, glslang::EShTargetOpenGL_450);
     shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
     shader.setEnvTargetHlslFunctionality1();
-}
-
-// The front end does not survive some faults in the text (a global declared
-// twice with different types); they are looked for in the text with its
-// macros expanded before it is compiled.
-bool CheckExpanded(const HlslSource& source, const char* const& text, const int& length,
-                   const char* const& name, std::string& errors) {
-    glslang::TShader shader(source.pixel ? EShLangFragment : EShLangVertex);
-    Prepare(shader, source, text, length, name);
-    glslang::TShader::ForbidIncluder includer;
-    std::string expanded;
-    if (!shader.preprocess(GetDefaultResources(), 100, ENoProfile, false, false, kMessages,
-                           &expanded, includer)) {
-        errors = shader.getInfoLog();
-        return false;
-    }
-    return CheckGlobalNames(expanded, source.name, errors);
-}
-
-} // namespace
-
-bool CompileHlslToSpirv(const HlslSource& source, std::vector<uint32_t>& spirv,
-                        std::string& errors) {
-    if (source.text.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
-        errors = source.name + ": error: the shader text is too long";
-        return false;
-    }
-    StartCompiler();
-    const char* text = source.text.data();
-    const int length = static_cast<int>(source.text.size());
-    const char* name = source.name.c_str();
-    if (!CheckExpanded(source, text, length, name, errors)) {
-        return false;
-    }
-    const EShLanguage stage = source.pixel ? EShLangFragment : EShLangVertex;
-    glslang::TShader shader(stage);
-    Prepare(shader, source, text, length, name);
     if (!shader.parse(GetDefaultResources(), 100, false, kMessages)) {
         errors = shader.getInfoLog();
         return false;
@@ -95,6 +61,41 @@ bool CompileHlslToSpirv(const HlslSource& source, std::vector<uint32_t>& spirv,
         errors = source.name + ": error: no code was generated. " + logger.getAllMessages();
         return false;
     }
+    return true;
+}
+
+// What the child hands back: 'S' and the SPIR-V words, or 'E' and the
+// messages.
+std::string CompileInChild(const HlslSource& source) {
+    std::vector<uint32_t> spirv;
+    std::string errors;
+    if (!Compile(source, spirv, errors)) {
+        return "E" + errors;
+    }
+    return "S" + std::string(reinterpret_cast<const char*>(spirv.data()), spirv.size() * 4);
+}
+
+} // namespace
+
+bool CompileHlslToSpirv(const HlslSource& source, std::vector<uint32_t>& spirv,
+                        std::string& errors) {
+    if (source.text.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        errors = source.name + ": error: the shader text is too long";
+        return false;
+    }
+    StartCompiler();
+    std::string result;
+    if (!RunIsolated([&] { return CompileInChild(source); }, result) || result.empty() ||
+        (result[0] == 'S' && (result.size() - 1) % 4 != 0)) {
+        errors = source.name + ": error: the shader compiler failed on this text";
+        return false;
+    }
+    if (result[0] != 'S') {
+        errors = result.substr(1);
+        return false;
+    }
+    spirv.resize((result.size() - 1) / 4);
+    std::memcpy(spirv.data(), result.data() + 1, result.size() - 1);
     return true;
 }
 

@@ -18,7 +18,8 @@ struct HlslSource {
     bool pixel = false;
 };
 
-// False with the compiler's messages in `errors`.
+// False with the compiler's messages in `errors`. The front end runs in a
+// child process: a text it does not survive is refused with a message too.
 bool CompileHlslToSpirv(const HlslSource& source, std::vector<uint32_t>& spirv,
                         std::string& errors);
 
