@@ -17,6 +17,19 @@ out float vDepth;
 const char* kPixelInputs = R"(in vec4 vDiffuse;
 in vec4 vSpecular;
 in vec4 vTex[8];
+in float vFog;
+in float vDepth;
+uniform vec4 uFog; // start, end, density
+uniform vec4 uFogColour;
+uniform int qvFog; // 0 none, 1 the vertex's factor, 10 + D3DFOG_* per pixel
+vec4 qvFogged(vec4 c) {
+    float d = abs(vDepth);
+    float f = qvFog == 1 ? vFog
+            : qvFog == 13 ? (uFog.y - d) / (uFog.y - uFog.x)
+            : qvFog == 11 ? exp(-uFog.z * d)
+            : exp(-(uFog.z * d) * (uFog.z * d));
+    return qvFog == 0 ? c : vec4(mix(uFogColour.rgb, c.rgb, clamp(f, 0.0, 1.0)), c.a);
+}
 uniform float uAlphaRef; // 0..255
 uniform int qvAlphaFunc; // D3DCMP_*, 0 without the test
 bool qvAlphaPasses(float a) {
@@ -164,6 +177,9 @@ bool PixelGlue(std::string& glsl, const std::vector<StageVariable>& variables,
             continue;
         }
         if (v.semantic == "COLOR0") {
+            if (v.components == 4) {
+                main << "    " << v.name << " = qvFogged(" << v.name << ");\n";
+            }
             main << "    if (!qvAlphaPasses(floor(clamp(" << Widen(v)
                  << ".a, 0.0, 1.0) * 255.0 + 0.5))) discard;\n";
         } else if (v.semantic == "DEPTH0") {

@@ -5,7 +5,8 @@
 // vDepth), so a shader stage pairs with a shader or a fixed-function stage
 // alike. The vertex stage turns Direct3D's clip space (depth 0..w, y up,
 // pixel centres on integer coordinates) into OpenGL's as the fixed-function
-// programs do (rows top first); the pixel stage runs the alpha test.
+// programs do (rows top first); the pixel stage applies fog to its colour
+// and runs the alpha test, as Direct3D does after a pixel shader.
 #pragma once
 
 #include <string>

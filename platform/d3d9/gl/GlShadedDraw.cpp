@@ -32,6 +32,17 @@ void PassAllTexCoords(const VertexLayout& layout, ProgramKey& key) {
     }
 }
 
+// How the pixel stage fogs a shader's colour: not at all, by the factor the
+// vertex stage gives, or per pixel (10 + the table mode). Pixel shaders of
+// version 3 fog for themselves.
+GLint FogMode(const plat::memd3d::DeviceState& state, const BoundShader& pixel) {
+    if (!state.render[D3DRS_FOGENABLE] || !pixel.code || (pixel.code->version & 0xFFFF) >= 0x300) {
+        return 0;
+    }
+    const DWORD table = state.render[D3DRS_FOGTABLEMODE];
+    return table != D3DFOG_NONE ? static_cast<GLint>(10 + table) : 1;
+}
+
 int32_t WholeValue(float value) {
     if (std::isnan(value)) {
         return 0;
@@ -120,6 +131,7 @@ HRESULT GlDrawer::DrawShaded(const DrawInputs& inputs, const DrawRange& range) {
     glUniform1i(program->alphaFunc, state.render[D3DRS_ALPHATESTENABLE]
                                         ? static_cast<GLint>(state.render[D3DRS_ALPHAFUNC])
                                         : 0);
+    glUniform1i(program->fog, FogMode(state, inputs.pixelShader));
     UploadConstants(inputs.vertexShader, state.vertexConstants, kVertexConstantBinding);
     UploadConstants(inputs.pixelShader, state.pixelConstants, kPixelConstantBinding);
     ApplyFixedStates(state, inputs.layout.pretransformed && !inputs.vertexShader.code);

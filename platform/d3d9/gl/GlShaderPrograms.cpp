@@ -23,6 +23,7 @@ GlShadedProgram Build(const BoundShader& vertex, const BoundShader& pixel, const
     }
     LocateUniforms(made.fixed); // leaves the program in use
     made.alphaFunc = glGetUniformLocation(made.fixed.id, "qvAlphaFunc");
+    made.fog = glGetUniformLocation(made.fixed.id, "qvFog");
     BindConstants(made.fixed.id, "qv_VertexConstants", kVertexConstantBinding);
     BindConstants(made.fixed.id, "qv_PixelConstants", kPixelConstantBinding);
     for (GLint unit = 0; pixel.code && unit < 16; ++unit) {

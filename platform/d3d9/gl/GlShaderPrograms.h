@@ -16,6 +16,7 @@ namespace plat::gld3d {
 struct GlShadedProgram {
     GlProgram fixed; // the program, with the fixed-function uniforms it has
     int alphaFunc = -1;
+    int fog = -1;
 };
 
 // A shader bound for a draw: its code and the device object's serial number.

@@ -3,6 +3,7 @@
 #include "tests/platform/d3d9/gl/GlDeviceFixture.h"
 #include "tests/platform/d3dx9/CompiledShader.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -197,6 +198,22 @@ float4 main(float4 colour : COLOR0) : COLOR { return (UseSecond ? Second : First
     Quad(0, 0, 8, 8, 0xFFFFFFFF);
     device->EndScene();
     EXPECT_EQ(Pixel(2, 2), 0u);
+
+    // Fog applies to what the shader writes: per pixel, linear from 0 to 1,
+    // at the quad's depth all fog colour.
+    const float one = 1.0f;
+    const float zero = 0.0f;
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
+    device->SetRenderState(D3DRS_FOGSTART, std::bit_cast<DWORD>(zero));
+    device->SetRenderState(D3DRS_FOGEND, std::bit_cast<DWORD>(one));
+    device->SetRenderState(D3DRS_FOGCOLOR, 0x0000FF);
+    device->BeginScene();
+    Quad(0, 0, 8, 8, 0xFFFFFFFF);
+    device->EndScene();
+    EXPECT_EQ(Pixel(2, 2), 0x0000FFu);
+    device->SetRenderState(D3DRS_FOGENABLE, FALSE);
     pixel->Release();
 }
 
