@@ -5,6 +5,13 @@ find_package(Threads REQUIRED)
 find_package(SDL2 REQUIRED)
 # OpenGL 3.3 core: the gl device backend.
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)
+# glslang and SPIRV-Cross: shader text to SPIR-V to GLSL for the shader compiler.
+find_package(glslang CONFIG REQUIRED)
+pkg_check_modules(SPIRV_CROSS REQUIRED IMPORTED_TARGET spirv-cross-c-shared)
+add_library(vux_shader_compiler INTERFACE)
+target_link_libraries(vux_shader_compiler INTERFACE glslang::glslang glslang::SPIRV
+                      glslang::glslang-default-resource-limits PkgConfig::SPIRV_CROSS)
+target_compile_definitions(vux_shader_compiler INTERFACE ENABLE_HLSL)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 if(NOT VUX_SANITIZE STREQUAL "fuzz")

@@ -216,6 +216,10 @@ public:
     virtual HRESULT GetVertexShader(IDirect3DVertexShader9** shader) = 0;
     virtual HRESULT SetVertexShaderConstantF(UINT start, const float* data, UINT count) = 0;
     virtual HRESULT GetVertexShaderConstantF(UINT start, float* data, UINT count) = 0;
+    virtual HRESULT SetVertexShaderConstantI(UINT start, const int* data, UINT count) = 0;
+    virtual HRESULT GetVertexShaderConstantI(UINT start, int* data, UINT count) = 0;
+    virtual HRESULT SetVertexShaderConstantB(UINT start, const BOOL* data, UINT count) = 0;
+    virtual HRESULT GetVertexShaderConstantB(UINT start, BOOL* data, UINT count) = 0;
     virtual HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset,
                                     UINT stride) = 0;
     virtual HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offset,
@@ -229,6 +233,10 @@ public:
     virtual HRESULT GetPixelShader(IDirect3DPixelShader9** shader) = 0;
     virtual HRESULT SetPixelShaderConstantF(UINT start, const float* data, UINT count) = 0;
     virtual HRESULT GetPixelShaderConstantF(UINT start, float* data, UINT count) = 0;
+    virtual HRESULT SetPixelShaderConstantI(UINT start, const int* data, UINT count) = 0;
+    virtual HRESULT GetPixelShaderConstantI(UINT start, int* data, UINT count) = 0;
+    virtual HRESULT SetPixelShaderConstantB(UINT start, const BOOL* data, UINT count) = 0;
+    virtual HRESULT GetPixelShaderConstantB(UINT start, BOOL* data, UINT count) = 0;
 };
 
 class IDirect3D9 : public IUnknown {

@@ -1,6 +1,7 @@
 // D3DX effects: an effect file's parameters, techniques and passes, driven
-// through ID3DXEffect. Shader bodies stay text and are compiled by the device
-// backend (the memory backend keeps them as they are).
+// through ID3DXEffect. The passes' shaders are compiled from the effect's
+// text with D3DXCompileShader; their constants and samplers are fed from the
+// effect's parameters.
 #pragma once
 
 #include "platform/d3dx9/EffectTypes.h"

@@ -1,8 +1,10 @@
-// The memory block behind ID3DXBuffer.
+// The memory block behind ID3DXBuffer, and the way D3DX calls hand back an
+// error text.
 #pragma once
 
 #include "platform/d3dx9/EffectTypes.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +14,8 @@ class EffectBuffer : public ID3DXBuffer {
 public:
     // The text and a terminating zero.
     explicit EffectBuffer(std::string_view text);
+    // The bytes as they are.
+    EffectBuffer(const void* data, size_t size);
     HRESULT QueryInterface(REFIID riid, void** object) override {
         return QueryUnknownOnly(this, riid, object);
     }
@@ -24,5 +28,9 @@ private:
     std::vector<char> bytes_;
     ULONG refs_ = 1;
 };
+
+// Logs the message and, when `errors` is given, hands it back there; returns
+// `result`.
+HRESULT ReturnErrorText(HRESULT result, const std::string& message, ID3DXBuffer** errors);
 
 } // namespace plat::d3dx9

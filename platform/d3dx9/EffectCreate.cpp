@@ -2,7 +2,6 @@
 #include "platform/d3dx9/Effect.h"
 #include "platform/d3dx9/EffectBuffer.h"
 #include "platform/d3dx9/EffectObject.h"
-#include "platform/win32/Log.h"
 #include "platform/win32/Path.h"
 
 #include <algorithm>
@@ -13,14 +12,6 @@
 namespace {
 
 constexpr HRESULT kFileNotFound = MAKE_HRESULT_VALUE(0x80070002u);
-
-HRESULT Refuse(HRESULT result, const std::string& message, ID3DXBuffer** errors) {
-    plat::Log("D3DX: " + message);
-    if (errors) {
-        *errors = new plat::d3dx9::EffectBuffer(message);
-    }
-    return result;
-}
 
 bool ReadWholeFile(const char* path, std::string& text) {
     FILE* file = plat::OpenFile(path, "rb");
@@ -41,18 +32,18 @@ HRESULT Create(IDirect3DDevice9* device, std::string text, const std::string& or
                const D3DXMACRO* defines, ID3DXEffectPool* pool, ID3DXEffect** effect,
                ID3DXBuffer** errors) {
     if ((defines && defines->Name) || pool) {
-        return Refuse(E_NOTIMPL, origin + ": error: macros and effect pools are not supported",
-                      errors);
+        return plat::d3dx9::ReturnErrorText(
+            E_NOTIMPL, origin + ": error: macros and effect pools are not supported", errors);
     }
     std::string messages;
     auto description = plat::d3dx9::ParseEffect(text, messages);
     if (!description) {
-        return Refuse(D3DXERR_INVALIDDATA, origin + messages, errors);
+        return plat::d3dx9::ReturnErrorText(D3DXERR_INVALIDDATA, origin + messages, errors);
     }
-    auto* made = new plat::d3dx9::EffectObject(std::move(*description), std::move(text));
+    auto* made = new plat::d3dx9::EffectObject(std::move(*description));
     if (!made->Build(device, messages)) {
         made->Release();
-        return Refuse(D3DXERR_INVALIDDATA, origin + ": " + messages, errors);
+        return plat::d3dx9::ReturnErrorText(D3DXERR_INVALIDDATA, origin + ": " + messages, errors);
     }
     *effect = made;
     return D3D_OK;
@@ -73,7 +64,8 @@ HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* device, const char* path,
     *effect = nullptr;
     std::string text;
     if (!ReadWholeFile(path, text)) {
-        return Refuse(kFileNotFound, std::string(path) + ": error: cannot open the file", errors);
+        return plat::d3dx9::ReturnErrorText(
+            kFileNotFound, std::string(path) + ": error: cannot open the file", errors);
     }
     return Create(device, std::move(text), path, defines, pool, effect, errors);
 }

@@ -14,13 +14,14 @@ public:
         std::vector<EffectToken> tokens;
         while (SkipBlanks(error)) {
             if (pos_ >= text_.size()) {
-                tokens.push_back({EffectToken::End, "", line_, column_});
+                tokens.push_back({EffectToken::End, "", line_, column_, pos_, pos_});
                 return tokens;
             }
-            EffectToken token{EffectToken::End, "", line_, column_};
+            EffectToken token{EffectToken::End, "", line_, column_, pos_, pos_};
             if (!Next(token, error)) {
                 return std::nullopt;
             }
+            token.end = pos_;
             tokens.push_back(std::move(token));
         }
         return std::nullopt;

@@ -14,6 +14,8 @@ struct EffectToken {
     std::string text; // a string's contents without the quotes
     int line = 1;
     int column = 1;
+    size_t begin = 0; // the bytes of the text the token covers
+    size_t end = 0;
 };
 
 // The tokens ending with an End token, or nothing with `error` set for text

@@ -22,8 +22,8 @@ template <class T> D3DXHANDLE NamedHandle(const std::vector<T>& list, const char
 
 } // namespace
 
-EffectObject::EffectObject(EffectDescription description, std::string source)
-    : source_(std::move(source)), functions_(std::move(description.functions)),
+EffectObject::EffectObject(EffectDescription description)
+    : source_(std::move(description.shaderText)), functions_(std::move(description.functions)),
       parameters_(std::move(description.parameters)),
       passes_(std::move(description.techniques), parameters_) {
     current_ = passes_.Techniques().empty() ? nullptr : &passes_.Techniques().front();

@@ -14,7 +14,7 @@ namespace plat::d3dx9 {
 
 class EffectObject : public ID3DXEffect {
 public:
-    EffectObject(EffectDescription description, std::string source);
+    explicit EffectObject(EffectDescription description);
 
     // Makes the shaders on the device; false with `errors` set on failure.
     bool Build(IDirect3DDevice9* device, std::string& errors);

@@ -29,9 +29,17 @@ class Parser {
 public:
     explicit Parser(std::vector<EffectToken> tokens) : tokens_(std::move(tokens)) {}
 
-    EffectDescription Run() {
+    EffectDescription Run(std::string_view text) {
         while (Peek().kind != EffectToken::End) {
             TopLevel();
+        }
+        effect_.shaderText = text;
+        for (const auto& [from, to] : effectOnly_) {
+            for (size_t i = from; i < to; ++i) {
+                if (effect_.shaderText[i] != '\n') {
+                    effect_.shaderText[i] = ' ';
+                }
+            }
         }
         return std::move(effect_);
     }
@@ -92,14 +100,20 @@ private:
         }
     }
 
+    // What the shader compiler must not read: from `from` to the end of the
+    // last token taken.
+    void EffectOnly(size_t from) { effectOnly_.emplace_back(from, tokens_[pos_ - 1].end); }
+
     // --- Declarations ---
     void TopLevel() {
         if (Accept(";")) {
             return;
         }
+        const size_t from = Peek().begin;
         if (Is("technique") || Is("technique9")) {
             Take();
             effect_.techniques.push_back(Technique());
+            EffectOnly(from);
             return;
         }
         if (Accept("struct")) {
@@ -124,6 +138,9 @@ private:
             FailAt(typeToken, "unknown parameter type '" + typeName + "'");
         }
         EffectVariable parameter = Variable(*shape, name, true);
+        if (parameter.type >= D3DXPT_STRING && parameter.type <= D3DXPT_TEXTURECUBE) {
+            EffectOnly(from);
+        }
         if (!isStatic) {
             effect_.parameters.push_back(std::move(parameter));
         }
@@ -160,11 +177,17 @@ private:
             Binding(v);
         }
         if (isParameter && Is("<")) {
+            const size_t from = Peek().begin;
             v.annotations = Annotations();
+            EffectOnly(from);
         }
         v.data.assign(v.Words(), 0);
+        const size_t from = Peek().begin;
         if (Accept("=")) {
             Initializer(v);
+            if (isParameter && v.type >= D3DXPT_SAMPLER && v.type <= D3DXPT_SAMPLERCUBE) {
+                EffectOnly(from);
+            }
         }
         Expect(";");
         return v;
@@ -179,8 +202,12 @@ private:
         Expect("(");
         const std::string reg = Identifier("a register");
         Expect(")");
-        if (reg.size() > 1 && (reg[0] == 's' || reg[0] == 'S')) {
-            v.samplerRegister = std::atoi(reg.c_str() + 1);
+        const long read = reg.size() > 1 ? std::strtol(reg.c_str() + 1, nullptr, 10) : -1;
+        const int number = read >= 0 && read < 65536 ? static_cast<int>(read) : 65536;
+        if (reg[0] == 's' || reg[0] == 'S') {
+            v.samplerRegister = number;
+        } else if (reg[0] == 'c' || reg[0] == 'C') {
+            v.constantRegister = number;
         }
     }
 
@@ -420,6 +447,7 @@ private:
     std::vector<EffectToken> tokens_;
     size_t pos_ = 0;
     EffectDescription effect_;
+    std::vector<std::pair<size_t, size_t>> effectOnly_;
 };
 
 } // namespace
@@ -430,7 +458,7 @@ std::optional<EffectDescription> ParseEffect(std::string_view text, std::string&
         return std::nullopt;
     }
     try {
-        return Parser(std::move(*tokens)).Run();
+        return Parser(std::move(*tokens)).Run(text);
     } catch (const ParseError& error) {
         errors = error.what();
         return std::nullopt;

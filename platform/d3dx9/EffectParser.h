@@ -45,6 +45,7 @@ struct EffectVariable {
     std::vector<EffectVariable> annotations;
     std::vector<StateAssignment> samplerStates; // a sampler's sampler_state block
     int samplerRegister = -1;                   // from register(sN)
+    int constantRegister = -1;                  // from register(cN)
 
     bool IsNumeric() const {
         return type == D3DXPT_BOOL || type == D3DXPT_INT || type == D3DXPT_FLOAT;
@@ -68,6 +69,10 @@ struct EffectDescription {
     std::vector<EffectVariable> parameters;
     std::vector<EffectTechniqueInfo> techniques;
     std::vector<std::string> functions;
+    // The text with what only effects have (techniques, textures, strings,
+    // annotations, sampler_state blocks) blanked out, lines kept: what the
+    // shader compiler reads.
+    std::string shaderText;
 };
 
 // The effect's structure, or nothing with `errors` set to

@@ -1,33 +1,11 @@
 #include "platform/d3dx9/EffectPasses.h"
 
-#include "platform/d3d9/ShaderText.h"
+#include "platform/d3dx9/ShaderProfile.h"
 
 #include <algorithm>
 #include <bit>
-#include <cctype>
-#include <set>
 
 namespace plat::d3dx9 {
-
-namespace {
-
-// "vs_2_0" -> 0x200; letters after the major version ("ps_2_b") count as minor 1.
-DWORD ProfileVersion(const std::string& profile) {
-    if (profile.size() < 6 || !std::isdigit(static_cast<unsigned char>(profile[3]))) {
-        return 0xFFFF;
-    }
-    const DWORD major = static_cast<DWORD>(profile[3] - '0');
-    const DWORD minor = std::isdigit(static_cast<unsigned char>(profile[5]))
-                            ? static_cast<DWORD>(profile[5] - '0')
-                            : 1;
-    return (major << 8) | minor;
-}
-
-bool IsSampler(const EffectVariable& v) {
-    return v.type >= D3DXPT_SAMPLER && v.type <= D3DXPT_SAMPLERCUBE;
-}
-
-} // namespace
 
 EffectPasses::EffectPasses(std::vector<EffectTechniqueInfo> techniques,
                            EffectParameters& parameters)
@@ -41,6 +19,11 @@ EffectPasses::~EffectPasses() {
         }
         if (shaders.pixel) {
             shaders.pixel->Release();
+        }
+        for (ConstantTable* table : {shaders.vertexConstants, shaders.pixelConstants}) {
+            if (table) {
+                table->Release();
+            }
         }
     }
     if (device_) {
@@ -66,40 +49,10 @@ bool EffectPasses::Build(IDirect3DDevice9* device, const std::string& source, st
                 const bool vertex = a.state.target == StateTarget::VertexShader;
                 const DWORD have =
                     (vertex ? caps.VertexShaderVersion : caps.PixelShaderVersion) & 0xFFFF;
-                valid = valid && ProfileVersion(a.value.profile) <= have;
+                valid = valid && (ShaderVersionToken(a.value.profile) & 0xFFFF) <= have;
             }
         }
         valid_[&technique] = valid;
-    }
-    return true;
-}
-
-bool EffectPasses::BuildPass(const EffectPassInfo& pass, const std::string& source,
-                             std::string& errors) {
-    plat::d3d9::IShaderTextCompiler* compiler = plat::d3d9::ShaderTextCompilerOf(device_);
-    PassShaders& shaders = shaders_[&pass];
-    for (const StateAssignment& a : pass.states) {
-        const bool vertex = a.state.target == StateTarget::VertexShader;
-        if (!vertex && a.state.target != StateTarget::PixelShader) {
-            continue;
-        }
-        (vertex ? shaders.setsVertex : shaders.setsPixel) = true;
-        if (a.value.kind != StateValue::Shader) {
-            continue;
-        }
-        if (!compiler) {
-            errors = "error: the device cannot make shaders from effect text";
-            return false;
-        }
-        const plat::d3d9::ShaderText text{a.value.profile, a.value.entryPoint, source};
-        const HRESULT made =
-            vertex ? compiler->CreateVertexShaderFromText(text, &shaders.vertex, errors)
-                   : compiler->CreatePixelShaderFromText(text, &shaders.pixel, errors);
-        if (FAILED(made)) {
-            errors =
-                "error: shader '" + a.value.entryPoint + "' (" + a.value.profile + "): " + errors;
-            return false;
-        }
     }
     return true;
 }
@@ -184,31 +137,6 @@ void EffectPasses::AddSampler(const EffectVariable& sampler, UINT reg, std::vect
     }
 }
 
-// Samplers the shaders read: those given a register keep it, the others take
-// the lowest free registers in the order they are declared.
-void EffectPasses::AddShaderSamplers(std::vector<Op>& ops) const {
-    std::set<UINT> taken;
-    for (const EffectVariable& p : parameters_.All()) {
-        if (IsSampler(p) && p.samplerRegister >= 0) {
-            taken.insert(static_cast<UINT>(p.samplerRegister));
-        }
-    }
-    UINT next = 0;
-    for (const EffectVariable& p : parameters_.All()) {
-        if (!IsSampler(p)) {
-            continue;
-        }
-        if (p.samplerRegister >= 0) {
-            AddSampler(p, static_cast<UINT>(p.samplerRegister), ops);
-            continue;
-        }
-        while (taken.contains(next)) {
-            ++next;
-        }
-        AddSampler(p, next++, ops);
-    }
-}
-
 std::vector<EffectPasses::Op> EffectPasses::Resolve(const EffectPassInfo& pass) const {
     std::vector<Op> ops;
     const PassShaders& shaders = shaders_.at(&pass);
@@ -236,9 +164,7 @@ std::vector<EffectPasses::Op> EffectPasses::Resolve(const EffectPassInfo& pass) 
             ops.push_back({a.state.target, a.index, a.state.id, Evaluate(a)});
         }
     }
-    if (shaders.pixel || shaders.vertex) {
-        AddShaderSamplers(ops);
-    }
+    AddShaderSamplers(shaders, ops);
     return ops;
 }
 
@@ -360,6 +286,7 @@ HRESULT EffectPasses::BeginPass(UINT pass) {
     for (const Op& op : Resolve(running_->passes[pass])) {
         Apply(op);
     }
+    SetConstants(shaders_.at(&running_->passes[pass]));
     return D3D_OK;
 }
 
@@ -374,6 +301,7 @@ HRESULT EffectPasses::Commit() {
             Apply(op);
         }
     }
+    SetConstants(shaders_.at(&pass));
     return D3D_OK;
 }
 

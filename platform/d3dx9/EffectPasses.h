@@ -1,9 +1,11 @@
-// The techniques and passes of an effect: their shaders (made by the device
-// backend from the effect text), whether the device can run them, and the
-// running of a technique: Begin saves the device state its passes change,
-// each pass applies its assignments and its samplers, End restores.
+// The techniques and passes of an effect: their shaders (compiled from the
+// effect text, each with its constant table), whether the device can run
+// them, and the running of a technique: Begin saves the device state its
+// passes change, each pass applies its assignments, the samplers its shaders
+// read and the parameter values into their constants; End restores.
 #pragma once
 
+#include "platform/d3dx9/ConstantTable.h"
 #include "platform/d3dx9/EffectParameters.h"
 
 #include <map>
@@ -18,9 +20,9 @@ public:
     EffectPasses(const EffectPasses&) = delete;
     EffectPasses& operator=(const EffectPasses&) = delete;
 
-    // Makes every pass's shaders on the device from the effect text and works
-    // out which techniques the device can run; false with `errors` set when a
-    // shader cannot be made.
+    // Compiles every pass's shaders from the effect's shader text, makes them
+    // on the device and works out which techniques the device can run; false
+    // with `errors` set when a shader cannot be made.
     bool Build(IDirect3DDevice9* device, const std::string& source, std::string& errors);
 
     const std::vector<EffectTechniqueInfo>& Techniques() const { return techniques_; }
@@ -44,6 +46,8 @@ private:
         bool setsPixel = false;
         IDirect3DVertexShader9* vertex = nullptr;
         IDirect3DPixelShader9* pixel = nullptr;
+        ConstantTable* vertexConstants = nullptr;
+        ConstantTable* pixelConstants = nullptr;
     };
     // One device call a pass makes.
     struct Op {
@@ -55,9 +59,13 @@ private:
     };
 
     bool BuildPass(const EffectPassInfo& pass, const std::string& source, std::string& errors);
+    bool BuildShader(const StateAssignment& a, const std::string& source, PassShaders& shaders,
+                     std::string& errors);
     std::vector<Op> Resolve(const EffectPassInfo& pass) const;
     void AddSampler(const EffectVariable& sampler, UINT reg, std::vector<Op>& ops) const;
-    void AddShaderSamplers(std::vector<Op>& ops) const;
+    void AddShaderSamplers(const PassShaders& shaders, std::vector<Op>& ops) const;
+    // The parameters' values into the constants of the pass's shaders.
+    void SetConstants(const PassShaders& shaders);
     DWORD Evaluate(const StateAssignment& a) const;
     void Apply(const Op& op);
     bool Capture(const Op& op, DWORD flags, Op& saved);

@@ -70,7 +70,7 @@ struct D3DXTECHNIQUE_DESC {
 struct D3DXPASS_DESC {
     const char* Name;
     UINT Annotations;
-    const DWORD* pVertexShaderFunction; // compiled code; null, bodies are kept as text
+    const DWORD* pVertexShaderFunction; // null: the code is handed to the device only
     const DWORD* pPixelShaderFunction;
 };
 

@@ -3,8 +3,9 @@
 // draws with OpenGL: clears and draws go to framebuffers, Present shows the
 // back buffer in the window, and render-target read-back copies the drawn
 // pixels into the memory surface first. Fixed-function states become GLSL
-// programs generated per state combination. The call log does not record
-// unless a caller turns it on.
+// programs generated per state combination; bound shaders draw with the GLSL
+// their code carries. The call log does not record unless a caller turns it
+// on.
 #pragma once
 
 #include "platform/d3d9/gl/GlContext.h"
@@ -52,19 +53,15 @@ private:
     GlSurfaceTarget* FindTarget(IDirect3DSurface9* surface);
     void Bind(GlTarget& target);
     DrawInputs Inputs();
-    // The checks and inputs every draw shares: the fixed-function program, the
-    // vertex layout and, for draws from buffers, the bound streams.
+    // The checks and inputs every draw shares: the vertex layout and, for
+    // draws from buffers, the bound streams.
     HRESULT PrepareDraw(DrawInputs& inputs, bool bufferStreams);
-    // False (logged once) while a vertex or pixel shader is bound: only the
-    // fixed-function pipeline is drawn so far.
-    bool FixedFunction();
 
     std::unique_ptr<GlContext> context_;
     uint32_t backBufferId_ = 0;
     std::unordered_map<uint32_t, std::shared_ptr<GlSurfaceTarget>> targets_;
     GlTarget* current_ = nullptr;
     std::unique_ptr<GlDrawer> drawer_;
-    bool shaderRefusalLogged_ = false;
 };
 
 } // namespace plat::gld3d

@@ -1,6 +1,7 @@
 #include "platform/d3d9/gl/GlDevice.h"
 
 #include "platform/d3d9/memory/MemoryBuffer.h"
+#include "platform/d3d9/memory/MemoryShaders.h"
 #include "platform/d3d9/memory/MemoryTexture.h"
 #include "platform/win32/Log.h"
 
@@ -41,31 +42,25 @@ StreamInput BufferStream(IDirect3DDevice9* device, UINT stream) {
     return input;
 }
 
-} // namespace
-
-bool GlDevice::FixedFunction() {
-    IDirect3DVertexShader9* vertex = nullptr;
-    IDirect3DPixelShader9* pixel = nullptr;
-    GetVertexShader(&vertex);
-    GetPixelShader(&pixel);
-    const bool programmable = vertex || pixel;
-    if (vertex) {
-        vertex->Release();
+template <class Shader> BoundShader Bound(Shader* shader) {
+    const auto* memory = dynamic_cast<plat::memd3d::MemoryShader<Shader>*>(shader);
+    if (shader) {
+        shader->Release(); // still held by the device's binding
     }
-    if (pixel) {
-        pixel->Release();
-    }
-    if (programmable && !shaderRefusalLogged_) {
-        plat::Log("Direct3D (gl): draws with vertex or pixel shaders are not supported yet; "
-                  "they draw nothing");
-        shaderRefusalLogged_ = true;
-    }
-    return !programmable;
+    return memory ? BoundShader{&memory->Code(), memory->Id()} : BoundShader{};
 }
+
+} // namespace
 
 DrawInputs GlDevice::Inputs() {
     DrawInputs inputs;
     inputs.state = &State();
+    IDirect3DVertexShader9* vertex = nullptr;
+    IDirect3DPixelShader9* pixel = nullptr;
+    GetVertexShader(&vertex);
+    GetPixelShader(&pixel);
+    inputs.vertexShader = Bound(vertex);
+    inputs.pixelShader = Bound(pixel);
     for (UINT stage = 0; stage < kStages; ++stage) {
         IDirect3DBaseTexture9* texture = nullptr;
         GetTexture(stage, &texture);
@@ -84,9 +79,6 @@ DrawInputs GlDevice::Inputs() {
 }
 
 HRESULT GlDevice::PrepareDraw(DrawInputs& inputs, bool bufferStreams) {
-    if (!FixedFunction()) {
-        return D3DERR_NOTAVAILABLE;
-    }
     inputs = Inputs();
     if (!Layout(this, inputs.layout)) {
         return D3DERR_INVALIDCALL;

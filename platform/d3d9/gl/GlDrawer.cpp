@@ -61,11 +61,13 @@ GlDrawer::GlDrawer() {
     glBindVertexArray(vao_);
     vertexBuffer_ = MakeBuffer(GL_ARRAY_BUFFER);
     indexBuffer_ = MakeBuffer(GL_ELEMENT_ARRAY_BUFFER);
+    glGenBuffers(2, constantBuffers_.data());
 }
 
 GlDrawer::~GlDrawer() {
     glDeleteBuffers(1, &vertexBuffer_);
     glDeleteBuffers(1, &indexBuffer_);
+    glDeleteBuffers(2, constantBuffers_.data());
     glDeleteVertexArrays(1, &vao_);
 }
 
@@ -153,6 +155,9 @@ void GlDrawer::UseProgram(const GlProgram& program) {
 }
 
 HRESULT GlDrawer::Draw(const DrawInputs& inputs, const DrawRange& range) {
+    if (inputs.vertexShader.code || inputs.pixelShader.code) {
+        return DrawShaded(inputs, range);
+    }
     uint32_t textured = 0;
     for (UINT stage = 0; stage < kStages; ++stage) {
         textured |= (inputs.textures[stage] ? 1u : 0u) << stage;
@@ -171,10 +176,15 @@ HRESULT GlDrawer::Draw(const DrawInputs& inputs, const DrawRange& range) {
     UseProgram(*program);
     SetUniforms(*program, *inputs.state, targetWidth_, targetHeight_);
     ApplyFixedStates(*inputs.state, inputs.layout.pretransformed);
+    Submit(range);
+    return D3D_OK;
+}
+
+void GlDrawer::Submit(const DrawRange& range) {
     const auto count = static_cast<GLsizei>(ElementCount(range.type, range.primitives));
     if (!range.indices) {
         glDrawArrays(Mode(range.type), 0, count);
-        return D3D_OK;
+        return;
     }
     const size_t indexBytes = range.wideIndices ? 4 : 2;
     const size_t at = Stream(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_, indexCursor_, range.indices,
@@ -183,7 +193,6 @@ HRESULT GlDrawer::Draw(const DrawInputs& inputs, const DrawRange& range) {
                              range.wideIndices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                              reinterpret_cast<const void*>(at),
                              range.baseVertex - static_cast<GLint>(range.firstVertex));
-    return D3D_OK;
 }
 
 } // namespace plat::gld3d

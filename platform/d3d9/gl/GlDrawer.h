@@ -6,12 +6,14 @@
 #pragma once
 
 #include "platform/d3d9/gl/GlProgramCache.h"
+#include "platform/d3d9/gl/GlShaderPrograms.h"
 #include "platform/d3d9/gl/GlTextureCache.h"
 #include "platform/d3d9/gl/GlVertexLayout.h"
 #include "platform/d3d9/memory/DeviceState.h"
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace plat::gld3d {
 
@@ -27,6 +29,8 @@ struct DrawInputs {
     std::array<StreamInput, 16> streams{};
     std::array<IDirect3DBaseTexture9*, kStages> textures{};
     std::array<unsigned, kStages> rendered{}; // framebuffer textures standing for them
+    BoundShader vertexShader;
+    BoundShader pixelShader;
 };
 
 struct DrawRange {
@@ -53,7 +57,7 @@ public:
     void EndFrame() { textures_.EndFrame(); }
     // Programs bound since creation, and programs built.
     uint64_t ProgramSwitches() const { return programSwitches_; }
-    size_t ProgramCount() const { return programs_.Size(); }
+    size_t ProgramCount() const { return programs_.Size() + shaded_.Size(); }
     // The size of the framebuffer drawn into, for the pixel-centre offset.
     void SetTargetSize(UINT width, UINT height);
 
@@ -63,6 +67,12 @@ private:
     bool BindVertices(const DrawInputs& inputs, const DrawRange& range);
     bool BindTextures(const DrawInputs& inputs, const ProgramKey& key);
     void UseProgram(const GlProgram& program);
+    void Submit(const DrawRange& range);
+    // A draw with a vertex or a pixel shader bound (GlShadedDraw.cpp).
+    HRESULT DrawShaded(const DrawInputs& inputs, const DrawRange& range);
+    bool BindShaderTextures(const DrawInputs& inputs);
+    void UploadConstants(const BoundShader& shader, const std::vector<float>& registers,
+                         unsigned binding);
 
     unsigned vao_ = 0;
     unsigned vertexBuffer_ = 0;
@@ -74,7 +84,10 @@ private:
     UINT targetWidth_ = 1;
     UINT targetHeight_ = 1;
     GlProgramCache programs_;
+    GlShaderPrograms shaded_;
     GlTextureCache textures_;
+    std::array<unsigned, 2> constantBuffers_{};
+    std::vector<float> constantStaging_;
 };
 
 } // namespace plat::gld3d

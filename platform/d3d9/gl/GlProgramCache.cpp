@@ -28,9 +28,11 @@ GLuint CompileStage(GLenum type, const std::string& text) {
     return shader;
 }
 
-GLuint Link(const ProgramKey& key) {
-    const GLuint vertex = CompileStage(GL_VERTEX_SHADER, VertexProgramText(key));
-    const GLuint fragment = CompileStage(GL_FRAGMENT_SHADER, FragmentProgramText(key));
+} // namespace
+
+GLuint LinkProgram(const std::string& vertexText, const std::string& fragmentText) {
+    const GLuint vertex = CompileStage(GL_VERTEX_SHADER, vertexText);
+    const GLuint fragment = CompileStage(GL_FRAGMENT_SHADER, fragmentText);
     GLuint program = 0;
     if (vertex && fragment) {
         program = glCreateProgram();
@@ -40,7 +42,9 @@ GLuint Link(const ProgramKey& key) {
         GLint ok = 0;
         glGetProgramiv(program, GL_LINK_STATUS, &ok);
         if (!ok) {
-            plat::Log("Direct3D (gl): generated program does not link");
+            std::vector<char> log(4096);
+            glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, log.data());
+            plat::Log(std::string("Direct3D (gl): generated program does not link: ") + log.data());
             glDeleteProgram(program);
             program = 0;
         }
@@ -50,7 +54,7 @@ GLuint Link(const ProgramKey& key) {
     return program;
 }
 
-void Locate(GlProgram& p) {
+void LocateUniforms(GlProgram& p) {
     const auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
     p.world = at("uWorld");
     p.worldView = at("uWorldView");
@@ -81,8 +85,6 @@ void Locate(GlProgram& p) {
     glUniform1iv(at("uSampler"), 8, units);
 }
 
-} // namespace
-
 GlProgramCache::~GlProgramCache() {
     for (const auto& [key, program] : programs_) {
         glDeleteProgram(program.id);
@@ -93,9 +95,9 @@ const GlProgram* GlProgramCache::Find(const ProgramKey& key) {
     auto found = programs_.find(key);
     if (found == programs_.end()) {
         GlProgram program;
-        program.id = Link(key);
+        program.id = LinkProgram(VertexProgramText(key), FragmentProgramText(key));
         if (program.id) {
-            Locate(program);
+            LocateUniforms(program);
         }
         found = programs_.emplace(key, program).first;
     }

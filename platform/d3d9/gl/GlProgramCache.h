@@ -4,6 +4,7 @@
 
 #include "platform/d3d9/gl/ProgramKey.h"
 
+#include <string>
 #include <unordered_map>
 
 namespace plat::gld3d {
@@ -16,6 +17,12 @@ struct GlProgram {
     int lightPosition = -1, lightDirection = -1, lightAttenuation = -1, lightCone = -1;
     int textureFactor = -1, stageConstant = -1, fogColour = -1, alphaRef = -1;
 };
+
+// A program of the two stages' text; 0, logged, when it does not build.
+unsigned LinkProgram(const std::string& vertexText, const std::string& fragmentText);
+// Finds the fixed-function uniforms in a linked program (-1 for those it
+// lacks) and points its texture samplers at units 0 to 7.
+void LocateUniforms(GlProgram& program);
 
 class GlProgramCache {
 public:

@@ -85,6 +85,14 @@ uint8_t SlotOf(const D3DVERTEXELEMENT9& e) {
     case D3DDECLUSAGE_TEXCOORD:
         return e.UsageIndex < 8 ? static_cast<uint8_t>(kTexCoordSlot + e.UsageIndex)
                                 : uint8_t{kSlotCount};
+    case D3DDECLUSAGE_BLENDWEIGHT:
+        return e.UsageIndex == 0 ? uint8_t{kBlendWeightSlot} : uint8_t{kSlotCount};
+    case D3DDECLUSAGE_BLENDINDICES:
+        return e.UsageIndex == 0 ? uint8_t{kBlendIndicesSlot} : uint8_t{kSlotCount};
+    case D3DDECLUSAGE_TANGENT:
+        return e.UsageIndex == 0 ? uint8_t{kTangentSlot} : uint8_t{kSlotCount};
+    case D3DDECLUSAGE_BINORMAL:
+        return e.UsageIndex == 0 ? uint8_t{kBinormalSlot} : uint8_t{kSlotCount};
     default:
         return kSlotCount;
     }
@@ -95,7 +103,7 @@ uint8_t SlotOf(const D3DVERTEXELEMENT9& e) {
 void VertexLayout::Add(const VertexAttribute& attribute) {
     attributes[count++] = attribute;
     presentSlots = static_cast<uint16_t>(presentSlots | (1u << attribute.slot));
-    if (attribute.slot >= kTexCoordSlot) {
+    if (attribute.slot >= kTexCoordSlot && attribute.slot < kTexCoordSlot + 8) {
         texCoordSizes[attribute.slot - kTexCoordSlot] = attribute.components;
     }
 }

@@ -10,14 +10,18 @@
 
 namespace plat::gld3d {
 
-// Attribute slots of the generated programs.
+// Attribute slots of the generated programs; shaders read the last four too.
 enum AttributeSlot : uint8_t {
     kPositionSlot = 0,
     kNormalSlot = 1,
     kDiffuseSlot = 2,
     kSpecularSlot = 3,
     kTexCoordSlot = 4, // sets 0..7 follow
-    kSlotCount = 12,
+    kBlendWeightSlot = 12,
+    kBlendIndicesSlot = 13,
+    kTangentSlot = 14,
+    kBinormalSlot = 15,
+    kSlotCount = 16,
 };
 
 struct VertexAttribute {

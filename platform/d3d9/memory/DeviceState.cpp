@@ -101,6 +101,10 @@ void DeviceState::Reset(const D3DPRESENT_PARAMETERS& params) {
     streamFrequency.fill(1);
     std::fill(vertexConstants.begin(), vertexConstants.end(), 0.0f);
     std::fill(pixelConstants.begin(), pixelConstants.end(), 0.0f);
+    std::fill(vertexIntConstants.begin(), vertexIntConstants.end(), 0);
+    std::fill(pixelIntConstants.begin(), pixelIntConstants.end(), 0);
+    std::fill(vertexBoolConstants.begin(), vertexBoolConstants.end(), FALSE);
+    std::fill(pixelBoolConstants.begin(), pixelBoolConstants.end(), FALSE);
 }
 
 } // namespace plat::memd3d

@@ -19,6 +19,7 @@ struct DeviceState {
     static constexpr UINT kRenderTargets = 4;
     static constexpr UINT kVertexConstants = 8192; // software vertex processing's limit
     static constexpr UINT kPixelConstants = 224;
+    static constexpr UINT kIntConstants = 16; // int4 registers, as many for booleans
 
     std::array<DWORD, D3DRS_STATE_LIMIT> render{};
     std::array<std::array<DWORD, D3DTSS_STATE_LIMIT>, kStages> stage{};
@@ -36,6 +37,10 @@ struct DeviceState {
     std::array<UINT, kStreams> streamFrequency{};
     std::vector<float> vertexConstants = std::vector<float>(kVertexConstants * 4);
     std::vector<float> pixelConstants = std::vector<float>(kPixelConstants * 4);
+    std::vector<int> vertexIntConstants = std::vector<int>(kIntConstants * 4);
+    std::vector<int> pixelIntConstants = std::vector<int>(kIntConstants * 4);
+    std::vector<BOOL> vertexBoolConstants = std::vector<BOOL>(kIntConstants);
+    std::vector<BOOL> pixelBoolConstants = std::vector<BOOL>(kIntConstants);
 
     // The defaults of a device whose back buffer is `params`.
     void Reset(const D3DPRESENT_PARAMETERS& params);

@@ -6,7 +6,6 @@
 // still holds default-pool resources or the back buffer.
 #pragma once
 
-#include "platform/d3d9/ShaderText.h"
 #include "platform/d3d9/memory/Binding.h"
 #include "platform/d3d9/memory/CallLog.h"
 #include "platform/d3d9/memory/DeviceState.h"
@@ -22,7 +21,7 @@ namespace plat::memd3d {
 class MemoryDirect3D;
 class MemorySurface;
 
-class MemoryDevice : public ComObject<IDirect3DDevice9>, public plat::d3d9::IShaderTextCompiler {
+class MemoryDevice : public ComObject<IDirect3DDevice9> {
 public:
     MemoryDevice(MemoryDirect3D* d3d, UINT adapter, D3DDEVTYPE type, DWORD behavior,
                  const D3DPRESENT_PARAMETERS& params);
@@ -139,6 +138,10 @@ public:
     HRESULT GetVertexShader(IDirect3DVertexShader9** shader) override;
     HRESULT SetVertexShaderConstantF(UINT start, const float* data, UINT count) override;
     HRESULT GetVertexShaderConstantF(UINT start, float* data, UINT count) override;
+    HRESULT SetVertexShaderConstantI(UINT start, const int* data, UINT count) override;
+    HRESULT GetVertexShaderConstantI(UINT start, int* data, UINT count) override;
+    HRESULT SetVertexShaderConstantB(UINT start, const BOOL* data, UINT count) override;
+    HRESULT GetVertexShaderConstantB(UINT start, BOOL* data, UINT count) override;
     HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset,
                             UINT stride) override;
     HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offset,
@@ -152,13 +155,10 @@ public:
     HRESULT GetPixelShader(IDirect3DPixelShader9** shader) override;
     HRESULT SetPixelShaderConstantF(UINT start, const float* data, UINT count) override;
     HRESULT GetPixelShaderConstantF(UINT start, float* data, UINT count) override;
-
-    // --- Shaders from effect text (the text is kept, never compiled) ---
-    HRESULT CreateVertexShaderFromText(const plat::d3d9::ShaderText& text,
-                                       IDirect3DVertexShader9** shader,
-                                       std::string& errors) override;
-    HRESULT CreatePixelShaderFromText(const plat::d3d9::ShaderText& text,
-                                      IDirect3DPixelShader9** shader, std::string& errors) override;
+    HRESULT SetPixelShaderConstantI(UINT start, const int* data, UINT count) override;
+    HRESULT GetPixelShaderConstantI(UINT start, int* data, UINT count) override;
+    HRESULT SetPixelShaderConstantB(UINT start, const BOOL* data, UINT count) override;
+    HRESULT GetPixelShaderConstantB(UINT start, BOOL* data, UINT count) override;
 
 private:
     enum class Health { Operational, Lost, NotReset };

@@ -1,4 +1,4 @@
-// Drawing, vertex input and shaders of the memory device. Draws are checked
+// Drawing and vertex input of the memory device. Draws are checked
 // against what is bound (a scene begun, the streams and indices present and
 // large enough) and recorded; nothing is rasterised.
 #include "platform/d3d9/memory/MemoryBuffer.h"
@@ -37,42 +37,6 @@ bool KnownPrimitive(D3DPRIMITIVETYPE type) {
 std::vector<uint8_t> Copy(const void* data, uint64_t bytes) {
     const auto* first = static_cast<const uint8_t*>(data);
     return std::vector<uint8_t>(first, first + bytes);
-}
-
-template <class Shader> HRESULT NewShader(std::string source, Shader** out) {
-    if (!out) {
-        return D3DERR_INVALIDCALL;
-    }
-    try {
-        *out = new MemoryShader<Shader>(std::move(source));
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    return D3D_OK;
-}
-
-bool FitsConstants(const std::vector<float>& store, UINT start, UINT count) {
-    return (static_cast<uint64_t>(start) + count) * 4 <= store.size();
-}
-
-// The constants as logged: only a run that fits the registers is read.
-std::string LoggedConstants(const std::vector<float>& store, UINT start, const float* data,
-                            UINT count) {
-    return FitsConstants(store, start, count) ? FormatFloats(data, 4ull * count) : "invalid";
-}
-
-HRESULT CopyConstants(std::vector<float>& store, UINT start, const float* data, UINT count,
-                      bool toStore, float* out) {
-    const uint64_t end = (static_cast<uint64_t>(start) + count) * 4;
-    if (!FitsConstants(store, start, count) || (toStore ? !data : !out)) {
-        return D3DERR_INVALIDCALL;
-    }
-    if (toStore) {
-        std::copy(data, data + count * 4, store.begin() + start * 4);
-    } else {
-        std::copy(store.begin() + start * 4, store.begin() + end, out);
-    }
-    return D3D_OK;
 }
 
 } // namespace
@@ -183,37 +147,6 @@ HRESULT MemoryDevice::GetFVF(DWORD* fvf) {
     return D3D_OK;
 }
 
-// Compiled shader code is not read: the memory device draws nothing with it.
-HRESULT MemoryDevice::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader) {
-    log_.Add("CreateVertexShader");
-    return function ? NewShader(std::string(), shader) : D3DERR_INVALIDCALL;
-}
-
-HRESULT MemoryDevice::SetVertexShader(IDirect3DVertexShader9* shader) {
-    log_.Add("SetVertexShader", shader);
-    return vertexShader_.Set(shader) ? D3D_OK : D3DERR_INVALIDCALL;
-}
-
-HRESULT MemoryDevice::GetVertexShader(IDirect3DVertexShader9** shader) {
-    log_.Add("GetVertexShader");
-    if (!shader) {
-        return D3DERR_INVALIDCALL;
-    }
-    *shader = vertexShader_.Share();
-    return D3D_OK;
-}
-
-HRESULT MemoryDevice::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {
-    log_.Add("SetVertexShaderConstantF", start,
-             LoggedConstants(state_.vertexConstants, start, data, count), count);
-    return CopyConstants(state_.vertexConstants, start, data, count, true, nullptr);
-}
-
-HRESULT MemoryDevice::GetVertexShaderConstantF(UINT start, float* data, UINT count) {
-    log_.Add("GetVertexShaderConstantF", start, count);
-    return CopyConstants(state_.vertexConstants, start, nullptr, count, false, data);
-}
-
 HRESULT MemoryDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset,
                                       UINT stride) {
     log_.Add("SetStreamSource", stream, buffer, offset, stride);
@@ -267,58 +200,6 @@ HRESULT MemoryDevice::GetIndices(IDirect3DIndexBuffer9** buffer) {
     }
     *buffer = indices_.Share();
     return D3D_OK;
-}
-
-HRESULT MemoryDevice::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) {
-    log_.Add("CreatePixelShader");
-    return function ? NewShader(std::string(), shader) : D3DERR_INVALIDCALL;
-}
-
-HRESULT MemoryDevice::SetPixelShader(IDirect3DPixelShader9* shader) {
-    log_.Add("SetPixelShader", shader);
-    return pixelShader_.Set(shader) ? D3D_OK : D3DERR_INVALIDCALL;
-}
-
-HRESULT MemoryDevice::GetPixelShader(IDirect3DPixelShader9** shader) {
-    log_.Add("GetPixelShader");
-    if (!shader) {
-        return D3DERR_INVALIDCALL;
-    }
-    *shader = pixelShader_.Share();
-    return D3D_OK;
-}
-
-HRESULT MemoryDevice::SetPixelShaderConstantF(UINT start, const float* data, UINT count) {
-    log_.Add("SetPixelShaderConstantF", start,
-             LoggedConstants(state_.pixelConstants, start, data, count), count);
-    return CopyConstants(state_.pixelConstants, start, data, count, true, nullptr);
-}
-
-HRESULT MemoryDevice::GetPixelShaderConstantF(UINT start, float* data, UINT count) {
-    log_.Add("GetPixelShaderConstantF", start, count);
-    return CopyConstants(state_.pixelConstants, start, nullptr, count, false, data);
-}
-
-HRESULT MemoryDevice::CreateVertexShaderFromText(const plat::d3d9::ShaderText& text,
-                                                 IDirect3DVertexShader9** shader,
-                                                 std::string& errors) {
-    log_.Add("CreateVertexShaderFromText", text.profile, text.entryPoint);
-    if (!text.profile.starts_with("vs_")) {
-        errors = "'" + text.profile + "' is not a vertex shader profile";
-        return E_FAIL;
-    }
-    return NewShader(text.source, shader);
-}
-
-HRESULT MemoryDevice::CreatePixelShaderFromText(const plat::d3d9::ShaderText& text,
-                                                IDirect3DPixelShader9** shader,
-                                                std::string& errors) {
-    log_.Add("CreatePixelShaderFromText", text.profile, text.entryPoint);
-    if (!text.profile.starts_with("ps_")) {
-        errors = "'" + text.profile + "' is not a pixel shader profile";
-        return E_FAIL;
-    }
-    return NewShader(text.source, shader);
 }
 
 } // namespace plat::memd3d

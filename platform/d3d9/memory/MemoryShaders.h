@@ -1,7 +1,8 @@
 // The small device objects of the memory backend: vertex declarations,
-// shaders (which keep the text they were made from, if any) and queries.
+// shaders (which keep the code they were made from) and queries.
 #pragma once
 
+#include "platform/d3d9/ShaderCode.h"
 #include "platform/d3d9/memory/MemoryObject.h"
 
 #include <string>
@@ -26,11 +27,11 @@ bool ReadDeclaration(const D3DVERTEXELEMENT9* elements, std::vector<D3DVERTEXELE
 
 template <class Interface> class MemoryShader : public ComObject<Interface> {
 public:
-    explicit MemoryShader(std::string source) : source_(std::move(source)) {}
-    const std::string& Source() const { return source_; }
+    explicit MemoryShader(plat::d3d9::ShaderCode code) : code_(std::move(code)) {}
+    const plat::d3d9::ShaderCode& Code() const { return code_; }
 
 private:
-    std::string source_;
+    plat::d3d9::ShaderCode code_;
 };
 
 using MemoryVertexShader = MemoryShader<IDirect3DVertexShader9>;

@@ -189,10 +189,13 @@ TEST_F(EffectTest, PassesSetTheirStatesAndEndRestoresThem) {
     memory.Log().Clear();
     ASSERT_EQ(effect->BeginPass(0), D3D_OK);
     const Texts first = memory.Log().Texts();
-    ASSERT_EQ(first.size(), 15u);
+    ASSERT_EQ(first.size(), 17u);
     EXPECT_TRUE(first[0].starts_with("SetVertexShader(#"));
     EXPECT_TRUE(first[1].starts_with("SetPixelShader(#"));
-    EXPECT_EQ(Texts(first.begin() + 2, first.end()),
+    // The parameters the shaders read reach their constants.
+    EXPECT_EQ(first[15], "SetVertexShaderConstantF(0,{0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},4)");
+    EXPECT_EQ(first[16], "SetPixelShaderConstantF(0,{0.01,0.16,0.19,0},1)");
+    EXPECT_EQ(Texts(first.begin() + 2, first.end() - 2),
               (Texts{"SetRenderState(27,1)", "SetRenderState(19,5)", "SetRenderState(20,6)",
                      "SetRenderState(14,0)", "SetRenderState(22,1)", "SetRenderState(28,1)",
                      "SetRenderState(36," + std::to_string(std::bit_cast<DWORD>(20.0f)) + ")",
@@ -333,13 +336,11 @@ TEST_F(EffectTest, FileErrorsComeBackAsText) {
               E_NOTIMPL);
 }
 
-TEST_F(EffectTest, ShaderBodiesReachTheDeviceAsText) {
+TEST_F(EffectTest, PassShadersAreCompiledAndMadeOnTheDevice) {
     ASSERT_NE(Load(), nullptr);
     auto& memory = *plat::memd3d::AsMemoryDevice(device);
-    EXPECT_EQ(memory.Log().Count("CreateVertexShaderFromText"), 1u);
-    EXPECT_EQ(memory.Log().Texts("CreatePixelShaderFromText"),
-              (Texts{"CreatePixelShaderFromText(ps_2_0,psMain)",
-                     "CreatePixelShaderFromText(ps_3_0,psMain)"}));
+    EXPECT_EQ(memory.Log().Count("CreateVertexShader"), 1u);
+    EXPECT_EQ(memory.Log().Count("CreatePixelShader"), 2u);
     IDirect3DDevice9* owner = nullptr;
     ASSERT_EQ(effect->GetDevice(&owner), D3D_OK);
     EXPECT_EQ(owner, device);

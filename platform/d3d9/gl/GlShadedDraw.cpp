@@ -1,0 +1,142 @@
+// Draws with a vertex or a pixel shader bound: the pair's program, the
+// shader's constant registers in uniform blocks, its samplers on the texture
+// units of their registers, and the fixed-function side's uniforms and
+// textures when one stage has no shader.
+#include "platform/d3d9/gl/GlApi.h"
+#include "platform/d3d9/gl/GlDrawer.h"
+#include "platform/d3d9/gl/GlFixedStates.h"
+#include "platform/d3d9/gl/GlUniforms.h"
+#include "platform/win32/Log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace plat::gld3d {
+
+namespace {
+
+// The fixed-function vertex stage under a pixel shader passes every texture
+// coordinate set on, not only those of enabled texture stages.
+void PassAllTexCoords(const VertexLayout& layout, ProgramKey& key) {
+    UINT stage = 0;
+    while (stage < kStages && key.stages[stage].colourOp) {
+        ++stage;
+    }
+    for (; stage < kStages; ++stage) {
+        StageKey& s = key.stages[stage];
+        s = StageKey{};
+        s.colourOp = D3DTOP_SELECTARG1;
+        s.texCoordSet = static_cast<uint8_t>(stage);
+        s.texCoordSize = layout.texCoordSizes[stage] ? layout.texCoordSizes[stage] : 2;
+    }
+}
+
+// How the pixel stage fogs a shader's colour: not at all, by the factor the
+// vertex stage gives, or per pixel (10 + the table mode). Pixel shaders of
+// version 3 fog for themselves.
+GLint FogMode(const plat::memd3d::DeviceState& state, const BoundShader& pixel) {
+    if (!state.render[D3DRS_FOGENABLE] || !pixel.code || (pixel.code->version & 0xFFFF) >= 0x300) {
+        return 0;
+    }
+    const DWORD table = state.render[D3DRS_FOGTABLEMODE];
+    return table != D3DFOG_NONE ? static_cast<GLint>(10 + table) : 1;
+}
+
+int32_t WholeValue(float value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    return static_cast<int32_t>(std::clamp(value, -2147483648.0f, 2147483520.0f));
+}
+
+} // namespace
+
+bool GlDrawer::BindShaderTextures(const DrawInputs& inputs) {
+    const uint32_t samplers = inputs.pixelShader.code->samplers;
+    for (UINT unit = 0; unit < 16; ++unit) {
+        if (!((samplers >> unit) & 1u)) {
+            continue;
+        }
+        if (unit >= kStages) {
+            plat::Log("Direct3D (gl): sampler register " + std::to_string(unit) +
+                      " is beyond the eight texture units drawn with");
+            return false;
+        }
+        if (!inputs.textures[unit]) {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glBindTexture(GL_TEXTURE_2D, 0);
+        } else if (!textures_.Bind(unit, inputs.textures[unit], inputs.state->sampler[unit],
+                                   inputs.rendered[unit])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The shader's uniform block from the device's registers.
+void GlDrawer::UploadConstants(const BoundShader& shader, const std::vector<float>& registers,
+                               unsigned binding) {
+    if (!shader.code || shader.code->blockBytes == 0) {
+        return;
+    }
+    constantStaging_.assign((shader.code->blockBytes + 3) / 4, 0.0f);
+    for (const plat::d3d9::ConstantCopy& c : shader.code->constants) {
+        const size_t from = size_t{c.reg} * 4;
+        const size_t words =
+            std::min<size_t>(c.bytes / 4, registers.size() - std::min(from, registers.size()));
+        float* to = constantStaging_.data() + c.offset / 4;
+        for (size_t i = 0; i < words; ++i) {
+            const float value = registers[from + i];
+            if (c.integer) {
+                const int32_t whole = WholeValue(value);
+                std::memcpy(to + i, &whole, sizeof whole);
+            } else {
+                to[i] = value;
+            }
+        }
+    }
+    glBindBuffer(GL_UNIFORM_BUFFER, constantBuffers_[binding]);
+    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(constantStaging_.size() * 4),
+                 constantStaging_.data(), GL_STREAM_DRAW);
+    glBindBufferBase(GL_UNIFORM_BUFFER, binding, constantBuffers_[binding]);
+}
+
+HRESULT GlDrawer::DrawShaded(const DrawInputs& inputs, const DrawRange& range) {
+    const plat::memd3d::DeviceState& state = *inputs.state;
+    ProgramKey key;
+    if (!inputs.vertexShader.code || !inputs.pixelShader.code) {
+        uint32_t textured = 0;
+        for (UINT stage = 0; stage < kStages; ++stage) {
+            textured |= (inputs.textures[stage] ? 1u : 0u) << stage;
+        }
+        if (!MakeProgramKey(state, inputs.layout, textured, key)) {
+            return D3DERR_INVALIDCALL;
+        }
+        if (!inputs.vertexShader.code) {
+            PassAllTexCoords(inputs.layout, key);
+        }
+    }
+    const GlShadedProgram* program = shaded_.Find(inputs.vertexShader, inputs.pixelShader, key);
+    if (!program) {
+        return D3DERR_DRIVERINTERNALERROR;
+    }
+    const bool texturesBound =
+        inputs.pixelShader.code ? BindShaderTextures(inputs) : BindTextures(inputs, key);
+    if (!BindVertices(inputs, range) || !texturesBound) {
+        return D3DERR_INVALIDCALL;
+    }
+    UseProgram(program->fixed);
+    SetUniforms(program->fixed, state, targetWidth_, targetHeight_);
+    glUniform1i(program->alphaFunc, state.render[D3DRS_ALPHATESTENABLE]
+                                        ? static_cast<GLint>(state.render[D3DRS_ALPHAFUNC])
+                                        : 0);
+    glUniform1i(program->fog, FogMode(state, inputs.pixelShader));
+    UploadConstants(inputs.vertexShader, state.vertexConstants, kVertexConstantBinding);
+    UploadConstants(inputs.pixelShader, state.pixelConstants, kPixelConstantBinding);
+    ApplyFixedStates(state, inputs.layout.pretransformed && !inputs.vertexShader.code);
+    Submit(range);
+    return D3D_OK;
+}
+
+} // namespace plat::gld3d

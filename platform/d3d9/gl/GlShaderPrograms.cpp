@@ -1,0 +1,60 @@
+#include "platform/d3d9/gl/GlShaderPrograms.h"
+
+#include "platform/d3d9/gl/FixedFunctionGlsl.h"
+#include "platform/d3d9/gl/GlApi.h"
+
+namespace plat::gld3d {
+
+namespace {
+
+void BindConstants(GLuint program, const char* block, GLuint binding) {
+    const GLuint index = glGetUniformBlockIndex(program, block);
+    if (index != GL_INVALID_INDEX) {
+        glUniformBlockBinding(program, index, binding);
+    }
+}
+
+GlShadedProgram Build(const BoundShader& vertex, const BoundShader& pixel, const ProgramKey& key) {
+    GlShadedProgram made;
+    made.fixed.id = LinkProgram(vertex.code ? vertex.code->glsl : VertexProgramText(key),
+                                pixel.code ? pixel.code->glsl : FragmentProgramText(key));
+    if (!made.fixed.id) {
+        return made;
+    }
+    LocateUniforms(made.fixed); // leaves the program in use
+    made.alphaFunc = glGetUniformLocation(made.fixed.id, "qvAlphaFunc");
+    made.fog = glGetUniformLocation(made.fixed.id, "qvFog");
+    BindConstants(made.fixed.id, "qv_VertexConstants", kVertexConstantBinding);
+    BindConstants(made.fixed.id, "qv_PixelConstants", kPixelConstantBinding);
+    for (GLint unit = 0; pixel.code && unit < 16; ++unit) {
+        if ((pixel.code->samplers >> unit) & 1u) {
+            const std::string name = "qv_s" + std::to_string(unit);
+            glUniform1i(glGetUniformLocation(made.fixed.id, name.c_str()), unit);
+        }
+    }
+    return made;
+}
+
+} // namespace
+
+size_t GlShaderPrograms::KeyHash::operator()(const Key& key) const {
+    return ProgramKeyHash{}(key.fixed) ^ (size_t{key.vertex} << 20) ^ key.pixel;
+}
+
+GlShaderPrograms::~GlShaderPrograms() {
+    for (const auto& [key, program] : programs_) {
+        glDeleteProgram(program.fixed.id);
+    }
+}
+
+const GlShadedProgram* GlShaderPrograms::Find(const BoundShader& vertex, const BoundShader& pixel,
+                                              const ProgramKey& key) {
+    Key wanted{vertex.id, pixel.id, vertex.code && pixel.code ? ProgramKey{} : key};
+    auto found = programs_.find(wanted);
+    if (found == programs_.end()) {
+        found = programs_.emplace(wanted, Build(vertex, pixel, key)).first;
+    }
+    return found->second.fixed.id ? &found->second : nullptr;
+}
+
+} // namespace plat::gld3d

@@ -1,0 +1,58 @@
+// Programs for draws with shaders, one per pair of a vertex and a pixel
+// stage: a compiled shader's GLSL, or the fixed-function program's stage for
+// the side without a shader (then the fixed-function key shapes it). The
+// constant registers reach the shaders through two uniform blocks (binding 0
+// for the vertex stage, 1 for the pixel stage); sampler register N samples
+// texture unit N.
+#pragma once
+
+#include "platform/d3d9/ShaderCode.h"
+#include "platform/d3d9/gl/GlProgramCache.h"
+
+#include <unordered_map>
+
+namespace plat::gld3d {
+
+struct GlShadedProgram {
+    GlProgram fixed; // the program, with the fixed-function uniforms it has
+    int alphaFunc = -1;
+    int fog = -1;
+};
+
+// A shader bound for a draw: its code and the device object's serial number.
+struct BoundShader {
+    const plat::d3d9::ShaderCode* code = nullptr;
+    uint32_t id = 0;
+};
+
+constexpr unsigned kVertexConstantBinding = 0;
+constexpr unsigned kPixelConstantBinding = 1;
+
+class GlShaderPrograms {
+public:
+    GlShaderPrograms() = default;
+    GlShaderPrograms(const GlShaderPrograms&) = delete;
+    GlShaderPrograms& operator=(const GlShaderPrograms&) = delete;
+    ~GlShaderPrograms();
+
+    // The program for the pair, built on first use; null (logged once) when
+    // it does not build. `key` matters only for a side without a shader.
+    const GlShadedProgram* Find(const BoundShader& vertex, const BoundShader& pixel,
+                                const ProgramKey& key);
+    size_t Size() const { return programs_.size(); }
+
+private:
+    struct Key {
+        uint32_t vertex = 0;
+        uint32_t pixel = 0;
+        ProgramKey fixed;
+        bool operator==(const Key& other) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& key) const;
+    };
+
+    std::unordered_map<Key, GlShadedProgram, KeyHash> programs_;
+};
+
+} // namespace plat::gld3d

@@ -1,0 +1,190 @@
+// Shaders and shader constants of the memory device. A shader keeps the code
+// it was made from (our compiled form, see ShaderCode.h); constants are
+// stored in the float, integer and boolean register files and recorded.
+#include "platform/d3d9/memory/MemoryDevice.h"
+#include "platform/d3d9/memory/MemoryShaders.h"
+
+#include <algorithm>
+#include <new>
+
+namespace plat::memd3d {
+
+namespace {
+
+template <class Shader> HRESULT NewShader(const DWORD* function, Shader** out) {
+    if (!out) {
+        return D3DERR_INVALIDCALL;
+    }
+    auto code = plat::d3d9::DecodeShaderCode(function);
+    if (!code) {
+        return D3DERR_INVALIDCALL;
+    }
+    try {
+        *out = new MemoryShader<Shader>(std::move(*code));
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    return D3D_OK;
+}
+
+// Register files: `width` values a register, `count` registers from `start`.
+template <class T> bool Fits(const std::vector<T>& store, UINT width, UINT start, UINT count) {
+    return (static_cast<uint64_t>(start) + count) * width <= store.size();
+}
+
+template <class T>
+HRESULT Store(std::vector<T>& store, UINT width, UINT start, const T* data, UINT count) {
+    if (!data || !Fits(store, width, start, count)) {
+        return D3DERR_INVALIDCALL;
+    }
+    std::copy(data, data + static_cast<size_t>(count) * width,
+              store.begin() + static_cast<ptrdiff_t>(start) * width);
+    return D3D_OK;
+}
+
+template <class T>
+HRESULT Load(const std::vector<T>& store, UINT width, UINT start, T* data, UINT count) {
+    if (!data || !Fits(store, width, start, count)) {
+        return D3DERR_INVALIDCALL;
+    }
+    const auto first = store.begin() + static_cast<ptrdiff_t>(start) * width;
+    std::copy(first, first + static_cast<ptrdiff_t>(count) * width, data);
+    return D3D_OK;
+}
+
+// The values as logged: only a run that fits the registers is read.
+template <class T>
+std::string Logged(const std::vector<T>& store, UINT width, UINT start, const T* data, UINT count) {
+    if (!data || !Fits(store, width, start, count)) {
+        return "invalid";
+    }
+    if constexpr (std::is_same_v<T, float>) {
+        return FormatFloats(data, static_cast<size_t>(count) * width);
+    } else {
+        std::string text;
+        for (size_t i = 0; i < static_cast<size_t>(count) * width; ++i) {
+            text += (i ? "," : "") + std::to_string(data[i]);
+        }
+        return text;
+    }
+}
+
+} // namespace
+
+HRESULT MemoryDevice::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader) {
+    log_.Add("CreateVertexShader");
+    const HRESULT hr = NewShader(function, shader);
+    if (SUCCEEDED(hr) && static_cast<MemoryVertexShader*>(*shader)->Code().IsPixel()) {
+        (*shader)->Release();
+        *shader = nullptr;
+        return D3DERR_INVALIDCALL;
+    }
+    return hr;
+}
+
+HRESULT MemoryDevice::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) {
+    log_.Add("CreatePixelShader");
+    const HRESULT hr = NewShader(function, shader);
+    if (SUCCEEDED(hr) && !static_cast<MemoryPixelShader*>(*shader)->Code().IsPixel()) {
+        (*shader)->Release();
+        *shader = nullptr;
+        return D3DERR_INVALIDCALL;
+    }
+    return hr;
+}
+
+HRESULT MemoryDevice::SetVertexShader(IDirect3DVertexShader9* shader) {
+    log_.Add("SetVertexShader", shader);
+    return vertexShader_.Set(shader) ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT MemoryDevice::GetVertexShader(IDirect3DVertexShader9** shader) {
+    log_.Add("GetVertexShader");
+    if (!shader) {
+        return D3DERR_INVALIDCALL;
+    }
+    *shader = vertexShader_.Share();
+    return D3D_OK;
+}
+
+HRESULT MemoryDevice::SetPixelShader(IDirect3DPixelShader9* shader) {
+    log_.Add("SetPixelShader", shader);
+    return pixelShader_.Set(shader) ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT MemoryDevice::GetPixelShader(IDirect3DPixelShader9** shader) {
+    log_.Add("GetPixelShader");
+    if (!shader) {
+        return D3DERR_INVALIDCALL;
+    }
+    *shader = pixelShader_.Share();
+    return D3D_OK;
+}
+
+HRESULT MemoryDevice::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {
+    log_.Add("SetVertexShaderConstantF", start,
+             Logged(state_.vertexConstants, 4, start, data, count), count);
+    return Store(state_.vertexConstants, 4, start, data, count);
+}
+
+HRESULT MemoryDevice::GetVertexShaderConstantF(UINT start, float* data, UINT count) {
+    log_.Add("GetVertexShaderConstantF", start, count);
+    return Load(state_.vertexConstants, 4, start, data, count);
+}
+
+HRESULT MemoryDevice::SetVertexShaderConstantI(UINT start, const int* data, UINT count) {
+    log_.Add("SetVertexShaderConstantI", start,
+             Logged(state_.vertexIntConstants, 4, start, data, count), count);
+    return Store(state_.vertexIntConstants, 4, start, data, count);
+}
+
+HRESULT MemoryDevice::GetVertexShaderConstantI(UINT start, int* data, UINT count) {
+    log_.Add("GetVertexShaderConstantI", start, count);
+    return Load(state_.vertexIntConstants, 4, start, data, count);
+}
+
+HRESULT MemoryDevice::SetVertexShaderConstantB(UINT start, const BOOL* data, UINT count) {
+    log_.Add("SetVertexShaderConstantB", start,
+             Logged(state_.vertexBoolConstants, 1, start, data, count), count);
+    return Store(state_.vertexBoolConstants, 1, start, data, count);
+}
+
+HRESULT MemoryDevice::GetVertexShaderConstantB(UINT start, BOOL* data, UINT count) {
+    log_.Add("GetVertexShaderConstantB", start, count);
+    return Load(state_.vertexBoolConstants, 1, start, data, count);
+}
+
+HRESULT MemoryDevice::SetPixelShaderConstantF(UINT start, const float* data, UINT count) {
+    log_.Add("SetPixelShaderConstantF", start, Logged(state_.pixelConstants, 4, start, data, count),
+             count);
+    return Store(state_.pixelConstants, 4, start, data, count);
+}
+
+HRESULT MemoryDevice::GetPixelShaderConstantF(UINT start, float* data, UINT count) {
+    log_.Add("GetPixelShaderConstantF", start, count);
+    return Load(state_.pixelConstants, 4, start, data, count);
+}
+
+HRESULT MemoryDevice::SetPixelShaderConstantI(UINT start, const int* data, UINT count) {
+    log_.Add("SetPixelShaderConstantI", start,
+             Logged(state_.pixelIntConstants, 4, start, data, count), count);
+    return Store(state_.pixelIntConstants, 4, start, data, count);
+}
+
+HRESULT MemoryDevice::GetPixelShaderConstantI(UINT start, int* data, UINT count) {
+    log_.Add("GetPixelShaderConstantI", start, count);
+    return Load(state_.pixelIntConstants, 4, start, data, count);
+}
+
+HRESULT MemoryDevice::SetPixelShaderConstantB(UINT start, const BOOL* data, UINT count) {
+    log_.Add("SetPixelShaderConstantB", start,
+             Logged(state_.pixelBoolConstants, 1, start, data, count), count);
+    return Store(state_.pixelBoolConstants, 1, start, data, count);
+}
+
+HRESULT MemoryDevice::GetPixelShaderConstantB(UINT start, BOOL* data, UINT count) {
+    log_.Add("GetPixelShaderConstantB", start, count);
+    return Load(state_.pixelBoolConstants, 1, start, data, count);
+}
+
+} // namespace plat::memd3d

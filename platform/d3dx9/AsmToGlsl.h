@@ -1,0 +1,56 @@
+// Assembly shaders in GLSL: each register becomes a variable (constants are
+// read from the stage's uniform block, c0 at its start; def values replace
+// theirs), each instruction a statement, and the stage meets the others
+// through the same glue as compiled shaders (see GlslStageGlue.h).
+#pragma once
+
+#include "platform/d3dx9/AsmShaderParser.h"
+#include "platform/d3dx9/GlslStageGlue.h"
+#include "platform/d3dx9/SpirvToGlsl.h"
+
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace plat::d3dx9 {
+
+// False with `errors` set for an instruction or register the translation
+// does not cover.
+bool TranslateAsm(const AsmProgram& program, CompiledShader& out, std::string& errors);
+
+// One translation; the instructions' statements are in AsmToGlslStatements.cpp.
+class AsmToGlsl {
+public:
+    explicit AsmToGlsl(const AsmProgram& p) : p_(p), legacyPixel_(p.pixel && p.major == 1) {}
+    bool Run(CompiledShader& out, std::string& errors);
+
+private:
+    bool Fail(const std::string& what);
+    void Interface(const std::string& semantic, bool input);
+    bool Declarations();
+    std::string Constant(const AsmRegister& reg);
+    // The variable a register reads or writes; "" for one the stage lacks.
+    std::string Variable(const AsmRegister& reg, bool write);
+    std::string Output(const AsmRegister& reg);
+    bool Source(const AsmSource& s, std::string& out);
+    // A row of a matrix instruction: the register `k` after the source's.
+    std::string Row(const AsmSource& s, int k);
+    bool Sample(const AsmInstruction& in, int sampler, const std::string& coord, std::string& v);
+    bool Value(const AsmInstruction& in, const std::vector<std::string>& s, std::string& v);
+    bool Instruction(const AsmInstruction& in);
+    std::string Text() const;
+
+    const AsmProgram& p_;
+    bool legacyPixel_;
+    std::map<int, std::array<float, 4>> defined_;
+    std::map<int, std::string> inputs_; // file * 100 + index -> input variable
+    std::map<int, std::string> samplerKinds_;
+    std::set<int> temps_; // r registers, and 100 + n for ps_1_x's t registers
+    std::vector<StageVariable> variables_;
+    std::ostringstream body_;
+    uint32_t constants_ = 0;
+    uint32_t samplers_ = 0;
+    std::string error_;
+};
+
+} // namespace plat::d3dx9

@@ -1,0 +1,424 @@
+#include "platform/d3dx9/D3DXMath.h"
+#include "platform/d3dx9/Effect.h"
+#include "tests/platform/d3d9/gl/GlDeviceFixture.h"
+#include "tests/platform/d3dx9/CompiledShader.h"
+
+#include <bit>
+#include <cstring>
+
+namespace {
+
+// World-space quads lit by nothing: position, colour, one coordinate set.
+struct WorldVertex {
+    float x, y, z;
+    D3DCOLOR colour;
+    float u, v;
+};
+constexpr DWORD kWorldFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+const char* kPair = R"(
+float4x4 WorldViewProj;
+float4 Tint;
+sampler2D Base;
+struct VsOut { float4 pos : POSITION; float4 colour : COLOR0; float2 uv : TEXCOORD0; };
+VsOut vsMain(float3 pos : POSITION, float4 colour : COLOR0, float2 uv : TEXCOORD0) {
+    VsOut o;
+    o.pos = mul(float4(pos, 1.0), WorldViewProj);
+    o.colour = colour;
+    o.uv = uv;
+    return o;
+}
+float4 psMain(float4 colour : COLOR0, float2 uv : TEXCOORD0) : COLOR {
+    return tex2D(Base, uv) * colour * Tint;
+}
+)";
+
+// A 2x2 texture: red, green / blue, white.
+IDirect3DTexture9* Checker(IDirect3DDevice9* device) {
+    IDirect3DTexture9* texture = nullptr;
+    device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
+    D3DLOCKED_RECT locked{};
+    texture->LockRect(0, &locked, nullptr, 0);
+    const uint32_t rows[2][2] = {{0xFFFF0000, 0xFF00FF00}, {0xFF0000FF, 0xFFFFFFFF}};
+    for (int y = 0; y < 2; ++y) {
+        std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, rows[y], 8);
+    }
+    texture->UnlockRect(0);
+    return texture;
+}
+
+class GlShaderTest : public GlDeviceTest {
+protected:
+    void TearDown() override {
+        if (device) {
+            device->SetVertexShader(nullptr);
+            device->SetPixelShader(nullptr);
+            device->SetTexture(0, nullptr);
+        }
+        if (texture) {
+            texture->Release();
+        }
+        GlDeviceTest::TearDown();
+    }
+
+    void UseChecker() {
+        texture = Checker(device);
+        device->SetTexture(0, texture);
+        device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+        device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    }
+
+    // The clip-space square (-1,-1)..(1,1) at depth 0.5, texture 0..1 from
+    // its top left.
+    HRESULT WorldQuad(D3DCOLOR colour) {
+        const WorldVertex v[4] = {{-1, 1, 0.5f, colour, 0, 0},
+                                  {1, 1, 0.5f, colour, 1, 0},
+                                  {-1, -1, 0.5f, colour, 0, 1},
+                                  {1, -1, 0.5f, colour, 1, 1}};
+        device->SetFVF(kWorldFvf);
+        return device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(WorldVertex));
+    }
+
+    IDirect3DTexture9* texture = nullptr;
+};
+
+TEST_F(GlShaderTest, HlslPairDrawsWithItsConstantsAndTexture) {
+    CompiledShader vs(kPair, "vsMain", "vs_2_0");
+    CompiledShader ps(kPair, "psMain", "ps_2_0");
+    ASSERT_EQ(vs.result, D3D_OK) << vs.errors;
+    ASSERT_EQ(ps.result, D3D_OK) << ps.errors;
+    IDirect3DVertexShader9* vertex = nullptr;
+    IDirect3DPixelShader9* pixel = nullptr;
+    ASSERT_EQ(device->CreateVertexShader(vs.Function(), &vertex), D3D_OK);
+    ASSERT_EQ(device->CreatePixelShader(ps.Function(), &pixel), D3D_OK);
+    UseChecker();
+    // Half size, moved right by a quarter of the screen: a row-vector
+    // transform whose translation is its last row.
+    D3DXMATRIX transform;
+    D3DXMatrixIdentity(&transform);
+    transform._11 = transform._22 = 0.5f;
+    transform._41 = 0.5f;
+    ASSERT_EQ(vs.table->SetMatrix(device, "WorldViewProj", &transform), D3D_OK);
+    const D3DXVECTOR4 tint(1.0f, 0.5f, 1.0f, 1.0f);
+    ASSERT_EQ(ps.table->SetVector(device, "Tint", &tint), D3D_OK);
+    device->SetVertexShader(vertex);
+    device->SetPixelShader(pixel);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    device->BeginScene();
+    ASSERT_EQ(WorldQuad(0xFFFFFFFF), D3D_OK);
+    device->EndScene();
+    // The quad spans columns 32..63 and rows 16..47, the texture's top left
+    // at its top left.
+    const std::vector<uint32_t> pixels = Pixels();
+    const auto at = [&](UINT x, UINT y) { return pixels[y * kSize + x]; };
+    EXPECT_EQ(at(31, 20), 0u);
+    EXPECT_EQ(at(36, 15), 0u);
+    EXPECT_TRUE(Near(at(32, 16), 0xFF0000)) << std::hex << at(32, 16);
+    EXPECT_TRUE(Near(at(60, 20), 0x008000)) << std::hex << at(60, 20);
+    EXPECT_TRUE(Near(at(36, 47), 0x0000FF)) << std::hex << at(36, 47);
+    EXPECT_TRUE(Near(at(63, 44), 0xFF80FF)) << std::hex << at(63, 44);
+    EXPECT_EQ(at(36, 48), 0u);
+    vertex->Release();
+    pixel->Release();
+}
+
+} // namespace
+
+namespace {
+
+// Vertices on the screen with both colours, for the sprite effect.
+struct SpriteVertex {
+    float x, y, z, rhw;
+    D3DCOLOR diffuse;
+    D3DCOLOR specular;
+    float u, v;
+};
+
+IDirect3DTexture9* Plain(IDirect3DDevice9* device, D3DCOLOR colour) {
+    IDirect3DTexture9* texture = nullptr;
+    device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
+    D3DLOCKED_RECT locked{};
+    texture->LockRect(0, &locked, nullptr, 0);
+    std::memcpy(locked.pBits, &colour, 4);
+    texture->UnlockRect(0);
+    return texture;
+}
+
+ID3DXEffect* MakeEffect(IDirect3DDevice9* device, const std::string& path, std::string& errors) {
+    ID3DXEffect* effect = nullptr;
+    ID3DXBuffer* messages = nullptr;
+    D3DXCreateEffectFromFileA(device, path.c_str(), nullptr, nullptr, 0, nullptr, &effect,
+                              &messages);
+    if (messages) {
+        errors = static_cast<const char*>(messages->GetBufferPointer());
+        messages->Release();
+    }
+    return effect;
+}
+
+} // namespace
+
+// A pixel shader under fixed-function vertices reads the registers its
+// constants were given: one named in the text, the others the lowest free.
+TEST_F(GlShaderTest, PixelShaderReadsItsRegistersUnderFixedFunctionVertices) {
+    const char* text = R"(
+float4 Second;
+float4 First : register(c0);
+bool UseSecond;
+float4 main(float4 colour : COLOR0) : COLOR { return (UseSecond ? Second : First) * colour; }
+)";
+    CompiledShader ps(text, "main", "ps_2_0");
+    ASSERT_EQ(ps.result, D3D_OK) << ps.errors;
+    UINT count = 1;
+    D3DXCONSTANT_DESC desc{};
+    ps.table->GetConstantDesc("UseSecond", &desc, &count);
+    EXPECT_EQ(desc.RegisterIndex, 2u);
+    EXPECT_EQ(desc.Type, D3DXPT_BOOL);
+    IDirect3DPixelShader9* pixel = nullptr;
+    ASSERT_EQ(device->CreatePixelShader(ps.Function(), &pixel), D3D_OK);
+    device->SetPixelShader(pixel);
+    const float registers[12] = {1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0};
+    device->SetPixelShaderConstantF(0, registers, 3);
+    device->BeginScene();
+    ASSERT_EQ(Quad(0, 0, 8, 8, 0xFFFFFFFF), D3D_OK);
+    ps.table->SetBool(device, "UseSecond", TRUE);
+    ASSERT_EQ(Quad(8, 0, 16, 8, 0xFF808080), D3D_OK);
+    device->EndScene();
+    EXPECT_EQ(Pixel(2, 2), 0xFF0000u);
+    EXPECT_TRUE(Near(Pixel(10, 2), 0x008000)) << std::hex << Pixel(10, 2);
+
+    // The alpha test applies to what the shader writes.
+    const float faint[4] = {1, 1, 1, 0.25f};
+    device->SetPixelShaderConstantF(1, faint, 1);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    device->SetRenderState(D3DRS_ALPHAREF, 0x80);
+    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    device->BeginScene();
+    Quad(0, 0, 8, 8, 0xFFFFFFFF);
+    device->EndScene();
+    EXPECT_EQ(Pixel(2, 2), 0u);
+
+    // Fog applies to what the shader writes: per pixel, linear from 0 to 1,
+    // at the quad's depth all fog colour.
+    const float one = 1.0f;
+    const float zero = 0.0f;
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
+    device->SetRenderState(D3DRS_FOGSTART, std::bit_cast<DWORD>(zero));
+    device->SetRenderState(D3DRS_FOGEND, std::bit_cast<DWORD>(one));
+    device->SetRenderState(D3DRS_FOGCOLOR, 0x0000FF);
+    device->BeginScene();
+    Quad(0, 0, 8, 8, 0xFFFFFFFF);
+    device->EndScene();
+    EXPECT_EQ(Pixel(2, 2), 0x0000FFu);
+    device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    pixel->Release();
+}
+
+TEST_F(GlShaderTest, EffectPassDrawsWithItsParameters) {
+    const std::string text = std::string(kPair) + R"(
+technique T { pass P {
+    VertexShader = compile vs_2_0 vsMain();
+    PixelShader = compile ps_2_0 psMain();
+    CullMode = None;
+} }
+)";
+    ID3DXEffect* effect = nullptr;
+    ID3DXBuffer* errors = nullptr;
+    ASSERT_EQ(D3DXCreateEffect(device, text.c_str(), static_cast<UINT>(text.size()), nullptr,
+                               nullptr, 0, nullptr, &effect, &errors),
+              D3D_OK)
+        << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
+    UseChecker();
+    D3DXMATRIX transform;
+    D3DXMatrixIdentity(&transform);
+    transform._11 = transform._22 = 0.25f;
+    transform._41 = -0.75f; // left edge, columns 0..15
+    effect->SetMatrix("WorldViewProj", &transform);
+    const D3DXVECTOR4 tint(0.5f, 1.0f, 1.0f, 1.0f);
+    effect->SetVector("Tint", &tint);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    device->BeginScene();
+    UINT passes = 0;
+    effect->Begin(&passes, 0);
+    effect->BeginPass(0);
+    ASSERT_EQ(WorldQuad(0xFFFFFFFF), D3D_OK);
+    effect->EndPass();
+    effect->End();
+    device->EndScene();
+    EXPECT_TRUE(Near(Pixel(2, 26), 0x800000)) << std::hex << Pixel(2, 26);
+    EXPECT_TRUE(Near(Pixel(13, 37), 0xFFFFFF & 0x80FFFF)) << std::hex << Pixel(13, 37);
+    EXPECT_EQ(Pixel(17, 30), 0u);
+    effect->Release();
+}
+
+// The game's sprite effect: a pixel shader over pre-transformed vertices
+// that multiplies the total map by the vertex colour and the light maps,
+// adds the specular colour and takes its alpha from the alpha map.
+TEST_F(GlShaderTest, SpriteEffectCompilesAndDraws) {
+    std::string errors;
+    ID3DXEffect* effect = MakeEffect(
+        device, std::string(VUX_FIXTURES_DIR) + "/../../content/Shaders/multisprite.fx", errors);
+    ASSERT_NE(effect, nullptr) << errors;
+    UseChecker();
+    IDirect3DTexture9* ambient = Plain(device, 0xFF808080);
+    IDirect3DTexture9* opaque = Plain(device, 0xFFFFFFFF);
+    effect->SetTexture("textot", texture);
+    effect->SetTexture("texalp", opaque);
+    effect->SetTexture("gLMap0", ambient);
+    const SpriteVertex v[4] = {{0, 0, 0.5f, 1, 0xFFFFFFFF, 0xFF000040, 0, 0},
+                               {8, 0, 0.5f, 1, 0xFFFFFFFF, 0xFF000040, 1, 0},
+                               {0, 8, 0.5f, 1, 0xFFFFFFFF, 0xFF000040, 0, 1},
+                               {8, 8, 0.5f, 1, 0xFFFFFFFF, 0xFF000040, 1, 1}};
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    device->BeginScene();
+    UINT passes = 0;
+    effect->Begin(&passes, 0);
+    effect->BeginPass(0);
+    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1);
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(SpriteVertex)), D3D_OK);
+    effect->EndPass();
+    effect->End();
+    device->EndScene();
+    // Red texel at half light, plus the specular blue; green texel likewise.
+    EXPECT_TRUE(Near(Pixel(1, 1), 0x800040)) << std::hex << Pixel(1, 1);
+    EXPECT_TRUE(Near(Pixel(6, 1), 0x008040)) << std::hex << Pixel(6, 1);
+    ambient->Release();
+    opaque->Release();
+    effect->Release();
+}
+
+namespace {
+
+struct Assembled {
+    explicit Assembled(const char* text) {
+        ID3DXBuffer* messages = nullptr;
+        result = D3DXAssembleShader(text, static_cast<UINT>(std::strlen(text)), nullptr, nullptr, 0,
+                                    &code, &messages);
+        if (messages) {
+            errors = static_cast<const char*>(messages->GetBufferPointer());
+            messages->Release();
+        }
+    }
+    ~Assembled() {
+        if (code) {
+            code->Release();
+        }
+    }
+    const DWORD* Function() const { return static_cast<const DWORD*>(code->GetBufferPointer()); }
+
+    HRESULT result = E_FAIL;
+    ID3DXBuffer* code = nullptr;
+    std::string errors;
+};
+
+} // namespace
+
+// The older assembly pair: a vertex shader that transforms by four constant
+// registers and a ps_1_1 pixel shader with a texture and co-issued alpha.
+TEST_F(GlShaderTest, AssemblyShadersDraw) {
+    Assembled vs(R"(vs_1_1
+dcl_position v0
+dcl_color v1
+dcl_texcoord v2
+m4x4 oPos, v0, c0   // rows of the transposed transform
+mov oD0, v1
+mov oT0.xy, v2
+)");
+    Assembled ps(R"(ps_1_1
+tex t0
+mul r0.rgb, t0, c0
++mov r0.a, v0.a
+)");
+    ASSERT_EQ(vs.result, D3D_OK) << vs.errors;
+    ASSERT_EQ(ps.result, D3D_OK) << ps.errors;
+    IDirect3DVertexShader9* vertex = nullptr;
+    IDirect3DPixelShader9* pixel = nullptr;
+    ASSERT_EQ(device->CreateVertexShader(vs.Function(), &vertex), D3D_OK);
+    ASSERT_EQ(device->CreatePixelShader(ps.Function(), &pixel), D3D_OK);
+    UseChecker();
+    // Half size, moved left by a quarter: x' = 0.5x - 0.5, y' = 0.5y.
+    const float transposed[16] = {0.5f, 0, 0, -0.5f, 0, 0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    device->SetVertexShaderConstantF(0, transposed, 4);
+    const float tint[4] = {1.0f, 1.0f, 0.5f, 1.0f};
+    device->SetPixelShaderConstantF(0, tint, 1);
+    device->SetVertexShader(vertex);
+    device->SetPixelShader(pixel);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    device->BeginScene();
+    ASSERT_EQ(WorldQuad(0xFFFFFFFF), D3D_OK);
+    device->EndScene();
+    const std::vector<uint32_t> pixels = Pixels();
+    const auto at = [&](UINT x, UINT y) { return pixels[y * kSize + x]; };
+    EXPECT_TRUE(Near(at(0, 16), 0xFF0000)) << std::hex << at(0, 16);
+    EXPECT_TRUE(Near(at(31, 47), 0xFFFF80)) << std::hex << at(31, 47);
+    EXPECT_EQ(at(32, 20), 0u);
+    vertex->Release();
+    pixel->Release();
+
+    // ps_2_0: declared inputs and sampler, a defined constant.
+    Assembled ps2(R"(ps_2_0
+def c1, 0.5, 0.25, 0, 1
+dcl t0.xy
+dcl v0
+dcl_2d s0
+texld r0, t0, s0
+mul r0, r0, c1.x
+mov oC0, r0
+)");
+    ASSERT_EQ(ps2.result, D3D_OK) << ps2.errors;
+    ASSERT_EQ(device->CreatePixelShader(ps2.Function(), &pixel), D3D_OK);
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(pixel);
+    device->BeginScene();
+    ASSERT_EQ(Quad(40, 0, 48, 8, 0xFFFFFFFF), D3D_OK);
+    device->EndScene();
+    EXPECT_TRUE(Near(Pixel(41, 1), 0x800000)) << std::hex << Pixel(41, 1);
+    EXPECT_TRUE(Near(Pixel(46, 6), 0x808080)) << std::hex << Pixel(46, 6);
+    pixel->Release();
+}
+
+// Inputs that only shaders read come from the declaration's elements of
+// their usage: here a tangent and blend indices give the colour.
+TEST_F(GlShaderTest, VertexShaderReadsTangentsAndBlendIndices) {
+    const char* text = R"(
+struct VsOut { float4 pos : POSITION; float4 colour : COLOR0; };
+VsOut main(float3 pos : POSITION, float4 tangent : TANGENT, float4 bones : BLENDINDICES) {
+    VsOut o;
+    o.pos = float4(pos, 1.0);
+    o.colour = tangent + float4(0, 0, bones.z / 255.0, 0);
+    return o;
+}
+)";
+    CompiledShader vs(text, "main", "vs_2_0");
+    ASSERT_EQ(vs.result, D3D_OK) << vs.errors;
+    IDirect3DVertexShader9* vertex = nullptr;
+    ASSERT_EQ(device->CreateVertexShader(vs.Function(), &vertex), D3D_OK);
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+        {0, 12, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TANGENT, 0},
+        {0, 28, D3DDECLTYPE_UBYTE4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_BLENDINDICES, 0},
+        D3DDECL_END()};
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    ASSERT_EQ(device->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+    struct Vertex {
+        float x, y, z;
+        float tangent[4];
+        uint8_t bones[4];
+    };
+    const Vertex v[4] = {{-1, 1, 0.5f, {1, 0, 0, 1}, {0, 0, 255, 0}},
+                         {1, 1, 0.5f, {1, 0, 0, 1}, {0, 0, 255, 0}},
+                         {-1, -1, 0.5f, {1, 0, 0, 1}, {0, 0, 255, 0}},
+                         {1, -1, 0.5f, {1, 0, 0, 1}, {0, 0, 255, 0}}};
+    device->SetVertexDeclaration(declaration);
+    device->SetVertexShader(vertex);
+    device->BeginScene();
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Vertex)), D3D_OK);
+    device->EndScene();
+    EXPECT_EQ(Pixel(10, 10), 0xFF00FFu);
+    device->SetVertexDeclaration(nullptr);
+    declaration->Release();
+    vertex->Release();
+}
