@@ -1,28 +1,31 @@
-// Sprite objects and entities are not built yet, so no page has a sprite or an
-// entity to reach: each entry given one says so in the log and does nothing.
+// A font page's sprite and overlay entity: the glyph's coordinates go into the
+// sprite's two faces, the entity is shown over the glyph's screen rectangle.
 #include "engine/render/QVFontOverlay.h"
 
 #include "engine/core/QVEngine.h"
+#include "engine/scene/QVEntity.h"
+#include "engine/scene/QVObject.h"
+#include "engine/scene/QVSegment.h"
 
 namespace Quorvane {
 
 QV_FACE* PageSpriteFaces(QVObject* sprite) {
-    if (sprite) {
-        QV.LogMessage(QV_LOG_ERROR, "Font pages: sprite objects are not available");
+    const QVSegment* segment = sprite ? sprite->GetSegment(0) : nullptr;
+    if (!segment || !segment->faces || segment->faceCount < kSpriteFaces) {
+        return nullptr;
     }
-    return nullptr;
+    return segment->faces;
 }
 
-void ShowPageOverlay(QVEntity* entity, long, long, long, long, float) {
+void ShowPageOverlay(QVEntity* entity, long left, long top, long right, long bottom, float depth) {
     if (entity) {
-        QV.LogMessage(QV_LOG_ERROR, "Font pages: entity overlays are not available");
+        entity->ShowOverlay(left, top, right, bottom, depth);
     }
 }
 
 void DeletePageOverlay(QVEntity* entity, QVObject* sprite) {
-    if (entity || sprite) {
-        QV.LogMessage(QV_LOG_ERROR, "Font pages: entities and sprites cannot be deleted yet");
-    }
+    QV.DeleteResource(entity);
+    QV.DeleteResource(sprite);
 }
 
 } // namespace Quorvane

@@ -18,7 +18,10 @@ using QVGUIClick = void (*)(QVGUIElement* element, void* userData);
 inline constexpr double kGuiDesignWidth = 640.0;
 inline constexpr double kGuiDesignHeight = 480.0;
 
-class QVGUIElement {
+// The empty marker base of the GUI's elements.
+class GUIGroup {};
+
+class QVGUIElement : public GUIGroup {
 public:
     QVGUIElement() = default;
     virtual ~QVGUIElement() = default;

@@ -1,14 +1,17 @@
 #include "engine/core/gui/QVGUIList.h"
 
 #include "engine/core/QVEngine.h"
+#include "engine/core/gui/QVGUIResources.h"
+#include "engine/render/QVFont.h"
 
 #include <algorithm>
 
 namespace Quorvane {
 namespace {
 
-// The built-in font's glyph height.
-constexpr float kGlyphHeight = 8.0f;
+// The characters whose glyphs decide the row height.
+constexpr int32_t kRowGlyphFirst = 32;
+constexpr int32_t kRowGlyphLast = 89;
 
 QVGUIBitmap* Part(const std::string& name, const std::string& texture, long x, long y, long w,
                   long h, long method, long scale) {
@@ -82,6 +85,21 @@ QVGUIList::~QVGUIList() {
 void QVGUIList::SetFont(const std::string& name, float scale) {
     fontName = name;
     fontScale = scale;
+    font = FindOrLoadFont(name);
+    QV.fontEngine.SetFont(font);
+    QV.fontEngine.SetScale(fontScale);
+    QV.fontEngine.SetSpacing(1);
+}
+
+// Only grows: the tallest glyph of the row characters at the font's scale.
+void QVGUIList::MeasureRowHeight() {
+    for (int32_t code = kRowGlyphFirst; font && code <= kRowGlyphLast; ++code) {
+        const auto c = static_cast<uint8_t>(code);
+        if (font->InRange(c)) {
+            rowHeight = std::max(
+                rowHeight, TruncatePixels(static_cast<float>(font->GlyphHeight(c)) * fontScale));
+        }
+    }
 }
 
 void QVGUIList::SetChosenColor(long red, long green, long blue) {
@@ -132,7 +150,8 @@ void QVGUIList::Paint(long parentX, long parentY) {
     LayOutScrollBar();
     sliderBackground->ComputeRectangle(parentX, parentY);
     background->right -= scrollUpButton->width;
-    rowHeight = std::max(rowHeight, static_cast<int32_t>(kGlyphHeight * fontScale));
+    QV.fontEngine.SetFont(font);
+    MeasureRowHeight();
     const int32_t fit = rowHeight > 0 ? (background->bottom - background->top) / rowHeight : 0;
     if (sliderThumb->moved) {
         sliderThumb->moved = 0;
