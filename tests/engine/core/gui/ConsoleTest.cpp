@@ -1,12 +1,8 @@
 #include "engine/render/QVFont.h"
 #include "engine/render/QVMaterial.h"
-#include "engine/render/QVRenderRecords.h"
 #include "tests/engine/core/gui/ConsoleFixture.h"
-#include "tests/support/DrawnVertices.h"
+#include "tests/engine/core/gui/DrawnShapes.h"
 
-#include <algorithm>
-#include <array>
-#include <climits>
 #include <string>
 #include <vector>
 
@@ -236,33 +232,6 @@ TEST_F(ConsoleTest, ClosedConsoleIgnoresTypingAndClosesOnTheToggleRelease) {
 
 namespace {
 
-using Quorvane::D3DTLVERTEX_1;
-using Rect = std::array<long, 4>; // left, top, right, bottom
-
-// A screen-space line point as the line lists hand it to the device.
-struct LinePoint {
-    float x, y, z, rhw;
-    uint32_t diffuse;
-};
-
-// The quads drawn since the device's log was emptied (two triangles each), in
-// drawing order, with the colour of their first corner.
-std::vector<std::pair<Rect, uint32_t>> DrawnQuads() {
-    const auto v = DrawnVertices<D3DTLVERTEX_1>(plat::memd3d::AsMemoryDevice(QV.device)->Log());
-    std::vector<std::pair<Rect, uint32_t>> quads;
-    for (size_t first = 0; first + 6 <= v.size(); first += 6) {
-        Rect r{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
-        for (size_t i = first; i < first + 6; ++i) {
-            r = {std::min(r[0], static_cast<long>(v[i].x)),
-                 std::min(r[1], static_cast<long>(v[i].y)),
-                 std::max(r[2], static_cast<long>(v[i].x)),
-                 std::max(r[3], static_cast<long>(v[i].y))};
-        }
-        quads.emplace_back(r, v[first].diffuse & 0xFFFFFF);
-    }
-    return quads;
-}
-
 TEST_F(ConsoleTest, DrawsItsStripsTheNewestLogLineAndThePromptWithItsSuggestion) {
     QV.log.Clear();
     QV.log.AddString("MMMM");
@@ -295,7 +264,7 @@ TEST_F(ConsoleTest, DrawsItsStripsTheNewestLogLineAndThePromptWithItsSuggestion)
         // The face lighting may leave a step of rounding in a channel.
         EXPECT_EQ(quads[6 + i].second & 0xFEFEFE, colours[i] & 0xFEFEFE) << i;
     }
-    const auto cursor = DrawnVertices<LinePoint>(plat::memd3d::AsMemoryDevice(QV.device)->Log());
+    const auto cursor = DrawnLinePoints();
     ASSERT_EQ(cursor.size(), 2u);
     EXPECT_EQ(cursor[0].x, static_cast<float>(QV.fontEngine.GetStringWidth(">he")));
     EXPECT_EQ(cursor[0].y, 568.0f);

@@ -70,6 +70,15 @@ protected:
         QV.gui.Render(1.0f);
     }
 
+    // A GUI frame inside the hub's frame, where drawing reaches the device;
+    // the host flushes the queued translucent polygons after the GUI.
+    static void DrawnFrame(float elapsed = 1.0f) {
+        QV.NewFrame();
+        QV.gui.Render(elapsed);
+        QV.RenderAlphaPolys(1);
+        QV.RenderFrame();
+    }
+
     CountingBox* AddBox(const std::string& name, long x, long y, long w, long h) {
         auto* box = new CountingBox(name);
         box->SetPosition(x, y);
