@@ -148,6 +148,10 @@ void QVGUISlider::ComputeButtonPosition() {
     } else {
         bx += static_cast<float>(lineBitmap->right - lineBitmap->left) * f;
     }
+    // The line's rectangle is on the screen; the button is placed relative to
+    // its window.
+    bx -= static_cast<float>(buttonBitmap->WindowX());
+    by -= static_cast<float>(buttonBitmap->WindowY());
     if (scaleX && QV.activeViewport) {
         bx = bx / QV.activeViewport->width * static_cast<float>(kGuiDesignWidth);
         by = by / QV.activeViewport->height * static_cast<float>(kGuiDesignHeight);

@@ -71,7 +71,7 @@ public:
 private:
     void SetShown(int32_t shown);
     void MeasureRowHeight();
-    void LayOutScrollBar();
+    void LayOutScrollBar(long parentX, long parentY);
     void SetThumbRegion();
     int32_t ItemCount() const { return static_cast<int32_t>(items.size()); }
 };

@@ -83,6 +83,32 @@ TEST_F(ListTest, DraggingTheThumbToTheMiddleShowsTheMiddleItem) {
     EXPECT_EQ(list->sliderThumb->top, 216);
 }
 
+// The list's parts follow the list's place in a window away from the screen's
+// corner: rows, buttons and thumb are painted once offset by the window.
+TEST_F(ListTest, InAMovedWindowThePartsStayOnTheListAndTheThumbDrags) {
+    window->SetPosition(50, 30);
+    QVGUIList* list = MakeList("Files", 40, 232); // on the screen at (150, 130)
+    QV.gui.Render(1.0f);
+    ASSERT_FALSE(list->rows.empty());
+    EXPECT_EQ(list->rows[0]->left, 152);
+    EXPECT_EQ(list->rows[0]->top, 132);
+    EXPECT_EQ(list->scrollUpButton->left, 150 + 200 - 16);
+    EXPECT_EQ(list->scrollDownButton->top, 130 + 232 - 16);
+    EXPECT_EQ(list->sliderThumb->left, 150 + 200 - 16);
+    EXPECT_EQ(list->sliderThumb->top, 130 + 16);
+    MouseFrame(340, 150, false);
+    MouseFrame(340, 150, true);
+    MouseFrame(340, 250, true); // half way down the 200-pixel track
+    EXPECT_EQ(list->sliderThumb->top, 246);
+    EXPECT_EQ(list->topIndex, 20);
+    MouseFrame(340, 250, false);
+    QV.gui.Render(1.0f);
+    EXPECT_EQ(list->sliderThumb->top, 246);
+    EXPECT_EQ(list->sliderThumb->left, 334);
+    EXPECT_EQ(list->rows[0]->text, "item 20");
+    EXPECT_EQ(list->rows[0]->left, 152);
+}
+
 TEST_F(ListTest, AClickedRowIsDrawnInTheChosenColourFromTheNextFrame) {
     QVGUIList* list = MakeList("Files", 10, 160);
     Click(110, 102 + 2 * 17 + 4);
