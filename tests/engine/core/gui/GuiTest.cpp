@@ -121,6 +121,8 @@ TEST_F(GuiTest, ElementsAndWindowsAreFoundByLowerCaseNameLastFirst) {
     QVGUIElement* second = AddBox("Ok", 0, 0, 1, 1);
     EXPECT_EQ(window->FindElement("oK"), second);
     EXPECT_EQ(QV.gui.WindowExists("MAIN"), 1);
+    QV.gui.desktop.RemoveWindow(window); // windows leave only with the desktop
+    EXPECT_EQ(QV.gui.desktop.FindWindowA("main"), window);
     EXPECT_EQ(QV.gui.SetCurrentWindow("other"), nullptr);
     EXPECT_EQ(QV.gui.BoxCreate("lost", 0, 0, 1, 1, 0, 0), nullptr);
     EXPECT_EQ(QV.gui.lastElement, nullptr);
