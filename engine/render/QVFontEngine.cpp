@@ -5,9 +5,24 @@
 #include "engine/render/QVFontOverlay.h"
 #include "platform/win32/CodePage.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace Quorvane {
+
+QVSavedAmbient::QVSavedAmbient()
+    : saved_{QV.ambientLight[0], QV.ambientLight[1], QV.ambientLight[2]} {}
+
+QVSavedAmbient::~QVSavedAmbient() {
+    std::copy(std::begin(saved_), std::end(saved_), QV.ambientLight);
+}
+
+// The hub keeps its ambient colour blue first.
+void QVFontEngine::LendColor() const {
+    QV.ambientLight[0] = blue;
+    QV.ambientLight[1] = green;
+    QV.ambientLight[2] = red;
+}
 
 long QVFontEngine::GetLetterWidth(uint8_t code) const {
     if (!font || !font->InRange(code)) {
@@ -47,11 +62,8 @@ void QVFontEngine::Print(long x, long y, const std::string& text) {
     if (!font) {
         return;
     }
-    const float saved[3] = {QV.ambientLight[0], QV.ambientLight[1], QV.ambientLight[2]};
-    // The hub keeps its ambient colour blue first.
-    QV.ambientLight[0] = blue;
-    QV.ambientLight[1] = green;
-    QV.ambientLight[2] = red;
+    QVSavedAmbient ambient;
+    LendColor();
     if (QV.device) {
         QV.device->SetPixelShader(nullptr);
     }
@@ -61,9 +73,6 @@ void QVFontEngine::Print(long x, long y, const std::string& text) {
             PrintChar(x, y, depth, code);
             x += Advance(code);
         }
-    }
-    for (int32_t i = 0; i < 3; ++i) {
-        QV.ambientLight[i] = saved[i];
     }
 }
 

@@ -12,6 +12,19 @@ class QVFont;
 struct QV_FACE;
 struct QV_GLYPH;
 
+// The hub's ambient colour while printing lends the printer's colour to it;
+// put back when this goes.
+class QVSavedAmbient {
+public:
+    QVSavedAmbient();
+    ~QVSavedAmbient();
+    QVSavedAmbient(const QVSavedAmbient&) = delete;
+    QVSavedAmbient& operator=(const QVSavedAmbient&) = delete;
+
+private:
+    float saved_[3];
+};
+
 // The longest text Print converts, in bytes of the system code page.
 inline constexpr int32_t kPrintBytes = 1023;
 
@@ -27,6 +40,9 @@ public:
         blue = b;
     }
 
+    // The printer's colour becomes the hub's ambient light, which the black
+    // page materials show as their colour.
+    void LendColor() const;
     // Unscaled glyph width plus spacing; 0 outside the font's range.
     long GetLetterWidth(uint8_t code) const;
     long GetLetterHeight(uint8_t code) const;

@@ -1,18 +1,20 @@
-// A font page's sprite and overlay entity, reached through the scene library.
+// A font page's sprite and overlay entity: the glyph's coordinates go into the
+// sprite's two faces, the entity is shown over the glyph's screen rectangle.
 #include "engine/render/QVFontOverlay.h"
 
 #include "engine/core/QVEngine.h"
 #include "engine/scene/QVEntity.h"
 #include "engine/scene/QVObject.h"
+#include "engine/scene/QVSegment.h"
 
 namespace Quorvane {
 
 QV_FACE* PageSpriteFaces(QVObject* sprite) {
-    if (!sprite || sprite->segments.empty()) {
+    const QVSegment* segment = sprite ? sprite->GetSegment(0) : nullptr;
+    if (!segment || !segment->faces || segment->faceCount < kSpriteFaces) {
         return nullptr;
     }
-    QVSegment* segment = sprite->segments.front().get();
-    return segment && segment->faceCount >= 2 ? segment->faces : nullptr;
+    return segment->faces;
 }
 
 void ShowPageOverlay(QVEntity* entity, long left, long top, long right, long bottom, float depth) {
@@ -22,12 +24,8 @@ void ShowPageOverlay(QVEntity* entity, long left, long top, long right, long bot
 }
 
 void DeletePageOverlay(QVEntity* entity, QVObject* sprite) {
-    if (entity) {
-        QV.DeleteResource(entity);
-    }
-    if (sprite) {
-        QV.DeleteResource(sprite);
-    }
+    QV.DeleteResource(entity);
+    QV.DeleteResource(sprite);
 }
 
 } // namespace Quorvane

@@ -20,45 +20,9 @@ QVConsole::QVConsole() {
     RegisterAllCommands();
 }
 
-void QVConsole::Initialize(long height, float scale, const std::string& fontName,
-                           const std::string& backImage, const std::string& lineImage) {
-    QV.fileSystem.GoStartPath();
-    if (!path.empty()) {
-        QV.fileSystem.ChangeDir(path);
-    }
-    QV.LogMessage(QV_LOG_WARNING, "Console font %s: the built-in 8x8 font is used instead",
-                  fontName.c_str());
-    isOpen = 0;
-    lineHeight = std::max<int32_t>(1, static_cast<int32_t>(height));
-    fontScale = scale;
-    const int32_t glyphWidth = std::max(1, static_cast<int32_t>(8.0f * fontScale));
-    const int32_t width = QV.activeViewport ? static_cast<int32_t>(QV.activeViewport->width) : 0;
-    lineChars = width / glyphWidth;
-    QV.SetTextureFormat(0);
-    backTexture = QV.LoadTexture(backImage);
-    if (!backTexture) {
-        QV.FatalError("Cannot open background console image", "Console::Initialize");
-    }
-    lineTexture = QV.LoadTexture(lineImage);
-    if (!lineTexture) {
-        QV.FatalError("Cannot open command line background console image", "Console::Initialize");
-    }
-    top = HiddenTop();
-}
-
 void QVConsole::RegisterCommand(const std::string& name, const std::string& help,
                                 QVConsoleCommand function) {
     commands.push_back({name, help, function});
-}
-
-void QVConsole::CloseConsole() {
-    for (QVTexture** texture : {&backTexture, &lineTexture}) {
-        if (*texture) {
-            QV.DeleteResource(*texture);
-            *texture = nullptr;
-        }
-    }
-    commands.clear();
 }
 
 float QVConsole::HiddenTop() const {

@@ -4,14 +4,18 @@
 // name; everything the console says goes to the engine log.
 #pragma once
 
-#include "engine/core/QVTexture.h"
-
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace Quorvane {
+
+class QVEntity;
+class QVFont;
+class QVMaterial;
+class QVObject;
+class QVTexture;
 
 using QVConsoleCommand = void (*)(const std::string& arguments);
 
@@ -51,9 +55,18 @@ public:
     int32_t historyCount = 0;
     int32_t historyCursor = 0;
     int32_t isOpen = 0;
+    QVFont* font = nullptr;
     float fontScale = 0.0f;
+    // The background strip and the command-line strip; the materials stay
+    // registered with the engine when the console closes.
     QVTexture* backTexture = nullptr;
+    QVMaterial* backMaterial = nullptr;
+    QVObject* backSprite = nullptr;
+    QVEntity* backEntity = nullptr;
     QVTexture* lineTexture = nullptr;
+    QVMaterial* lineMaterial = nullptr;
+    QVObject* lineSprite = nullptr;
+    QVEntity* lineEntity = nullptr;
     std::vector<QVConsoleFunction> commands;
     int32_t followLog = 1;
     std::string suggestion;
@@ -77,11 +90,16 @@ private:
     void HistoryDown();
     float HiddenTop() const;
     int32_t NewestLine() const;
-    void Print(long x, long y, const std::string& text, uint32_t colour);
+    void InitializeMaterials();
+    // Characters that fit one line, from the width of the font's G.
+    int32_t LineCharsOfFont() const;
+    void Print(long x, long y, const std::string& text);
     void PrintPossible(long x, long y, const std::string& prompt, const std::string& possible);
-    void DrawStrip(QVTexture* texture, int32_t y1, int32_t y2);
+    // Prints one character in the printer's colour and returns the advance.
+    long PrintCharInColor(long x, long y, char character);
     void Render();
     void RenderLog(int32_t promptY);
+    void RenderCursor(const std::string& prompt, int32_t promptY);
     void AddToHistory(const std::string& line);
     void SearchCommands(const std::string& line);
     void FindPossibleCommand(const std::string& line);

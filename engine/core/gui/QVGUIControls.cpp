@@ -1,7 +1,8 @@
 #include "engine/core/gui/QVGUIControls.h"
 
 #include "engine/core/QVEngine.h"
-#include "platform/win32/MessageBox.h"
+#include "engine/core/gui/QVGUIResources.h"
+#include "engine/render/QVMaterial.h"
 
 #include <algorithm>
 
@@ -56,11 +57,12 @@ QVGUICheckbox::QVGUICheckbox(const std::string& elementName, const std::string& 
     SetSelectable(1);
     resourceName = tickedTexture;
     texture = LoadGuiTexture(tickedTexture);
-    QV.SetTextureFormat(16);
-    offTexture = QV.LoadTexture(offName);
-    if (!offTexture) {
-        QV.MessageBoxA(nullptr, "Cannot open texture", offName.c_str(), MB_OK);
-    }
+    const QVGUIOverlayParts parts = CreateGuiOverlay(tickedTexture, texture, method, false);
+    material = parts.material;
+    sprite = parts.sprite;
+    entity = parts.entity;
+    QV.SetTextureFormat(kGuiTextureFormat);
+    offTexture = LoadReportedTexture(offName);
     QV.gui.JoinCurrentWindow(this);
 }
 
@@ -70,10 +72,10 @@ void QVGUICheckbox::Paint(long parentX, long parentY) {
     }
     ComputeRectangle(parentX, parentY);
     selected = IsSet(variable) ? 1 : 0;
-    QVTexture* shown = selected ? texture : offTexture;
-    if (shown) {
-        QV.graphics.ResizeTexture(left, top, right, bottom, shown);
+    if (material) {
+        material->SetTexture(0, selected ? texture : offTexture);
     }
+    ShowGuiOverlay(entity, left, top, right, bottom);
 }
 
 QVGUISlider::QVGUISlider(const std::string& elementName, const std::string& lineTexture,
@@ -146,6 +148,10 @@ void QVGUISlider::ComputeButtonPosition() {
     } else {
         bx += static_cast<float>(lineBitmap->right - lineBitmap->left) * f;
     }
+    // The line's rectangle is on the screen; the button is placed relative to
+    // its window.
+    bx -= static_cast<float>(buttonBitmap->WindowX());
+    by -= static_cast<float>(buttonBitmap->WindowY());
     if (scaleX && QV.activeViewport) {
         bx = bx / QV.activeViewport->width * static_cast<float>(kGuiDesignWidth);
         by = by / QV.activeViewport->height * static_cast<float>(kGuiDesignHeight);

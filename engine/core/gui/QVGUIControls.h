@@ -12,10 +12,16 @@ public:
     QVGUICheckbox(const std::string& elementName, const std::string& tickedTexture,
                   const std::string& offTextureName, long atX, long atY, long w, long h,
                   long method, long scale);
+    // Shows the ticked or the off texture by the variable's value.
     void Paint(long parentX, long parentY) override;
     void SetVariable(const std::string& variableName) { variable = variableName; }
 
+    // The material, sprite and entity stay registered with the engine.
+    QVObject* sprite = nullptr;
+    QVEntity* entity = nullptr;
+    QVMaterial* material = nullptr;
     int32_t renderMethod = 0;
+    // The textures are shared by name: left to the engine's resource list.
     QVTexture* texture = nullptr; // ticked
     std::string offTextureName;
     std::string variable;

@@ -14,6 +14,9 @@ public:
     void Close() { windows.clear(); }
     void Paint(float elapsed);
     void AddWindow(QVGUIWindow* window) { windows.emplace_back(window); }
+    // Windows leave the desktop only when it closes.
+    void RemoveWindow(QVGUIWindow*) {}
+    void Initialize() {}
     // The last window of that name (compared in lower case), or null.
     QVGUIWindow* FindWindowA(const std::string& windowName) const;
     void RenderWorld(int32_t on) { renderWorld = on; }

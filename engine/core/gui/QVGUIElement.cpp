@@ -1,6 +1,7 @@
 #include "engine/core/gui/QVGUIElement.h"
 
 #include "engine/core/QVEngine.h"
+#include "engine/core/gui/QVGUIWindow.h"
 
 #include <algorithm>
 #include <cctype>
@@ -44,6 +45,21 @@ void QVGUIElement::SetPosition(long newX, long newY) {
     y = static_cast<int32_t>(newY);
     left = x;
     top = y;
+}
+
+void QVGUIElement::SetScreenPosition(long screenX, long screenY, long parentX, long parentY) {
+    x = static_cast<int32_t>(screenX - parentX);
+    y = static_cast<int32_t>(screenY - parentY);
+    left = static_cast<int32_t>(screenX);
+    top = static_cast<int32_t>(screenY);
+}
+
+int32_t QVGUIElement::WindowX() const {
+    return window ? window->x : 0;
+}
+
+int32_t QVGUIElement::WindowY() const {
+    return window ? window->y : 0;
 }
 
 void QVGUIElement::SetUnselectedColor(long red, long green, long blue) {

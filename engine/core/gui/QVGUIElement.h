@@ -18,7 +18,10 @@ using QVGUIClick = void (*)(QVGUIElement* element, void* userData);
 inline constexpr double kGuiDesignWidth = 640.0;
 inline constexpr double kGuiDesignHeight = 480.0;
 
-class QVGUIElement {
+// The empty marker base of the GUI's elements.
+class GUIGroup {};
+
+class QVGUIElement : public GUIGroup {
 public:
     QVGUIElement() = default;
     virtual ~QVGUIElement() = default;
@@ -42,6 +45,13 @@ public:
     void SetVerticalAnchor(long anchor) { verticalAnchor = static_cast<int32_t>(anchor); }
     void SetDragRegion(long x1, long y1, long x2, long y2);
     void SetPosition(long newX, long newY);
+    // Puts the element at a screen position inside a parent painted at
+    // (parentX, parentY): the design position is the offset from the parent.
+    void SetScreenPosition(long screenX, long screenY, long parentX, long parentY);
+    // The position of the element's window, which its design position is
+    // relative to; (0, 0) outside a window.
+    int32_t WindowX() const;
+    int32_t WindowY() const;
     void SetUnselectedColor(long red, long green, long blue);
     void SetSelectedColor(long red, long green, long blue);
     // The screen rectangle from the design rectangle and the parent's position.

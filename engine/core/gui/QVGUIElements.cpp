@@ -1,38 +1,36 @@
 #include "engine/core/gui/QVGUIElements.h"
 
 #include "engine/core/QVEngine.h"
-#include "platform/win32/MessageBox.h"
+#include "engine/core/gui/QVGUIResources.h"
+#include "engine/render/QVMaterial.h"
+
+#include <cmath>
 
 namespace Quorvane {
 namespace {
 
-// The built-in font's glyph cell.
-constexpr double kGlyphSize = 8.0;
+// Desktop time units per glow cycle at a glow of 2π.
+constexpr double kGlowPeriod = 60.0;
 
-uint32_t ColorOf(const float (&rgb)[3]) {
-    return QVGraphics::MakeColor(static_cast<uint8_t>(rgb[0]), static_cast<uint8_t>(rgb[1]),
-                                 static_cast<uint8_t>(rgb[2]));
+void SetPoint(QVLineList& list, int32_t index, int32_t x, int32_t y) {
+    const D3DXVECTOR3 point(static_cast<float>(x), static_cast<float>(y), 0.0f);
+    list.SetVertex(index, &point);
 }
 
-void DrawText(int32_t atX, int32_t atY, const std::string& text, uint32_t colour) {
-    QV.graphics.SetTextForeground(colour);
-    QV.graphics.SetTextTransparent(0);
-    QV.graphics.printf(atX, atY, "%s", text.c_str());
+void SetLineColor(QVLineList& list, const float (&rgb)[3]) {
+    list.SetColor(GuiColorByte(rgb[0]), GuiColorByte(rgb[1]), GuiColorByte(rgb[2]));
+}
+
+// sin(time / 60 × glow) × 127 + 127 while the bitmap glows, else opaque.
+uint8_t GlowAlpha(float glow) {
+    if (!(glow > 0.0f)) {
+        return 255;
+    }
+    const double alpha = std::sin(QV.gui.desktop.time / kGlowPeriod * glow) * 127.0 + 127.0;
+    return std::isfinite(alpha) ? static_cast<uint8_t>(alpha) : 255;
 }
 
 } // namespace
-
-QVTexture* LoadGuiTexture(const std::string& textureName) {
-    QV.fileSystem.GoStartPath();
-    if (!QV.gui.path.empty()) {
-        QV.fileSystem.ChangeDir(QV.gui.path);
-    }
-    QVTexture* texture = QV.LoadTexture(textureName);
-    if (!texture) {
-        QV.MessageBoxA(nullptr, "Cannot open texture", textureName.c_str(), MB_OK);
-    }
-    return texture;
-}
 
 QVGUIBitmap::QVGUIBitmap(const std::string& elementName, const std::string& textureName, long atX,
                          long atY, long w, long h, long method, long stretchX, long stretchY) {
@@ -45,16 +43,22 @@ QVGUIBitmap::QVGUIBitmap(const std::string& elementName, const std::string& text
     scaleX = static_cast<int32_t>(stretchX);
     scaleY = static_cast<int32_t>(stretchY);
     texture = LoadGuiTexture(textureName);
-    QV.SetTextureFormat(16);
+    const QVGUIOverlayParts parts = CreateGuiOverlay(textureName, texture, method, true);
+    material = parts.material;
+    sprite = parts.sprite;
+    entity = parts.entity;
+    QV.SetTextureFormat(kGuiTextureFormat);
 }
 
 void QVGUIBitmap::SetSelectedTexture(const std::string& textureName) {
     selectedTextureName = textureName;
-    QV.SetTextureFormat(16);
-    selectedTexture = QV.LoadTexture(textureName);
-    if (!selectedTexture) {
-        QV.MessageBoxA(nullptr, "Cannot open texture", textureName.c_str(), MB_OK);
-    }
+    QV.SetTextureFormat(kGuiTextureFormat);
+    selectedTexture = LoadReportedTexture(textureName);
+}
+
+void QVGUIBitmap::SetMovie(const std::string& movieName) {
+    QV.fileSystem.GoStartPath();
+    moviePath = QV.gui.path + "\\" + movieName;
 }
 
 void QVGUIBitmap::Paint(long parentX, long parentY) {
@@ -62,7 +66,10 @@ void QVGUIBitmap::Paint(long parentX, long parentY) {
         return;
     }
     ComputeRectangle(parentX, parentY);
-    QV.graphics.ResizeTexture(left, top, right, bottom, texture);
+    if (material) {
+        material->SetAlpha(GlowAlpha(glow));
+    }
+    ShowGuiOverlay(entity, left, top, right, bottom);
 }
 
 QVGUIBox::QVGUIBox(const std::string& elementName, long atX, long atY, long w, long h, long, long) {
@@ -74,8 +81,13 @@ QVGUIBox::QVGUIBox(const std::string& elementName, long atX, long atY, long w, l
 
 void QVGUIBox::Paint(long parentX, long parentY) {
     ComputeRectangle(parentX, parentY);
-    QV.graphics.SetColor(ColorOf(selected ? selectedColor : unselectedColor));
-    QV.graphics.Rectangle(left, top, right, bottom);
+    SetLineColor(lineList, selected ? selectedColor : unselectedColor);
+    SetPoint(lineList, 0, left, top);
+    SetPoint(lineList, 1, right, top);
+    SetPoint(lineList, 2, right, bottom);
+    SetPoint(lineList, 3, left, bottom);
+    SetPoint(lineList, 4, left, top);
+    lineList.Render();
 }
 
 QVGUILine::QVGUILine(const std::string& elementName, long atX, long atY, long w, long h, long,
@@ -88,44 +100,10 @@ QVGUILine::QVGUILine(const std::string& elementName, long atX, long atY, long w,
 
 void QVGUILine::Paint(long parentX, long parentY) {
     ComputeRectangle(parentX, parentY);
-    QV.graphics.SetColor(ColorOf(unselectedColor));
-    QV.graphics.Line(left, top, right, bottom);
-}
-
-QVGUIText::QVGUIText(const std::string& elementName, const std::string& shown,
-                     const std::string& fontName, long atX, long atY, float textScale)
-    : text(shown), scale(textScale) {
-    SetName(elementName);
-    SetPosition(atX, atY);
-    scaleX = 1;
-    scaleY = 1;
-    resourceName = fontName;
-    width = static_cast<int32_t>(GetStringWidth());
-    height = static_cast<int32_t>(GetStringHeight());
-    QV.gui.JoinCurrentWindow(this);
-}
-
-void QVGUIText::SetDropShadowColor(long red, long green, long blue) {
-    shadowColor[0] = static_cast<float>(red);
-    shadowColor[1] = static_cast<float>(green);
-    shadowColor[2] = static_cast<float>(blue);
-    shadowOn = 1;
-}
-
-long QVGUIText::GetStringWidth() const {
-    return static_cast<long>(text.size()) * static_cast<long>(kGlyphSize * scale);
-}
-
-long QVGUIText::GetStringHeight() const {
-    return text.empty() ? 0 : static_cast<long>(kGlyphSize * scale);
-}
-
-void QVGUIText::Paint(long parentX, long parentY) {
-    ComputeRectangle(parentX, parentY);
-    if (shadowOn) {
-        DrawText(left + shadowDistance, top + shadowDistance, text, ColorOf(shadowColor));
-    }
-    DrawText(left, top, text, ColorOf(selected ? selectedColor : unselectedColor));
+    SetLineColor(lineList, unselectedColor);
+    SetPoint(lineList, 0, left, top);
+    SetPoint(lineList, 1, right, bottom);
+    lineList.Render();
 }
 
 } // namespace Quorvane

@@ -1,14 +1,17 @@
 #include "engine/core/gui/QVGUIList.h"
 
 #include "engine/core/QVEngine.h"
+#include "engine/core/gui/QVGUIResources.h"
+#include "engine/render/QVFont.h"
 
 #include <algorithm>
 
 namespace Quorvane {
 namespace {
 
-// The built-in font's glyph height.
-constexpr float kGlyphHeight = 8.0f;
+// The characters whose glyphs decide the row height.
+constexpr int32_t kRowGlyphFirst = 32;
+constexpr int32_t kRowGlyphLast = 89;
 
 QVGUIBitmap* Part(const std::string& name, const std::string& texture, long x, long y, long w,
                   long h, long method, long scale) {
@@ -57,7 +60,7 @@ QVGUIList::QVGUIList(const std::string& elementName, const std::string& backgrou
     scrollDownButton->SetSelectable(1);
     scrollDownButton->SetOnClickNative(ScrollDown, this);
     background->ComputeRectangle(0, 0);
-    LayOutScrollBar();
+    LayOutScrollBar(0, 0);
     SetThumbRegion();
     sliderThumb->SetPosition(sliderBackground->x, sliderBackground->y);
     for (QVGUIElement* element : std::initializer_list<QVGUIElement*>{
@@ -82,6 +85,21 @@ QVGUIList::~QVGUIList() {
 void QVGUIList::SetFont(const std::string& name, float scale) {
     fontName = name;
     fontScale = scale;
+    font = FindOrLoadFont(name);
+    QV.fontEngine.SetFont(font);
+    QV.fontEngine.SetScale(fontScale);
+    QV.fontEngine.SetSpacing(1);
+}
+
+// Only grows: the tallest glyph of the row characters at the font's scale.
+void QVGUIList::MeasureRowHeight() {
+    for (int32_t code = kRowGlyphFirst; font && code <= kRowGlyphLast; ++code) {
+        const auto c = static_cast<uint8_t>(code);
+        if (font->InRange(c)) {
+            rowHeight = std::max(
+                rowHeight, TruncatePixels(static_cast<float>(font->GlyphHeight(c)) * fontScale));
+        }
+    }
 }
 
 void QVGUIList::SetChosenColor(long red, long green, long blue) {
@@ -108,20 +126,25 @@ void QVGUIList::SetShown(int32_t shown) {
     }
 }
 
-// The track between the buttons along the background's right edge.
-void QVGUIList::LayOutScrollBar() {
+// The track between the buttons along the background's right edge. The
+// background's rectangle is on the screen; the parts are placed relative to
+// the window the list is painted in.
+void QVGUIList::LayOutScrollBar(long parentX, long parentY) {
     const int32_t buttonW = scrollUpButton->width, buttonH = scrollUpButton->height;
-    sliderBackground->SetPosition(background->right - buttonW, background->top + buttonH);
+    const int32_t barX = background->right - buttonW;
+    sliderBackground->SetScreenPosition(barX, background->top + buttonH, parentX, parentY);
     sliderBackground->width = buttonW;
     sliderBackground->height = background->bottom - 2 * buttonH - background->top;
-    scrollUpButton->x = background->right - buttonW;
-    scrollUpButton->y = background->top;
-    scrollDownButton->x = background->right - buttonW;
-    scrollDownButton->y = background->bottom - scrollDownButton->height;
+    scrollUpButton->x = static_cast<int32_t>(barX - parentX);
+    scrollUpButton->y = static_cast<int32_t>(background->top - parentY);
+    scrollDownButton->x = static_cast<int32_t>(barX - parentX);
+    scrollDownButton->y =
+        static_cast<int32_t>(background->bottom - scrollDownButton->height - parentY);
 }
 
+// The mouse drags in screen pixels: the thumb moves along the track's rectangle.
 void QVGUIList::SetThumbRegion() {
-    const int32_t trackX = sliderBackground->x, trackY = sliderBackground->y;
+    const int32_t trackX = sliderBackground->left, trackY = sliderBackground->top;
     sliderThumb->SetDragRegion(trackX, trackY, trackX,
                                sliderBackground->height + trackY - sliderThumb->height);
 }
@@ -129,10 +152,11 @@ void QVGUIList::SetThumbRegion() {
 void QVGUIList::Paint(long parentX, long parentY) {
     ComputeRectangle(parentX, parentY);
     background->ComputeRectangle(parentX, parentY);
-    LayOutScrollBar();
+    LayOutScrollBar(parentX, parentY);
     sliderBackground->ComputeRectangle(parentX, parentY);
     background->right -= scrollUpButton->width;
-    rowHeight = std::max(rowHeight, static_cast<int32_t>(kGlyphHeight * fontScale));
+    QV.fontEngine.SetFont(font);
+    MeasureRowHeight();
     const int32_t fit = rowHeight > 0 ? (background->bottom - background->top) / rowHeight : 0;
     if (sliderThumb->moved) {
         sliderThumb->moved = 0;
@@ -156,7 +180,7 @@ void QVGUIList::BuildTextList() {
          index < ItemCount() && static_cast<int32_t>(rows.size()) < visibleRows; ++index) {
         const std::string rowName = "Line" + std::to_string(rows.size());
         auto* row = new QVGUIText(rowName, items[static_cast<size_t>(index)], fontName,
-                                  background->left + 2, rowY, fontScale);
+                                  background->left + 2 - WindowX(), rowY - WindowY(), fontScale);
         if (!row->window) {
             delete row;
             break;
@@ -191,7 +215,7 @@ void QVGUIList::ComputeButtonPosition() {
         std::clamp(ItemCount() ? static_cast<double>(topIndex) / ItemCount() : 0.0, 0.0, 1.0);
     const auto thumbY = static_cast<long>(sliderBackground->top +
                                           (sliderBackground->bottom - sliderBackground->top) * f);
-    sliderThumb->SetPosition(sliderBackground->left, thumbY);
+    sliderThumb->SetScreenPosition(sliderBackground->left, thumbY, WindowX(), WindowY());
 }
 
 void QVGUIList::ComputeValue() {

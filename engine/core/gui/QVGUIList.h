@@ -24,6 +24,8 @@ public:
     void AddItem(const std::string& text) { items.push_back(text); }
     void RemoveItem(const std::string& text) { std::erase(items, text); }
     void Clear() { items.clear(); }
+    // The font is found among the engine's fonts or loaded from the current
+    // folder, and becomes the printer's.
     void SetFont(const std::string& name, float scale);
     void SetChosenColor(long red, long green, long blue);
     void SetDropShadowColor(long red, long green, long blue);
@@ -57,6 +59,7 @@ public:
     int32_t backgroundRenderMethod = 0;
     int32_t partRenderMethod = 0;
     std::string fontName;
+    QVFont* font = nullptr;
     float fontScale = 1.0f;
     float chosenColor[3] = {255.0f, 200.0f, 0.0f};
     int32_t shadowOn = 0;
@@ -67,7 +70,8 @@ public:
 
 private:
     void SetShown(int32_t shown);
-    void LayOutScrollBar();
+    void MeasureRowHeight();
+    void LayOutScrollBar(long parentX, long parentY);
     void SetThumbRegion();
     int32_t ItemCount() const { return static_cast<int32_t>(items.size()); }
 };

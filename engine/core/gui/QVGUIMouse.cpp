@@ -79,8 +79,12 @@ void QVGUIMouse::Drag(int32_t cx, int32_t cy, bool down) {
     const auto x2 = static_cast<int32_t>(element->dragRegion[2] * sx);
     const auto y1 = static_cast<int32_t>(element->dragRegion[1] * sy);
     const auto y2 = static_cast<int32_t>(element->dragRegion[3] * sy);
-    int32_t nx = std::max(x1, std::min(x2, cx - dragOffset[0]));
-    int32_t ny = std::max(y1, std::min(y2, cy - dragOffset[1]));
+    // The region and the cursor are on the screen; the design position is
+    // the offset from the element's window.
+    const int32_t px = std::max(x1, std::min(x2, cx - dragOffset[0]));
+    const int32_t py = std::max(y1, std::min(y2, cy - dragOffset[1]));
+    int32_t nx = px - element->WindowX();
+    int32_t ny = py - element->WindowY();
     if (element->scaleX && screenW > 0.0) {
         nx = static_cast<int32_t>(nx / screenW * kGuiDesignWidth);
     }
@@ -88,6 +92,8 @@ void QVGUIMouse::Drag(int32_t cx, int32_t cy, bool down) {
         ny = static_cast<int32_t>(ny / screenH * kGuiDesignHeight);
     }
     element->SetPosition(nx, ny);
+    element->left = px;
+    element->top = py;
 }
 
 } // namespace Quorvane

@@ -1,6 +1,6 @@
 #include "PipelineFixture.h"
+#include "tests/support/DrawnVertices.h"
 
-#include <cstring>
 #include <set>
 
 void PipelineTest::SetUp() {
@@ -84,18 +84,7 @@ std::vector<std::string> PipelineTest::Calls(const std::vector<std::string>& nam
 }
 
 std::vector<Quorvane::D3DTLVERTEX_1> PipelineTest::DrawnVertices() {
-    std::vector<Quorvane::D3DTLVERTEX_1> out;
-    for (const auto& call : Memory().Log().Calls()) {
-        if (call.name != "DrawPrimitiveUP" || call.args.back() != "32") {
-            continue;
-        }
-        const size_t count = call.vertices.size() / sizeof(Quorvane::D3DTLVERTEX_1);
-        const size_t first = out.size();
-        out.resize(first + count);
-        std::memcpy(out.data() + first, call.vertices.data(),
-                    count * sizeof(Quorvane::D3DTLVERTEX_1));
-    }
-    return out;
+    return ::DrawnVertices<Quorvane::D3DTLVERTEX_1>(Memory().Log());
 }
 
 QVMaterial& PipelineTest::NewMaterial(int32_t method) {

@@ -1,10 +1,12 @@
-// The hub on the memory device with an 800x600 viewport, the input devices
-// fed by scripted SDL key events, and the console initialised from the GUI
-// content folder; the working folder is put back after each test.
+// The hub on the memory device with an 800x600 viewport and an active camera,
+// the input devices fed by scripted SDL key events, and the console
+// initialised from the GUI content folder with the GUI's font at a quarter of
+// its size (8-pixel letters); the working folder is put back after each test.
 #pragma once
 
 #include "engine/core/QVViewport.h"
 #include "engine/core/input/QVHostLink.h"
+#include "tests/engine/core/gui/GuiCamera.h"
 #include "tests/engine/core/hub/HubFixture.h"
 #include "tests/support/ScriptedInput.h"
 
@@ -23,15 +25,17 @@ protected:
         Start();
         viewport.Open(0, 0, 799, 599);
         QV.activeViewport = &viewport;
+        MakeGuiCamera();
         QV.input.InitializeDevices();
         QV.console = Quorvane::QVConsole{};
         QV.console.SetPath(GuiFolder());
-        QV.console.Initialize(16, 1.0f, "ConsoleFont", "ConsoleBack.tga", "ConsoleLine.tga");
+        QV.console.Initialize(16, 0.25f, "prototype.pft", "ConsoleBack.tga", "ConsoleLine.tga");
     }
 
     void TearDown() override {
         QV.console.CloseConsole();
         QV.console = Quorvane::QVConsole{};
+        QV.activeCamera = nullptr;
         QV.input.FreeDevices();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         std::filesystem::current_path(folder);
@@ -44,6 +48,13 @@ protected:
     static void Step(float elapsed = 1.0f) {
         QV.input.ReadDevices();
         QV.console.Update(elapsed);
+    }
+
+    // The same inside the hub's frame, where drawing reaches the device.
+    static void FrameStep() {
+        QV.NewFrame();
+        Step();
+        QV.RenderFrame();
     }
 
     // A key pressed and released between two frames.

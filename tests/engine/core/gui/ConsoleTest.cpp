@@ -1,4 +1,7 @@
+#include "engine/render/QVFont.h"
+#include "engine/render/QVMaterial.h"
 #include "tests/engine/core/gui/ConsoleFixture.h"
+#include "tests/engine/core/gui/DrawnShapes.h"
 
 #include <string>
 #include <vector>
@@ -229,33 +232,53 @@ TEST_F(ConsoleTest, ClosedConsoleIgnoresTypingAndClosesOnTheToggleRelease) {
 
 namespace {
 
-// White pixels of the hub's 2D target inside the rectangle (right and bottom exclusive).
-int WhitePixels(int left, int top, int right, int bottom) {
-    IDirect3DSurface9* surface = QV.graphics.target ? QV.graphics.target->surface : nullptr;
-    D3DLOCKED_RECT locked{};
-    if (!surface || surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) != D3D_OK) {
-        return -1;
+TEST_F(ConsoleTest, DrawsItsStripsTheNewestLogLineAndThePromptWithItsSuggestion) {
+    QV.log.Clear();
+    QV.log.AddString("MMMM");
+    Open();
+    Type("he");
+    Memory(); // empties the device's log
+    FrameStep();
+    EXPECT_EQ(QV.console.backMaterial->renderMethod, 38);
+    EXPECT_EQ(QV.console.backMaterial->diffuse[3], 220.0f);
+    EXPECT_EQ(QV.console.lineMaterial->textures[0], QV.console.lineTexture);
+    const auto quads = DrawnQuads();
+    ASSERT_EQ(quads.size(), 2u + 4u + 5u);
+    EXPECT_EQ(quads[0].first, (Rect{0, 0, 800, 600}));   // the whole panel
+    EXPECT_EQ(quads[1].first, (Rect{0, 568, 800, 600})); // two 16-pixel lines
+    // 8-pixel letters: the log line right above the prompt, the typed line
+    // white and the rest of the suggested "help" red.
+    const Quorvane::QVFont* font = QV.console.font;
+    const long advance = QV.fontEngine.GetStringWidth("M");
+    EXPECT_EQ(QV.console.lineChars, 800 / 8);
+    for (long i = 0; i < 4; ++i) {
+        const long left = i * advance;
+        EXPECT_EQ(quads[2 + i].first,
+                  (Rect{left, 552, left + font->GlyphWidth('M') / 4, 552 + 31 / 4}));
+        EXPECT_EQ(quads[2 + i].second, 0xFFFFFFu);
     }
-    int count = 0;
-    for (int y = top; y < bottom; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(
-            static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch);
-        for (int x = left; x < right; ++x) {
-            count += (row[x] & 0xFFFFFFu) == 0xFFFFFFu ? 1 : 0;
-        }
+    EXPECT_EQ(quads[6].first[0], 0);
+    EXPECT_EQ(quads[6].first[1], 568);
+    const uint32_t colours[5] = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFF0000, 0xFF0000};
+    for (size_t i = 0; i < 5; ++i) {
+        // The face lighting may leave a step of rounding in a channel.
+        EXPECT_EQ(quads[6 + i].second & 0xFEFEFE, colours[i] & 0xFEFEFE) << i;
     }
-    surface->UnlockRect();
-    return count;
+    const auto cursor = DrawnLinePoints();
+    ASSERT_EQ(cursor.size(), 2u);
+    EXPECT_EQ(cursor[0].x, static_cast<float>(QV.fontEngine.GetStringWidth(">he")));
+    EXPECT_EQ(cursor[0].y, 568.0f);
+    EXPECT_EQ(cursor[1].y, 584.0f);
+    EXPECT_EQ(cursor[0].diffuse, 0xFFFFFFFFu);
 }
 
-TEST_F(ConsoleTest, DrawsTheNewestLogLineRightAboveThePrompt) {
-    QV.log.AddString("MMMM");
-    const int before = WhitePixels(0, 552, 64, 560);
-    Open(); // 16-pixel lines: the prompt at y 568, the newest log line at 552
-    EXPECT_EQ(before, 0);
-    EXPECT_GT(WhitePixels(0, 552, 32, 560), 0);
-    EXPECT_GT(WhitePixels(0, 568, 8, 576), 0); // ">"
-    EXPECT_EQ(WhitePixels(40, 552, 64, 560), 0);
+TEST_F(ConsoleTest, WithoutAnActiveCameraItDrawsNothingAndSaysSo) {
+    Open();
+    QV.activeCamera = nullptr;
+    Memory();
+    FrameStep();
+    EXPECT_TRUE(DrawnQuads().empty());
+    EXPECT_FALSE(LogLines("no active camera").empty());
 }
 
 } // namespace

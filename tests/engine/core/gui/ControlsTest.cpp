@@ -1,3 +1,4 @@
+#include "engine/render/QVMaterial.h"
 #include "tests/engine/core/gui/GuiFixture.h"
 
 #include <cstdio>
@@ -46,6 +47,11 @@ TEST_F(ControlsTest, CheckboxesShowWhetherTheirVariableIsNonZeroAfterPainting) {
     QV.gui.Render(1.0f);
     for (const auto& c : cases) {
         EXPECT_EQ(QV.gui.GetCheckbox(c.name), c.ticked) << c.name;
+        // The material shows the ticked or the off picture.
+        const auto* box = static_cast<Quorvane::QVGUICheckbox*>(window->FindElement(c.name));
+        ASSERT_NE(box->offTexture, nullptr);
+        EXPECT_EQ(box->material->textures[0], c.ticked ? box->texture : box->offTexture) << c.name;
+        EXPECT_EQ(box->material->renderMethod, 8);
     }
 }
 

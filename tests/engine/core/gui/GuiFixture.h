@@ -1,9 +1,12 @@
-// The hub on the memory device with an 800x600 viewport, the mouse device
-// fed by scripted SDL events, a GUI mouse and one window named "main".
+// The hub on the memory device with an 800x600 viewport and an active camera,
+// the mouse device fed by scripted SDL events, a GUI mouse and one window
+// named "main". The GUI folder is content/Gui, where the build puts the GUI's
+// font "prototype.pft".
 #pragma once
 
 #include "engine/core/QVViewport.h"
 #include "engine/core/input/QVHostLink.h"
+#include "tests/engine/core/gui/GuiCamera.h"
 #include "tests/engine/core/hub/HubFixture.h"
 #include "tests/support/ScriptedInput.h"
 
@@ -34,6 +37,7 @@ protected:
         Start();
         viewport.Open(0, 0, 799, 599);
         QV.activeViewport = &viewport;
+        MakeGuiCamera();
         QV.input.InitializeDevices();
         QV.input.FindFirstDevice(Quorvane::INPUT_DEVICE_MOUSE)->SetMouseBounds(0, 0, 799, 599);
         QV.gui.SetPath(std::string(VUX_FIXTURES_DIR) + "/../../content/Gui");
@@ -48,6 +52,7 @@ protected:
         QV.gui.currentWindow = nullptr;
         mouse.reset();
         QV.console.isOpen = 0;
+        QV.activeCamera = nullptr;
         QV.input.FreeDevices();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         std::filesystem::current_path(folder);
@@ -63,6 +68,15 @@ protected:
         }
         QV.input.ReadDevices();
         QV.gui.Render(1.0f);
+    }
+
+    // A GUI frame inside the hub's frame, where drawing reaches the device;
+    // the host flushes the queued translucent polygons after the GUI.
+    static void DrawnFrame(float elapsed = 1.0f) {
+        QV.NewFrame();
+        QV.gui.Render(elapsed);
+        QV.RenderAlphaPolys(1);
+        QV.RenderFrame();
     }
 
     CountingBox* AddBox(const std::string& name, long x, long y, long w, long h) {

@@ -121,6 +121,8 @@ TEST_F(GuiTest, ElementsAndWindowsAreFoundByLowerCaseNameLastFirst) {
     QVGUIElement* second = AddBox("Ok", 0, 0, 1, 1);
     EXPECT_EQ(window->FindElement("oK"), second);
     EXPECT_EQ(QV.gui.WindowExists("MAIN"), 1);
+    QV.gui.desktop.RemoveWindow(window); // windows leave only with the desktop
+    EXPECT_EQ(QV.gui.desktop.FindWindowA("main"), window);
     EXPECT_EQ(QV.gui.SetCurrentWindow("other"), nullptr);
     EXPECT_EQ(QV.gui.BoxCreate("lost", 0, 0, 1, 1, 0, 0), nullptr);
     EXPECT_EQ(QV.gui.lastElement, nullptr);
@@ -135,14 +137,26 @@ TEST_F(GuiTest, ElementsAndWindowsAreFoundByLowerCaseNameLastFirst) {
 }
 
 TEST_F(GuiTest, TextsKeepTheirFirstSizeAndBitmapsLoadFromTheGuiFolder) {
-    Quorvane::QVGUIText* text = QV.gui.TextCreate("Title", "Hello", "font.pft", 10, 10, 2.0f);
+    Quorvane::QVGUIText* text = QV.gui.TextCreate("Title", "Hello", "PROTOTYPE.pft", 10, 10, 2.0f);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->window, window);
-    EXPECT_EQ(text->width, 80);
-    EXPECT_EQ(text->height, 16);
+    ASSERT_NE(text->font, nullptr);
+    EXPECT_EQ(text->font, QV.fontEngine.font);
+    EXPECT_EQ(QV.fontEngine.spacing, 1);
+    // Each letter's width with the spacing, at the text's scale, truncated;
+    // the height is that of G: 31 pixels, twice.
+    long width = 0;
+    for (const char c : std::string("Hello")) {
+        width += static_cast<long>(static_cast<float>(QV.fontEngine.GetLetterWidth(c)) * 2.0f);
+    }
+    EXPECT_GT(width, 100);
+    EXPECT_EQ(text->width, width);
+    EXPECT_EQ(text->height, 62);
+    // A second text finds the font among the engine's fonts.
+    EXPECT_EQ(QV.gui.TextCreate("Other", "x", "prototype.PFT", 0, 0, 1.0f)->font, text->font);
     QV.gui.TextChange("TITLE", "A much longer text");
     EXPECT_EQ(text->text, "A much longer text");
-    EXPECT_EQ(text->width, 80);
+    EXPECT_EQ(text->width, width);
     Quorvane::QVGUIBitmap* bitmap =
         QV.gui.BitmapCreate("Back", "ConsoleBack.tga", 0, 0, 640, 480, 8, 1, 1);
     ASSERT_NE(bitmap, nullptr);

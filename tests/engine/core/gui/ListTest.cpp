@@ -9,13 +9,14 @@ using Quorvane::QVGUIList;
 
 class ListTest : public GuiTest {
 protected:
-    // A list at (100, 100), 200 wide, with 16x16 buttons and rows 16 high.
+    // A list at (100, 100), 200 wide, with 16x16 buttons; the GUI font at half
+    // size makes rows 15 high, 17 apart.
     QVGUIList* MakeList(const std::string& name, int items, long height) {
         QVGUIList* list =
             QV.gui.ListCreate(name, "ListBack.tga", "ListTrack.tga", "ListThumb.tga", "ListUp.tga",
                               "ListUpSelected.tga", "ListDown.tga", "ListDownSelected.tga", 100,
                               100, 200, height, 16, 16, 8, 10, 0);
-        list->SetFont("font", 2.0f);
+        list->SetFont("prototype.pft", 0.5f);
         list->SetChosenColor(255, 0, 0);
         for (int i = 0; i < items; ++i) {
             list->AddItem("item " + std::to_string(i));
@@ -38,6 +39,11 @@ TEST_F(ListTest, FewItemsFillTheTrackAndDoNotScroll) {
     EXPECT_EQ(list->items.size(), 5u);
     QV.gui.Render(1.0f);
     ASSERT_EQ(list->rows.size(), 5u);
+    ASSERT_NE(list->font, nullptr);
+    EXPECT_EQ(list->font, QV.fontEngine.font);
+    EXPECT_EQ(list->rowHeight, 15); // the 31-pixel glyphs at half size
+    EXPECT_EQ(list->rows[4]->top, 102 + 4 * 17);
+    EXPECT_EQ(list->rows[4]->font, list->font);
     EXPECT_EQ(list->rows[4]->text, "item 4");
     EXPECT_EQ(list->rows[4]->name, "line4");
     EXPECT_EQ(list->sliderBackground->height, 8 * 16 - 32);
@@ -77,9 +83,35 @@ TEST_F(ListTest, DraggingTheThumbToTheMiddleShowsTheMiddleItem) {
     EXPECT_EQ(list->sliderThumb->top, 216);
 }
 
+// The list's parts follow the list's place in a window away from the screen's
+// corner: rows, buttons and thumb are painted once offset by the window.
+TEST_F(ListTest, InAMovedWindowThePartsStayOnTheListAndTheThumbDrags) {
+    window->SetPosition(50, 30);
+    QVGUIList* list = MakeList("Files", 40, 232); // on the screen at (150, 130)
+    QV.gui.Render(1.0f);
+    ASSERT_FALSE(list->rows.empty());
+    EXPECT_EQ(list->rows[0]->left, 152);
+    EXPECT_EQ(list->rows[0]->top, 132);
+    EXPECT_EQ(list->scrollUpButton->left, 150 + 200 - 16);
+    EXPECT_EQ(list->scrollDownButton->top, 130 + 232 - 16);
+    EXPECT_EQ(list->sliderThumb->left, 150 + 200 - 16);
+    EXPECT_EQ(list->sliderThumb->top, 130 + 16);
+    MouseFrame(340, 150, false);
+    MouseFrame(340, 150, true);
+    MouseFrame(340, 250, true); // half way down the 200-pixel track
+    EXPECT_EQ(list->sliderThumb->top, 246);
+    EXPECT_EQ(list->topIndex, 20);
+    MouseFrame(340, 250, false);
+    QV.gui.Render(1.0f);
+    EXPECT_EQ(list->sliderThumb->top, 246);
+    EXPECT_EQ(list->sliderThumb->left, 334);
+    EXPECT_EQ(list->rows[0]->text, "item 20");
+    EXPECT_EQ(list->rows[0]->left, 152);
+}
+
 TEST_F(ListTest, AClickedRowIsDrawnInTheChosenColourFromTheNextFrame) {
     QVGUIList* list = MakeList("Files", 10, 160);
-    Click(110, 102 + 2 * 18 + 4);
+    Click(110, 102 + 2 * 17 + 4);
     EXPECT_EQ(list->chosenIndex, 2);
     QV.gui.Render(1.0f);
     ASSERT_GT(list->rows.size(), 3u);
@@ -100,7 +132,7 @@ TEST_F(ListTest, TheComboOpensItsListAndShowsTheChosenItem) {
     EXPECT_EQ(list->background->visible, 1);
     list->topIndex = 3;
     QV.gui.Render(1.0f);
-    Click(110, 102 + 4 * 18 + 4); // the row of item 7
+    Click(110, 102 + 4 * 17 + 4); // the row of item 7
     EXPECT_EQ(combo->chosenText, "item 7");
     EXPECT_EQ(combo->selectionText->text, "item 7");
     EXPECT_EQ(list->chosenIndex, 7);

@@ -51,6 +51,7 @@ protected:
         QV.world = Quorvane::QVWorldLink{};
         QV.graphics = Quorvane::QVGraphics{};
         Quorvane::deviceLost = false;
+        QV.frameStamp = 0; // earlier tests may have run frames
         QV.SetWindow(Window());
     }
 
