@@ -9,10 +9,10 @@
 
 namespace plat::gld3d {
 
-GlDevice::GlDevice(plat::memd3d::MemoryDirect3D* d3d, UINT adapter, D3DDEVTYPE type, DWORD behavior,
-                   const D3DPRESENT_PARAMETERS& params)
+GlDevice::GlDevice(plat::memd3d::MemoryDirect3D* d3d, UINT adapter, D3DDEVTYPE type,
+                   HWND focusWindow, DWORD behavior, const D3DPRESENT_PARAMETERS& params)
     : MemoryDevice(d3d, adapter, type, behavior, params),
-      context_(GlContext::Open(params.BackBufferWidth, params.BackBufferHeight)) {
+      context_(GlContext::Open(params.hDeviceWindow ? params.hDeviceWindow : focusWindow)) {
     Log().SetRecording(false);
     if (context_) {
         context_->MakeCurrent();
@@ -49,7 +49,6 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* params) {
     const HRESULT hr = MemoryDevice::Reset(params);
     if (SUCCEEDED(hr)) {
         context_->MakeCurrent();
-        context_->ResizeWindow(params->BackBufferWidth, params->BackBufferHeight);
         MakeBackTarget();
     }
     return hr;

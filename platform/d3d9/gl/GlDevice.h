@@ -19,8 +19,9 @@ namespace plat::gld3d {
 
 class GlDevice : public plat::memd3d::MemoryDevice {
 public:
-    GlDevice(plat::memd3d::MemoryDirect3D* d3d, UINT adapter, D3DDEVTYPE type, DWORD behavior,
-             const D3DPRESENT_PARAMETERS& params);
+    // Presents in the device window of `params`, else in `focusWindow`.
+    GlDevice(plat::memd3d::MemoryDirect3D* d3d, UINT adapter, D3DDEVTYPE type, HWND focusWindow,
+             DWORD behavior, const D3DPRESENT_PARAMETERS& params);
     ~GlDevice() override;
     // False when no OpenGL context could be made; the device is then unusable.
     bool Ready() const { return drawer_ != nullptr; }

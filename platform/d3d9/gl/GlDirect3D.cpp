@@ -7,7 +7,7 @@
 
 namespace plat::gld3d {
 
-HRESULT GlDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND, DWORD behavior,
+HRESULT GlDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behavior,
                                  D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** device) {
     if (!params || !device) {
         return D3DERR_INVALIDCALL;
@@ -24,7 +24,7 @@ HRESULT GlDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND, DWORD beha
         return hr;
     }
     try {
-        auto* made = new GlDevice(this, adapter, type, behavior, *params);
+        auto* made = new GlDevice(this, adapter, type, focusWindow, behavior, *params);
         if (!made->Ready()) {
             made->Release();
             return D3DERR_NOTAVAILABLE;

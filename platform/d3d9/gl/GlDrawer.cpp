@@ -61,6 +61,8 @@ GlDrawer::GlDrawer() {
     glBindVertexArray(vao_);
     vertexBuffer_ = MakeBuffer(GL_ARRAY_BUFFER);
     indexBuffer_ = MakeBuffer(GL_ELEMENT_ARRAY_BUFFER);
+    // Points take their size from the generated programs.
+    glEnable(GL_PROGRAM_POINT_SIZE);
 }
 
 GlDrawer::~GlDrawer() {
@@ -153,12 +155,14 @@ void GlDrawer::UseProgram(const GlProgram& program) {
 }
 
 HRESULT GlDrawer::Draw(const DrawInputs& inputs, const DrawRange& range) {
-    uint32_t textured = 0;
+    StageSamplers samplers{};
     for (UINT stage = 0; stage < kStages; ++stage) {
-        textured |= (inputs.textures[stage] ? 1u : 0u) << stage;
+        if (inputs.textures[stage]) {
+            samplers[stage] = GlTextureCache::SamplerOf(inputs.textures[stage]);
+        }
     }
     ProgramKey key;
-    if (!MakeProgramKey(*inputs.state, inputs.layout, textured, key)) {
+    if (!MakeProgramKey(*inputs.state, inputs.layout, range.type, samplers, key)) {
         return D3DERR_INVALIDCALL;
     }
     const GlProgram* program = programs_.Find(key);

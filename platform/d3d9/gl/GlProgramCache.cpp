@@ -31,11 +31,16 @@ GLuint CompileStage(GLenum type, const std::string& text) {
 GLuint Link(const ProgramKey& key) {
     const GLuint vertex = CompileStage(GL_VERTEX_SHADER, VertexProgramText(key));
     const GLuint fragment = CompileStage(GL_FRAGMENT_SHADER, FragmentProgramText(key));
+    const GLuint geometry =
+        key.wrapPrimitive ? CompileStage(GL_GEOMETRY_SHADER, GeometryProgramText(key)) : 0;
     GLuint program = 0;
-    if (vertex && fragment) {
+    if (vertex && fragment && (geometry || !key.wrapPrimitive)) {
         program = glCreateProgram();
         glAttachShader(program, vertex);
         glAttachShader(program, fragment);
+        if (geometry) {
+            glAttachShader(program, geometry);
+        }
         glLinkProgram(program);
         GLint ok = 0;
         glGetProgramiv(program, GL_LINK_STATUS, &ok);
@@ -47,6 +52,7 @@ GLuint Link(const ProgramKey& key) {
     }
     glDeleteShader(vertex);
     glDeleteShader(fragment);
+    glDeleteShader(geometry);
     return program;
 }
 
@@ -76,9 +82,12 @@ void Locate(GlProgram& p) {
     p.stageConstant = at("uStageConstant");
     p.fogColour = at("uFogColour");
     p.alphaRef = at("uAlphaRef");
+    p.point = at("uPoint");
+    p.pointScale = at("uPointScale");
     glUseProgram(p.id);
-    const GLint units[8] = {0, 1, 2, 3, 4, 5, 6, 7};
-    glUniform1iv(at("uSampler"), 8, units);
+    for (GLint unit = 0; unit < static_cast<GLint>(kStages); ++unit) {
+        glUniform1i(at(("uSampler" + std::to_string(unit)).c_str()), unit);
+    }
 }
 
 } // namespace

@@ -85,6 +85,8 @@ uint8_t SlotOf(const D3DVERTEXELEMENT9& e) {
     case D3DDECLUSAGE_TEXCOORD:
         return e.UsageIndex < 8 ? static_cast<uint8_t>(kTexCoordSlot + e.UsageIndex)
                                 : uint8_t{kSlotCount};
+    case D3DDECLUSAGE_PSIZE:
+        return e.UsageIndex == 0 ? uint8_t{kPointSizeSlot} : uint8_t{kSlotCount};
     default:
         return kSlotCount;
     }
@@ -95,7 +97,7 @@ uint8_t SlotOf(const D3DVERTEXELEMENT9& e) {
 void VertexLayout::Add(const VertexAttribute& attribute) {
     attributes[count++] = attribute;
     presentSlots = static_cast<uint16_t>(presentSlots | (1u << attribute.slot));
-    if (attribute.slot >= kTexCoordSlot) {
+    if (attribute.slot >= kTexCoordSlot && attribute.slot < kPointSizeSlot) {
         texCoordSizes[attribute.slot - kTexCoordSlot] = attribute.components;
     }
 }
@@ -122,6 +124,7 @@ bool LayoutFromFvf(DWORD fvf, VertexLayout& layout) {
         offset += 12;
     }
     if (fvf & D3DFVF_PSIZE) {
+        layout.Add(Floats(kPointSizeSlot, 1, offset));
         offset += 4;
     }
     if (fvf & D3DFVF_DIFFUSE) {

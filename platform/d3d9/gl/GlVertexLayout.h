@@ -17,7 +17,8 @@ enum AttributeSlot : uint8_t {
     kDiffuseSlot = 2,
     kSpecularSlot = 3,
     kTexCoordSlot = 4, // sets 0..7 follow
-    kSlotCount = 12,
+    kPointSizeSlot = 12,
+    kSlotCount = 13,
 };
 
 struct VertexAttribute {

@@ -4,22 +4,12 @@
 
 #include "platform/d3d9/D3D9.h"
 #include "platform/d3d9/gl/GlDevice.h"
+#include "tests/support/GlLeaks.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-// Mesa's llvmpipe keeps compiled code and driver state to the end of the
-// process; leak checking is paused while a GL device lives.
-#define VUX_GL_LEAKS_PAUSE() __lsan_disable()
-#define VUX_GL_LEAKS_RESUME() __lsan_enable()
-#else
-#define VUX_GL_LEAKS_PAUSE()
-#define VUX_GL_LEAKS_RESUME()
-#endif
 
 struct ScreenVertex {
     float x, y, z, rhw;
