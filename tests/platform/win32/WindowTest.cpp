@@ -54,9 +54,9 @@ TEST_F(WindowTest, CreationSendsCreateWithTheSizeAndDestructionEndsTheHandle) {
 
 TEST_F(WindowTest, ACreateAnswerOfMinusOneOrAnUnknownClassGivesNoWindow) {
     CreateAnswer() = -1;
-    EXPECT_EQ(CreateWindowExA(0, kClass, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                              nullptr),
-              nullptr);
+    EXPECT_EQ(
+        CreateWindowExA(0, kClass, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+        nullptr);
     EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                               nullptr, nullptr),
               nullptr);
@@ -71,10 +71,10 @@ TEST_F(WindowTest, KeysBecomeKeyMessagesWithVirtualKeysAndWin32Bits) {
         SDL_Scancode scancode;
         WPARAM key;
     };
-    const Case cases[] = {{SDL_SCANCODE_A, 'A'},         {SDL_SCANCODE_7, '7'},
-                          {SDL_SCANCODE_F4, VK_F4},       {SDL_SCANCODE_GRAVE, VK_OEM_3},
+    const Case cases[] = {{SDL_SCANCODE_A, 'A'},           {SDL_SCANCODE_7, '7'},
+                          {SDL_SCANCODE_F4, VK_F4},        {SDL_SCANCODE_GRAVE, VK_OEM_3},
                           {SDL_SCANCODE_LSHIFT, VK_SHIFT}, {SDL_SCANCODE_RCTRL, VK_CONTROL},
-                          {SDL_SCANCODE_KP_5, 0x65},      {SDL_SCANCODE_ESCAPE, VK_ESCAPE}};
+                          {SDL_SCANCODE_KP_5, 0x65},       {SDL_SCANCODE_ESCAPE, VK_ESCAPE}};
     for (const Case& c : cases) {
         scripted::Key(c.scancode, true);
         scripted::Key(c.scancode, false);
@@ -84,9 +84,9 @@ TEST_F(WindowTest, KeysBecomeKeyMessagesWithVirtualKeysAndWin32Bits) {
         ASSERT_EQ(ups.size(), 1u) << c.scancode;
         EXPECT_EQ(downs[0].wParam, c.key) << c.scancode;
         EXPECT_EQ(ups[0].wParam, c.key) << c.scancode;
-        EXPECT_EQ(downs[0].lParam & 0xFFFF, 1);            // repeat count
-        EXPECT_EQ((downs[0].lParam >> 30) & 3, 0);         // was up, going down
-        EXPECT_EQ((ups[0].lParam >> 30) & 3, 3);           // was down, going up
+        EXPECT_EQ(downs[0].lParam & 0xFFFF, 1);                     // repeat count
+        EXPECT_EQ((downs[0].lParam >> 30) & 3, 0);                  // was up, going down
+        EXPECT_EQ((ups[0].lParam >> 30) & 3, 3);                    // was down, going up
         EXPECT_NE((downs[0].lParam >> 16) & 0xFF, 0) << c.scancode; // scan code
     }
     scripted::Key(SDL_SCANCODE_RCTRL, true);
@@ -136,7 +136,7 @@ TEST_F(WindowTest, AltMakesSystemKeysAndTextArrivesAsCharacters) {
     const auto chars = Only(Pump(), WM_CHAR);
     ASSERT_EQ(chars.size(), 3u);
     EXPECT_EQ(chars[0].wParam, static_cast<WPARAM>('a'));
-    EXPECT_EQ(chars[1].wParam, 0xE9u);      // in the game's code page
+    EXPECT_EQ(chars[1].wParam, 0xE9u);     // in the game's code page
     EXPECT_EQ(chars[2].wParam, WPARAM{8}); // TranslateMessage of Backspace
     scripted::Key(SDL_SCANCODE_BACKSPACE, false);
     Pump();
@@ -183,9 +183,9 @@ TEST_F(WindowTest, WindowEventsBecomeSizeActivationPaintAndClose) {
             order.push_back(r.message);
         }
     }
-    const std::vector<UINT> expected = {
-        WM_SIZE,     WM_SIZE,        WM_ACTIVATE, WM_ACTIVATEAPP, WM_KILLFOCUS, WM_SIZE,
-        WM_ACTIVATEAPP, WM_ACTIVATE, WM_SETFOCUS, WM_PAINT};
+    const std::vector<UINT> expected = {WM_SIZE,      WM_SIZE, WM_ACTIVATE,    WM_ACTIVATEAPP,
+                                        WM_KILLFOCUS, WM_SIZE, WM_ACTIVATEAPP, WM_ACTIVATE,
+                                        WM_SETFOCUS,  WM_PAINT};
     EXPECT_EQ(order, expected);
     const auto sizes = Only(Messages(), WM_SIZE);
     EXPECT_EQ(sizes[0].wParam, SIZE_RESTORED);
