@@ -243,6 +243,9 @@ void MessagesFromEvent(const SDL_Event& event, std::deque<MSG>& queue) {
     }
     Sink sink(window, queue);
     switch (event.type) {
+    case SDL_QUIT: // the last window closed, or the process was asked to end
+        sink.Post(WM_CLOSE, 0, 0);
+        break;
     case SDL_WINDOWEVENT:
         WindowMessages(event.window, sink);
         break;

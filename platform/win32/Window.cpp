@@ -1,3 +1,4 @@
+#include "platform/d3d9/DeviceBackend.h"
 #include "platform/win32/CodePage.h"
 #include "platform/win32/Log.h"
 #include "platform/win32/VirtualKeys.h"
@@ -51,8 +52,12 @@ bool Headless() {
     return setting && *setting && std::string_view(setting) != "0";
 }
 
+// Windows carry OpenGL only when the OpenGL device is the one selected.
 Uint32 SdlFlags(DWORD style) {
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if (plat::d3d9::SelectedDeviceBackend() == plat::d3d9::DeviceBackend::Gl) {
+        flags |= SDL_WINDOW_OPENGL;
+    }
     if ((style & WS_CAPTION) != WS_CAPTION) {
         flags |= SDL_WINDOW_BORDERLESS;
     }

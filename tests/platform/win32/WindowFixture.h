@@ -4,7 +4,6 @@
 
 #include "platform/win32/VirtualKeys.h"
 #include "platform/win32/WinUser.h"
-#include "tests/support/GlLeaks.h"
 #include "tests/support/ScriptedInput.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +51,6 @@ protected:
     }
 
     void SetUp() override {
-        VUX_GL_LEAKS_PAUSE();
         RegisterOnce();
         CreateAnswer() = 0;
         window = CreateWindowExA(0, kClass, "Test", WS_POPUP, 0, 0, 320, 200, nullptr, nullptr,
@@ -64,7 +62,6 @@ protected:
     void TearDown() override {
         DestroyWindow(window);
         Drain();
-        VUX_GL_LEAKS_RESUME();
     }
 
     // Dispatches every queued message (and drops a posted quit); the

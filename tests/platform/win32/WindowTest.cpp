@@ -238,3 +238,13 @@ TEST_F(WindowTest, ClientAndScreenPointsDifferByTheWindowPosition) {
     EXPECT_FALSE(ClientToScreen(nullptr, &p));
     EXPECT_FALSE(ShowWindow(nullptr, SW_SHOW));
 }
+
+TEST_F(WindowTest, AQuitFromSdlClosesTheWindow) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    scripted::Push(quit);
+    const auto closing = Pump();
+    ASSERT_GE(closing.size(), 2u);
+    EXPECT_EQ(closing[0].message, WM_CLOSE);
+    EXPECT_EQ(closing[1].message, WM_DESTROY);
+}
