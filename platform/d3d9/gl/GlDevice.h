@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/d3d9/gl/GlContext.h"
+#include "platform/d3d9/gl/GlDepthTarget.h"
 #include "platform/d3d9/gl/GlDrawer.h"
 #include "platform/d3d9/gl/GlSurfaceTarget.h"
 #include "platform/d3d9/memory/MemoryDevice.h"
@@ -33,6 +34,7 @@ public:
     HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget,
                                 IDirect3DSurface9* destination) override;
     HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface) override;
+    HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface) override;
     HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                   DWORD stencil) override;
 
@@ -51,7 +53,15 @@ private:
     // in step with the surface's locks.
     GlSurfaceTarget& TargetFor(IDirect3DSurface9* surface);
     GlSurfaceTarget* FindTarget(IDirect3DSurface9* surface);
+    // The buffer that stands for a depth surface, made on first use (`made`);
+    // null for a surface of no depth format.
+    const GlDepthTarget* DepthFor(IDirect3DSurface9* surface, bool& made);
     void Bind(GlTarget& target);
+    // Binds render target 0 with the other render targets and the depth
+    // surface attached.
+    void Compose();
+    // Clears reach every render target; fixed-function draws write target 0.
+    void DrawTargets(bool all);
     DrawInputs Inputs();
     // The checks and inputs every draw shares: the fixed-function program, the
     // vertex layout and, for draws from buffers, the bound streams.
@@ -63,7 +73,10 @@ private:
     std::unique_ptr<GlContext> context_;
     uint32_t backBufferId_ = 0;
     std::unordered_map<uint32_t, std::shared_ptr<GlSurfaceTarget>> targets_;
+    std::unordered_map<uint32_t, std::unique_ptr<GlDepthTarget>> depths_;
     GlTarget* current_ = nullptr;
+    UINT targetCount_ = 1; // render targets bound, counting up to the last
+    bool allTargetsDrawn_ = false;
     std::unique_ptr<GlDrawer> drawer_;
     bool shaderRefusalLogged_ = false;
 };

@@ -88,6 +88,7 @@ HRESULT GlDevice::PrepareDraw(DrawInputs& inputs, bool bufferStreams) {
         return D3DERR_NOTAVAILABLE;
     }
     inputs = Inputs();
+    DrawTargets(false);
     if (!Layout(this, inputs.layout)) {
         return D3DERR_INVALIDCALL;
     }
