@@ -1,6 +1,7 @@
 #include "platform/d3d9/gl/GlDevice.h"
 
 #include "platform/d3d9/gl/GlApi.h"
+#include "platform/d3d9/gl/GlCaps.h"
 #include "platform/d3d9/memory/MemorySurface.h"
 #include "platform/win32/Log.h"
 
@@ -28,6 +29,15 @@ GlDevice::~GlDevice() {
         targets_.clear();
         depths_.clear();
     }
+}
+
+HRESULT GlDevice::GetDeviceCaps(D3DCAPS9* caps) {
+    const HRESULT hr = MemoryDevice::GetDeviceCaps(caps);
+    if (SUCCEEDED(hr)) {
+        context_->MakeCurrent();
+        FillGlCaps(*caps);
+    }
+    return hr;
 }
 
 HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* params) {

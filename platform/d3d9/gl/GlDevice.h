@@ -28,6 +28,8 @@ public:
     bool Ready() const { return drawer_ != nullptr; }
     const GlDrawer& Drawer() const { return *drawer_; }
 
+    // What this device's OpenGL context offers.
+    HRESULT GetDeviceCaps(D3DCAPS9* caps) override;
     HRESULT Reset(D3DPRESENT_PARAMETERS* params) override;
     HRESULT Present(const RECT* source, const RECT* dest, HWND window,
                     const void* dirtyRegion) override;
