@@ -61,8 +61,11 @@ GlDrawer::GlDrawer() {
     glBindVertexArray(vao_);
     vertexBuffer_ = MakeBuffer(GL_ARRAY_BUFFER);
     indexBuffer_ = MakeBuffer(GL_ELEMENT_ARRAY_BUFFER);
-    // Points take their size from the generated programs.
+    // Points take their size from the generated programs. Rows are stored top
+    // first, so sprite coordinates count from the lower-left to start at
+    // Direct3D's top.
     glEnable(GL_PROGRAM_POINT_SIZE);
+    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
 }
 
 GlDrawer::~GlDrawer() {

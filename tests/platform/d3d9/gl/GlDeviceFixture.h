@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <vector>
 
 struct ScreenVertex {
@@ -88,10 +90,42 @@ protected:
         return device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex));
     }
 
+    // A one-level A8R8G8B8 texture of the texels (rows top first), sampled by
+    // stage 0 with point filtering.
+    IDirect3DTexture9* BindTexels(UINT width, UINT height, std::initializer_list<D3DCOLOR> texels) {
+        IDirect3DTexture9* texture = nullptr;
+        EXPECT_EQ(device->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                        &texture, nullptr),
+                  D3D_OK);
+        D3DLOCKED_RECT locked{};
+        texture->LockRect(0, &locked, nullptr, 0);
+        auto at = texels.begin();
+        for (UINT y = 0; y < height; ++y) {
+            auto* row = reinterpret_cast<D3DCOLOR*>(static_cast<uint8_t*>(locked.pBits) +
+                                                    y * static_cast<UINT>(locked.Pitch));
+            for (UINT x = 0; x < width; ++x) {
+                row[x] = *at++;
+            }
+        }
+        texture->UnlockRect(0);
+        device->SetTexture(0, texture);
+        device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+        device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        return texture;
+    }
+
     IDirect3D9* d3d = nullptr;
     IDirect3DDevice9* device = nullptr;
     plat::gld3d::GlDevice* gl = nullptr;
 };
+
+inline DWORD FloatBits(float value) {
+    DWORD bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
 
 // Channels within one step of each other.
 inline bool Near(uint32_t a, uint32_t b) {
