@@ -234,10 +234,11 @@ Uint32 EventWindowId(const SDL_Event& event) {
 } // namespace
 
 void MessagesFromEvent(const SDL_Event& event, std::deque<MSG>& queue) {
-    HWND window = WindowOfSdlId(EventWindowId(event));
-    if (!window) {
-        window = DefaultEventWindow();
-    }
+    // Events of SDL windows that are no platform window (the OpenGL device's
+    // own) are not the windows' business; events naming no window go to the
+    // default one.
+    const Uint32 id = EventWindowId(event);
+    const HWND window = id ? WindowOfSdlId(id) : DefaultEventWindow();
     if (!window) {
         return;
     }

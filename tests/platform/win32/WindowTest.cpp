@@ -1,5 +1,7 @@
 #include "tests/platform/win32/WindowFixture.h"
 
+#include "platform/win32/WindowRegistry.h"
+
 namespace {
 
 SDL_Event WindowEvent(SDL_WindowEventID id, int data1 = 0, int data2 = 0) {
@@ -247,4 +249,16 @@ TEST_F(WindowTest, AQuitFromSdlClosesTheWindow) {
     ASSERT_GE(closing.size(), 2u);
     EXPECT_EQ(closing[0].message, WM_CLOSE);
     EXPECT_EQ(closing[1].message, WM_DESTROY);
+}
+
+TEST_F(WindowTest, EventsGoToTheWindowTheyNameAndNoOther) {
+    SDL_Event own = WindowEvent(SDL_WINDOWEVENT_EXPOSED);
+    own.window.windowID = SDL_GetWindowID(plat::SdlWindowOf(window));
+    SDL_Event other = WindowEvent(SDL_WINDOWEVENT_EXPOSED);
+    other.window.windowID = own.window.windowID + 1000;
+    scripted::Push(own);
+    scripted::Push(other);
+    const auto painted = Only(Pump(), WM_PAINT);
+    ASSERT_EQ(painted.size(), 1u);
+    EXPECT_EQ(painted[0].window, window);
 }
