@@ -1,5 +1,6 @@
 #include "tests/platform/win32/WindowFixture.h"
 
+#include "platform/win32/Cursor.h"
 #include "platform/win32/WindowRegistry.h"
 
 namespace {
@@ -261,4 +262,13 @@ TEST_F(WindowTest, EventsGoToTheWindowTheyNameAndNoOther) {
     const auto painted = Only(Pump(), WM_PAINT);
     ASSERT_EQ(painted.size(), 1u);
     EXPECT_EQ(painted[0].window, window);
+}
+
+TEST(CursorTest, WithoutVideoThereIsNoCursorToAsk) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        GTEST_SKIP() << "video is still in use";
+    }
+    POINT point{7, 7};
+    EXPECT_FALSE(GetCursorPos(&point));
+    EXPECT_EQ(point.x, 7);
 }
