@@ -164,6 +164,10 @@ constexpr int SW_SHOW = 5;
 constexpr int SW_MINIMIZE = 6;
 constexpr int SW_RESTORE = 9;
 
+// GetWindowLongA.
+constexpr int GWL_STYLE = -16;
+constexpr int GWL_EXSTYLE = -20;
+
 // PeekMessageA.
 constexpr UINT PM_NOREMOVE = 0x0000;
 constexpr UINT PM_REMOVE = 0x0001;
@@ -179,6 +183,15 @@ BOOL DestroyWindow(HWND window);
 // visible before. With VUX_HEADLESS set the window stays off screen.
 BOOL ShowWindow(HWND window, int command);
 BOOL SetWindowTextA(HWND window, const char* text);
+// Places and sizes the client area; the size change arrives as WM_SIZE.
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+BOOL BringWindowToTop(HWND window);
+// The window that had the focus before, or null.
+HWND SetFocus(HWND window);
+// Sends WM_PAINT.
+BOOL UpdateWindow(HWND window);
+// The style (WS_MINIMIZE while minimised) or the extended style; 0 otherwise.
+LONG GetWindowLongA(HWND window, int index);
 BOOL GetClientRect(HWND window, RECT* rect);
 BOOL ClientToScreen(HWND window, POINT* point);
 BOOL ScreenToClient(HWND window, POINT* point);

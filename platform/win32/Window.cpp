@@ -8,10 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <map>
 #include <memory>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -47,11 +45,6 @@ HWND HandleOf(plat::WindowRecord* record) {
     return static_cast<HWND>(record);
 }
 
-bool Headless() {
-    const char* setting = std::getenv("VUX_HEADLESS");
-    return setting && *setting && std::string_view(setting) != "0";
-}
-
 // Windows carry OpenGL only when the OpenGL device is the one selected.
 Uint32 SdlFlags(DWORD style) {
     Uint32 flags = SDL_WINDOW_HIDDEN;
@@ -75,8 +68,8 @@ int Extent(int value, int otherwise) {
     return value == CW_USEDEFAULT || value <= 0 ? otherwise : value;
 }
 
-plat::WindowRecord* MakeWindow(const ClassRecord& windowClass, const char* title, DWORD style,
-                               int x, int y, int width, int height) {
+plat::WindowRecord* MakeWindow(const ClassRecord& windowClass, const char* title, DWORD exStyle,
+                               DWORD style, int x, int y, int width, int height) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         plat::Log(std::string("CreateWindowExA: no video: ") + SDL_GetError());
         return nullptr;
@@ -96,12 +89,9 @@ plat::WindowRecord* MakeWindow(const ClassRecord& windowClass, const char* title
     record->procedure = windowClass.procedure;
     record->classStyle = windowClass.style;
     record->style = style & ~WS_VISIBLE;
+    record->exStyle = exStyle;
     Windows().push_back(std::move(record));
     return Windows().back().get();
-}
-
-void SetStyleBit(plat::WindowRecord& record, DWORD bit, bool on) {
-    record.style = on ? record.style | bit : record.style & ~bit;
 }
 
 } // namespace
@@ -167,7 +157,8 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowNam
         plat::Log(std::string("CreateWindowExA: no class '") + (className ? className : "") + "'");
         return nullptr;
     }
-    plat::WindowRecord* record = MakeWindow(found->second, windowName, style, x, y, width, height);
+    plat::WindowRecord* record =
+        MakeWindow(found->second, windowName, exStyle, style, x, y, width, height);
     if (!record) {
         return nullptr;
     }
@@ -199,77 +190,6 @@ BOOL DestroyWindow(HWND window) {
     SDL_DestroyWindow(record->sdl);
     std::erase_if(Windows(), [&](const auto& held) { return held.get() == record; });
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return TRUE;
-}
-
-BOOL ShowWindow(HWND window, int command) {
-    plat::WindowRecord* record = plat::FindWindowRecord(window);
-    if (!record) {
-        return FALSE;
-    }
-    const BOOL wasVisible = (record->style & WS_VISIBLE) ? TRUE : FALSE;
-    SetStyleBit(*record, WS_VISIBLE, command != SW_HIDE);
-    SetStyleBit(*record, WS_MINIMIZE, command == SW_MINIMIZE || command == SW_SHOWMINIMIZED);
-    SetStyleBit(*record, WS_MAXIMIZE, command == SW_SHOWMAXIMIZED);
-    if (command == SW_HIDE || Headless()) {
-        SDL_HideWindow(record->sdl);
-        return wasVisible;
-    }
-    SDL_ShowWindow(record->sdl);
-    if (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED) {
-        SDL_MinimizeWindow(record->sdl);
-    } else if (command == SW_SHOWMAXIMIZED) {
-        SDL_MaximizeWindow(record->sdl);
-    } else if (command == SW_RESTORE) {
-        SDL_RestoreWindow(record->sdl);
-    }
-    return wasVisible;
-}
-
-BOOL SetWindowTextA(HWND window, const char* text) {
-    plat::WindowRecord* record = plat::FindWindowRecord(window);
-    if (!record) {
-        return FALSE;
-    }
-    SDL_SetWindowTitle(record->sdl, plat::Cp1252ToUtf8(text ? text : "").c_str());
-    return TRUE;
-}
-
-BOOL GetClientRect(HWND window, RECT* rect) {
-    plat::WindowRecord* record = plat::FindWindowRecord(window);
-    if (!record || !rect) {
-        return FALSE;
-    }
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowSize(record->sdl, &width, &height);
-    *rect = RECT{0, 0, width, height};
-    return TRUE;
-}
-
-BOOL ClientToScreen(HWND window, POINT* point) {
-    plat::WindowRecord* record = plat::FindWindowRecord(window);
-    if (!record || !point) {
-        return FALSE;
-    }
-    int x = 0;
-    int y = 0;
-    SDL_GetWindowPosition(record->sdl, &x, &y);
-    point->x += x;
-    point->y += y;
-    return TRUE;
-}
-
-BOOL ScreenToClient(HWND window, POINT* point) {
-    plat::WindowRecord* record = plat::FindWindowRecord(window);
-    if (!record || !point) {
-        return FALSE;
-    }
-    int x = 0;
-    int y = 0;
-    SDL_GetWindowPosition(record->sdl, &x, &y);
-    point->x -= x;
-    point->y -= y;
     return TRUE;
 }
 

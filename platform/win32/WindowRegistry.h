@@ -16,6 +16,7 @@ struct WindowRecord {
     WNDPROC procedure = nullptr;
     UINT classStyle = 0;
     DWORD style = 0;
+    DWORD exStyle = 0;
     bool destroying = false;
 };
 

@@ -18,6 +18,7 @@ constexpr const char* kTitle = "ZelkSoftDev";
 constexpr int32_t kWidth = 1024;
 constexpr int32_t kHeight = 768;
 constexpr DWORD kFrameMilliseconds = 16;
+constexpr DWORD kMinimisedMilliseconds = 1000;
 
 HWND mainWindow = nullptr;
 bool quit = false;
@@ -97,8 +98,12 @@ void DrawFrame(Quorvane::QVViewport& screen) {
     QV.Flip();
 }
 
+bool Minimised() {
+    return (GetWindowLongA(mainWindow, GWL_STYLE) & WS_MINIMIZE) != 0;
+}
+
 // Frames at most every 16 ms; with `untilClosed` while the window is open,
-// else one.
+// else one. A minimised window gets no frames.
 void RunFrames(bool untilClosed) {
     Quorvane::QVViewport screen;
     screen.Open(0, 0, QV.currentMode.screenWidth - 1, QV.currentMode.screenHeight - 1);
@@ -108,6 +113,10 @@ void RunFrames(bool untilClosed) {
         PumpMessages();
         if (quit) {
             break;
+        }
+        if (Minimised()) {
+            Sleep(kMinimisedMilliseconds);
+            continue;
         }
         while (GetTickCount() - lastFrame < kFrameMilliseconds) {
             Sleep(1);
@@ -130,7 +139,10 @@ int main() {
         plat::Log("VUXKT: the main window could not be made");
         return 0;
     }
+    BringWindowToTop(mainWindow);
+    SetFocus(mainWindow);
     ShowWindow(mainWindow, SW_SHOW);
+    UpdateWindow(mainWindow);
     if (!StartEngine()) {
         QV.Shutdown();
         DestroyWindow(mainWindow);

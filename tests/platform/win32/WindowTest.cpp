@@ -272,3 +272,37 @@ TEST(CursorTest, WithoutVideoThereIsNoCursorToAsk) {
     EXPECT_FALSE(GetCursorPos(&point));
     EXPECT_EQ(point.x, 7);
 }
+
+TEST_F(WindowTest, StyleSizeAndPaintFollowTheCalls) {
+    EXPECT_EQ(GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE, 0);
+    ShowWindow(window, SW_SHOW);
+    EXPECT_NE(GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE, 0);
+    scripted::Push(WindowEvent(SDL_WINDOWEVENT_MINIMIZED));
+    Pump();
+    EXPECT_NE(GetWindowLongA(window, GWL_STYLE) & WS_MINIMIZE, 0);
+    scripted::Push(WindowEvent(SDL_WINDOWEVENT_RESTORED));
+    Pump();
+    EXPECT_EQ(GetWindowLongA(window, GWL_STYLE) & WS_MINIMIZE, 0);
+
+    ASSERT_TRUE(MoveWindow(window, 10, 20, 200, 100, TRUE));
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 200);
+    EXPECT_EQ(client.bottom, 100);
+    EXPECT_FALSE(MoveWindow(window, 0, 0, 0, 100, TRUE));
+
+    Messages().clear();
+    EXPECT_TRUE(UpdateWindow(window));
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].message, WM_PAINT);
+    EXPECT_TRUE(BringWindowToTop(window));
+    SetFocus(window);
+
+    HWND topmost = CreateWindowExA(WS_EX_TOPMOST, kClass, "", WS_POPUP, 0, 0, 8, 8, nullptr,
+                                   nullptr, nullptr, nullptr);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(topmost, GWL_EXSTYLE)), WS_EX_TOPMOST);
+    DestroyWindow(topmost);
+    EXPECT_EQ(GetWindowLongA(topmost, GWL_STYLE), 0);
+    EXPECT_FALSE(UpdateWindow(topmost));
+    EXPECT_EQ(SetFocus(topmost), nullptr);
+}
