@@ -150,3 +150,29 @@ TEST_F(GlDeviceTest, RangeFogUsesTheDistanceToTheEye) {
             << c.range << ": " << std::hex << Pixel(32, 32);
     }
 }
+
+TEST_F(GlDeviceTest, WrappedCoordinatesKeepTheClipPlanes) {
+    IDirect3DTexture9* texture = BindTexels(2, 1, {0xFFFF0000, 0xFF00FF00}); // red, green
+    struct TexturedVertex {
+        float x, y, z;
+        float u, v;
+    };
+    const TexturedVertex v[4] = {{-1, 1, 0.5f, 0.9f, 0},
+                                 {1, 1, 0.5f, 0.2f, 0},
+                                 {-1, -1, 0.5f, 0.9f, 0},
+                                 {1, -1, 0.5f, 0.2f, 0}};
+    const float keepLeft[4] = {-1, 0, 0, 0}; // keeps x <= 0
+    device->SetClipPlane(0, keepLeft);
+    device->SetRenderState(D3DRS_CLIPPLANEENABLE, 1);
+    device->SetRenderState(D3DRS_WRAP0, D3DWRAP_U);
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_TEX1);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    device->BeginScene();
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TexturedVertex)), D3D_OK);
+    device->EndScene();
+    EXPECT_EQ(Pixel(6, 32), 0x00FF00u);
+    EXPECT_EQ(Pixel(29, 32), 0xFF0000u); // wrapped past 1.0
+    EXPECT_EQ(Pixel(40, 32), 0u);        // clipped
+    device->SetTexture(0, nullptr);
+    texture->Release();
+}
