@@ -1,8 +1,9 @@
 // The OpenGL backend's device. It keeps the memory device's bookkeeping
 // (resources that lock in memory, states, bindings, presentation rules) and
-// draws with OpenGL: clears and draws go to framebuffers, Present shows the
-// back buffer in the window, and render-target read-back copies the drawn
-// pixels into the memory surface first. Fixed-function states become GLSL
+// draws with OpenGL: clears and draws go to framebuffers (render targets with
+// the depth surface set), Present shows the back buffer in the device window,
+// and render-target read-back copies the drawn pixels into the memory surface
+// first. Fixed-function states become GLSL
 // programs generated per state combination. The call log does not record
 // unless a caller turns it on.
 #pragma once
