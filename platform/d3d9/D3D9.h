@@ -4,6 +4,7 @@
 // reference-counted base is the COM IUnknown of platform/win32/Com.h).
 #pragma once
 
+#include "platform/d3d9/D3D9CapBits.h"
 #include "platform/d3d9/D3D9Caps.h"
 #include "platform/d3d9/D3D9Errors.h"
 #include "platform/d3d9/D3D9Formats.h"

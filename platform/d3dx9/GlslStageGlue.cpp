@@ -1,25 +1,19 @@
 #include "platform/d3dx9/GlslStageGlue.h"
 
+#include "platform/d3d9/gl/FixedFunctionGlsl.h"
+#include "platform/d3d9/gl/GlVertexLayout.h"
+
 #include <sstream>
 
 namespace plat::d3dx9 {
 
 namespace {
 
-const char* kVertexOutputs = R"(uniform vec4 uViewport;
-out vec4 vDiffuse;
-out vec4 vSpecular;
-out vec4 vTex[8];
-out float vFog;
-out float vDepth;
+const char* kVertexUniforms = R"(uniform vec4 uViewport;
+uniform vec4 uPoint; // size, minimum, maximum
 )";
 
-const char* kPixelInputs = R"(in vec4 vDiffuse;
-in vec4 vSpecular;
-in vec4 vTex[8];
-in float vFog;
-in float vDepth;
-uniform vec4 uFog; // start, end, density
+const char* kPixelUniforms = R"(uniform vec4 uFog; // start, end, density
 uniform vec4 uFogColour;
 uniform int qvFog; // 0 none, 1 the vertex's factor, 10 + D3DFOG_* per pixel
 vec4 qvFogged(vec4 c) {
@@ -109,7 +103,8 @@ std::string Output(const std::vector<StageVariable>& variables, const std::strin
 bool VertexGlue(std::string& glsl, const std::vector<StageVariable>& variables,
                 std::string& errors) {
     std::ostringstream main;
-    main << kVertexOutputs << "void main() {\n    " << kTranslatedMain << "();\n"
+    main << kVertexUniforms << plat::gld3d::VaryingBlock("out", "") << "void main() {\n    "
+         << kTranslatedMain << "();\n"
          << "    vec4 qvClip = " << Output(variables, "POSITION0", "gl_Position") << ";\n"
          << "    gl_Position = vec4(qvClip.x + qvClip.w / uViewport.z, -qvClip.y + qvClip.w / "
             "uViewport.w, 2.0 * qvClip.z - qvClip.w, qvClip.w);\n"
@@ -122,9 +117,11 @@ bool VertexGlue(std::string& glsl, const std::vector<StageVariable>& variables,
     }
     main << "    vFog = " << Output(variables, "FOG0", "vec4(1.0)") << ".x;\n"
          << "    vDepth = qvClip.w;\n";
-    if (const StageVariable* size = Find(variables, "PSIZE0", false)) {
-        main << "    gl_PointSize = " << Narrow(size->name, size->components > 1 ? 1 : 0) << ";\n";
-    }
+    // Points are as large as the shader says, else as the state says.
+    const StageVariable* size = Find(variables, "PSIZE0", false);
+    main << "    gl_PointSize = clamp("
+         << (size ? Narrow(size->name, size->components > 1 ? 1 : 0) : "uPoint.x")
+         << ", uPoint.y, uPoint.z);\n";
     main << "}\n";
     for (const StageVariable& v : variables) {
         const bool known = v.semantic == "POSITION0" || v.semantic == "COLOR0" ||
@@ -159,7 +156,7 @@ std::string PixelSource(const std::string& semantic) {
 bool PixelGlue(std::string& glsl, const std::vector<StageVariable>& variables,
                std::string& errors) {
     std::ostringstream main;
-    main << kPixelInputs << "void main() {\n";
+    main << plat::gld3d::VaryingBlock("in", "") << kPixelUniforms << "void main() {\n";
     for (const StageVariable& v : variables) {
         if (!v.input) {
             continue;
@@ -201,18 +198,25 @@ bool PixelGlue(std::string& glsl, const std::vector<StageVariable>& variables,
 } // namespace
 
 int AttributeSlotOf(const std::string& semantic) {
+    using namespace plat::gld3d;
     static const struct {
         const char* semantic;
         int slot;
-    } kSlots[] = {{"POSITION0", 0},      {"POSITIONT0", 0}, {"NORMAL0", 1},
-                  {"COLOR0", 2},         {"COLOR1", 3},     {"BLENDWEIGHT0", 12},
-                  {"BLENDINDICES0", 13}, {"TANGENT0", 14},  {"BINORMAL0", 15}};
+    } kSlots[] = {{"POSITION0", kPositionSlot},
+                  {"POSITIONT0", kPositionSlot},
+                  {"NORMAL0", kNormalSlot},
+                  {"COLOR0", kDiffuseSlot},
+                  {"COLOR1", kSpecularSlot},
+                  {"BLENDWEIGHT0", kBlendWeightSlot},
+                  {"BLENDINDICES0", kBlendIndicesSlot},
+                  {"TANGENT0", kTangentSlot},
+                  {"BINORMAL0", kBinormalSlot}};
     for (const auto& s : kSlots) {
         if (semantic == s.semantic) {
             return s.slot;
         }
     }
-    return IsTexCoord(semantic) ? 4 + (semantic[8] - '0') : -1;
+    return IsTexCoord(semantic) ? kTexCoordSlot + (semantic[8] - '0') : -1;
 }
 
 std::string StageVariableName(const std::string& semantic, bool input) {

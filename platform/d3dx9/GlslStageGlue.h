@@ -1,12 +1,13 @@
 // Joins a translated shader stage to the device's other stages. The stage's
 // own inputs and outputs become plain variables that a new main() fills from
 // and copies to the varyings the device's fixed-function programs use too
-// (vDiffuse = COLOR0, vSpecular = COLOR1, vTex[n] = TEXCOORDn, vFog = FOG,
-// vDepth), so a shader stage pairs with a shader or a fixed-function stage
-// alike. The vertex stage turns Direct3D's clip space (depth 0..w, y up,
-// pixel centres on integer coordinates) into OpenGL's as the fixed-function
-// programs do (rows top first); the pixel stage applies fog to its colour
-// and runs the alpha test, as Direct3D does after a pixel shader.
+// (their interface block Varyings: vDiffuse = COLOR0, vSpecular = COLOR1,
+// vTex[n] = TEXCOORDn, vFog = FOG, vDepth), so a shader stage pairs with a
+// shader or a fixed-function stage alike. The vertex stage turns Direct3D's
+// clip space (depth 0..w, y up, pixel centres on integer coordinates) into
+// OpenGL's as the fixed-function programs do (rows top first) and sizes
+// points by its PSIZE or the point-size state; the pixel stage applies fog to
+// its colour and runs the alpha test, as Direct3D does after a pixel shader.
 #pragma once
 
 #include <string>

@@ -3,7 +3,8 @@
 #include <SDL.h>
 
 BOOL GetCursorPos(POINT* point) {
-    if (!point)
+    // Without video there is no pointer to ask about.
+    if (!point || !SDL_WasInit(SDL_INIT_VIDEO))
         return FALSE;
     int x = 0;
     int y = 0;

@@ -1,9 +1,157 @@
-// Entry point of the game program.
+// Entry point of the game program, for now only the frame of it: the main
+// window, the engine started on it, and black frames through the message
+// pump until the window is closed. Without a display the engine starts on
+// the memory device, draws one frame and the program ends.
 #include "engine/core/QVEngine.h"
+#include "engine/core/QVViewport.h"
+#include "engine/core/QVWindowLink.h"
+#include "platform/d3d9/DeviceBackend.h"
+#include "platform/win32/Clock.h"
 #include "platform/win32/Log.h"
+#include "platform/win32/VirtualKeys.h"
+#include "platform/win32/WinUser.h"
+
+namespace {
+
+constexpr const char* kClassName = "QKVClass";
+constexpr const char* kTitle = "ZelkSoftDev";
+constexpr int32_t kWidth = 1024;
+constexpr int32_t kHeight = 768;
+constexpr DWORD kFrameMilliseconds = 16;
+constexpr DWORD kMinimisedMilliseconds = 1000;
+
+HWND mainWindow = nullptr;
+bool quit = false;
+
+LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_DESTROY:
+        mainWindow = nullptr;
+        PostQuitMessage(0);
+        break;
+    case WM_CLOSE:
+        quit = true;
+        QV.Shutdown();
+        DestroyWindow(window);
+        PostQuitMessage(0);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+bool RegisterWindowClass() {
+    WNDCLASSA windowClass{};
+    windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+    windowClass.lpfnWndProc = MainWndProc;
+    windowClass.lpszClassName = kClassName;
+    return RegisterClassA(&windowClass) != 0;
+}
+
+// Every queued message, without waiting; a Ctrl system key is dropped.
+void PumpMessages() {
+    MSG msg{};
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_SYSKEYDOWN && msg.wParam == VK_CONTROL) {
+            continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+// The engine asks the window system through its host link. Without a window
+// the client area is the size asked for, so the engine can still start.
+void LinkEngineToWindows() {
+    Quorvane::QVWindowLink& link = Quorvane::WindowLink();
+    link.getClientRect = [](HWND window, RECT* rect) {
+        if (!GetClientRect(window, rect)) {
+            *rect = RECT{0, 0, kWidth, kHeight};
+        }
+        return true;
+    };
+    // The desktops this runs on are 32 bits per pixel.
+    link.desktopBitsPerPixel = [] { return int32_t{32}; };
+    link.showAndFocus = [](HWND window) { ShowWindow(window, SW_SHOW); };
+    link.defaultProcedure = DefWindowProcA;
+}
+
+bool StartEngine() {
+    LinkEngineToWindows();
+    QV.config.windowed = 1;
+    QV.SetWindow(mainWindow);
+    QV.Initialize();
+    if (QV.SetMode(kWidth, kHeight) != 1) {
+        plat::Log("VUXKT: the engine could not start its device");
+        return false;
+    }
+    QV.appActive = 1;
+    return true;
+}
+
+void DrawFrame(Quorvane::QVViewport& screen) {
+    QV.NewFrame();
+    QV.graphics.SetColor(Quorvane::QVGraphics::MakeColor(0, 0, 0));
+    screen.Clear();
+    QV.RenderFrame();
+    QV.Flip();
+}
+
+bool Minimised() {
+    return (GetWindowLongA(mainWindow, GWL_STYLE) & WS_MINIMIZE) != 0;
+}
+
+// Frames at most every 16 ms; with `untilClosed` while the window is open,
+// else one. A minimised window gets no frames.
+void RunFrames(bool untilClosed) {
+    Quorvane::QVViewport screen;
+    screen.Open(0, 0, QV.currentMode.screenWidth - 1, QV.currentMode.screenHeight - 1);
+    screen.SetActive();
+    DWORD lastFrame = GetTickCount() - kFrameMilliseconds;
+    do {
+        PumpMessages();
+        if (quit) {
+            break;
+        }
+        if (Minimised()) {
+            Sleep(kMinimisedMilliseconds);
+            continue;
+        }
+        while (GetTickCount() - lastFrame < kFrameMilliseconds) {
+            Sleep(1);
+        }
+        lastFrame = GetTickCount();
+        DrawFrame(screen);
+    } while (untilClosed && mainWindow);
+}
+
+} // namespace
 
 int main() {
-    QV.LogMessage(Quorvane::QV_LOG_INFO, "VUXKT started");
-    plat::Log("VUXKT has nothing to run yet and exits");
+    if (!RegisterWindowClass()) {
+        return 0;
+    }
+    mainWindow = CreateWindowExA(0, kClassName, kTitle, WS_POPUP, 0, 0, kWidth, kHeight, nullptr,
+                                 nullptr, nullptr, nullptr);
+    const bool onScreen = plat::d3d9::SelectedDeviceBackend() == plat::d3d9::DeviceBackend::Gl;
+    if (!mainWindow && onScreen) {
+        plat::Log("VUXKT: the main window could not be made");
+        return 0;
+    }
+    BringWindowToTop(mainWindow);
+    SetFocus(mainWindow);
+    ShowWindow(mainWindow, SW_SHOW);
+    UpdateWindow(mainWindow);
+    if (!StartEngine()) {
+        QV.Shutdown();
+        DestroyWindow(mainWindow);
+        return 0;
+    }
+    RunFrames(onScreen);
+    QV.appActive = 0;
+    QV.Shutdown();
+    DestroyWindow(mainWindow);
+    QV.LogMessage(Quorvane::QV_LOG_INFO, "VUXKT ended");
     return 0;
 }

@@ -5,12 +5,6 @@ namespace plat::gld3d {
 namespace {
 
 const char* kFragmentHeader = R"(#version 330 core
-in vec4 vDiffuse;
-in vec4 vSpecular;
-in vec4 vTex[8];
-in float vFog;
-in float vDepth;
-uniform sampler2D uSampler[8];
 uniform vec4 uTextureFactor;
 uniform vec4 uStageConstant[8];
 uniform vec4 uFog; // start, end, density
@@ -101,12 +95,41 @@ std::string Operation(uint8_t op, const std::string& a1, const std::string& a2,
     }
 }
 
-std::string StageText(const StageKey& k, UINT stage) {
+std::string SamplerDeclarations(const ProgramKey& key) {
+    std::string s;
+    for (UINT i = 0; i < kStages && key.stages[i].colourOp; ++i) {
+        const uint8_t sampler = key.stages[i].sampler;
+        if (sampler) {
+            s += std::string("uniform ") +
+                 (sampler == 4   ? "samplerCube"
+                  : sampler == 3 ? "sampler3D"
+                                 : "sampler2D") +
+                 " uSampler" + std::to_string(i) + ";\n";
+        }
+    }
+    return s;
+}
+
+// The coordinates a stage samples with: the sprite's own on point sprites,
+// else the stage's, divided per pixel by their last when projected.
+std::string Coordinates(const ProgramKey& key, const StageKey& k, UINT stage) {
+    if (key.pointSprite) {
+        return "gl_PointCoord";
+    }
+    const std::string c = "vTex[" + std::to_string(stage) + "]";
+    const char* used = k.sampler == 2 ? ".xy" : ".xyz";
+    if (k.projected && k.transformCount >= 2 && k.sampler != 4) {
+        return c + used + " / " + c + "." + "xyzw"[k.transformCount - 1];
+    }
+    return c + used;
+}
+
+std::string StageText(const ProgramKey& key, const StageKey& k, UINT stage) {
     const std::string n = std::to_string(stage);
     std::string s = "    {\n";
-    s += k.textured
-             ? "        vec4 tex" + n + " = texture(uSampler[" + n + "], vTex[" + n + "].xy);\n"
-             : "        vec4 tex" + n + " = vec4(1.0);\n";
+    s += k.textured ? "        vec4 tex" + n + " = texture(uSampler" + n + ", " +
+                          Coordinates(key, k, stage) + ");\n"
+                    : "        vec4 tex" + n + " = vec4(1.0);\n";
     const std::string colour =
         Operation(k.colourOp, Arg(k.colourArg1, stage, false), Arg(k.colourArg2, stage, false),
                   Arg(k.colourArg0, stage, false), stage, false);
@@ -197,10 +220,10 @@ bool SupportedStageOp(uint8_t op) {
 }
 
 std::string FragmentProgramText(const ProgramKey& key) {
-    std::string s = kFragmentHeader;
+    std::string s = kFragmentHeader + VaryingBlock("in", "") + SamplerDeclarations(key);
     s += "void main() {\n    vec4 current = vDiffuse;\n    vec4 temp = vec4(0.0);\n";
     for (UINT i = 0; i < kStages && key.stages[i].colourOp; ++i) {
-        s += StageText(key.stages[i], i);
+        s += StageText(key, key.stages[i], i);
     }
     if (key.specularEnable) {
         s += "    current.rgb = clamp(current.rgb + vSpecular.rgb, 0.0, 1.0);\n";

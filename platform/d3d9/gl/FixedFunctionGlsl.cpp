@@ -25,11 +25,15 @@ uniform vec4 uLightPosition[8];  // view space, w = range
 uniform vec4 uLightDirection[8]; // view space, towards where the light shines
 uniform vec4 uLightAttenuation[8]; // a0, a1, a2, falloff
 uniform vec4 uLightCone[8];        // cos(theta/2), cos(phi/2)
-out vec4 vDiffuse;
-out vec4 vSpecular;
-out vec4 vTex[8];
-out float vFog;
-out float vDepth;
+layout(location = 12) in float aPointSize;
+uniform vec4 uPoint;      // size, minimum, maximum, viewport height
+uniform vec3 uPointScale; // A, B, C
+// The sphere-map coordinates of a view-space reflection: the middle of the
+// map reflects what is behind the viewer, up in view is up in the map.
+vec4 SphereMap(vec3 r) {
+    float m = max(2.0 * sqrt(r.x * r.x + r.y * r.y + (r.z - 1.0) * (r.z - 1.0)), 1e-6);
+    return vec4(r.x / m + 0.5, -r.y / m + 0.5, 1.0, 0.0);
+}
 )";
 
 const char* kFogFunction = R"(float FogFactor(float d) {
@@ -42,6 +46,22 @@ const char* kFogFunction = R"(float FogFactor(float d) {
 #endif
 }
 )";
+
+// Direct3D's sprite size: the state or the vertex's, scaled by the distance
+// to the eye when asked, within the minimum and maximum.
+std::string PointSize(const ProgramKey& key) {
+    if (!key.points) {
+        return "";
+    }
+    std::string s = std::string("    float size = ") +
+                    (key.pointSizeFromVertex ? "aPointSize" : "uPoint.x") + ";\n";
+    if (key.pointScale) {
+        s += "    float de = length(viewPosition.xyz);\n"
+             "    size = uPoint.w * size * sqrt(1.0 / max(uPointScale.x + uPointScale.y * de + "
+             "uPointScale.z * de * de, 1e-12));\n";
+    }
+    return s + "    gl_PointSize = clamp(size, uPoint.y, uPoint.z);\n";
+}
 
 std::string Defines(const ProgramKey& key) {
     return "#define FOG_MODE " + std::to_string(key.fogMode) + "\n";
@@ -144,15 +164,23 @@ std::string Position(const ProgramKey& key) {
     return s;
 }
 
-std::string TexCoordSource(const StageKey& stage) {
+// The view-space reflection of the eye direction: towards the vertex with a
+// local viewer, straight ahead without.
+std::string Reflection(const ProgramKey& key) {
+    const char* eye = key.localViewer ? "normalize(viewPosition.xyz)" : "vec3(0.0, 0.0, 1.0)";
+    return std::string("reflect(") + eye + ", normalize(mat3(uWorldView) * aNormal))";
+}
+
+std::string TexCoordSource(const ProgramKey& key, const StageKey& stage) {
     switch (stage.texCoordGen) {
     case D3DTSS_TCI_CAMERASPACENORMAL >> 16:
         return "vec4(normalize(mat3(uWorldView) * aNormal), 1.0)";
     case D3DTSS_TCI_CAMERASPACEPOSITION >> 16:
         return "vec4(viewPosition.xyz, 1.0)";
     case D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR >> 16:
-        return "vec4(reflect(normalize(viewPosition.xyz), normalize(mat3(uWorldView) * "
-               "aNormal)), 1.0)";
+        return "vec4(" + Reflection(key) + ", 1.0)";
+    case D3DTSS_TCI_SPHEREMAP >> 16:
+        return "SphereMap(" + Reflection(key) + ")";
     default:
         break;
     }
@@ -176,15 +204,11 @@ std::string TexCoords(const ProgramKey& key) {
     for (UINT i = 0; i < kStages && key.stages[i].colourOp; ++i) {
         const StageKey& stage = key.stages[i];
         const std::string n = std::to_string(i);
-        std::string value = TexCoordSource(stage);
+        std::string value = TexCoordSource(key, stage);
         if (stage.transformCount) {
             value = "uTexMatrix[" + n + "] * " + value;
         }
         s += "    vTex[" + n + "] = " + value + ";\n";
-        if (stage.projected && stage.transformCount >= 2) {
-            const char last = "xyzw"[stage.transformCount - 1];
-            s += "    vTex[" + n + "].xy /= vTex[" + n + "]." + std::string(1, last) + ";\n";
-        }
     }
     return s;
 }
@@ -194,15 +218,23 @@ std::string VertexFog(const ProgramKey& key) {
         return key.hasSpecular ? "    vFog = aSpecular.a;\n" : "    vFog = 1.0;\n";
     }
     if (key.fogMode && !key.fogPerPixel) {
-        return "    vFog = FogFactor(abs(viewPosition.z));\n";
+        return key.rangeFog ? "    vFog = FogFactor(length(viewPosition.xyz));\n"
+                            : "    vFog = FogFactor(abs(viewPosition.z));\n";
     }
     return "    vFog = 1.0;\n";
 }
 
 } // namespace
 
+std::string VaryingBlock(const char* qualifier, const char* instance) {
+    return std::string(qualifier) +
+           " Varyings {\n    vec4 vDiffuse;\n    vec4 vSpecular;\n    vec4 vTex[8];\n"
+           "    float vFog;\n    float vDepth;\n}" +
+           instance + ";\n";
+}
+
 std::string VertexProgramText(const ProgramKey& key) {
-    std::string s = kVertexHeader + Defines(key);
+    std::string s = kVertexHeader + VaryingBlock("out", "") + Defines(key);
     s += kFogFunction;
     s += "void main() {\n" + Position(key);
     if (key.lighting) {
@@ -211,7 +243,7 @@ std::string VertexProgramText(const ProgramKey& key) {
         s += key.hasDiffuse ? "    vDiffuse = aDiffuse;\n" : "    vDiffuse = vec4(1.0);\n";
         s += key.hasSpecular ? "    vSpecular = aSpecular;\n" : "    vSpecular = vec4(0.0);\n";
     }
-    s += TexCoords(key) + VertexFog(key) + "}\n";
+    s += TexCoords(key) + VertexFog(key) + PointSize(key) + "}\n";
     return s;
 }
 

@@ -10,7 +10,12 @@
 namespace plat::gld3d {
 
 std::string VertexProgramText(const ProgramKey& key);
+// The geometry program that wraps texture coordinates the short way round
+// over each primitive (key.wrapPrimitive not 0).
+std::string GeometryProgramText(const ProgramKey& key);
 std::string FragmentProgramText(const ProgramKey& key);
+// The values passed between the programs, as an interface block.
+std::string VaryingBlock(const char* qualifier, const char* instance);
 // Whether the fragment program can do a texture-stage operation.
 bool SupportedStageOp(uint8_t op);
 

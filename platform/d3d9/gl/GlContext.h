@@ -1,10 +1,12 @@
-// An SDL window with an OpenGL 3.3 core context. The device draws into its own
-// framebuffers and shows the back buffer in the window at Present. The window
-// stays hidden when VUX_HEADLESS is set.
+// An OpenGL 3.3 core context. The device draws into its own framebuffers and
+// shows the back buffer at Present in the platform window it was made for;
+// the context lives on a hidden window of its own, so a device made without
+// a window (or outliving its window) still draws.
 #pragma once
 
 #include "platform/win32/WinTypes.h"
 
+#include <cstdint>
 #include <memory>
 
 struct SDL_Window;
@@ -14,21 +16,26 @@ namespace plat::gld3d {
 class GlContext {
 public:
     // Null, with the reason logged, when no such context can be made.
-    static std::unique_ptr<GlContext> Open(UINT width, UINT height);
+    // `window` is the platform window to present in, or null for none.
+    static std::unique_ptr<GlContext> Open(HWND window);
     GlContext(const GlContext&) = delete;
     GlContext& operator=(const GlContext&) = delete;
     ~GlContext();
 
     void MakeCurrent();
-    void ResizeWindow(UINT width, UINT height);
-    // Copies the framebuffer's colour (rows top first) to the window and swaps.
+    // Copies the framebuffer's colour (rows top first) to the window, scaled
+    // to its size, and swaps; does nothing without a window.
     void Show(unsigned framebuffer, UINT width, UINT height);
 
 private:
-    GlContext(SDL_Window* window, void* context) : window_(window), context_(context) {}
+    GlContext(SDL_Window* home, void* context, uint32_t windowId)
+        : home_(home), context_(context), windowId_(windowId) {}
+    // The platform window's SDL window while it lives, else null.
+    SDL_Window* Window() const;
 
-    SDL_Window* window_;
+    SDL_Window* home_;
     void* context_;
+    uint32_t windowId_;
 };
 
 } // namespace plat::gld3d

@@ -1,6 +1,7 @@
 #include "platform/d3d9/gl/GlDevice.h"
 
 #include "platform/d3d9/gl/GlApi.h"
+#include "platform/d3d9/gl/GlCaps.h"
 #include "platform/d3d9/memory/MemorySurface.h"
 #include "platform/win32/Log.h"
 
@@ -9,10 +10,10 @@
 
 namespace plat::gld3d {
 
-GlDevice::GlDevice(plat::memd3d::MemoryDirect3D* d3d, UINT adapter, D3DDEVTYPE type, DWORD behavior,
-                   const D3DPRESENT_PARAMETERS& params)
+GlDevice::GlDevice(plat::memd3d::MemoryDirect3D* d3d, UINT adapter, D3DDEVTYPE type,
+                   HWND focusWindow, DWORD behavior, const D3DPRESENT_PARAMETERS& params)
     : MemoryDevice(d3d, adapter, type, behavior, params),
-      context_(GlContext::Open(params.BackBufferWidth, params.BackBufferHeight)) {
+      context_(GlContext::Open(params.hDeviceWindow ? params.hDeviceWindow : focusWindow)) {
     Log().SetRecording(false);
     if (context_) {
         context_->MakeCurrent();
@@ -26,30 +27,23 @@ GlDevice::~GlDevice() {
         context_->MakeCurrent();
         drawer_.reset();
         targets_.clear();
+        depths_.clear();
     }
 }
 
-void GlDevice::Bind(GlTarget& target) {
-    current_ = &target;
-    glBindFramebuffer(GL_FRAMEBUFFER, target.Framebuffer());
-    drawer_->SetTargetSize(target.Width(), target.Height());
-}
-
-void GlDevice::MakeBackTarget() {
-    targets_.clear();
-    IDirect3DSurface9* back = nullptr;
-    GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-    backBufferId_ = plat::memd3d::ObjectId(back);
-    GlSurfaceTarget& target = TargetFor(back);
-    back->Release();
-    Bind(target.Target());
+HRESULT GlDevice::GetDeviceCaps(D3DCAPS9* caps) {
+    const HRESULT hr = MemoryDevice::GetDeviceCaps(caps);
+    if (SUCCEEDED(hr)) {
+        context_->MakeCurrent();
+        FillGlCaps(*caps);
+    }
+    return hr;
 }
 
 HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* params) {
     const HRESULT hr = MemoryDevice::Reset(params);
     if (SUCCEEDED(hr)) {
         context_->MakeCurrent();
-        context_->ResizeWindow(params->BackBufferWidth, params->BackBufferHeight);
         MakeBackTarget();
     }
     return hr;
@@ -68,54 +62,6 @@ HRESULT GlDevice::Present(const RECT* source, const RECT* dest, HWND window,
     return hr;
 }
 
-GlSurfaceTarget* GlDevice::FindTarget(IDirect3DSurface9* surface) {
-    const auto found = targets_.find(plat::memd3d::ObjectId(surface));
-    return found == targets_.end() ? nullptr : found->second.get();
-}
-
-GlSurfaceTarget& GlDevice::TargetFor(IDirect3DSurface9* surface) {
-    if (GlSurfaceTarget* known = FindTarget(surface)) {
-        return *known;
-    }
-    auto* memory = dynamic_cast<plat::memd3d::MemorySurface*>(surface);
-    const auto& shape = memory->Store().Shape();
-    auto made = std::make_shared<GlSurfaceTarget>(*context_, shape.width, shape.height);
-    made->Write(std::as_const(memory->Store()));
-    glClearDepth(1.0);
-    glClearStencil(0);
-    glDepthMask(GL_TRUE);
-    glStencilMask(0xFF);
-    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    memory->Store().Observe(made);
-    targets_[plat::memd3d::ObjectId(surface)] = made;
-    return *made;
-}
-
-HRESULT GlDevice::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
-    const HRESULT hr = MemoryDevice::SetRenderTarget(index, surface);
-    if (FAILED(hr) || index != 0) {
-        if (SUCCEEDED(hr) && surface) {
-            plat::Log("Direct3D (gl): only render target 0 is drawn into");
-        }
-        return hr;
-    }
-    context_->MakeCurrent();
-    Bind(TargetFor(surface).Target());
-    return hr;
-}
-
-HRESULT GlDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget,
-                                      IDirect3DSurface9* destination) {
-    auto* memory = dynamic_cast<plat::memd3d::MemorySurface*>(renderTarget);
-    if (GlSurfaceTarget* target = FindTarget(renderTarget); target && memory) {
-        context_->MakeCurrent();
-        if (!target->Read(memory->Store())) {
-            return D3DERR_INVALIDCALL;
-        }
-    }
-    return MemoryDevice::GetRenderTargetData(renderTarget, destination);
-}
-
 HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                         DWORD stencil) {
     const HRESULT hr = MemoryDevice::Clear(count, rects, flags, color, z, stencil);
@@ -123,6 +69,7 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
         return hr;
     }
     context_->MakeCurrent();
+    drawer_->DrawBuffers(kAllTargets);
     glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f,
                  (color & 0xFF) / 255.0f, (color >> 24) / 255.0f);
     glClearDepth(z);

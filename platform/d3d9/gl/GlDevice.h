@@ -1,14 +1,15 @@
 // The OpenGL backend's device. It keeps the memory device's bookkeeping
 // (resources that lock in memory, states, bindings, presentation rules) and
-// draws with OpenGL: clears and draws go to framebuffers, Present shows the
-// back buffer in the window, and render-target read-back copies the drawn
-// pixels into the memory surface first. Fixed-function states become GLSL
-// programs generated per state combination; bound shaders draw with the GLSL
-// their code carries. The call log does not record unless a caller turns it
-// on.
+// draws with OpenGL: clears and draws go to framebuffers (render targets with
+// the depth surface set), Present shows the back buffer in the device window,
+// and render-target read-back copies the drawn pixels into the memory surface
+// first. Fixed-function states become GLSL programs generated per state
+// combination; bound shaders draw with the GLSL their code carries. The call
+// log does not record unless a caller turns it on.
 #pragma once
 
 #include "platform/d3d9/gl/GlContext.h"
+#include "platform/d3d9/gl/GlDepthTarget.h"
 #include "platform/d3d9/gl/GlDrawer.h"
 #include "platform/d3d9/gl/GlSurfaceTarget.h"
 #include "platform/d3d9/memory/MemoryDevice.h"
@@ -20,19 +21,23 @@ namespace plat::gld3d {
 
 class GlDevice : public plat::memd3d::MemoryDevice {
 public:
-    GlDevice(plat::memd3d::MemoryDirect3D* d3d, UINT adapter, D3DDEVTYPE type, DWORD behavior,
-             const D3DPRESENT_PARAMETERS& params);
+    // Presents in the device window of `params`, else in `focusWindow`.
+    GlDevice(plat::memd3d::MemoryDirect3D* d3d, UINT adapter, D3DDEVTYPE type, HWND focusWindow,
+             DWORD behavior, const D3DPRESENT_PARAMETERS& params);
     ~GlDevice() override;
     // False when no OpenGL context could be made; the device is then unusable.
     bool Ready() const { return drawer_ != nullptr; }
     const GlDrawer& Drawer() const { return *drawer_; }
 
+    // What this device's OpenGL context offers.
+    HRESULT GetDeviceCaps(D3DCAPS9* caps) override;
     HRESULT Reset(D3DPRESENT_PARAMETERS* params) override;
     HRESULT Present(const RECT* source, const RECT* dest, HWND window,
                     const void* dirtyRegion) override;
     HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget,
                                 IDirect3DSurface9* destination) override;
     HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface) override;
+    HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface) override;
     HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                   DWORD stencil) override;
 
@@ -51,7 +56,12 @@ private:
     // in step with the surface's locks.
     GlSurfaceTarget& TargetFor(IDirect3DSurface9* surface);
     GlSurfaceTarget* FindTarget(IDirect3DSurface9* surface);
-    void Bind(GlTarget& target);
+    // The buffer that stands for a depth surface, made on first use (`made`);
+    // null for a surface of no depth format.
+    const GlDepthTarget* DepthFor(IDirect3DSurface9* surface, bool& made);
+    // Binds render target 0 with the other render targets and the depth
+    // surface attached.
+    void Compose();
     DrawInputs Inputs();
     // The checks and inputs every draw shares: the vertex layout and, for
     // draws from buffers, the bound streams.
@@ -60,6 +70,7 @@ private:
     std::unique_ptr<GlContext> context_;
     uint32_t backBufferId_ = 0;
     std::unordered_map<uint32_t, std::shared_ptr<GlSurfaceTarget>> targets_;
+    std::unordered_map<uint32_t, std::unique_ptr<GlDepthTarget>> depths_;
     GlTarget* current_ = nullptr;
     std::unique_ptr<GlDrawer> drawer_;
 };

@@ -1,5 +1,7 @@
 #include "platform/d3d9/gl/GlDirect3D.h"
 
+#include "platform/d3d9/gl/GlCaps.h"
+#include "platform/d3d9/gl/GlContext.h"
 #include "platform/d3d9/gl/GlDevice.h"
 #include "platform/d3d9/memory/PresentRules.h"
 
@@ -7,7 +9,7 @@
 
 namespace plat::gld3d {
 
-HRESULT GlDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND, DWORD behavior,
+HRESULT GlDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behavior,
                                  D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** device) {
     if (!params || !device) {
         return D3DERR_INVALIDCALL;
@@ -24,7 +26,7 @@ HRESULT GlDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND, DWORD beha
         return hr;
     }
     try {
-        auto* made = new GlDevice(this, adapter, type, behavior, *params);
+        auto* made = new GlDevice(this, adapter, type, focusWindow, behavior, *params);
         if (!made->Ready()) {
             made->Release();
             return D3DERR_NOTAVAILABLE;
@@ -33,6 +35,26 @@ HRESULT GlDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND, DWORD beha
     } catch (const std::bad_alloc&) {
         return D3DERR_OUTOFVIDEOMEMORY;
     }
+    return D3D_OK;
+}
+
+HRESULT GlDirect3D::GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) {
+    if (const HRESULT hr = MemoryDirect3D::GetDeviceCaps(adapter, type, caps); FAILED(hr)) {
+        return hr;
+    }
+    if (!probed_) {
+        const auto context = GlContext::Open(nullptr);
+        if (!context) {
+            return D3DERR_NOTAVAILABLE;
+        }
+        context->MakeCurrent();
+        probed_.emplace();
+        FillGlCaps(*probed_);
+    }
+    const D3DCAPS9 asked = *caps;
+    *caps = *probed_;
+    caps->DeviceType = asked.DeviceType;
+    caps->AdapterOrdinal = asked.AdapterOrdinal;
     return D3D_OK;
 }
 

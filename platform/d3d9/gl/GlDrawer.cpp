@@ -62,6 +62,11 @@ GlDrawer::GlDrawer() {
     vertexBuffer_ = MakeBuffer(GL_ARRAY_BUFFER);
     indexBuffer_ = MakeBuffer(GL_ELEMENT_ARRAY_BUFFER);
     glGenBuffers(2, constantBuffers_.data());
+    // Points take their size from the generated programs. Rows are stored top
+    // first, so sprite coordinates count from the lower-left to start at
+    // Direct3D's top.
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
 }
 
 GlDrawer::~GlDrawer() {
@@ -71,9 +76,34 @@ GlDrawer::~GlDrawer() {
     glDeleteVertexArrays(1, &vao_);
 }
 
-void GlDrawer::SetTargetSize(UINT width, UINT height) {
+void GlDrawer::SetTarget(UINT width, UINT height, uint32_t attached) {
     targetWidth_ = width;
     targetHeight_ = height;
+    attachedTargets_ = attached;
+    drawnTargets_ = kUnknownTargets;
+}
+
+void GlDrawer::DrawBuffers(uint32_t targets) {
+    targets &= attachedTargets_;
+    if (targets == drawnTargets_) {
+        return;
+    }
+    std::array<GLenum, plat::memd3d::DeviceState::kRenderTargets> buffers{};
+    for (UINT i = 0; i < buffers.size(); ++i) {
+        buffers[i] = (targets >> i) & 1u ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
+    }
+    glDrawBuffers(static_cast<GLsizei>(buffers.size()), buffers.data());
+    drawnTargets_ = targets;
+}
+
+StageSamplers SamplersOf(const DrawInputs& inputs) {
+    StageSamplers samplers{};
+    for (UINT stage = 0; stage < kStages; ++stage) {
+        if (inputs.textures[stage]) {
+            samplers[stage] = GlTextureCache::SamplerOf(inputs.textures[stage]);
+        }
+    }
+    return samplers;
 }
 
 size_t GlDrawer::Stream(unsigned target, unsigned buffer, size_t& cursor, const void* bytes,
@@ -158,12 +188,8 @@ HRESULT GlDrawer::Draw(const DrawInputs& inputs, const DrawRange& range) {
     if (inputs.vertexShader.code || inputs.pixelShader.code) {
         return DrawShaded(inputs, range);
     }
-    uint32_t textured = 0;
-    for (UINT stage = 0; stage < kStages; ++stage) {
-        textured |= (inputs.textures[stage] ? 1u : 0u) << stage;
-    }
     ProgramKey key;
-    if (!MakeProgramKey(*inputs.state, inputs.layout, textured, key)) {
+    if (!MakeProgramKey(*inputs.state, inputs.layout, range.type, SamplersOf(inputs), key)) {
         return D3DERR_INVALIDCALL;
     }
     const GlProgram* program = programs_.Find(key);
@@ -176,6 +202,7 @@ HRESULT GlDrawer::Draw(const DrawInputs& inputs, const DrawRange& range) {
     UseProgram(*program);
     SetUniforms(*program, *inputs.state, targetWidth_, targetHeight_);
     ApplyFixedStates(*inputs.state, inputs.layout.pretransformed);
+    DrawBuffers(kFirstTarget);
     Submit(range);
     return D3D_OK;
 }

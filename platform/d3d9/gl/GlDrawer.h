@@ -46,6 +46,14 @@ struct DrawRange {
 // Vertices (or indices) a primitive run reads.
 UINT ElementCount(D3DPRIMITIVETYPE type, UINT primitives);
 
+// What each stage's bound texture is, for the fixed-function program key.
+StageSamplers SamplersOf(const DrawInputs& inputs);
+
+// Render targets as bits: bit n for render target n.
+constexpr uint32_t kFirstTarget = 1;
+constexpr uint32_t kAllTargets = (1u << plat::memd3d::DeviceState::kRenderTargets) - 1;
+constexpr uint32_t kUnknownTargets = ~0u;
+
 class GlDrawer {
 public:
     GlDrawer();
@@ -58,8 +66,13 @@ public:
     // Programs bound since creation, and programs built.
     uint64_t ProgramSwitches() const { return programSwitches_; }
     size_t ProgramCount() const { return programs_.Size() + shaded_.Size(); }
-    // The size of the framebuffer drawn into, for the pixel-centre offset.
-    void SetTargetSize(UINT width, UINT height);
+    // The framebuffer now bound: its size, for the pixel-centre offset, and
+    // the render targets attached to it. Its draw buffers are set anew.
+    void SetTarget(UINT width, UINT height, uint32_t attached);
+    // Sends what is drawn to the attached ones of `targets`: clears reach
+    // every render target, fixed-function draws the first, shaded draws those
+    // their pixel stage writes.
+    void DrawBuffers(uint32_t targets);
 
 private:
     // Offset of the bytes in the buffer, which is orphaned when full.
@@ -83,6 +96,8 @@ private:
     uint64_t programSwitches_ = 0;
     UINT targetWidth_ = 1;
     UINT targetHeight_ = 1;
+    uint32_t attachedTargets_ = kFirstTarget;
+    uint32_t drawnTargets_ = kUnknownTargets; // until set for the bound framebuffer
     GlProgramCache programs_;
     GlShaderPrograms shaded_;
     GlTextureCache textures_;

@@ -30,14 +30,20 @@ GLuint CompileStage(GLenum type, const std::string& text) {
 
 } // namespace
 
-GLuint LinkProgram(const std::string& vertexText, const std::string& fragmentText) {
+GLuint LinkProgram(const std::string& vertexText, const std::string& fragmentText,
+                   const std::string& geometryText) {
     const GLuint vertex = CompileStage(GL_VERTEX_SHADER, vertexText);
     const GLuint fragment = CompileStage(GL_FRAGMENT_SHADER, fragmentText);
+    const bool wantGeometry = !geometryText.empty();
+    const GLuint geometry = wantGeometry ? CompileStage(GL_GEOMETRY_SHADER, geometryText) : 0;
     GLuint program = 0;
-    if (vertex && fragment) {
+    if (vertex && fragment && (geometry || !wantGeometry)) {
         program = glCreateProgram();
         glAttachShader(program, vertex);
         glAttachShader(program, fragment);
+        if (geometry) {
+            glAttachShader(program, geometry);
+        }
         glLinkProgram(program);
         GLint ok = 0;
         glGetProgramiv(program, GL_LINK_STATUS, &ok);
@@ -51,6 +57,7 @@ GLuint LinkProgram(const std::string& vertexText, const std::string& fragmentTex
     }
     glDeleteShader(vertex);
     glDeleteShader(fragment);
+    glDeleteShader(geometry);
     return program;
 }
 
@@ -80,9 +87,12 @@ void LocateUniforms(GlProgram& p) {
     p.stageConstant = at("uStageConstant");
     p.fogColour = at("uFogColour");
     p.alphaRef = at("uAlphaRef");
+    p.point = at("uPoint");
+    p.pointScale = at("uPointScale");
     glUseProgram(p.id);
-    const GLint units[8] = {0, 1, 2, 3, 4, 5, 6, 7};
-    glUniform1iv(at("uSampler"), 8, units);
+    for (GLint unit = 0; unit < static_cast<GLint>(kStages); ++unit) {
+        glUniform1i(at(("uSampler" + std::to_string(unit)).c_str()), unit);
+    }
 }
 
 GlProgramCache::~GlProgramCache() {
@@ -95,7 +105,8 @@ const GlProgram* GlProgramCache::Find(const ProgramKey& key) {
     auto found = programs_.find(key);
     if (found == programs_.end()) {
         GlProgram program;
-        program.id = LinkProgram(VertexProgramText(key), FragmentProgramText(key));
+        program.id = LinkProgram(VertexProgramText(key), FragmentProgramText(key),
+                                 key.wrapPrimitive ? GeometryProgramText(key) : std::string());
         if (program.id) {
             LocateUniforms(program);
         }

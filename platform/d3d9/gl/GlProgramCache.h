@@ -16,12 +16,15 @@ struct GlProgram {
     int matPower = -1, ambient = -1, lightDiffuse = -1, lightSpecular = -1, lightAmbient = -1;
     int lightPosition = -1, lightDirection = -1, lightAttenuation = -1, lightCone = -1;
     int textureFactor = -1, stageConstant = -1, fogColour = -1, alphaRef = -1;
+    int point = -1, pointScale = -1;
 };
 
-// A program of the two stages' text; 0, logged, when it does not build.
-unsigned LinkProgram(const std::string& vertexText, const std::string& fragmentText);
+// A program of the stages' text, with a geometry stage when its text is not
+// empty; 0, logged, when it does not build.
+unsigned LinkProgram(const std::string& vertexText, const std::string& fragmentText,
+                     const std::string& geometryText = std::string());
 // Finds the fixed-function uniforms in a linked program (-1 for those it
-// lacks) and points its texture samplers at units 0 to 7.
+// lacks) and points its texture samplers uSampler0..7 at units 0 to 7.
 void LocateUniforms(GlProgram& program);
 
 class GlProgramCache {

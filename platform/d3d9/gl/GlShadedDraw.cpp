@@ -64,8 +64,11 @@ bool GlDrawer::BindShaderTextures(const DrawInputs& inputs) {
             return false;
         }
         if (!inputs.textures[unit]) {
+            // Whatever kind the shader samples, it finds no texture there.
             glActiveTexture(GL_TEXTURE0 + unit);
-            glBindTexture(GL_TEXTURE_2D, 0);
+            for (const GLenum target : {GL_TEXTURE_2D, GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP}) {
+                glBindTexture(target, 0);
+            }
         } else if (!textures_.Bind(unit, inputs.textures[unit], inputs.state->sampler[unit],
                                    inputs.rendered[unit])) {
             return false;
@@ -106,11 +109,7 @@ HRESULT GlDrawer::DrawShaded(const DrawInputs& inputs, const DrawRange& range) {
     const plat::memd3d::DeviceState& state = *inputs.state;
     ProgramKey key;
     if (!inputs.vertexShader.code || !inputs.pixelShader.code) {
-        uint32_t textured = 0;
-        for (UINT stage = 0; stage < kStages; ++stage) {
-            textured |= (inputs.textures[stage] ? 1u : 0u) << stage;
-        }
-        if (!MakeProgramKey(state, inputs.layout, textured, key)) {
+        if (!MakeProgramKey(state, inputs.layout, range.type, SamplersOf(inputs), key)) {
             return D3DERR_INVALIDCALL;
         }
         if (!inputs.vertexShader.code) {
@@ -135,6 +134,7 @@ HRESULT GlDrawer::DrawShaded(const DrawInputs& inputs, const DrawRange& range) {
     UploadConstants(inputs.vertexShader, state.vertexConstants, kVertexConstantBinding);
     UploadConstants(inputs.pixelShader, state.pixelConstants, kPixelConstantBinding);
     ApplyFixedStates(state, inputs.layout.pretransformed && !inputs.vertexShader.code);
+    DrawBuffers(program->targets);
     Submit(range);
     return D3D_OK;
 }

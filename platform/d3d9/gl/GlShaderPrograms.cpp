@@ -2,6 +2,7 @@
 
 #include "platform/d3d9/gl/FixedFunctionGlsl.h"
 #include "platform/d3d9/gl/GlApi.h"
+#include "platform/d3dx9/GlslStageGlue.h"
 
 namespace plat::gld3d {
 
@@ -12,6 +13,17 @@ void BindConstants(GLuint program, const char* block, GLuint binding) {
     if (index != GL_INVALID_INDEX) {
         glUniformBlockBinding(program, index, binding);
     }
+}
+
+// The render targets a linked pixel shader writes: its COLORn outputs.
+uint32_t WrittenTargets(GLuint program) {
+    uint32_t targets = 0;
+    for (int n = 0; n < 4; ++n) {
+        const std::string name = plat::d3dx9::StageVariableName("COLOR" + std::to_string(n), false);
+        const GLint location = glGetFragDataLocation(program, name.c_str());
+        targets |= location >= 0 && location < 4 ? 1u << location : 0u;
+    }
+    return targets;
 }
 
 GlShadedProgram Build(const BoundShader& vertex, const BoundShader& pixel, const ProgramKey& key) {
@@ -26,6 +38,7 @@ GlShadedProgram Build(const BoundShader& vertex, const BoundShader& pixel, const
     made.fog = glGetUniformLocation(made.fixed.id, "qvFog");
     BindConstants(made.fixed.id, "qv_VertexConstants", kVertexConstantBinding);
     BindConstants(made.fixed.id, "qv_PixelConstants", kPixelConstantBinding);
+    made.targets = pixel.code ? WrittenTargets(made.fixed.id) : 1u;
     for (GLint unit = 0; pixel.code && unit < 16; ++unit) {
         if ((pixel.code->samplers >> unit) & 1u) {
             const std::string name = "qv_s" + std::to_string(unit);

@@ -3,7 +3,7 @@
 // the side without a shader (then the fixed-function key shapes it). The
 // constant registers reach the shaders through two uniform blocks (binding 0
 // for the vertex stage, 1 for the pixel stage); sampler register N samples
-// texture unit N.
+// texture unit N. Shaded draws do not wrap texture coordinates.
 #pragma once
 
 #include "platform/d3d9/ShaderCode.h"
@@ -17,6 +17,7 @@ struct GlShadedProgram {
     GlProgram fixed; // the program, with the fixed-function uniforms it has
     int alphaFunc = -1;
     int fog = -1;
+    uint32_t targets = 1; // render targets the pixel stage writes, bit n for COLORn
 };
 
 // A shader bound for a draw: its code and the device object's serial number.

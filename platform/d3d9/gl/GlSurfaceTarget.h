@@ -12,7 +12,7 @@ namespace plat::gld3d {
 class GlSurfaceTarget : public plat::memd3d::PixelStoreObserver {
 public:
     GlSurfaceTarget(GlContext& context, UINT width, UINT height)
-        : context_(context), target_(width, height, true) {}
+        : context_(context), target_(width, height) {}
 
     GlTarget& Target() { return target_; }
     // Framebuffer to memory; false (logged) for a format that cannot be read.

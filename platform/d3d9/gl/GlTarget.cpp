@@ -4,7 +4,7 @@
 
 namespace plat::gld3d {
 
-GlTarget::GlTarget(UINT width, UINT height, bool depthStencil) : width_(width), height_(height) {
+GlTarget::GlTarget(UINT width, UINT height) : width_(width), height_(height) {
     const auto w = static_cast<GLsizei>(width);
     const auto h = static_cast<GLsizei>(height);
     glGenTextures(1, &colour_);
@@ -15,21 +15,11 @@ GlTarget::GlTarget(UINT width, UINT height, bool depthStencil) : width_(width), 
     glGenFramebuffers(1, &framebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
-    if (depthStencil) {
-        glGenRenderbuffers(1, &depth_);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                  depth_);
-    }
 }
 
 GlTarget::~GlTarget() {
     glDeleteFramebuffers(1, &framebuffer_);
     glDeleteTextures(1, &colour_);
-    if (depth_) {
-        glDeleteRenderbuffers(1, &depth_);
-    }
 }
 
 bool GlTarget::Complete() const {

@@ -1,6 +1,6 @@
-// A framebuffer the device draws into: a colour texture and, when asked, a
-// depth-stencil buffer. Rows are stored top first, as Direct3D addresses them,
-// so read-back needs no flip.
+// A framebuffer the device draws into, around a colour texture; the device
+// attaches the depth surface and further render targets it draws with. Rows
+// are stored top first, as Direct3D addresses them, so read-back needs no flip.
 #pragma once
 
 #include "platform/win32/WinTypes.h"
@@ -11,7 +11,7 @@ namespace plat::gld3d {
 
 class GlTarget {
 public:
-    GlTarget(UINT width, UINT height, bool depthStencil);
+    GlTarget(UINT width, UINT height);
     GlTarget(const GlTarget&) = delete;
     GlTarget& operator=(const GlTarget&) = delete;
     ~GlTarget();
@@ -29,7 +29,6 @@ private:
     UINT height_;
     unsigned framebuffer_ = 0;
     unsigned colour_ = 0;
-    unsigned depth_ = 0;
 };
 
 } // namespace plat::gld3d

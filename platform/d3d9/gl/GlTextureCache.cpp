@@ -6,8 +6,6 @@
 #include "platform/d3d9/memory/MemoryTexture.h"
 #include "platform/win32/Log.h"
 
-#include <utility>
-
 namespace plat::gld3d {
 
 namespace {
@@ -40,35 +38,100 @@ GLint MinFilter(DWORD min, DWORD mip) {
     return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
 }
 
-void ApplySampler(const SamplerStates& s) {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, Address(s[D3DSAMP_ADDRESSU]));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, Address(s[D3DSAMP_ADDRESSV]));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
+void ApplySampler(GLenum target, const SamplerStates& s) {
+    glTexParameteri(target, GL_TEXTURE_WRAP_S, Address(s[D3DSAMP_ADDRESSU]));
+    glTexParameteri(target, GL_TEXTURE_WRAP_T, Address(s[D3DSAMP_ADDRESSV]));
+    glTexParameteri(target, GL_TEXTURE_WRAP_R, Address(s[D3DSAMP_ADDRESSW]));
+    glTexParameteri(target, GL_TEXTURE_MAG_FILTER,
                     s[D3DSAMP_MAGFILTER] == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER,
                     MinFilter(s[D3DSAMP_MINFILTER], s[D3DSAMP_MIPFILTER]));
     const D3DCOLOR c = s[D3DSAMP_BORDERCOLOR];
     const float border[4] = {((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f,
                              (c & 0xFF) / 255.0f, (c >> 24) / 255.0f};
-    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+    glTexParameterfv(target, GL_TEXTURE_BORDER_COLOR, border);
 }
 
-void Upload(const plat::memd3d::PixelStore& store, GLint level, const GlFormat& f) {
-    const auto& shape = store.Shape();
+// One image of a texture: a level of a plain or volume texture, or a level of
+// one cube face.
+struct Image {
+    GLenum target;
+    GLint level;
+    const plat::memd3d::PixelStore* store;
+};
+
+void Upload(const Image& image, const GlFormat& f) {
+    const auto& shape = image.store->Shape();
     const auto w = static_cast<GLsizei>(shape.width);
     const auto h = static_cast<GLsizei>(shape.height);
-    const uint8_t* bytes = store.Bytes().data();
+    const auto d = static_cast<GLsizei>(shape.depth);
+    const auto& bytes = image.store->Bytes();
+    const auto size = static_cast<GLsizei>(bytes.size());
+    const bool volume = image.target == GL_TEXTURE_3D;
     if (f.compressed) {
-        glCompressedTexImage2D(GL_TEXTURE_2D, level, f.internalFormat, w, h, 0,
-                               static_cast<GLsizei>(store.Bytes().size()), bytes);
+        if (volume) {
+            glCompressedTexImage3D(image.target, image.level, f.internalFormat, w, h, d, 0, size,
+                                   bytes.data());
+        } else {
+            glCompressedTexImage2D(image.target, image.level, f.internalFormat, w, h, 0, size,
+                                   bytes.data());
+        }
         return;
     }
-    const UINT pixelBytes = plat::d3d9::LayoutOf(shape.format).blockBytes;
+    const UINT pitch = image.store->Pitch();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(store.Pitch() / pixelBytes));
-    glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(f.internalFormat), w, h, 0, f.format,
-                 f.type, bytes);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH,
+                  static_cast<GLint>(pitch / plat::d3d9::LayoutOf(shape.format).blockBytes));
+    glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, static_cast<GLint>(image.store->SlicePitch() / pitch));
+    const auto internal = static_cast<GLint>(f.internalFormat);
+    if (volume) {
+        glTexImage3D(image.target, image.level, internal, w, h, d, 0, f.format, f.type,
+                     bytes.data());
+    } else {
+        glTexImage2D(image.target, image.level, internal, w, h, 0, f.format, f.type, bytes.data());
+    }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 0);
+}
+
+GLenum TargetOf(IDirect3DBaseTexture9* texture) {
+    switch (texture->GetType()) {
+    case D3DRTYPE_CUBETEXTURE:
+        return GL_TEXTURE_CUBE_MAP;
+    case D3DRTYPE_VOLUMETEXTURE:
+        return GL_TEXTURE_3D;
+    default:
+        return GL_TEXTURE_2D;
+    }
+}
+
+// Calls `visit` with every image in upload order; false for a texture that is
+// not the memory backend's.
+template <class Visit> bool ForEachImage(IDirect3DBaseTexture9* texture, Visit&& visit) {
+    const DWORD levels = texture->GetLevelCount();
+    if (auto* plain = dynamic_cast<plat::memd3d::MemoryTexture*>(texture)) {
+        for (DWORD l = 0; l < levels; ++l) {
+            visit(Image{GL_TEXTURE_2D, static_cast<GLint>(l), &plain->Level(l)->Store()});
+        }
+        return true;
+    }
+    if (auto* cube = dynamic_cast<plat::memd3d::MemoryCubeTexture*>(texture)) {
+        for (UINT face = 0; face < 6; ++face) {
+            for (DWORD l = 0; l < levels; ++l) {
+                const auto which = static_cast<D3DCUBEMAP_FACES>(face);
+                visit(Image{GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, static_cast<GLint>(l),
+                            &cube->Face(which, l)->Store()});
+            }
+        }
+        return true;
+    }
+    if (auto* volume = dynamic_cast<plat::memd3d::MemoryVolumeTexture*>(texture)) {
+        for (DWORD l = 0; l < levels; ++l) {
+            visit(Image{GL_TEXTURE_3D, static_cast<GLint>(l), &volume->Level(l)->Store()});
+        }
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -79,31 +142,46 @@ GlTextureCache::~GlTextureCache() {
     }
 }
 
+uint8_t GlTextureCache::SamplerOf(IDirect3DBaseTexture9* texture) {
+    switch (TargetOf(texture)) {
+    case GL_TEXTURE_CUBE_MAP:
+        return 4;
+    case GL_TEXTURE_3D:
+        return 3;
+    default:
+        return 2;
+    }
+}
+
 bool GlTextureCache::Refresh(IDirect3DBaseTexture9* texture, Entry& entry) {
-    auto* memory = dynamic_cast<plat::memd3d::MemoryTexture*>(texture);
-    if (!memory) {
-        plat::Log("Direct3D (gl): only plain 2D textures can be sampled");
+    D3DFORMAT format = D3DFMT_UNKNOWN;
+    size_t images = 0;
+    if (!ForEachImage(texture, [&](const Image& image) {
+            format = image.store->Shape().format;
+            ++images;
+        })) {
+        plat::Log("Direct3D (gl): only the device's own textures can be sampled");
         return false;
     }
-    const DWORD levels = memory->GetLevelCount();
-    GlFormat format;
-    if (!GlFormatOf(memory->Level(0)->Store().Shape().format, format)) {
-        plat::Log("Direct3D (gl): texture format " +
-                  std::to_string(memory->Level(0)->Store().Shape().format) + " cannot be sampled");
+    GlFormat gl;
+    if (!GlFormatOf(format, gl)) {
+        plat::Log("Direct3D (gl): texture format " + std::to_string(format) + " cannot be sampled");
         return false;
     }
-    if (entry.revisions.size() != levels) {
-        entry.revisions.assign(levels, ~uint64_t{0});
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
-        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, format.swizzle.data());
+    if (entry.revisions.size() != images) {
+        entry.revisions.assign(images, ~uint64_t{0});
+        glTexParameteri(entry.target, GL_TEXTURE_MAX_LEVEL,
+                        static_cast<GLint>(texture->GetLevelCount() - 1));
+        glTexParameteriv(entry.target, GL_TEXTURE_SWIZZLE_RGBA, gl.swizzle.data());
     }
-    for (DWORD level = 0; level < levels; ++level) {
-        const auto& store = std::as_const(memory->Level(level)->Store());
-        if (entry.revisions[level] != store.Revision()) {
-            Upload(store, static_cast<GLint>(level), format);
-            entry.revisions[level] = store.Revision();
+    size_t index = 0;
+    ForEachImage(texture, [&](const Image& image) {
+        if (entry.revisions[index] != image.store->Revision()) {
+            Upload(image, gl);
+            entry.revisions[index] = image.store->Revision();
         }
-    }
+        ++index;
+    });
     return true;
 }
 
@@ -112,16 +190,17 @@ bool GlTextureCache::Bind(UINT unit, IDirect3DBaseTexture9* texture, const Sampl
     glActiveTexture(GL_TEXTURE0 + unit);
     if (rendered) {
         glBindTexture(GL_TEXTURE_2D, rendered);
-        ApplySampler(sampler);
+        ApplySampler(GL_TEXTURE_2D, sampler);
         return true;
     }
     Entry& entry = entries_[plat::memd3d::ObjectId(texture)];
     if (!entry.id) {
         glGenTextures(1, &entry.id);
+        entry.target = TargetOf(texture);
     }
     entry.lastFrame = frame_;
-    glBindTexture(GL_TEXTURE_2D, entry.id);
-    ApplySampler(sampler);
+    glBindTexture(entry.target, entry.id);
+    ApplySampler(entry.target, sampler);
     return Refresh(texture, entry);
 }
 

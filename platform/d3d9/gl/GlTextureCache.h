@@ -1,6 +1,7 @@
-// OpenGL copies of the memory textures a draw samples. A level is uploaded
-// again only when its pixels changed since (the memory surface's revision);
-// copies of textures unused for a while are dropped.
+// OpenGL copies of the memory textures a draw samples: plain, cube and volume
+// textures. A level (or cube face level) is uploaded again only when its
+// pixels changed since (the memory store's revision); copies of textures
+// unused for a while are dropped.
 #pragma once
 
 #include "platform/d3d9/D3D9.h"
@@ -27,13 +28,17 @@ public:
     // the reason logged, for a texture OpenGL cannot sample.
     bool Bind(UINT unit, IDirect3DBaseTexture9* texture, const SamplerStates& sampler,
               unsigned rendered);
+    // The coordinates a texture is sampled with: 2, 3 for a volume, 4 for a
+    // cube (as the program key's stages count them).
+    static uint8_t SamplerOf(IDirect3DBaseTexture9* texture);
     // Called once per presented frame.
     void EndFrame();
 
 private:
     struct Entry {
         unsigned id = 0;
-        std::vector<uint64_t> revisions;
+        uint32_t target = 0;
+        std::vector<uint64_t> revisions; // per image: face-major, then level
         uint64_t lastFrame = 0;
     };
     bool Refresh(IDirect3DBaseTexture9* texture, Entry& entry);

@@ -106,6 +106,17 @@ void TextureMatrices(const GlProgram& p, const plat::memd3d::DeviceState& state)
     glUniformMatrix4fv(p.texMatrix, kStages, GL_FALSE, &matrices[0].m[0][0]);
 }
 
+void Points(const GlProgram& p, const plat::memd3d::DeviceState& state, UINT viewportHeight) {
+    if (p.point < 0) {
+        return;
+    }
+    const auto& r = state.render;
+    glUniform4f(p.point, AsFloat(r[D3DRS_POINTSIZE]), AsFloat(r[D3DRS_POINTSIZE_MIN]),
+                AsFloat(r[D3DRS_POINTSIZE_MAX]), static_cast<float>(viewportHeight));
+    glUniform3f(p.pointScale, AsFloat(r[D3DRS_POINTSCALE_A]), AsFloat(r[D3DRS_POINTSCALE_B]),
+                AsFloat(r[D3DRS_POINTSCALE_C]));
+}
+
 } // namespace
 
 D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
@@ -153,6 +164,7 @@ void SetUniforms(const GlProgram& p, const plat::memd3d::DeviceState& state, UIN
     Material(p, state);
     Lights(p, state);
     TextureMatrices(p, state);
+    Points(p, state, empty ? targetHeight : v.Height);
 }
 
 } // namespace plat::gld3d

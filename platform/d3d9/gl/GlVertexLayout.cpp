@@ -93,6 +93,8 @@ uint8_t SlotOf(const D3DVERTEXELEMENT9& e) {
         return e.UsageIndex == 0 ? uint8_t{kTangentSlot} : uint8_t{kSlotCount};
     case D3DDECLUSAGE_BINORMAL:
         return e.UsageIndex == 0 ? uint8_t{kBinormalSlot} : uint8_t{kSlotCount};
+    case D3DDECLUSAGE_PSIZE:
+        return e.UsageIndex == 0 ? uint8_t{kPointSizeSlot} : uint8_t{kSlotCount};
     default:
         return kSlotCount;
     }
@@ -130,6 +132,8 @@ bool LayoutFromFvf(DWORD fvf, VertexLayout& layout) {
         offset += 12;
     }
     if (fvf & D3DFVF_PSIZE) {
+        layout.Add(Floats(kPointSizeSlot, 1, offset));
+        layout.pointSize = true;
         offset += 4;
     }
     if (fvf & D3DFVF_DIFFUSE) {
@@ -153,6 +157,11 @@ bool LayoutFromDeclaration(const D3DVERTEXELEMENT9* elements, VertexLayout& layo
     layout = VertexLayout{};
     for (const D3DVERTEXELEMENT9* e = elements; e->Stream != 0xFF; ++e) {
         const uint8_t slot = SlotOf(*e);
+        const bool pointSize = e->Usage == D3DDECLUSAGE_PSIZE;
+        if (slot == kPointSizeSlot && layout.Has(kPointSizeSlot) && layout.pointSize != pointSize) {
+            return Refuse("vertex declaration has a point size and a blend weight, which share "
+                          "an attribute slot");
+        }
         if (slot == kSlotCount || layout.Has(static_cast<AttributeSlot>(slot))) {
             continue;
         }
@@ -162,6 +171,7 @@ bool LayoutFromDeclaration(const D3DVERTEXELEMENT9* elements, VertexLayout& layo
                           " is not supported");
         }
         layout.pretransformed |= e->Usage == D3DDECLUSAGE_POSITIONT;
+        layout.pointSize |= pointSize;
         layout.Add(a);
     }
     if (!layout.Has(kPositionSlot)) {

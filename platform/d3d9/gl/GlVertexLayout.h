@@ -11,6 +11,9 @@
 namespace plat::gld3d {
 
 // Attribute slots of the generated programs; shaders read the last four too.
+// OpenGL promises no more than 16. The fixed-function programs never blend
+// vertices, so a point size travels in the blend weight's slot; a declaration
+// cannot carry both.
 enum AttributeSlot : uint8_t {
     kPositionSlot = 0,
     kNormalSlot = 1,
@@ -18,6 +21,7 @@ enum AttributeSlot : uint8_t {
     kSpecularSlot = 3,
     kTexCoordSlot = 4, // sets 0..7 follow
     kBlendWeightSlot = 12,
+    kPointSizeSlot = kBlendWeightSlot,
     kBlendIndicesSlot = 13,
     kTangentSlot = 14,
     kBinormalSlot = 15,
@@ -39,6 +43,7 @@ struct VertexLayout {
     uint8_t count = 0;
     bool pretransformed = false;
     uint16_t presentSlots = 0; // bit per AttributeSlot
+    bool pointSize = false;    // kPointSizeSlot holds a point size, not a blend weight
     // Components of each texture-coordinate set, 0 when absent.
     std::array<uint8_t, 8> texCoordSizes{};
 

@@ -8,7 +8,7 @@
 namespace plat::gld3d {
 
 static_assert(std::is_trivially_copyable_v<ProgramKey>);
-static_assert(sizeof(StageKey) == 15 && sizeof(ProgramKey) == 24 + kStages * 15);
+static_assert(sizeof(StageKey) == 17 && sizeof(ProgramKey) == 30 + kStages * 17);
 
 bool ProgramKey::operator==(const ProgramKey& other) const {
     return std::memcmp(this, &other, sizeof(ProgramKey)) == 0;
@@ -49,7 +49,6 @@ void LightingKey(const plat::memd3d::DeviceState& state, const VertexLayout& lay
     if (!key.lighting) {
         return;
     }
-    key.localViewer = state.render[D3DRS_LOCALVIEWER] ? 1 : 0;
     key.diffuseSource = MaterialSource(state, D3DRS_DIFFUSEMATERIALSOURCE, layout);
     key.ambientSource = MaterialSource(state, D3DRS_AMBIENTMATERIALSOURCE, layout);
     key.specularSource = MaterialSource(state, D3DRS_SPECULARMATERIALSOURCE, layout);
@@ -74,6 +73,7 @@ void FogKey(const plat::memd3d::DeviceState& state, const VertexLayout& layout, 
         key.fogPerPixel = 1;
     } else if (vertex != D3DFOG_NONE && !layout.pretransformed) {
         key.fogMode = static_cast<uint8_t>(vertex);
+        key.rangeFog = state.render[D3DRS_RANGEFOGENABLE] ? 1 : 0;
     } else {
         key.fogFromSpecular = 1;
     }
@@ -99,7 +99,8 @@ void PassWithoutTexture(StageKey& key) {
 }
 
 bool StageKeyFor(const plat::memd3d::DeviceState& state, const VertexLayout& layout, UINT stage,
-                 bool textured, StageKey& key) {
+                 uint8_t sampler, StageKey& key) {
+    const bool textured = sampler != 0;
     const auto& s = state.stage[stage];
     const DWORD op = s[D3DTSS_COLOROP];
     const DWORD alphaOp = s[D3DTSS_ALPHAOP];
@@ -118,27 +119,54 @@ bool StageKeyFor(const plat::memd3d::DeviceState& state, const VertexLayout& lay
     key.alphaArg2 = static_cast<uint8_t>(s[D3DTSS_ALPHAARG2]);
     key.resultTemp = s[D3DTSS_RESULTARG] == D3DTA_TEMP ? 1 : 0;
     key.textured = textured ? 1 : 0;
+    key.sampler = sampler;
     if (!textured) {
         PassWithoutTexture(key);
     }
     const DWORD index = s[D3DTSS_TEXCOORDINDEX];
     key.texCoordSet = static_cast<uint8_t>(index & 7u);
     key.texCoordGen = static_cast<uint8_t>(index >> 16);
-    if (key.texCoordGen > (D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR >> 16)) {
+    if (key.texCoordGen > (D3DTSS_TCI_SPHEREMAP >> 16)) {
         return Refuse("texture-coordinate generation " + std::to_string(index) +
                       " is not supported");
     }
     key.texCoordSize = key.texCoordGen ? 3 : layout.texCoordSizes[key.texCoordSet];
+    key.wrap = static_cast<uint8_t>(state.render[D3DRS_WRAP0 + key.texCoordSet] & 0xF);
     const DWORD flags = s[D3DTSS_TEXTURETRANSFORMFLAGS];
     key.transformCount = static_cast<uint8_t>(flags & 0xFF);
     key.projected = (flags & D3DTTFF_PROJECTED) ? 1 : 0;
     return true;
 }
 
+// Points take their size from the program; sprites replace every stage's
+// coordinates. Pre-transformed points are not scaled by distance.
+void PointKey(const plat::memd3d::DeviceState& state, const VertexLayout& layout,
+              D3DPRIMITIVETYPE type, ProgramKey& key) {
+    if (type != D3DPT_POINTLIST) {
+        return;
+    }
+    key.points = 1;
+    key.pointSprite = state.render[D3DRS_POINTSPRITEENABLE] ? 1 : 0;
+    key.pointScale = !layout.pretransformed && state.render[D3DRS_POINTSCALEENABLE] ? 1 : 0;
+    key.pointSizeFromVertex = layout.pointSize ? 1 : 0;
+}
+
+// Wrapped coordinates need the whole primitive; sprites have none to wrap.
+uint8_t WrapPrimitive(D3DPRIMITIVETYPE type, const ProgramKey& key) {
+    bool wrapped = false;
+    for (const StageKey& stage : key.stages) {
+        wrapped |= stage.colourOp != 0 && stage.wrap != 0;
+    }
+    if (!wrapped || type == D3DPT_POINTLIST) {
+        return 0;
+    }
+    return type == D3DPT_LINELIST || type == D3DPT_LINESTRIP ? 2 : 3;
+}
+
 } // namespace
 
 bool MakeProgramKey(const plat::memd3d::DeviceState& state, const VertexLayout& layout,
-                    uint32_t texturedStages, ProgramKey& key) {
+                    D3DPRIMITIVETYPE type, const StageSamplers& samplers, ProgramKey& key) {
     key = ProgramKey{};
     if (!layout.pretransformed && state.render[D3DRS_VERTEXBLEND] != 0) {
         return Refuse("vertex blending is not supported");
@@ -160,10 +188,13 @@ bool MakeProgramKey(const plat::memd3d::DeviceState& state, const VertexLayout& 
         if (state.stage[stage][D3DTSS_COLOROP] == D3DTOP_DISABLE) {
             break;
         }
-        if (!StageKeyFor(state, layout, stage, (texturedStages >> stage) & 1u, key.stages[stage])) {
+        if (!StageKeyFor(state, layout, stage, samplers[stage], key.stages[stage])) {
             return false;
         }
     }
+    PointKey(state, layout, type, key);
+    key.wrapPrimitive = WrapPrimitive(type, key);
+    key.localViewer = state.render[D3DRS_LOCALVIEWER] ? 1 : 0;
     return true;
 }
 

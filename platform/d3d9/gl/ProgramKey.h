@@ -32,6 +32,8 @@ struct StageKey {
     uint8_t projected = 0;
     uint8_t textured = 0; // a texture is bound
     uint8_t resultTemp = 0;
+    uint8_t wrap = 0;    // D3DWRAP_* of the coordinate set: interpolate the short way round
+    uint8_t sampler = 0; // 2, 3 (volume) or 4 (cube) coordinates read
 };
 
 // Only bytes, so the key compares and hashes as memory.
@@ -53,6 +55,12 @@ struct ProgramKey {
     uint8_t fogFromSpecular = 0;                  // the vertex supplies the fog factor
     uint8_t alphaFunc = 0;                        // 0 = no alpha test
     uint8_t clipPlanes = 0;                       // bit per enabled plane
+    uint8_t rangeFog = 0;                         // vertex fog by distance, not depth
+    uint8_t points = 0;                           // a point list: the program sets the size
+    uint8_t pointSprite = 0;                      // stages read the sprite's own coordinates
+    uint8_t pointScale = 0;                       // size scaled by the distance to the eye
+    uint8_t pointSizeFromVertex = 0;
+    uint8_t wrapPrimitive = 0; // 2 lines, 3 triangles: wrapped sets need a geometry stage
     std::array<StageKey, kStages> stages{};
 
     bool operator==(const ProgramKey& other) const;
@@ -62,9 +70,13 @@ struct ProgramKeyHash {
     size_t operator()(const ProgramKey& key) const;
 };
 
-// The key for a draw; false, with the reason logged, for a state the
-// generated programs cannot do.
+// What each stage's bound texture is: 0 none, else its coordinate count as
+// StageKey::sampler.
+using StageSamplers = std::array<uint8_t, kStages>;
+
+// The key for a draw of primitives of `type`; false, with the reason logged,
+// for a state the generated programs cannot do.
 bool MakeProgramKey(const plat::memd3d::DeviceState& state, const VertexLayout& layout,
-                    uint32_t texturedStages, ProgramKey& key);
+                    D3DPRIMITIVETYPE type, const StageSamplers& samplers, ProgramKey& key);
 
 } // namespace plat::gld3d

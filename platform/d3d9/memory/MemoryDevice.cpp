@@ -227,6 +227,10 @@ HRESULT MemoryDevice::GetRenderTarget(DWORD index, IDirect3DSurface9** surface) 
 
 HRESULT MemoryDevice::SetDepthStencilSurface(IDirect3DSurface9* surface) {
     log_.Add("SetDepthStencilSurface", surface);
+    D3DSURFACE_DESC desc{};
+    if (surface && (FAILED(surface->GetDesc(&desc)) || !(desc.Usage & D3DUSAGE_DEPTHSTENCIL))) {
+        return D3DERR_INVALIDCALL;
+    }
     return depthStencil_.Set(surface) ? D3D_OK : D3DERR_INVALIDCALL;
 }
 

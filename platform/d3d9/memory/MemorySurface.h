@@ -92,6 +92,8 @@ public:
     HRESULT LockBox(D3DLOCKED_BOX* locked, const D3DBOX* box, DWORD flags) override;
     HRESULT UnlockBox() override;
 
+    PixelStore& Store() { return store_; }
+
 private:
     PixelStore store_;
 };

@@ -66,9 +66,9 @@ public:
                      DWORD flags) override;
     HRESULT UnlockRect(D3DCUBEMAP_FACES face, UINT level) override;
 
-private:
     MemorySurface* Face(D3DCUBEMAP_FACES face, UINT level) const;
 
+private:
     UINT levelCount_;
     ChildList<MemorySurface> faces_; // face-major: face * levelCount_ + level
 };
@@ -82,6 +82,8 @@ public:
     HRESULT GetVolumeLevel(UINT level, IDirect3DVolume9** volume) override;
     HRESULT LockBox(UINT level, D3DLOCKED_BOX* locked, const D3DBOX* box, DWORD flags) override;
     HRESULT UnlockBox(UINT level) override;
+
+    MemoryVolume* Level(UINT level) const { return levels_.At(level); }
 
 private:
     ChildList<MemoryVolume> levels_;

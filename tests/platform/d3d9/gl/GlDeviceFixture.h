@@ -4,22 +4,14 @@
 
 #include "platform/d3d9/D3D9.h"
 #include "platform/d3d9/gl/GlDevice.h"
+#include "tests/support/GlLeaks.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-// Mesa's llvmpipe keeps compiled code and driver state to the end of the
-// process; leak checking is paused while a GL device lives.
-#define VUX_GL_LEAKS_PAUSE() __lsan_disable()
-#define VUX_GL_LEAKS_RESUME() __lsan_enable()
-#else
-#define VUX_GL_LEAKS_PAUSE()
-#define VUX_GL_LEAKS_RESUME()
-#endif
 
 struct ScreenVertex {
     float x, y, z, rhw;
@@ -63,14 +55,20 @@ protected:
         VUX_GL_LEAKS_RESUME();
     }
 
-    // The back buffer's pixels as 0xRRGGBB, rows top first.
-    std::vector<uint32_t> Pixels() {
+    // The pixels of a render target of kSize x kSize (the back buffer when
+    // null) as 0xRRGGBB, rows top first.
+    std::vector<uint32_t> Pixels(IDirect3DSurface9* target = nullptr) {
         IDirect3DSurface9* back = nullptr;
         IDirect3DSurface9* copy = nullptr;
-        device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-        device->CreateOffscreenPlainSurface(kSize, kSize, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy,
+        if (!target) {
+            device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+            target = back;
+        }
+        D3DSURFACE_DESC desc{};
+        target->GetDesc(&desc);
+        device->CreateOffscreenPlainSurface(kSize, kSize, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
                                             nullptr);
-        EXPECT_EQ(device->GetRenderTargetData(back, copy), D3D_OK);
+        EXPECT_EQ(device->GetRenderTargetData(target, copy), D3D_OK);
         D3DLOCKED_RECT locked{};
         copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
         std::vector<uint32_t> out(kSize * kSize);
@@ -83,7 +81,9 @@ protected:
         }
         copy->UnlockRect();
         copy->Release();
-        back->Release();
+        if (back) {
+            back->Release();
+        }
         return out;
     }
     uint32_t Pixel(UINT x, UINT y) { return Pixels()[y * kSize + x]; }
@@ -98,10 +98,42 @@ protected:
         return device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex));
     }
 
+    // A one-level A8R8G8B8 texture of the texels (rows top first), sampled by
+    // stage 0 with point filtering.
+    IDirect3DTexture9* BindTexels(UINT width, UINT height, std::initializer_list<D3DCOLOR> texels) {
+        IDirect3DTexture9* texture = nullptr;
+        EXPECT_EQ(device->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                        &texture, nullptr),
+                  D3D_OK);
+        D3DLOCKED_RECT locked{};
+        texture->LockRect(0, &locked, nullptr, 0);
+        auto at = texels.begin();
+        for (UINT y = 0; y < height; ++y) {
+            auto* row = reinterpret_cast<D3DCOLOR*>(static_cast<uint8_t*>(locked.pBits) +
+                                                    y * static_cast<UINT>(locked.Pitch));
+            for (UINT x = 0; x < width; ++x) {
+                row[x] = *at++;
+            }
+        }
+        texture->UnlockRect(0);
+        device->SetTexture(0, texture);
+        device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+        device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        return texture;
+    }
+
     IDirect3D9* d3d = nullptr;
     IDirect3DDevice9* device = nullptr;
     plat::gld3d::GlDevice* gl = nullptr;
 };
+
+inline DWORD FloatBits(float value) {
+    DWORD bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
 
 // Channels within one step of each other.
 inline bool Near(uint32_t a, uint32_t b) {

@@ -1,5 +1,8 @@
 #include "tests/platform/d3d9/gl/GlDeviceFixture.h"
 
+#include "platform/d3d9/gl/GlApi.h"
+#include "platform/d3d9/memory/MemoryScript.h"
+
 #include <cstring>
 
 TEST_F(GlDeviceTest, ClearFillsTheViewportWithTheColour) {
@@ -93,4 +96,37 @@ TEST_F(GlDeviceTest, ResetGivesABackBufferOfTheNewSize) {
     copy->Release();
     back->Release();
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+TEST_F(GlDeviceTest, CapabilitiesComeFromTheOpenGLContextNotTheScript) {
+    auto& script = plat::memd3d::NextDirect3DScript();
+    const D3DCAPS9 scripted = script.caps;
+    script.caps.MaxTextureWidth = script.caps.MaxTextureHeight = 123;
+    IDirect3D9* other = Direct3DCreate9(D3D_SDK_VERSION);
+    script.caps = scripted;
+    ASSERT_NE(other, nullptr);
+    D3DCAPS9 before{};
+    ASSERT_EQ(other->GetDeviceCaps(0, D3DDEVTYPE_HAL, &before), D3D_OK);
+    other->Release();
+
+    D3DCAPS9 caps{};
+    ASSERT_EQ(device->GetDeviceCaps(&caps), D3D_OK);
+    GLint size = 0;
+    GLint volume = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &volume);
+    EXPECT_EQ(caps.MaxTextureWidth, static_cast<DWORD>(size));
+    EXPECT_EQ(caps.MaxVolumeExtent, static_cast<DWORD>(volume));
+    EXPECT_EQ(caps.DeviceType, D3DDEVTYPE_HAL);
+    EXPECT_TRUE(caps.TextureCaps & D3DPTEXTURECAPS_CUBEMAP);
+    EXPECT_TRUE(caps.TextureCaps & D3DPTEXTURECAPS_VOLUMEMAP);
+    EXPECT_TRUE(caps.FVFCaps & D3DFVFCAPS_PSIZE);
+    EXPECT_TRUE(caps.VertexProcessingCaps & D3DVTXPCAPS_TEXGEN_SPHEREMAP);
+    EXPECT_TRUE(caps.RasterCaps & D3DPRASTERCAPS_FOGRANGE);
+    EXPECT_GE(caps.MaxPointSize, 64.0f);
+    EXPECT_EQ(caps.NumSimultaneousRTs, 4u);
+    EXPECT_TRUE(caps.TextureOpCaps & (1u << (D3DTOP_LERP - 1)));
+    EXPECT_FALSE(caps.TextureOpCaps & (1u << (D3DTOP_BUMPENVMAP - 1)));
+    // The Direct3D object answers the same before any device exists.
+    EXPECT_EQ(std::memcmp(&before, &caps, sizeof caps), 0);
 }

@@ -22,12 +22,6 @@ HRESULT FacingQuad(IDirect3DDevice9* device, float z, D3DCOLOR colour) {
     return device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(LitVertex));
 }
 
-DWORD Bits(float value) {
-    DWORD bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
 } // namespace
 
 TEST_F(GlDeviceTest, FogMixesTheFogColourByDepth) {
@@ -44,9 +38,9 @@ TEST_F(GlDeviceTest, FogMixesTheFogColourByDepth) {
     };
     device->SetRenderState(D3DRS_FOGENABLE, TRUE);
     device->SetRenderState(D3DRS_FOGCOLOR, 0xFF0000FF);
-    device->SetRenderState(D3DRS_FOGSTART, Bits(0.0f));
-    device->SetRenderState(D3DRS_FOGEND, Bits(1.0f));
-    device->SetRenderState(D3DRS_FOGDENSITY, Bits(1.0f));
+    device->SetRenderState(D3DRS_FOGSTART, FloatBits(0.0f));
+    device->SetRenderState(D3DRS_FOGEND, FloatBits(1.0f));
+    device->SetRenderState(D3DRS_FOGDENSITY, FloatBits(1.0f));
     for (const Case& c : cases) {
         device->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_NONE);
         device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);

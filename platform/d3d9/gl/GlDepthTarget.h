@@ -1,0 +1,28 @@
+// The depth (and stencil) buffer that stands for a depth-stencil surface. It
+// is attached to whichever render target the device draws into, so one depth
+// surface can serve several targets and a target can change its depth surface.
+#pragma once
+
+#include "platform/d3d9/D3D9Formats.h"
+
+namespace plat::gld3d {
+
+class GlDepthTarget {
+public:
+    // A buffer of the format's depth and stencil bits; Valid() is false
+    // (logged) for a format that is not a depth format.
+    GlDepthTarget(D3DFORMAT format, UINT width, UINT height);
+    GlDepthTarget(const GlDepthTarget&) = delete;
+    GlDepthTarget& operator=(const GlDepthTarget&) = delete;
+    ~GlDepthTarget();
+
+    bool Valid() const { return renderbuffer_ != 0; }
+    // Attaches the buffer to the bound draw framebuffer; null detaches.
+    static void Attach(const GlDepthTarget* depth);
+
+private:
+    unsigned renderbuffer_ = 0;
+    bool stencil_ = false;
+};
+
+} // namespace plat::gld3d
