@@ -93,11 +93,7 @@ HRESULT MemoryDevice::SetVertexShader(IDirect3DVertexShader9* shader) {
 
 HRESULT MemoryDevice::GetVertexShader(IDirect3DVertexShader9** shader) {
     log_.Add("GetVertexShader");
-    if (!shader) {
-        return D3DERR_INVALIDCALL;
-    }
-    *shader = vertexShader_.Share();
-    return D3D_OK;
+    return vertexShader_.ShareTo(shader);
 }
 
 HRESULT MemoryDevice::SetPixelShader(IDirect3DPixelShader9* shader) {
@@ -107,11 +103,7 @@ HRESULT MemoryDevice::SetPixelShader(IDirect3DPixelShader9* shader) {
 
 HRESULT MemoryDevice::GetPixelShader(IDirect3DPixelShader9** shader) {
     log_.Add("GetPixelShader");
-    if (!shader) {
-        return D3DERR_INVALIDCALL;
-    }
-    *shader = pixelShader_.Share();
-    return D3D_OK;
+    return pixelShader_.ShareTo(shader);
 }
 
 HRESULT MemoryDevice::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {
