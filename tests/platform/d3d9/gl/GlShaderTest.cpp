@@ -290,36 +290,10 @@ TEST_F(GlShaderTest, SpriteEffectCompilesAndDraws) {
     effect->Release();
 }
 
-namespace {
-
-struct Assembled {
-    explicit Assembled(const char* text) {
-        ID3DXBuffer* messages = nullptr;
-        result = D3DXAssembleShader(text, static_cast<UINT>(std::strlen(text)), nullptr, nullptr, 0,
-                                    &code, &messages);
-        if (messages) {
-            errors = static_cast<const char*>(messages->GetBufferPointer());
-            messages->Release();
-        }
-    }
-    ~Assembled() {
-        if (code) {
-            code->Release();
-        }
-    }
-    const DWORD* Function() const { return static_cast<const DWORD*>(code->GetBufferPointer()); }
-
-    HRESULT result = E_FAIL;
-    ID3DXBuffer* code = nullptr;
-    std::string errors;
-};
-
-} // namespace
-
 // The older assembly pair: a vertex shader that transforms by four constant
 // registers and a ps_1_1 pixel shader with a texture and co-issued alpha.
 TEST_F(GlShaderTest, AssemblyShadersDraw) {
-    Assembled vs(R"(vs_1_1
+    AssembledShader vs(R"(vs_1_1
 dcl_position v0
 dcl_color v1
 dcl_texcoord v2
@@ -327,7 +301,7 @@ m4x4 oPos, v0, c0   // rows of the transposed transform
 mov oD0, v1
 mov oT0.xy, v2
 )");
-    Assembled ps(R"(ps_1_1
+    AssembledShader ps(R"(ps_1_1
 tex t0
 mul r0.rgb, t0, c0
 +mov r0.a, v0.a
@@ -359,7 +333,7 @@ mul r0.rgb, t0, c0
     pixel->Release();
 
     // ps_2_0: declared inputs and sampler, a defined constant.
-    Assembled ps2(R"(ps_2_0
+    AssembledShader ps2(R"(ps_2_0
 def c1, 0.5, 0.25, 0, 1
 dcl t0.xy
 dcl v0
