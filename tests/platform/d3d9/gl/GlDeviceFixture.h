@@ -20,6 +20,27 @@ struct ScreenVertex {
 };
 constexpr DWORD kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
+// A one-level managed A8R8G8B8 texture of the texels, rows top first.
+inline IDirect3DTexture9* Texels(IDirect3DDevice9* device, UINT width, UINT height,
+                                 std::initializer_list<D3DCOLOR> texels) {
+    IDirect3DTexture9* texture = nullptr;
+    EXPECT_EQ(device->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture,
+                                    nullptr),
+              D3D_OK);
+    D3DLOCKED_RECT locked{};
+    texture->LockRect(0, &locked, nullptr, 0);
+    auto at = texels.begin();
+    for (UINT y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<D3DCOLOR*>(static_cast<uint8_t*>(locked.pBits) +
+                                                y * static_cast<UINT>(locked.Pitch));
+        for (UINT x = 0; x < width; ++x) {
+            row[x] = *at++;
+        }
+    }
+    texture->UnlockRect(0);
+    return texture;
+}
+
 class GlDeviceTest : public ::testing::Test {
 protected:
     static constexpr UINT kSize = 64;
@@ -101,21 +122,7 @@ protected:
     // A one-level A8R8G8B8 texture of the texels (rows top first), sampled by
     // stage 0 with point filtering.
     IDirect3DTexture9* BindTexels(UINT width, UINT height, std::initializer_list<D3DCOLOR> texels) {
-        IDirect3DTexture9* texture = nullptr;
-        EXPECT_EQ(device->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
-                                        &texture, nullptr),
-                  D3D_OK);
-        D3DLOCKED_RECT locked{};
-        texture->LockRect(0, &locked, nullptr, 0);
-        auto at = texels.begin();
-        for (UINT y = 0; y < height; ++y) {
-            auto* row = reinterpret_cast<D3DCOLOR*>(static_cast<uint8_t*>(locked.pBits) +
-                                                    y * static_cast<UINT>(locked.Pitch));
-            for (UINT x = 0; x < width; ++x) {
-                row[x] = *at++;
-            }
-        }
-        texture->UnlockRect(0);
+        IDirect3DTexture9* texture = Texels(device, width, height, texels);
         device->SetTexture(0, texture);
         device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
         device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);

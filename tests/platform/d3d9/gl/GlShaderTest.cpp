@@ -3,7 +3,6 @@
 #include "tests/platform/d3d9/gl/GlDeviceFixture.h"
 #include "tests/platform/d3dx9/CompiledShader.h"
 
-#include <bit>
 #include <cstring>
 
 namespace {
@@ -35,16 +34,7 @@ float4 psMain(float4 colour : COLOR0, float2 uv : TEXCOORD0) : COLOR {
 
 // A 2x2 texture: red, green / blue, white.
 IDirect3DTexture9* Checker(IDirect3DDevice9* device) {
-    IDirect3DTexture9* texture = nullptr;
-    device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
-    D3DLOCKED_RECT locked{};
-    texture->LockRect(0, &locked, nullptr, 0);
-    const uint32_t rows[2][2] = {{0xFFFF0000, 0xFF00FF00}, {0xFF0000FF, 0xFFFFFFFF}};
-    for (int y = 0; y < 2; ++y) {
-        std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, rows[y], 8);
-    }
-    texture->UnlockRect(0);
-    return texture;
+    return Texels(device, 2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
 }
 
 class GlShaderTest : public GlDeviceTest {
@@ -201,13 +191,11 @@ float4 main(float4 colour : COLOR0) : COLOR { return (UseSecond ? Second : First
 
     // Fog applies to what the shader writes: per pixel, linear from 0 to 1,
     // at the quad's depth all fog colour.
-    const float one = 1.0f;
-    const float zero = 0.0f;
     device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
     device->SetRenderState(D3DRS_FOGENABLE, TRUE);
     device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
-    device->SetRenderState(D3DRS_FOGSTART, std::bit_cast<DWORD>(zero));
-    device->SetRenderState(D3DRS_FOGEND, std::bit_cast<DWORD>(one));
+    device->SetRenderState(D3DRS_FOGSTART, FloatBits(0.0f));
+    device->SetRenderState(D3DRS_FOGEND, FloatBits(1.0f));
     device->SetRenderState(D3DRS_FOGCOLOR, 0x0000FF);
     device->BeginScene();
     Quad(0, 0, 8, 8, 0xFFFFFFFF);
