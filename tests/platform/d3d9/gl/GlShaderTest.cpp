@@ -69,6 +69,17 @@ protected:
         return device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(WorldVertex));
     }
 
+    // The white world quad drawn with the shader pair on a black screen.
+    HRESULT DrawWithShaders(IDirect3DVertexShader9* vertex, IDirect3DPixelShader9* pixel) {
+        device->SetVertexShader(vertex);
+        device->SetPixelShader(pixel);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        device->BeginScene();
+        const HRESULT result = WorldQuad(0xFFFFFFFF);
+        device->EndScene();
+        return result;
+    }
+
     IDirect3DTexture9* texture = nullptr;
 };
 
@@ -91,12 +102,7 @@ TEST_F(GlShaderTest, HlslPairDrawsWithItsConstantsAndTexture) {
     ASSERT_EQ(vs.table->SetMatrix(device, "WorldViewProj", &transform), D3D_OK);
     const D3DXVECTOR4 tint(1.0f, 0.5f, 1.0f, 1.0f);
     ASSERT_EQ(ps.table->SetVector(device, "Tint", &tint), D3D_OK);
-    device->SetVertexShader(vertex);
-    device->SetPixelShader(pixel);
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
-    device->BeginScene();
-    ASSERT_EQ(WorldQuad(0xFFFFFFFF), D3D_OK);
-    device->EndScene();
+    ASSERT_EQ(DrawWithShaders(vertex, pixel), D3D_OK);
     // The quad spans columns 32..63 and rows 16..47, the texture's top left
     // at its top left.
     const std::vector<uint32_t> pixels = Pixels();
@@ -306,12 +312,7 @@ mul r0.rgb, t0, c0
     device->SetVertexShaderConstantF(0, transposed, 4);
     const float tint[4] = {1.0f, 1.0f, 0.5f, 1.0f};
     device->SetPixelShaderConstantF(0, tint, 1);
-    device->SetVertexShader(vertex);
-    device->SetPixelShader(pixel);
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
-    device->BeginScene();
-    ASSERT_EQ(WorldQuad(0xFFFFFFFF), D3D_OK);
-    device->EndScene();
+    ASSERT_EQ(DrawWithShaders(vertex, pixel), D3D_OK);
     const std::vector<uint32_t> pixels = Pixels();
     const auto at = [&](UINT x, UINT y) { return pixels[y * kSize + x]; };
     EXPECT_TRUE(Near(at(0, 16), 0xFF0000)) << std::hex << at(0, 16);
