@@ -109,6 +109,19 @@ protected:
     }
     uint32_t Pixel(UINT x, UINT y) { return Pixels()[y * kSize + x]; }
 
+    // A one-level A8R8G8B8 render-target texture of size x size pixels and
+    // its surface.
+    HRESULT RenderTargetTexture(UINT size, IDirect3DTexture9** texture,
+                                IDirect3DSurface9** surface) {
+        const HRESULT result =
+            device->CreateTexture(size, size, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                  D3DPOOL_DEFAULT, texture, nullptr);
+        if (SUCCEEDED(result)) {
+            (*texture)->GetSurfaceLevel(0, surface);
+        }
+        return result;
+    }
+
     // A quad over [x1,x2) x [y1,y2) with one colour and texture 0..1.
     HRESULT Quad(float x1, float y1, float x2, float y2, D3DCOLOR colour, float z = 0.5f) {
         const ScreenVertex v[4] = {{x1, y1, z, 1, colour, 0, 0},
