@@ -14,6 +14,10 @@ namespace Quorvane {
 void ClipTriUnlitColorsAndUV();
 // Lights the corners from the scene lights, once per vertex and material.
 void LightFaceCorners();
+// Lights one corner of the current face from the scene lights unless it is
+// lit for the material already. A brightened corner adds the material colour
+// times its brightness and is left unstamped, so that it is lit again.
+void LightCorner(int32_t corner, bool brightened, float alpha);
 // Corner colours from the face's packed per-corner words, with that alpha.
 void SetPackedCornerColours(float alpha);
 // The material's bump-environment matrix and luminance scale on a stage.

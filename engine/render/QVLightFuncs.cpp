@@ -107,25 +107,7 @@ void WaterStep() {
     const QVMaterial& m = *QV.currentMaterial;
     const float alpha = QV.currentFace->backMaterial ? 255.0f : m.diffuse[3];
     for (int32_t i = 0; i < 3; ++i) {
-        QV_VERTEX_DATA& data = *QV.currentData[i];
-        if (data.litStamp == LitStamp(m)) {
-            continue;
-        }
-        QV.CalcVertexLighting(QV.currentVertices[i], &data);
-        const float brightness = QV.currentFace->CornerBrightness(i);
-        if (brightness > 0.0f) {
-            for (int32_t c = 0; c < 3; ++c) {
-                QV.litColour[c] += MaterialColour(m, c) * brightness;
-            }
-            ClampLitColour();
-            data.litStamp = -1;
-        } else {
-            data.litStamp = LitStamp(m);
-        }
-        data.red = QV.litColour[0];
-        data.green = QV.litColour[1];
-        data.blue = QV.litColour[2];
-        data.alpha = alpha;
+        LightCorner(i, QV.currentFace->CornerBrightness(i) > 0.0f, alpha);
     }
 }
 

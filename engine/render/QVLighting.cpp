@@ -148,28 +148,33 @@ long QVEngine::CalcVertexLighting(const QV_VERTEX* vertex, const QV_VERTEX_DATA*
     return 0;
 }
 
-void LightFaceCorners() {
+void LightCorner(int32_t corner, bool brightened, float alpha) {
     const QVMaterial& material = *QV.currentMaterial;
+    QV_VERTEX_DATA& data = *QV.currentData[corner];
+    if (data.litStamp == LitStamp(material)) {
+        return;
+    }
+    QV.CalcVertexLighting(QV.currentVertices[corner], &data);
+    if (brightened) {
+        const float brightness = QV.currentFace->CornerBrightness(corner);
+        for (int32_t c = 0; c < 3; ++c) {
+            QV.litColour[c] += MaterialColour(material, c) * brightness;
+        }
+        ClampLitColour();
+        data.litStamp = -1;
+    } else {
+        data.litStamp = LitStamp(material);
+    }
+    data.red = QV.litColour[0];
+    data.green = QV.litColour[1];
+    data.blue = QV.litColour[2];
+    data.alpha = alpha;
+}
+
+void LightFaceCorners() {
     const QV_FACE& face = *QV.currentFace;
     for (int32_t i = 0; i < 3; ++i) {
-        QV_VERTEX_DATA& data = *QV.currentData[i];
-        if (data.litStamp == LitStamp(material)) {
-            continue;
-        }
-        QV.CalcVertexLighting(QV.currentVertices[i], &data);
-        if (static_cast<int32_t>(face.colour[i]) >= 1) {
-            for (int32_t c = 0; c < 3; ++c) {
-                QV.litColour[c] += MaterialColour(material, c) * face.CornerBrightness(i);
-            }
-            ClampLitColour();
-            data.litStamp = -1;
-        } else {
-            data.litStamp = LitStamp(material);
-        }
-        data.red = QV.litColour[0];
-        data.green = QV.litColour[1];
-        data.blue = QV.litColour[2];
-        data.alpha = 255.0f;
+        LightCorner(i, static_cast<int32_t>(face.colour[i]) >= 1, 255.0f);
     }
 }
 

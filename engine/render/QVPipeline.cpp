@@ -34,6 +34,24 @@ bool FaceUsable(const QV_FACE& face) {
     return true;
 }
 
+// A pass of the current face where it crosses the view volume: clipped as
+// wire frame, as one triangle, or with its layers staged.
+void ClipAndRenderCrossing(QV_VERTEX_DATA* const* d) {
+    if (QV.currentRenderMethod == kWireMethod) {
+        QV.ClipAndRenderWire(d[0], d[1], d[2], kAllPlanes);
+    } else if (QV.currentLayerCount < 2) {
+        QV.ClipAndRenderTri(d[0], d[1], d[2], kAllPlanes);
+    } else {
+        QV.ConvertToStaged();
+        QV_VERTEX_DATA_STAGED* s = QV.stagedVertices;
+        if (QV.passCount < 2) {
+            QV.ClipAndRenderTriStaged(&s[0], &s[1], &s[2], kAllPlanes);
+        } else {
+            QV.ClipAndRenderTriStagedPass(&s[0], &s[1], &s[2], kAllPlanes, QV.renderPass);
+        }
+    }
+}
+
 } // namespace
 
 bool QVEngine::AddElement(QV_FACE* faces, QV_VERTEX*, QV_VERTEX_DATA*, long count) {
@@ -94,18 +112,8 @@ bool QVEngine::AddFace(QV_FACE* face) {
         lightNow = 0;
         if (inside) {
             DrawInsideFace();
-        } else if (currentRenderMethod == kWireMethod) {
-            ClipAndRenderWire(d[0], d[1], d[2], kAllPlanes);
-        } else if (currentLayerCount < 2) {
-            ClipAndRenderTri(d[0], d[1], d[2], kAllPlanes);
         } else {
-            ConvertToStaged();
-            QV_VERTEX_DATA_STAGED* s = stagedVertices;
-            if (passCount < 2) {
-                ClipAndRenderTriStaged(&s[0], &s[1], &s[2], kAllPlanes);
-            } else {
-                ClipAndRenderTriStagedPass(&s[0], &s[1], &s[2], kAllPlanes, renderPass);
-            }
+            ClipAndRenderCrossing(d);
         }
     }
     return inside;

@@ -78,8 +78,7 @@ void QVEntity::Rotate(D3DXVECTOR3 degrees) {
 }
 
 void QVEntity::Scale(D3DXVECTOR3 s) {
-    transform.scale =
-        D3DXVECTOR3(transform.scale.x * s.x, transform.scale.y * s.y, transform.scale.z * s.z);
+    transform.ScaleBy(s);
     entityFlags |= QV_ENTITY_CHANGED;
 }
 
@@ -141,7 +140,7 @@ void QVEntity::SetSegmentScale(long index, D3DXVECTOR3 s) {
 
 void QVEntity::ScaleSegment(long index, D3DXVECTOR3 s) {
     if (QVTransformation* t = ChangeSegment(index, "ScaleSegment")) {
-        t->scale = D3DXVECTOR3(t->scale.x * s.x, t->scale.y * s.y, t->scale.z * s.z);
+        t->ScaleBy(s);
     }
 }
 

@@ -27,6 +27,10 @@ void QVTransformation::CountDown() {
     }
 }
 
+void QVTransformation::ScaleBy(const D3DXVECTOR3& factors) {
+    scale = D3DXVECTOR3(scale.x * factors.x, scale.y * factors.y, scale.z * factors.z);
+}
+
 void QVRenderElement::SetFlags(long value, long mode) {
     const auto bits = static_cast<int32_t>(value);
     if (mode == QV_FLAGS_SET) {
@@ -50,8 +54,7 @@ void QVRenderElement::Rotate(D3DXVECTOR3 degrees) {
 }
 
 void QVRenderElement::Scale(D3DXVECTOR3 s) {
-    transform.scale =
-        D3DXVECTOR3(transform.scale.x * s.x, transform.scale.y * s.y, transform.scale.z * s.z);
+    transform.ScaleBy(s);
     flags |= kElementChanged;
 }
 

@@ -29,6 +29,8 @@ struct QVTransformation {
     void Turn(const D3DXVECTOR3& degrees, bool wrapAngles);
     // Counts an incremental rotation; restarts at 2000 when it runs out.
     void CountDown();
+    // Multiplies the scale by `factors`, axis by axis.
+    void ScaleBy(const D3DXVECTOR3& factors);
 
     D3DXVECTOR3 position;
     D3DXVECTOR3 scale{1.0f, 1.0f, 1.0f};

@@ -41,11 +41,8 @@ ConstantTable::ConstantTable(std::vector<ShaderConstantInfo> constants, DWORD ve
     : constants_(std::move(constants)), version_(version) {}
 
 ULONG ConstantTable::Release() {
-    if (refs_ == 0) {
-        return 0;
-    }
-    const ULONG left = --refs_;
-    if (left == 0) {
+    ULONG left = 0;
+    if (refs_.Decrement(&left)) {
         delete this;
     }
     return left;

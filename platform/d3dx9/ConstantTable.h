@@ -14,7 +14,7 @@ public:
     HRESULT QueryInterface(REFIID riid, void** object) override {
         return QueryUnknownOnly(this, riid, object);
     }
-    ULONG AddRef() override { return ++refs_; }
+    ULONG AddRef() override { return refs_.Increment(); }
     ULONG Release() override;
 
     HRESULT GetDesc(D3DXCONSTANTTABLE_DESC* desc) override;
@@ -60,7 +60,7 @@ private:
 
     std::vector<ShaderConstantInfo> constants_;
     DWORD version_;
-    ULONG refs_ = 1;
+    plat::ComRefCount refs_;
 };
 
 } // namespace plat::d3dx9

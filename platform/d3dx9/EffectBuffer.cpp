@@ -12,11 +12,8 @@ EffectBuffer::EffectBuffer(const void* data, size_t size)
     : bytes_(static_cast<const char*>(data), static_cast<const char*>(data) + size) {}
 
 ULONG EffectBuffer::Release() {
-    if (refs_ == 0) {
-        return 0;
-    }
-    const ULONG left = --refs_;
-    if (left == 0) {
+    ULONG left = 0;
+    if (refs_.Decrement(&left)) {
         delete this;
     }
     return left;

@@ -19,14 +19,14 @@ public:
     HRESULT QueryInterface(REFIID riid, void** object) override {
         return QueryUnknownOnly(this, riid, object);
     }
-    ULONG AddRef() override { return ++refs_; }
+    ULONG AddRef() override { return refs_.Increment(); }
     ULONG Release() override;
     void* GetBufferPointer() override { return bytes_.data(); }
     DWORD GetBufferSize() override { return static_cast<DWORD>(bytes_.size()); }
 
 private:
     std::vector<char> bytes_;
-    ULONG refs_ = 1;
+    plat::ComRefCount refs_;
 };
 
 // Logs the message and, when `errors` is given, hands it back there; returns

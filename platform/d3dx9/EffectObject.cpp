@@ -53,11 +53,8 @@ void EffectObject::HoldDefaultPool() {
 }
 
 ULONG EffectObject::Release() {
-    if (refs_ == 0) {
-        return 0;
-    }
-    const ULONG left = --refs_;
-    if (left == 0) {
+    ULONG left = 0;
+    if (refs_.Decrement(&left)) {
         delete this;
     }
     return left;

@@ -22,7 +22,7 @@ public:
     HRESULT QueryInterface(REFIID riid, void** object) override {
         return QueryUnknownOnly(this, riid, object);
     }
-    ULONG AddRef() override { return ++refs_; }
+    ULONG AddRef() override { return refs_.Increment(); }
     ULONG Release() override;
 
     HRESULT GetDesc(D3DXEFFECT_DESC* desc) override;
@@ -93,7 +93,7 @@ private:
     IDirect3DDevice9* device_ = nullptr;
     IDirect3DVertexBuffer9* defaultPoolHold_ = nullptr;
     const EffectTechniqueInfo* current_ = nullptr;
-    ULONG refs_ = 1;
+    plat::ComRefCount refs_;
 };
 
 } // namespace plat::d3dx9

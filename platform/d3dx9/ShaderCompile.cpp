@@ -36,6 +36,17 @@ bool Preamble(const D3DXMACRO* defines, std::string& preamble) {
     return true;
 }
 
+// The source up to its first zero within `length`.
+std::string_view SourceText(const char* source, UINT length) {
+    return {source, static_cast<size_t>(std::find(source, source + length, '\0') - source)};
+}
+
+// The compiled shader's code as the buffer a D3DX call hands back.
+ID3DXBuffer* CodeBuffer(const plat::d3dx9::CompiledShader& compiled) {
+    const std::vector<DWORD> code = plat::d3d9::EncodeShaderCode(compiled.code);
+    return new plat::d3dx9::EffectBuffer(code.data(), code.size() * sizeof(DWORD));
+}
+
 } // namespace
 
 HRESULT D3DXCompileShader(const char* source, UINT length, const D3DXMACRO* defines,
@@ -62,8 +73,7 @@ HRESULT D3DXCompileShader(const char* source, UINT length, const D3DXMACRO* defi
         return ReturnErrorText(E_NOTIMPL, "error: include handlers are not supported", errors);
     }
     plat::d3dx9::HlslSource hlsl;
-    hlsl.text = std::string_view(
-        source, static_cast<size_t>(std::find(source, source + length, '\0') - source));
+    hlsl.text = SourceText(source, length);
     hlsl.name = "memory";
     hlsl.entryPoint = function;
     hlsl.pixel = (version & 0xFFFF0000) == plat::d3d9::kPixelVersionTag;
@@ -82,8 +92,7 @@ HRESULT D3DXCompileShader(const char* source, UINT length, const D3DXMACRO* defi
                                      messages)) {
         return ReturnErrorText(E_FAIL, messages, errors);
     }
-    const std::vector<DWORD> code = plat::d3d9::EncodeShaderCode(compiled.code);
-    *shader = new plat::d3dx9::EffectBuffer(code.data(), code.size() * sizeof(DWORD));
+    *shader = CodeBuffer(compiled);
     if (constants) {
         *constants = new plat::d3dx9::ConstantTable(std::move(compiled.constants), version);
     }
@@ -106,15 +115,12 @@ HRESULT D3DXAssembleShader(const char* source, UINT length, const D3DXMACRO* def
                                "assembly shaders",
                                errors);
     }
-    const std::string_view text(
-        source, static_cast<size_t>(std::find(source, source + length, '\0') - source));
     std::string messages;
-    const auto program = plat::d3dx9::ParseAsmShader(text, messages);
+    const auto program = plat::d3dx9::ParseAsmShader(SourceText(source, length), messages);
     plat::d3dx9::CompiledShader compiled;
     if (!program || !plat::d3dx9::TranslateAsm(*program, compiled, messages)) {
         return ReturnErrorText(D3DXERR_INVALIDDATA, "memory" + messages, errors);
     }
-    const std::vector<DWORD> code = plat::d3d9::EncodeShaderCode(compiled.code);
-    *shader = new plat::d3dx9::EffectBuffer(code.data(), code.size() * sizeof(DWORD));
+    *shader = CodeBuffer(compiled);
     return D3D_OK;
 }

@@ -85,6 +85,11 @@ bool Describe(spvc_compiler compiler, spvc_type_id block, unsigned index, Member
     return true;
 }
 
+// Where a member of that alignment follows on after `end`.
+size_t Following(size_t end, unsigned alignment) {
+    return (end + alignment - 1) / alignment * alignment;
+}
+
 // Registers named in the text: from the effect reading of the text, or else
 // where the front end left a member apart from where it would follow on.
 void FindFixedRegisters(std::vector<Member>& members, const EffectDescription* declared) {
@@ -94,7 +99,7 @@ void FindFixedRegisters(std::vector<Member>& members, const EffectDescription* d
         if (declared) {
             m.fixedRegister = v ? v->constantRegister : -1;
         } else {
-            const size_t next = (end + m.alignment - 1) / m.alignment * m.alignment;
+            const size_t next = Following(end, m.alignment);
             m.fixedRegister =
                 (m.offset != next && m.offset % 16 == 0) ? static_cast<int>(m.offset / 16) : -1;
         }
@@ -109,7 +114,7 @@ void PackInOrder(spvc_compiler compiler, spvc_type_id block, std::vector<Member>
     size_t end = 0;
     for (unsigned i = 0; i < members.size(); ++i) {
         Member& m = members[i];
-        m.offset = static_cast<unsigned>((end + m.alignment - 1) / m.alignment * m.alignment);
+        m.offset = static_cast<unsigned>(Following(end, m.alignment));
         spvc_compiler_set_member_decoration(compiler, block, i, SpvDecorationOffset, m.offset);
         end = m.offset + m.size;
     }
@@ -148,14 +153,12 @@ void Keep(const EffectDescription* declared, Member& m, ConstantLayout& layout) 
     layout.constants.push_back(std::move(m.info));
 }
 
-} // namespace
-
-bool LayOutConstants(spvc_compiler compiler, const spvc_reflected_resource& resource,
-                     UINT registerLimit, const EffectDescription* declared, ConstantLayout& layout,
-                     std::string& errors) {
+// The block's members described, with those the shader reads marked.
+bool ReadMembers(spvc_compiler compiler, const spvc_reflected_resource& resource,
+                 std::vector<Member>& members, std::string& errors) {
     const spvc_type_id block = resource.base_type_id;
     const spvc_type blockType = spvc_compiler_get_type_handle(compiler, block);
-    std::vector<Member> members(spvc_type_get_num_member_types(blockType));
+    members.resize(spvc_type_get_num_member_types(blockType));
     for (unsigned i = 0; i < members.size(); ++i) {
         if (!Describe(compiler, block, i, members[i], errors)) {
             return false;
@@ -169,11 +172,14 @@ bool LayOutConstants(spvc_compiler compiler, const spvc_reflected_resource& reso
             members[ranges[i].index].read = true;
         }
     }
-    FindFixedRegisters(members, declared);
-    PackInOrder(compiler, block, members);
-    size_t size = 0;
-    spvc_compiler_get_declared_struct_size(compiler, blockType, &size);
-    layout.blockBytes = static_cast<uint32_t>(size);
+    return true;
+}
+
+// Registers for the members the shader reads: first those the text named,
+// then the others in the first free run.
+bool AssignRegisters(std::vector<Member>& members, UINT registerLimit,
+                     const EffectDescription* declared, ConstantLayout& layout,
+                     std::string& errors) {
     std::vector<bool> used(registerLimit, false);
     for (Member& m : members) {
         if (m.read && m.fixedRegister >= 0) {
@@ -202,6 +208,25 @@ bool LayOutConstants(spvc_compiler compiler, const spvc_reflected_resource& reso
         Keep(declared, m, layout);
     }
     return true;
+}
+
+} // namespace
+
+bool LayOutConstants(spvc_compiler compiler, const spvc_reflected_resource& resource,
+                     UINT registerLimit, const EffectDescription* declared, ConstantLayout& layout,
+                     std::string& errors) {
+    std::vector<Member> members;
+    if (!ReadMembers(compiler, resource, members, errors)) {
+        return false;
+    }
+    const spvc_type_id block = resource.base_type_id;
+    FindFixedRegisters(members, declared);
+    PackInOrder(compiler, block, members);
+    size_t size = 0;
+    spvc_compiler_get_declared_struct_size(compiler, spvc_compiler_get_type_handle(compiler, block),
+                                           &size);
+    layout.blockBytes = static_cast<uint32_t>(size);
+    return AssignRegisters(members, registerLimit, declared, layout, errors);
 }
 
 } // namespace plat::d3dx9

@@ -17,6 +17,20 @@ void SetStyleBit(plat::WindowRecord& record, DWORD bit, bool on) {
     record.style = on ? record.style | bit : record.style & ~bit;
 }
 
+// Moves the point by the window's position on the screen, times `sign`.
+BOOL OffsetByWindow(HWND window, POINT* point, int sign) {
+    const plat::WindowRecord* record = plat::FindWindowRecord(window);
+    if (!record || !point) {
+        return FALSE;
+    }
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(record->sdl, &x, &y);
+    point->x += sign * x;
+    point->y += sign * y;
+    return TRUE;
+}
+
 } // namespace
 
 BOOL ShowWindow(HWND window, int command) {
@@ -65,29 +79,11 @@ BOOL GetClientRect(HWND window, RECT* rect) {
 }
 
 BOOL ClientToScreen(HWND window, POINT* point) {
-    plat::WindowRecord* record = plat::FindWindowRecord(window);
-    if (!record || !point) {
-        return FALSE;
-    }
-    int x = 0;
-    int y = 0;
-    SDL_GetWindowPosition(record->sdl, &x, &y);
-    point->x += x;
-    point->y += y;
-    return TRUE;
+    return OffsetByWindow(window, point, 1);
 }
 
 BOOL ScreenToClient(HWND window, POINT* point) {
-    plat::WindowRecord* record = plat::FindWindowRecord(window);
-    if (!record || !point) {
-        return FALSE;
-    }
-    int x = 0;
-    int y = 0;
-    SDL_GetWindowPosition(record->sdl, &x, &y);
-    point->x -= x;
-    point->y -= y;
-    return TRUE;
+    return OffsetByWindow(window, point, -1);
 }
 
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {

@@ -63,9 +63,8 @@ public:
 
     HRESULT Draw(const DrawInputs& inputs, const DrawRange& range);
     void EndFrame() { textures_.EndFrame(); }
-    // Programs bound since creation, and programs built.
+    // Programs bound since creation.
     uint64_t ProgramSwitches() const { return programSwitches_; }
-    size_t ProgramCount() const { return programs_.Size() + shaded_.Size(); }
     // The framebuffer now bound: its size, for the pixel-centre offset, and
     // the render targets attached to it. Its draw buffers are set anew.
     void SetTarget(UINT width, UINT height, uint32_t attached);

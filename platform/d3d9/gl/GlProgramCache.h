@@ -37,7 +37,6 @@ public:
     // The program for the key, built on first use; null (logged once) when it
     // does not build.
     const GlProgram* Find(const ProgramKey& key);
-    size_t Size() const { return programs_.size(); }
 
 private:
     std::unordered_map<ProgramKey, GlProgram, ProgramKeyHash> programs_;

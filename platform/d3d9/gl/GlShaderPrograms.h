@@ -40,7 +40,6 @@ public:
     // it does not build. `key` matters only for a side without a shader.
     const GlShadedProgram* Find(const BoundShader& vertex, const BoundShader& pixel,
                                 const ProgramKey& key);
-    size_t Size() const { return programs_.size(); }
 
 private:
     struct Key {

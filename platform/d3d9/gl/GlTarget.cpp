@@ -22,11 +22,6 @@ GlTarget::~GlTarget() {
     glDeleteTextures(1, &colour_);
 }
 
-bool GlTarget::Complete() const {
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-}
-
 void GlTarget::ReadColour(uint8_t* bgra, UINT pitch) const {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);

@@ -20,7 +20,6 @@ public:
     unsigned ColourTexture() const { return colour_; }
     UINT Width() const { return width_; }
     UINT Height() const { return height_; }
-    bool Complete() const;
     // Colour as 32-bit B,G,R,A bytes, rows `pitch` bytes apart.
     void ReadColour(uint8_t* bgra, UINT pitch) const;
 

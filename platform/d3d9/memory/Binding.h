@@ -40,6 +40,15 @@ public:
         }
         return object_;
     }
+    // Hands the bound object out through `out` as a Get call does; refused
+    // without a place to put it.
+    HRESULT ShareTo(Interface** out) const {
+        if (!out) {
+            return D3DERR_INVALIDCALL;
+        }
+        *out = Share();
+        return D3D_OK;
+    }
 
 private:
     Interface* object_ = nullptr;

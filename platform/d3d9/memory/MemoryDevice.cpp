@@ -106,11 +106,7 @@ HRESULT MemoryDevice::TestCooperativeLevel() {
 
 HRESULT MemoryDevice::GetDirect3D(IDirect3D9** d3d) {
     log_.Add("GetDirect3D");
-    if (!d3d) {
-        return D3DERR_INVALIDCALL;
-    }
-    *d3d = d3d_.Share();
-    return D3D_OK;
+    return d3d_.ShareTo(d3d);
 }
 
 HRESULT MemoryDevice::GetDeviceCaps(D3DCAPS9* caps) {

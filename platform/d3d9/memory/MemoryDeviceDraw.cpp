@@ -125,11 +125,7 @@ HRESULT MemoryDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* declarat
 
 HRESULT MemoryDevice::GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration) {
     log_.Add("GetVertexDeclaration");
-    if (!declaration) {
-        return D3DERR_INVALIDCALL;
-    }
-    *declaration = declaration_.Share();
-    return D3D_OK;
+    return declaration_.ShareTo(declaration);
 }
 
 HRESULT MemoryDevice::SetFVF(DWORD fvf) {
@@ -195,11 +191,7 @@ HRESULT MemoryDevice::SetIndices(IDirect3DIndexBuffer9* buffer) {
 
 HRESULT MemoryDevice::GetIndices(IDirect3DIndexBuffer9** buffer) {
     log_.Add("GetIndices");
-    if (!buffer) {
-        return D3DERR_INVALIDCALL;
-    }
-    *buffer = indices_.Share();
-    return D3D_OK;
+    return indices_.ShareTo(buffer);
 }
 
 } // namespace plat::memd3d

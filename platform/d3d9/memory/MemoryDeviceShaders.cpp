@@ -11,12 +11,17 @@ namespace plat::memd3d {
 
 namespace {
 
-template <class Shader> HRESULT NewShader(const DWORD* function, Shader** out) {
+// A shader of the kind asked for; code of the other kind is refused.
+template <class Shader> HRESULT NewShader(const DWORD* function, bool pixel, Shader** out) {
     if (!out) {
         return D3DERR_INVALIDCALL;
     }
     auto code = plat::d3d9::DecodeShaderCode(function);
     if (!code) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (code->IsPixel() != pixel) {
+        *out = nullptr;
         return D3DERR_INVALIDCALL;
     }
     try {
@@ -73,24 +78,12 @@ std::string Logged(const std::vector<T>& store, UINT width, UINT start, const T*
 
 HRESULT MemoryDevice::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader) {
     log_.Add("CreateVertexShader");
-    const HRESULT hr = NewShader(function, shader);
-    if (SUCCEEDED(hr) && static_cast<MemoryVertexShader*>(*shader)->Code().IsPixel()) {
-        (*shader)->Release();
-        *shader = nullptr;
-        return D3DERR_INVALIDCALL;
-    }
-    return hr;
+    return NewShader(function, false, shader);
 }
 
 HRESULT MemoryDevice::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) {
     log_.Add("CreatePixelShader");
-    const HRESULT hr = NewShader(function, shader);
-    if (SUCCEEDED(hr) && !static_cast<MemoryPixelShader*>(*shader)->Code().IsPixel()) {
-        (*shader)->Release();
-        *shader = nullptr;
-        return D3DERR_INVALIDCALL;
-    }
-    return hr;
+    return NewShader(function, true, shader);
 }
 
 HRESULT MemoryDevice::SetVertexShader(IDirect3DVertexShader9* shader) {
@@ -100,11 +93,7 @@ HRESULT MemoryDevice::SetVertexShader(IDirect3DVertexShader9* shader) {
 
 HRESULT MemoryDevice::GetVertexShader(IDirect3DVertexShader9** shader) {
     log_.Add("GetVertexShader");
-    if (!shader) {
-        return D3DERR_INVALIDCALL;
-    }
-    *shader = vertexShader_.Share();
-    return D3D_OK;
+    return vertexShader_.ShareTo(shader);
 }
 
 HRESULT MemoryDevice::SetPixelShader(IDirect3DPixelShader9* shader) {
@@ -114,11 +103,7 @@ HRESULT MemoryDevice::SetPixelShader(IDirect3DPixelShader9* shader) {
 
 HRESULT MemoryDevice::GetPixelShader(IDirect3DPixelShader9** shader) {
     log_.Add("GetPixelShader");
-    if (!shader) {
-        return D3DERR_INVALIDCALL;
-    }
-    *shader = pixelShader_.Share();
-    return D3D_OK;
+    return pixelShader_.ShareTo(shader);
 }
 
 HRESULT MemoryDevice::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {

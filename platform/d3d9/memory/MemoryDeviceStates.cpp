@@ -142,8 +142,7 @@ HRESULT MemoryDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
 
 HRESULT MemoryDevice::GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) {
     log_.Add("GetTexture", stage);
-    return stage >= textures_.size() ? D3DERR_INVALIDCALL
-                                     : Write(texture, textures_[stage].Share());
+    return stage >= textures_.size() ? D3DERR_INVALIDCALL : textures_[stage].ShareTo(texture);
 }
 
 HRESULT MemoryDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,

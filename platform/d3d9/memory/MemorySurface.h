@@ -53,7 +53,6 @@ public:
     uint64_t Revision() const { return revision_; }
     UINT Pitch() const;
     UINT SlicePitch() const;
-    bool Locked() const { return locked_; }
     // The first byte of the region, or null when it cannot be locked.
     uint8_t* Lock(const D3DBOX& region);
     bool Unlock();

@@ -33,3 +33,13 @@ private:
     IDirect3D9* d3d_;
     bool created_ = false;
 };
+
+// The hub reads the device's states and takes it for one that transforms in
+// hardware and runs 2.0 vertex shaders, with its streams set up afresh.
+inline void UseHardwareTransform() {
+    QV.GetDeviceStates(QV.device);
+    QV.capabilities.hardwareTransform = 1;
+    QV.capabilities.vertexShaderVersion = static_cast<int32_t>(D3DVS_VERSION(2, 0));
+    QV.softwareVertexProcessing = -1;
+    QV.InitializeStreams();
+}

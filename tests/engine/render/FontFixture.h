@@ -11,6 +11,7 @@
 #include "engine/render/QVMaterial.h"
 #include "tests/engine/core/FatalErrors.h"
 #include "tests/engine/core/HubDevice.h"
+#include "tests/engine/core/LogLines.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -94,18 +95,6 @@ protected:
     // The resources in the hub's lists of materials and of textures.
     static int32_t Materials() { return QV.resourceLists[1].GetNumResources(); }
     static int32_t Textures() { return QV.resourceLists[0].GetNumResources(); }
-
-    // The log lines that contain the text.
-    static std::vector<std::string> LogLines(const std::string& text) {
-        std::vector<std::string> lines;
-        for (int32_t i = 0; i < QV.log.GetCount(); ++i) {
-            const std::string line = QV.log.GetString(i);
-            if (line.find(text) != std::string::npos) {
-                lines.push_back(line);
-            }
-        }
-        return lines;
-    }
 
     TempDir dir;
     FatalErrors fatal;

@@ -8,12 +8,11 @@
 #include "engine/scene/QVObject.h"
 
 #include <algorithm>
-#include <array>
 
 namespace {
 
 using Quorvane::D3DTLVERTEX_1;
-using Rect = std::array<int, 4>; // left, top, right, bottom
+using Rect = QuadRect;
 
 class FontOverlayTest : public FontTest {
 protected:
@@ -32,18 +31,8 @@ protected:
 
     // The rectangles of the quads drawn so far (two triangles each), sorted.
     static std::vector<Rect> DrawnQuads() {
-        const auto v = DrawnVertices<D3DTLVERTEX_1>(plat::memd3d::AsMemoryDevice(QV.device)->Log());
-        std::vector<Rect> quads;
-        for (size_t first = 0; first + 6 <= v.size(); first += 6) {
-            Rect r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-            for (size_t i = first; i < first + 6; ++i) {
-                r = {std::min(r[0], static_cast<int>(v[i].x)),
-                     std::min(r[1], static_cast<int>(v[i].y)),
-                     std::max(r[2], static_cast<int>(v[i].x)),
-                     std::max(r[3], static_cast<int>(v[i].y))};
-            }
-            quads.push_back(r);
-        }
+        std::vector<Rect> quads = QuadBounds(
+            DrawnVertices<D3DTLVERTEX_1>(plat::memd3d::AsMemoryDevice(QV.device)->Log()));
         std::sort(quads.begin(), quads.end());
         return quads;
     }

@@ -1,6 +1,5 @@
 // Screen overlays and printed text on the OpenGL device: what the screen shows.
-#include "PipelineFixture.h"
-#include "tests/platform/d3d9/gl/GlDeviceFixture.h"
+#include "GlPipelineFixture.h"
 
 #include "engine/render/QVFont.h"
 #include "engine/scene/QVEntity.h"
@@ -9,21 +8,10 @@ namespace {
 
 using Quorvane::QV_RESOURCE_TYPE;
 
-constexpr uint32_t kBackground = 0x0000FF;
 constexpr D3DCOLOR kOpaqueRed = 0xFFFF0000;
 
-class GlOverlayTest : public GlDeviceTest {
+class GlOverlayTest : public GlHubPipelineTest {
 protected:
-    void SetUp() override {
-        GlDeviceTest::SetUp();
-        ASSERT_NE(device, nullptr);
-        pipeline.Attach(device);
-        QV.defaultRenderStyle.SetActive();
-        QV.SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
-        QV.SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
-        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000 | kBackground,
-                      1.0f, 0);
-    }
     void TearDown() override {
         for (const QV_RESOURCE_TYPE kind :
              {Quorvane::QV_RESOURCE_FONT, Quorvane::QV_RESOURCE_ENTITY,
@@ -33,9 +21,7 @@ protected:
         }
         QV.fontEngine = Quorvane::QVFontEngine{};
         QV.SetTextureFormat(0);
-        pipeline.Detach();
-        QV.device = nullptr;
-        GlDeviceTest::TearDown();
+        GlHubPipelineTest::TearDown();
     }
 
     // An opaque red 4x4 picture shown by a sprite entity with the decal method.
@@ -62,8 +48,6 @@ protected:
         material->SetTexture(0, texture);
         return QV.CreateEntity(QV.AllocSpriteExact(material), "overlay");
     }
-
-    HubPipeline pipeline;
 };
 
 TEST_F(GlOverlayTest, AnExactOverlayCoversExactlyItsPixelBlock) {

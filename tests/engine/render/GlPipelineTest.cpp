@@ -1,34 +1,24 @@
 // Faces drawn through the software pipeline and the alpha pass onto the
 // OpenGL device: what the screen shows.
-#include "PipelineFixture.h"
-#include "tests/platform/d3d9/gl/GlDeviceFixture.h"
+#include "GlPipelineFixture.h"
 
 namespace {
 
 constexpr D3DCOLOR kOpaqueRed = 0xFFFF0000;
 constexpr D3DCOLOR kClearGreen = 0x0000FF00;
-constexpr D3DCOLOR kBlue = 0xFF0000FF;
 
-class GlPipelineTest : public GlDeviceTest {
+class GlPipelineTest : public GlHubPipelineTest {
 protected:
     void SetUp() override {
-        GlDeviceTest::SetUp();
-        ASSERT_NE(device, nullptr);
-        pipeline.Attach(device);
-        QV.defaultRenderStyle.SetActive();
-        QV.SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
-        QV.SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+        ASSERT_NO_FATAL_FAILURE(GlHubPipelineTest::SetUp());
         MakeTexture();
-        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBlue, 1.0f, 0);
     }
     void TearDown() override {
-        pipeline.Detach();
-        QV.device = nullptr;
         if (texture.texture) {
             texture.texture->Release();
             texture.texture = nullptr;
         }
-        GlDeviceTest::TearDown();
+        GlHubPipelineTest::TearDown();
     }
 
     // Two texels: opaque red on the left, fully transparent green on the right.
@@ -85,7 +75,6 @@ protected:
         QV.RenderAlphaPolys(1);
     }
 
-    HubPipeline pipeline;
     QVTexture texture;
     QVMaterial material;
     Corner corners[4];

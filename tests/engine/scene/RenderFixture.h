@@ -27,11 +27,7 @@ protected:
         SceneTest::SetUp();
         hub.emplace(D3DCREATE_MIXED_VERTEXPROCESSING);
         ASSERT_TRUE(hub->Created());
-        QV.GetDeviceStates(QV.device);
-        QV.capabilities.hardwareTransform = 1;
-        QV.capabilities.vertexShaderVersion = static_cast<int32_t>(D3DVS_VERSION(2, 0));
-        QV.softwareVertexProcessing = -1;
-        QV.InitializeStreams();
+        UseHardwareTransform();
         std::fill(std::begin(QV.lightEnableCache), std::end(QV.lightEnableCache), 0);
     }
     void TearDown() override {

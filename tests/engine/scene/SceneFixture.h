@@ -11,6 +11,7 @@
 #include "engine/scene/QVEntity.h"
 #include "engine/scene/QVObject.h"
 #include "engine/scene/QVSceneMath.h"
+#include "tests/engine/core/LogLines.h"
 
 #include <gtest/gtest.h>
 
@@ -56,18 +57,6 @@ protected:
         QV.extraLayerCount = 0;
         QV.extraLayerTable = nullptr;
         QV.log.logSwitch = 1;
-    }
-
-    // The log lines that contain `text`.
-    static std::vector<std::string> LogLines(const std::string& text) {
-        std::vector<std::string> lines;
-        for (int32_t i = 0; i < QV.log.GetCount(); ++i) {
-            const std::string line = QV.log.GetString(i);
-            if (line.find(text) != std::string::npos) {
-                lines.push_back(line);
-            }
-        }
-        return lines;
     }
 
     // A segment with the given vertices and triangles (vertex numbers).

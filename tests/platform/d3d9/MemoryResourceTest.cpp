@@ -249,6 +249,10 @@ TEST_F(MemoryDeviceTest, ABoundTextureOutlivesTheCallersLastRelease) {
     ASSERT_EQ(bound, texture);
     EXPECT_EQ(bound->GetLevelCount(), 1u);
     bound->Release();
+    // Asked with no place for the answer, the device hands out no reference.
+    EXPECT_EQ(device->GetTexture(0, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(texture->AddRef(), 1u);
+    texture->Release();
     EXPECT_EQ(device->SetTexture(0, nullptr), D3D_OK);
     EXPECT_EQ(device->GetTexture(0, &bound), D3D_OK);
     EXPECT_EQ(bound, nullptr);

@@ -3,15 +3,11 @@
 // screenshot and checked by its pixels.
 #include "engine/render/QVFont.h"
 #include "tests/engine/core/gui/GuiFixture.h"
+#include "tests/engine/core/hub/OnGlDevice.h"
 #include "tests/support/TempDir.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace {
 
@@ -31,23 +27,12 @@ bool Near(uint32_t a, uint32_t b) {
     return true;
 }
 
-class GuiScreenshotTest : public GuiTest {
+class GuiScreenshotTest : public OnGlDevice<GuiTest> {
 protected:
-    void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_disable(); // llvmpipe keeps driver state to the end of the process
-#endif
-        setenv("VUX_DEVICE", "gl", 1);
-        GuiTest::SetUp();
-    }
     void TearDown() override {
         QV.console.CloseConsole();
         QV.console = Quorvane::QVConsole{};
-        GuiTest::TearDown();
-        unsetenv("VUX_DEVICE");
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_enable();
-#endif
+        OnGlDevice<GuiTest>::TearDown();
     }
 
     // The frame written by DumpScreenshot as a 24-bit bitmap, read back as

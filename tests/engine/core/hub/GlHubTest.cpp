@@ -1,37 +1,17 @@
 // The hub on the OpenGL device (SDL's offscreen driver in tests): its frame
 // cycle and a screenshot of what was drawn.
 #include "HubFixture.h"
+#include "OnGlDevice.h"
 #include "engine/core/QVViewport.h"
 #include "platform/d3d9/gl/GlDevice.h"
 #include "tests/support/TempDir.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace {
 
-class GlHubTest : public HubTest {
-protected:
-    void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_disable(); // llvmpipe keeps driver state to the end of the process
-#endif
-        setenv("VUX_DEVICE", "gl", 1);
-        HubTest::SetUp();
-    }
-    void TearDown() override {
-        HubTest::TearDown();
-        unsetenv("VUX_DEVICE");
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_enable();
-#endif
-    }
-};
+using GlHubTest = OnGlDevice<HubTest>;
 
 TEST_F(GlHubTest, TheFrameCycleRunsOnTheOpenGLDevice) {
     auto& device = Start();

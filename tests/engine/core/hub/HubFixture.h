@@ -8,6 +8,7 @@
 #include "platform/d3d9/memory/MemoryDevice.h"
 #include "platform/d3d9/memory/MemoryScript.h"
 #include "tests/engine/core/FatalErrors.h"
+#include "tests/engine/core/LogLines.h"
 
 #include <gtest/gtest.h>
 
@@ -84,18 +85,6 @@ protected:
         QV.NewFrame();
         QV.RenderFrame();
         QV.Flip();
-    }
-
-    // The log lines that contain `text`.
-    static std::vector<std::string> LogLines(const std::string& text) {
-        std::vector<std::string> lines;
-        for (int32_t i = 0; i < QV.log.GetCount(); ++i) {
-            const std::string line = QV.log.GetString(i);
-            if (line.find(text) != std::string::npos) {
-                lines.push_back(line);
-            }
-        }
-        return lines;
     }
 
     FatalErrors fatal;

@@ -67,11 +67,7 @@ protected:
         QV.log.logSwitch = 0;
         hub.emplace(D3DCREATE_MIXED_VERTEXPROCESSING);
         ASSERT_TRUE(hub->Created());
-        QV.GetDeviceStates(QV.device);
-        QV.capabilities.hardwareTransform = 1;
-        QV.capabilities.vertexShaderVersion = static_cast<int32_t>(D3DVS_VERSION(2, 0));
-        QV.softwareVertexProcessing = -1;
-        QV.InitializeStreams();
+        UseHardwareTransform();
         buffer.fvf = D3DFVF_XYZ;
         buffer.vertexStride = 12;
         buffer.vertexCount = 3;

@@ -20,6 +20,27 @@ struct ScreenVertex {
 };
 constexpr DWORD kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
+// A one-level managed A8R8G8B8 texture of the texels, rows top first.
+inline IDirect3DTexture9* Texels(IDirect3DDevice9* device, UINT width, UINT height,
+                                 std::initializer_list<D3DCOLOR> texels) {
+    IDirect3DTexture9* texture = nullptr;
+    EXPECT_EQ(device->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture,
+                                    nullptr),
+              D3D_OK);
+    D3DLOCKED_RECT locked{};
+    texture->LockRect(0, &locked, nullptr, 0);
+    auto at = texels.begin();
+    for (UINT y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<D3DCOLOR*>(static_cast<uint8_t*>(locked.pBits) +
+                                                y * static_cast<UINT>(locked.Pitch));
+        for (UINT x = 0; x < width; ++x) {
+            row[x] = *at++;
+        }
+    }
+    texture->UnlockRect(0);
+    return texture;
+}
+
 class GlDeviceTest : public ::testing::Test {
 protected:
     static constexpr UINT kSize = 64;
@@ -88,6 +109,19 @@ protected:
     }
     uint32_t Pixel(UINT x, UINT y) { return Pixels()[y * kSize + x]; }
 
+    // A one-level A8R8G8B8 render-target texture of size x size pixels and
+    // its surface.
+    HRESULT RenderTargetTexture(UINT size, IDirect3DTexture9** texture,
+                                IDirect3DSurface9** surface) {
+        const HRESULT result =
+            device->CreateTexture(size, size, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                  D3DPOOL_DEFAULT, texture, nullptr);
+        if (SUCCEEDED(result)) {
+            (*texture)->GetSurfaceLevel(0, surface);
+        }
+        return result;
+    }
+
     // A quad over [x1,x2) x [y1,y2) with one colour and texture 0..1.
     HRESULT Quad(float x1, float y1, float x2, float y2, D3DCOLOR colour, float z = 0.5f) {
         const ScreenVertex v[4] = {{x1, y1, z, 1, colour, 0, 0},
@@ -101,21 +135,7 @@ protected:
     // A one-level A8R8G8B8 texture of the texels (rows top first), sampled by
     // stage 0 with point filtering.
     IDirect3DTexture9* BindTexels(UINT width, UINT height, std::initializer_list<D3DCOLOR> texels) {
-        IDirect3DTexture9* texture = nullptr;
-        EXPECT_EQ(device->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
-                                        &texture, nullptr),
-                  D3D_OK);
-        D3DLOCKED_RECT locked{};
-        texture->LockRect(0, &locked, nullptr, 0);
-        auto at = texels.begin();
-        for (UINT y = 0; y < height; ++y) {
-            auto* row = reinterpret_cast<D3DCOLOR*>(static_cast<uint8_t*>(locked.pBits) +
-                                                    y * static_cast<UINT>(locked.Pitch));
-            for (UINT x = 0; x < width; ++x) {
-                row[x] = *at++;
-            }
-        }
-        texture->UnlockRect(0);
+        IDirect3DTexture9* texture = Texels(device, width, height, texels);
         device->SetTexture(0, texture);
         device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
         device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);

@@ -1,21 +1,10 @@
 #include "tests/platform/d3d9/gl/GlDeviceFixture.h"
 
-#include <cstring>
-
 namespace {
 
 // A 2x2 A8R8G8B8 texture: red, green / blue, transparent white.
 IDirect3DTexture9* Checker(IDirect3DDevice9* device) {
-    IDirect3DTexture9* texture = nullptr;
-    device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
-    D3DLOCKED_RECT locked{};
-    texture->LockRect(0, &locked, nullptr, 0);
-    const uint32_t rows[2][2] = {{0xFFFF0000, 0xFF00FF00}, {0xFF0000FF, 0x00FFFFFF}};
-    for (int y = 0; y < 2; ++y) {
-        std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, rows[y], 8);
-    }
-    texture->UnlockRect(0);
-    return texture;
+    return Texels(device, 2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x00FFFFFF});
 }
 
 } // namespace

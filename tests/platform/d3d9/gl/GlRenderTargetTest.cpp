@@ -2,12 +2,9 @@
 
 TEST_F(GlDeviceTest, ARenderTargetTextureIsDrawnReadBackAndSampled) {
     IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
-                                    D3DPOOL_DEFAULT, &texture, nullptr),
-              D3D_OK);
     IDirect3DSurface9* target = nullptr;
+    ASSERT_EQ(RenderTargetTexture(16, &texture, &target), D3D_OK);
     IDirect3DSurface9* back = nullptr;
-    texture->GetSurfaceLevel(0, &target);
     device->GetRenderTarget(0, &back);
     ASSERT_EQ(device->SetRenderTarget(0, target), D3D_OK);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
@@ -131,12 +128,9 @@ TEST_F(GlDeviceTest, EachDepthSurfaceKeepsItsOwnDepths) {
 
 TEST_F(GlDeviceTest, ClearsReachEveryRenderTargetAndFixedFunctionDrawsTheFirst) {
     IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(device->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
-                                    D3DPOOL_DEFAULT, &texture, nullptr),
-              D3D_OK);
     IDirect3DSurface9* second = nullptr;
+    ASSERT_EQ(RenderTargetTexture(kSize, &texture, &second), D3D_OK);
     IDirect3DSurface9* back = nullptr;
-    texture->GetSurfaceLevel(0, &second);
     device->GetRenderTarget(0, &back);
     ASSERT_EQ(device->SetRenderTarget(1, second), D3D_OK);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);

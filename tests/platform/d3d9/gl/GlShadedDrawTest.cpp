@@ -85,12 +85,9 @@ protected:
 // passes; targets that a draw does not write keep their pixels.
 TEST_F(GlShadedDrawTest, PixelShadersWriteTheRenderTargetsOfTheirOutputs) {
     IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(device->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
-                                    D3DPOOL_DEFAULT, &texture, nullptr),
-              D3D_OK);
     IDirect3DSurface9* second = nullptr;
+    ASSERT_EQ(RenderTargetTexture(kSize, &texture, &second), D3D_OK);
     IDirect3DSurface9* depth = nullptr;
-    texture->GetSurfaceLevel(0, &second);
     device->GetDepthStencilSurface(&depth);
     ASSERT_EQ(device->SetRenderTarget(1, second), D3D_OK);
     device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);

@@ -3,7 +3,6 @@
 #include "tests/platform/d3d9/gl/GlDeviceFixture.h"
 #include "tests/platform/d3dx9/CompiledShader.h"
 
-#include <bit>
 #include <cstring>
 
 namespace {
@@ -35,16 +34,7 @@ float4 psMain(float4 colour : COLOR0, float2 uv : TEXCOORD0) : COLOR {
 
 // A 2x2 texture: red, green / blue, white.
 IDirect3DTexture9* Checker(IDirect3DDevice9* device) {
-    IDirect3DTexture9* texture = nullptr;
-    device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
-    D3DLOCKED_RECT locked{};
-    texture->LockRect(0, &locked, nullptr, 0);
-    const uint32_t rows[2][2] = {{0xFFFF0000, 0xFF00FF00}, {0xFF0000FF, 0xFFFFFFFF}};
-    for (int y = 0; y < 2; ++y) {
-        std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, rows[y], 8);
-    }
-    texture->UnlockRect(0);
-    return texture;
+    return Texels(device, 2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
 }
 
 class GlShaderTest : public GlDeviceTest {
@@ -79,6 +69,17 @@ protected:
         return device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(WorldVertex));
     }
 
+    // The white world quad drawn with the shader pair on a black screen.
+    HRESULT DrawWithShaders(IDirect3DVertexShader9* vertex, IDirect3DPixelShader9* pixel) {
+        device->SetVertexShader(vertex);
+        device->SetPixelShader(pixel);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        device->BeginScene();
+        const HRESULT result = WorldQuad(0xFFFFFFFF);
+        device->EndScene();
+        return result;
+    }
+
     IDirect3DTexture9* texture = nullptr;
 };
 
@@ -101,12 +102,7 @@ TEST_F(GlShaderTest, HlslPairDrawsWithItsConstantsAndTexture) {
     ASSERT_EQ(vs.table->SetMatrix(device, "WorldViewProj", &transform), D3D_OK);
     const D3DXVECTOR4 tint(1.0f, 0.5f, 1.0f, 1.0f);
     ASSERT_EQ(ps.table->SetVector(device, "Tint", &tint), D3D_OK);
-    device->SetVertexShader(vertex);
-    device->SetPixelShader(pixel);
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
-    device->BeginScene();
-    ASSERT_EQ(WorldQuad(0xFFFFFFFF), D3D_OK);
-    device->EndScene();
+    ASSERT_EQ(DrawWithShaders(vertex, pixel), D3D_OK);
     // The quad spans columns 32..63 and rows 16..47, the texture's top left
     // at its top left.
     const std::vector<uint32_t> pixels = Pixels();
@@ -201,13 +197,11 @@ float4 main(float4 colour : COLOR0) : COLOR { return (UseSecond ? Second : First
 
     // Fog applies to what the shader writes: per pixel, linear from 0 to 1,
     // at the quad's depth all fog colour.
-    const float one = 1.0f;
-    const float zero = 0.0f;
     device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
     device->SetRenderState(D3DRS_FOGENABLE, TRUE);
     device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
-    device->SetRenderState(D3DRS_FOGSTART, std::bit_cast<DWORD>(zero));
-    device->SetRenderState(D3DRS_FOGEND, std::bit_cast<DWORD>(one));
+    device->SetRenderState(D3DRS_FOGSTART, FloatBits(0.0f));
+    device->SetRenderState(D3DRS_FOGEND, FloatBits(1.0f));
     device->SetRenderState(D3DRS_FOGCOLOR, 0x0000FF);
     device->BeginScene();
     Quad(0, 0, 8, 8, 0xFFFFFFFF);
@@ -290,36 +284,10 @@ TEST_F(GlShaderTest, SpriteEffectCompilesAndDraws) {
     effect->Release();
 }
 
-namespace {
-
-struct Assembled {
-    explicit Assembled(const char* text) {
-        ID3DXBuffer* messages = nullptr;
-        result = D3DXAssembleShader(text, static_cast<UINT>(std::strlen(text)), nullptr, nullptr, 0,
-                                    &code, &messages);
-        if (messages) {
-            errors = static_cast<const char*>(messages->GetBufferPointer());
-            messages->Release();
-        }
-    }
-    ~Assembled() {
-        if (code) {
-            code->Release();
-        }
-    }
-    const DWORD* Function() const { return static_cast<const DWORD*>(code->GetBufferPointer()); }
-
-    HRESULT result = E_FAIL;
-    ID3DXBuffer* code = nullptr;
-    std::string errors;
-};
-
-} // namespace
-
 // The older assembly pair: a vertex shader that transforms by four constant
 // registers and a ps_1_1 pixel shader with a texture and co-issued alpha.
 TEST_F(GlShaderTest, AssemblyShadersDraw) {
-    Assembled vs(R"(vs_1_1
+    AssembledShader vs(R"(vs_1_1
 dcl_position v0
 dcl_color v1
 dcl_texcoord v2
@@ -327,7 +295,7 @@ m4x4 oPos, v0, c0   // rows of the transposed transform
 mov oD0, v1
 mov oT0.xy, v2
 )");
-    Assembled ps(R"(ps_1_1
+    AssembledShader ps(R"(ps_1_1
 tex t0
 mul r0.rgb, t0, c0
 +mov r0.a, v0.a
@@ -344,12 +312,7 @@ mul r0.rgb, t0, c0
     device->SetVertexShaderConstantF(0, transposed, 4);
     const float tint[4] = {1.0f, 1.0f, 0.5f, 1.0f};
     device->SetPixelShaderConstantF(0, tint, 1);
-    device->SetVertexShader(vertex);
-    device->SetPixelShader(pixel);
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
-    device->BeginScene();
-    ASSERT_EQ(WorldQuad(0xFFFFFFFF), D3D_OK);
-    device->EndScene();
+    ASSERT_EQ(DrawWithShaders(vertex, pixel), D3D_OK);
     const std::vector<uint32_t> pixels = Pixels();
     const auto at = [&](UINT x, UINT y) { return pixels[y * kSize + x]; };
     EXPECT_TRUE(Near(at(0, 16), 0xFF0000)) << std::hex << at(0, 16);
@@ -359,7 +322,7 @@ mul r0.rgb, t0, c0
     pixel->Release();
 
     // ps_2_0: declared inputs and sampler, a defined constant.
-    Assembled ps2(R"(ps_2_0
+    AssembledShader ps2(R"(ps_2_0
 def c1, 0.5, 0.25, 0, 1
 dcl t0.xy
 dcl v0
