@@ -32,7 +32,6 @@ int32_t QVGUI::WindowExists(const std::string& windowName) const {
 }
 
 bool QVGUI::JoinCurrentWindow(QVGUIElement* element) {
-    lastElement = element;
     if (!currentWindow) {
         QV.LogMessage(QV_LOG_ERROR, "GUI element %s: no current window", element->name.c_str());
         return false;
@@ -41,14 +40,11 @@ bool QVGUI::JoinCurrentWindow(QVGUIElement* element) {
     return true;
 }
 
-template <class Element> Element* QVGUI::Adopt(Element* element, Element** latest) {
+template <class Element> Element* QVGUI::Adopt(Element* element) {
     if (!element->window && !JoinCurrentWindow(element)) {
-        Forget(element);
         delete element;
         return nullptr;
     }
-    *latest = element;
-    lastElement = element;
     return element;
 }
 
@@ -56,23 +52,22 @@ QVGUIBitmap* QVGUI::BitmapCreate(const std::string& elementName, const std::stri
                                  long y, long width, long height, long renderMethod, long scaleX,
                                  long scaleY) {
     return Adopt(
-        new QVGUIBitmap(elementName, texture, x, y, width, height, renderMethod, scaleX, scaleY),
-        &lastBitmap);
+        new QVGUIBitmap(elementName, texture, x, y, width, height, renderMethod, scaleX, scaleY));
 }
 
 QVGUIBox* QVGUI::BoxCreate(const std::string& elementName, long x, long y, long width, long height,
                            long a, long b) {
-    return Adopt(new QVGUIBox(elementName, x, y, width, height, a, b), &lastBox);
+    return Adopt(new QVGUIBox(elementName, x, y, width, height, a, b));
 }
 
 QVGUILine* QVGUI::LineCreate(const std::string& elementName, long x, long y, long width,
                              long height, long a, long b) {
-    return Adopt(new QVGUILine(elementName, x, y, width, height, a, b), &lastLine);
+    return Adopt(new QVGUILine(elementName, x, y, width, height, a, b));
 }
 
 QVGUIText* QVGUI::TextCreate(const std::string& elementName, const std::string& text,
                              const std::string& fontName, long x, long y, float scale) {
-    return Adopt(new QVGUIText(elementName, text, fontName, x, y, scale), &lastText);
+    return Adopt(new QVGUIText(elementName, text, fontName, x, y, scale));
 }
 
 QVGUICheckbox* QVGUI::CheckboxCreate(const std::string& elementName,
@@ -80,8 +75,7 @@ QVGUICheckbox* QVGUI::CheckboxCreate(const std::string& elementName,
                                      const std::string& offTexture, long x, long y, long width,
                                      long height, long renderMethod, long scale) {
     return Adopt(new QVGUICheckbox(elementName, tickedTexture, offTexture, x, y, width, height,
-                                   renderMethod, scale),
-                 &lastCheckbox);
+                                   renderMethod, scale));
 }
 
 QVGUISlider* QVGUI::SliderCreate(const std::string& elementName, const std::string& lineTexture,
@@ -89,8 +83,7 @@ QVGUISlider* QVGUI::SliderCreate(const std::string& elementName, const std::stri
                                  long height, long buttonWidth, long buttonHeight,
                                  long renderMethod, long scale) {
     return Adopt(new QVGUISlider(elementName, lineTexture, buttonTexture, x, y, width, height,
-                                 buttonWidth, buttonHeight, renderMethod, scale),
-                 &lastSlider);
+                                 buttonWidth, buttonHeight, renderMethod, scale));
 }
 
 int32_t QVGUI::GetCheckbox(const std::string& elementName) const {
@@ -108,8 +101,7 @@ QVGUIList* QVGUI::ListCreate(const std::string& elementName, const std::string& 
     return Adopt(new QVGUIList(elementName, backgroundTexture, trackTexture, thumbTexture,
                                upTexture, upSelectedTexture, downTexture, downSelectedTexture, x, y,
                                width, height, buttonWidth, buttonHeight, backgroundMethod,
-                               partMethod, scale),
-                 &lastList);
+                               partMethod, scale));
 }
 
 QVGUICombo* QVGUI::ComboCreate(const std::string& elementName, const std::string& listName,
@@ -120,8 +112,7 @@ QVGUICombo* QVGUI::ComboCreate(const std::string& elementName, const std::string
                                long expandMethod, float scale) {
     return Adopt(new QVGUICombo(elementName, listName, backgroundTexture, expandTexture,
                                 expandSelectedTexture, x, y, width, height, buttonWidth,
-                                buttonHeight, method, expandMethod, scale),
-                 &lastCombo);
+                                buttonHeight, method, expandMethod, scale));
 }
 
 void QVGUI::TextChange(const std::string& elementName, const std::string& text) {

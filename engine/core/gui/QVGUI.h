@@ -88,7 +88,7 @@ public:
 
 private:
     void ForgetLatest(const QVGUIElement* element);
-    template <class Element> Element* Adopt(Element* element, Element** latest);
+    template <class Element> Element* Adopt(Element* element);
 };
 
 } // namespace Quorvane

@@ -29,6 +29,8 @@ QVGUICombo::QVGUICombo(const std::string& elementName, const std::string& listNa
     expandButton->SetSelectedTexture(expandSelectedTexture);
     expandButton->SetSelectable(1);
     expandButton->SetOnClickNative(Expand, list);
+    QV.gui.lastCombo = this;
+    QV.gui.lastElement = this;
     for (QVGUIElement* element :
          {static_cast<QVGUIElement*>(this), static_cast<QVGUIElement*>(background),
           static_cast<QVGUIElement*>(expandButton)}) {

@@ -49,6 +49,7 @@ QVGUICheckbox::QVGUICheckbox(const std::string& elementName, const std::string& 
                              const std::string& offName, long atX, long atY, long w, long h,
                              long method, long scale)
     : renderMethod(static_cast<int32_t>(method)), offTextureName(offName) {
+    QV.gui.lastCheckbox = this;
     SetName(elementName);
     SetPosition(atX, atY);
     SetWidth(w);
@@ -83,6 +84,7 @@ QVGUISlider::QVGUISlider(const std::string& elementName, const std::string& line
                          long buttonWidth, long buttonHeight, long method, long scale)
     : lineTextureName(lineTexture), buttonTextureName(buttonTexture),
       renderMethod(static_cast<int32_t>(method)) {
+    QV.gui.lastSlider = this;
     SetName(elementName);
     SetPosition(atX, atY);
     SetWidth(w);

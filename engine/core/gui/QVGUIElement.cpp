@@ -25,6 +25,14 @@ double Anchor(int32_t anchor, double offset, double size, double extent) {
 
 } // namespace
 
+QVGUIElement::QVGUIElement() {
+    QV.gui.lastElement = this;
+}
+
+QVGUIElement::~QVGUIElement() {
+    QV.gui.Forget(this);
+}
+
 void QVGUIElement::Paint(long, long) {}
 
 void QVGUIElement::SetName(const std::string& text) {

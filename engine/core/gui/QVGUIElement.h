@@ -23,8 +23,10 @@ class GUIGroup {};
 
 class QVGUIElement : public GUIGroup {
 public:
-    QVGUIElement() = default;
-    virtual ~QVGUIElement() = default;
+    // Records the element as the GUI's most recently created one.
+    QVGUIElement();
+    // Drops the GUI's references to the element.
+    virtual ~QVGUIElement();
     QVGUIElement(const QVGUIElement&) = delete;
     QVGUIElement& operator=(const QVGUIElement&) = delete;
 

@@ -34,6 +34,7 @@ uint8_t GlowAlpha(float glow) {
 
 QVGUIBitmap::QVGUIBitmap(const std::string& elementName, const std::string& textureName, long atX,
                          long atY, long w, long h, long method, long stretchX, long stretchY) {
+    QV.gui.lastBitmap = this;
     SetName(elementName);
     SetPosition(atX, atY);
     SetWidth(w);
@@ -73,6 +74,7 @@ void QVGUIBitmap::Paint(long parentX, long parentY) {
 }
 
 QVGUIBox::QVGUIBox(const std::string& elementName, long atX, long atY, long w, long h, long, long) {
+    QV.gui.lastBox = this;
     SetName(elementName);
     SetPosition(atX, atY);
     SetWidth(w);
@@ -92,6 +94,7 @@ void QVGUIBox::Paint(long parentX, long parentY) {
 
 QVGUILine::QVGUILine(const std::string& elementName, long atX, long atY, long w, long h, long,
                      long) {
+    QV.gui.lastLine = this;
     SetName(elementName);
     SetPosition(atX, atY);
     SetWidth(w);

@@ -63,6 +63,8 @@ QVGUIList::QVGUIList(const std::string& elementName, const std::string& backgrou
     LayOutScrollBar(0, 0);
     SetThumbRegion();
     sliderThumb->SetPosition(sliderBackground->x, sliderBackground->y);
+    QV.gui.lastList = this;
+    QV.gui.lastElement = this;
     for (QVGUIElement* element : std::initializer_list<QVGUIElement*>{
              this, background, sliderBackground, sliderThumb, scrollUpButton, scrollDownButton}) {
         QV.gui.JoinCurrentWindow(element);

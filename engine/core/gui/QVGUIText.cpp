@@ -19,6 +19,7 @@ void SetPrinterColor(const float (&rgb)[3]) {
 QVGUIText::QVGUIText(const std::string& elementName, const std::string& shown,
                      const std::string& fontName, long atX, long atY, float textScale)
     : text(shown), scale(textScale) {
+    QV.gui.lastText = this;
     SetName(elementName);
     SetPosition(atX, atY);
     width = height = 1;

@@ -208,3 +208,26 @@ TEST_F(GuiTest, TitleBarPartsOfAPlacedWindowAreOffsetOnce) {
 }
 
 } // namespace
+
+TEST_F(GuiTest, EveryConstructorRecordsTheNewestElementOfItsKind) {
+    EXPECT_EQ(QV.gui.lastBitmap, mouse->cursor.get()); // the host's cursor is a bitmap too
+    Quorvane::QVGUIList* list =
+        QV.gui.ListCreate("Names", "ListBack.tga", "ListTrack.tga", "ListThumb.tga", "ListUp.tga",
+                          "ListUpSelected.tga", "ListDown.tga", "ListDownSelected.tga", 0, 0, 200,
+                          100, 16, 16, 8, 10, 0);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(QV.gui.lastList, list);
+    EXPECT_EQ(QV.gui.lastElement, list);
+    EXPECT_EQ(QV.gui.lastBitmap, list->scrollDownButton);            // made inside the list
+    auto* loose = new Quorvane::QVGUIBox("loose", 0, 0, 1, 1, 0, 0); // made outside any factory
+    EXPECT_EQ(QV.gui.lastBox, loose);
+    EXPECT_EQ(QV.gui.lastElement, loose);
+    delete loose;
+    EXPECT_EQ(QV.gui.lastBox, nullptr);
+    EXPECT_EQ(QV.gui.lastElement, nullptr);
+    QV.gui.mouse = nullptr;
+    mouse = std::make_unique<Quorvane::QVGUIMouse>(); // its cursor is the newest bitmap
+    EXPECT_EQ(QV.gui.lastBitmap, mouse->cursor.get());
+    mouse.reset(); // the mouse deletes its cursor, which is in no window
+    EXPECT_EQ(QV.gui.lastBitmap, nullptr);
+}
