@@ -37,26 +37,6 @@ template <class T> bool Fits(const std::vector<T>& store, UINT width, UINT start
     return (static_cast<uint64_t>(start) + count) * width <= store.size();
 }
 
-template <class T>
-HRESULT Store(std::vector<T>& store, UINT width, UINT start, const T* data, UINT count) {
-    if (!data || !Fits(store, width, start, count)) {
-        return D3DERR_INVALIDCALL;
-    }
-    std::copy(data, data + static_cast<size_t>(count) * width,
-              store.begin() + static_cast<ptrdiff_t>(start) * width);
-    return D3D_OK;
-}
-
-template <class T>
-HRESULT Load(const std::vector<T>& store, UINT width, UINT start, T* data, UINT count) {
-    if (!data || !Fits(store, width, start, count)) {
-        return D3DERR_INVALIDCALL;
-    }
-    const auto first = store.begin() + static_cast<ptrdiff_t>(start) * width;
-    std::copy(first, first + static_cast<ptrdiff_t>(count) * width, data);
-    return D3D_OK;
-}
-
 // The values as logged: only a run that fits the registers is read.
 template <class T>
 std::string Logged(const std::vector<T>& store, UINT width, UINT start, const T* data, UINT count) {
@@ -72,6 +52,35 @@ std::string Logged(const std::vector<T>& store, UINT width, UINT start, const T*
         }
         return text;
     }
+}
+
+// Records the call with the values (formatted only while the log records),
+// then writes them into the registers.
+template <class T>
+HRESULT Store(CallLog& log, const char* call, std::vector<T>& store, UINT width, UINT start,
+              const T* data, UINT count) {
+    if (log.Recording()) {
+        log.Add(call, start, Logged(store, width, start, data, count), count);
+    }
+    if (!data || !Fits(store, width, start, count)) {
+        return D3DERR_INVALIDCALL;
+    }
+    std::copy(data, data + static_cast<size_t>(count) * width,
+              store.begin() + static_cast<ptrdiff_t>(start) * width);
+    return D3D_OK;
+}
+
+// Records the call, then reads the registers.
+template <class T>
+HRESULT Load(CallLog& log, const char* call, const std::vector<T>& store, UINT width, UINT start,
+             T* data, UINT count) {
+    log.Add(call, start, count);
+    if (!data || !Fits(store, width, start, count)) {
+        return D3DERR_INVALIDCALL;
+    }
+    const auto first = store.begin() + static_cast<ptrdiff_t>(start) * width;
+    std::copy(first, first + static_cast<ptrdiff_t>(count) * width, data);
+    return D3D_OK;
 }
 
 } // namespace
@@ -107,69 +116,54 @@ HRESULT MemoryDevice::GetPixelShader(IDirect3DPixelShader9** shader) {
 }
 
 HRESULT MemoryDevice::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {
-    log_.Add("SetVertexShaderConstantF", start,
-             Logged(state_.vertexConstants, 4, start, data, count), count);
-    return Store(state_.vertexConstants, 4, start, data, count);
+    return Store(log_, "SetVertexShaderConstantF", state_.vertexConstants, 4, start, data, count);
 }
 
 HRESULT MemoryDevice::GetVertexShaderConstantF(UINT start, float* data, UINT count) {
-    log_.Add("GetVertexShaderConstantF", start, count);
-    return Load(state_.vertexConstants, 4, start, data, count);
+    return Load(log_, "GetVertexShaderConstantF", state_.vertexConstants, 4, start, data, count);
 }
 
 HRESULT MemoryDevice::SetVertexShaderConstantI(UINT start, const int* data, UINT count) {
-    log_.Add("SetVertexShaderConstantI", start,
-             Logged(state_.vertexIntConstants, 4, start, data, count), count);
-    return Store(state_.vertexIntConstants, 4, start, data, count);
+    return Store(log_, "SetVertexShaderConstantI", state_.vertexIntConstants, 4, start, data,
+                 count);
 }
 
 HRESULT MemoryDevice::GetVertexShaderConstantI(UINT start, int* data, UINT count) {
-    log_.Add("GetVertexShaderConstantI", start, count);
-    return Load(state_.vertexIntConstants, 4, start, data, count);
+    return Load(log_, "GetVertexShaderConstantI", state_.vertexIntConstants, 4, start, data, count);
 }
 
 HRESULT MemoryDevice::SetVertexShaderConstantB(UINT start, const BOOL* data, UINT count) {
-    log_.Add("SetVertexShaderConstantB", start,
-             Logged(state_.vertexBoolConstants, 1, start, data, count), count);
-    return Store(state_.vertexBoolConstants, 1, start, data, count);
+    return Store(log_, "SetVertexShaderConstantB", state_.vertexBoolConstants, 1, start, data,
+                 count);
 }
 
 HRESULT MemoryDevice::GetVertexShaderConstantB(UINT start, BOOL* data, UINT count) {
-    log_.Add("GetVertexShaderConstantB", start, count);
-    return Load(state_.vertexBoolConstants, 1, start, data, count);
+    return Load(log_, "GetVertexShaderConstantB", state_.vertexBoolConstants, 1, start, data,
+                count);
 }
 
 HRESULT MemoryDevice::SetPixelShaderConstantF(UINT start, const float* data, UINT count) {
-    log_.Add("SetPixelShaderConstantF", start, Logged(state_.pixelConstants, 4, start, data, count),
-             count);
-    return Store(state_.pixelConstants, 4, start, data, count);
+    return Store(log_, "SetPixelShaderConstantF", state_.pixelConstants, 4, start, data, count);
 }
 
 HRESULT MemoryDevice::GetPixelShaderConstantF(UINT start, float* data, UINT count) {
-    log_.Add("GetPixelShaderConstantF", start, count);
-    return Load(state_.pixelConstants, 4, start, data, count);
+    return Load(log_, "GetPixelShaderConstantF", state_.pixelConstants, 4, start, data, count);
 }
 
 HRESULT MemoryDevice::SetPixelShaderConstantI(UINT start, const int* data, UINT count) {
-    log_.Add("SetPixelShaderConstantI", start,
-             Logged(state_.pixelIntConstants, 4, start, data, count), count);
-    return Store(state_.pixelIntConstants, 4, start, data, count);
+    return Store(log_, "SetPixelShaderConstantI", state_.pixelIntConstants, 4, start, data, count);
 }
 
 HRESULT MemoryDevice::GetPixelShaderConstantI(UINT start, int* data, UINT count) {
-    log_.Add("GetPixelShaderConstantI", start, count);
-    return Load(state_.pixelIntConstants, 4, start, data, count);
+    return Load(log_, "GetPixelShaderConstantI", state_.pixelIntConstants, 4, start, data, count);
 }
 
 HRESULT MemoryDevice::SetPixelShaderConstantB(UINT start, const BOOL* data, UINT count) {
-    log_.Add("SetPixelShaderConstantB", start,
-             Logged(state_.pixelBoolConstants, 1, start, data, count), count);
-    return Store(state_.pixelBoolConstants, 1, start, data, count);
+    return Store(log_, "SetPixelShaderConstantB", state_.pixelBoolConstants, 1, start, data, count);
 }
 
 HRESULT MemoryDevice::GetPixelShaderConstantB(UINT start, BOOL* data, UINT count) {
-    log_.Add("GetPixelShaderConstantB", start, count);
-    return Load(state_.pixelBoolConstants, 1, start, data, count);
+    return Load(log_, "GetPixelShaderConstantB", state_.pixelBoolConstants, 1, start, data, count);
 }
 
 } // namespace plat::memd3d

@@ -1,32 +1,15 @@
-// The hub on the memory device with an 800x600 viewport and an active camera,
-// the input devices fed by scripted SDL key events, and the console
-// initialised from the GUI content folder with the GUI's font at a quarter of
-// its size (8-pixel letters); the working folder is put back after each test.
+// The GUI tests' hub with the console initialised from the GUI content folder
+// with the GUI's font at a quarter of its size (8-pixel letters).
 #pragma once
 
-#include "engine/core/QVViewport.h"
-#include "engine/core/input/QVHostLink.h"
-#include "tests/engine/core/gui/GuiCamera.h"
-#include "tests/engine/core/hub/HubFixture.h"
-#include "tests/support/ScriptedInput.h"
+#include "tests/engine/core/gui/GuiHubFixture.h"
 
-#include <SDL.h>
-
-#include <filesystem>
 #include <string>
 
-class ConsoleTest : public HubTest {
+class ConsoleTest : public GuiHubTest {
 protected:
     void SetUp() override {
-        HubTest::SetUp();
-        folder = std::filesystem::current_path();
-        Quorvane::HostLink().appActive = 1;
-        Quorvane::HostLink().windowed = 1;
-        Start();
-        viewport.Open(0, 0, 799, 599);
-        QV.activeViewport = &viewport;
-        MakeGuiCamera();
-        QV.input.InitializeDevices();
+        GuiHubTest::SetUp();
         QV.console = Quorvane::QVConsole{};
         QV.console.SetPath(GuiFolder());
         QV.console.Initialize(16, 0.25f, "prototype.pft", "ConsoleBack.tga", "ConsoleLine.tga");
@@ -35,14 +18,8 @@ protected:
     void TearDown() override {
         QV.console.CloseConsole();
         QV.console = Quorvane::QVConsole{};
-        QV.activeCamera = nullptr;
-        QV.input.FreeDevices();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        std::filesystem::current_path(folder);
-        HubTest::TearDown();
+        GuiHubTest::TearDown();
     }
-
-    static std::string GuiFolder() { return std::string(VUX_FIXTURES_DIR) + "/../../content/Gui"; }
 
     // One frame of the host: the devices are read, then the console updates.
     static void Step(float elapsed = 1.0f) {
@@ -109,7 +86,4 @@ protected:
         Tap(code);
         Step();
     }
-
-    std::filesystem::path folder;
-    Quorvane::QVViewport viewport;
 };

@@ -1,18 +1,9 @@
-// The hub on the memory device with an 800x600 viewport and an active camera,
-// the mouse device fed by scripted SDL events, a GUI mouse and one window
-// named "main". The GUI folder is content/Gui, where the build puts the GUI's
-// font "prototype.pft".
+// The GUI tests' hub with the mouse kept inside the viewport, a GUI mouse and
+// one window named "main", the GUI loading from content/Gui.
 #pragma once
 
-#include "engine/core/QVViewport.h"
-#include "engine/core/input/QVHostLink.h"
-#include "tests/engine/core/gui/GuiCamera.h"
-#include "tests/engine/core/hub/HubFixture.h"
-#include "tests/support/ScriptedInput.h"
+#include "tests/engine/core/gui/GuiHubFixture.h"
 
-#include <SDL.h>
-
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -27,20 +18,12 @@ public:
     int paints = 0;
 };
 
-class GuiTest : public HubTest {
+class GuiTest : public GuiHubTest {
 protected:
     void SetUp() override {
-        HubTest::SetUp();
-        folder = std::filesystem::current_path();
-        Quorvane::HostLink().appActive = 1;
-        Quorvane::HostLink().windowed = 1;
-        Start();
-        viewport.Open(0, 0, 799, 599);
-        QV.activeViewport = &viewport;
-        MakeGuiCamera();
-        QV.input.InitializeDevices();
+        GuiHubTest::SetUp();
         QV.input.FindFirstDevice(Quorvane::INPUT_DEVICE_MOUSE)->SetMouseBounds(0, 0, 799, 599);
-        QV.gui.SetPath(std::string(VUX_FIXTURES_DIR) + "/../../content/Gui");
+        QV.gui.SetPath(GuiFolder());
         mouse = std::make_unique<Quorvane::QVGUIMouse>();
         QV.gui.mouse = mouse.get();
         window = QV.gui.WindowCreate("Main");
@@ -52,11 +35,7 @@ protected:
         QV.gui.currentWindow = nullptr;
         mouse.reset();
         QV.console.isOpen = 0;
-        QV.activeCamera = nullptr;
-        QV.input.FreeDevices();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        std::filesystem::current_path(folder);
-        HubTest::TearDown();
+        GuiHubTest::TearDown();
     }
 
     // Puts the mouse at (x, y) with the left button up or down, then runs a frame.
@@ -88,8 +67,6 @@ protected:
         return box;
     }
 
-    std::filesystem::path folder;
-    Quorvane::QVViewport viewport;
     std::unique_ptr<Quorvane::QVGUIMouse> mouse;
     Quorvane::QVGUIWindow* window = nullptr;
 };
