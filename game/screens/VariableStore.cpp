@@ -73,11 +73,16 @@ void VariableStore::StoreNumber(const std::string& name, int32_t value, bool wri
         GameIniSetInt(kSection, name.c_str(), value);
 }
 
-void VariableStore::SetText(const std::string& name, const std::string& text) {
+void VariableStore::StoreByKind(const std::string& name, const std::string& text,
+                                bool writeThrough) {
     if (name.starts_with('#'))
-        StoreNumber(name, DecimalToInt(text.c_str()), true);
+        StoreNumber(name, DecimalToInt(text.c_str()), writeThrough);
     else
-        StoreText(name, text, true);
+        StoreText(name, text, writeThrough);
+}
+
+void VariableStore::SetText(const std::string& name, const std::string& text) {
+    StoreByKind(name, text, true);
 }
 
 void VariableStore::SetNumber(const std::string& name, int32_t value) {
@@ -85,10 +90,7 @@ void VariableStore::SetNumber(const std::string& name, int32_t value) {
 }
 
 void VariableStore::SetLocal(const std::string& name, const std::string& text) {
-    if (name.starts_with('#'))
-        StoreNumber(name, DecimalToInt(text.c_str()), false);
-    else
-        StoreText(name, text, false);
+    StoreByKind(name, text, false);
 }
 
 void VariableStore::SetNumberLocal(const std::string& name, int32_t value) {

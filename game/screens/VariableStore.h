@@ -48,7 +48,9 @@ public:
     // The same without writing to the settings.
     void SetLocal(const std::string& name, const std::string& text);
     void SetNumberLocal(const std::string& name, int32_t value);
-    // "$" or "#" in front of a predefined name; memory only.
+    // "$" or "#" in front of a predefined name (the computed names at the
+    // end carry their "$" already); memory only. An index outside the table
+    // stores nothing and reads as missing, with a log line.
     void SetTextByIndex(int index, const std::string& text);
     void SetNumberByIndex(int index, int32_t value);
 
@@ -96,6 +98,8 @@ private:
     // Memory first, then the settings unless a battle frame runs.
     void StoreText(const std::string& name, const std::string& text, bool writeThrough);
     void StoreNumber(const std::string& name, int32_t value, bool writeThrough);
+    // A "#" name takes the text's decimal value, any other name the text.
+    void StoreByKind(const std::string& name, const std::string& text, bool writeThrough);
     static bool WritesThrough(const std::string& name);
 
     std::unordered_map<std::string, int32_t> numbers_;
