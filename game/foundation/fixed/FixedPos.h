@@ -64,6 +64,7 @@ struct FixedPos {
         return x.raw >= FromInt(n).raw;
     }
     static bool LessThanReal(FixedPos x, double d) { return x.raw < FromDouble(d).raw; }
+    static bool GreaterThanReal(FixedPos x, double d) { return x.raw > FromDouble(d).raw; }
     static bool GreaterOrEqualFloat(FixedPos x, float f) { return x.raw >= FromFloat(f).raw; }
 
     constexpr FixedPos& operator+=(FixedPos b) { return *this = Sum(*this, b); }

@@ -1,0 +1,3 @@
+#include "game/app/core/GameApp.h"
+
+GameApp App;
