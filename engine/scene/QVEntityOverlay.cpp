@@ -5,7 +5,7 @@
 #include "engine/scene/QVEntity.h"
 #include "engine/scene/QVObject.h"
 #include "engine/scene/QVSceneMath.h"
-#include "engine/world/QVRay.h"
+#include "engine/world/collision/QVRay.h"
 
 namespace Quorvane {
 namespace {

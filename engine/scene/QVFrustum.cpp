@@ -3,17 +3,10 @@
 #include <cmath>
 
 namespace Quorvane {
-namespace {
-
-float Distance(const QVPlane& p, float x, float y, float z) {
-    return p.a * x + p.b * y + p.c * z + p.d;
-}
-
-} // namespace
 
 int32_t QVFrustum::ContainsBoundingSphere(const QVBoundingSphere& sphere) const {
     for (const QVPlane& plane : planes) {
-        const float dist = Distance(plane, sphere.centre.x, sphere.centre.y, sphere.centre.z);
+        const float dist = plane.DistanceFromPoint4(sphere.centre);
         if (dist < -sphere.radius) {
             return QV_OUTSIDE;
         }
@@ -29,7 +22,7 @@ int32_t QVFrustum::ContainsBoundingBox(const QVBoundingBox& box) const {
     for (const QVPlane& plane : planes) {
         int32_t inside = 0;
         for (const D3DXVECTOR4& corner : box.transformedCorners) {
-            if (Distance(plane, corner.x, corner.y, corner.z) >= 0.0f) {
+            if (plane.DistanceFromPoint4(corner) >= 0.0f) {
                 ++inside;
             }
         }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/scene/QVBoundingBox.h"
-#include "engine/world/QVPlane.h"
+#include "engine/world/collision/QVPlane.h"
 
 #include <cstdint>
 

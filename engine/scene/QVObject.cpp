@@ -1,7 +1,7 @@
 #include "engine/scene/QVObject.h"
 
 #include "engine/core/QVEngine.h"
-#include "engine/world/QVRay.h"
+#include "engine/world/collision/QVRay.h"
 
 #include <algorithm>
 #include <cctype>

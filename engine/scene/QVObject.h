@@ -19,6 +19,7 @@
 
 namespace Quorvane {
 
+class QVPolytope;
 class QVRay;
 
 // SetFaceFlags modes.
@@ -62,6 +63,10 @@ public:
     // The index (within its segment) of the nearest face hit by the ray among
     // the faces transformed this frame with no clipped corner, or -1.
     int32_t PickTriangle(float* distance, const QVRay& ray) const;
+    // The distinct planes of the segment's faces (through the corners'
+    // transformed positions, faces without them skipped); null, logged, for
+    // an index without a segment. Made with the collision primitives.
+    std::unique_ptr<QVPolytope> CreatePolytope(int32_t segmentIndex) const;
     // Releases every Direct3D buffer and the segment-buffer array.
     void FreeD3DPipelineData();
 

@@ -1,6 +1,6 @@
 #include "tests/engine/scene/SceneFixture.h"
 
-#include "engine/world/QVRay.h"
+#include "engine/world/collision/QVRay.h"
 
 #include <cmath>
 #include <cstring>

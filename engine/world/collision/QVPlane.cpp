@@ -1,4 +1,4 @@
-#include "engine/world/QVPlane.h"
+#include "engine/world/collision/QVPlane.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +40,22 @@ void QVPlane::Normalize() {
     b /= length;
     c /= length;
     d /= length;
+}
+
+float QVPlane::DistanceFromPoint(const D3DXVECTOR3& p) const {
+    return a * p.x + b * p.y + c * p.z + d;
+}
+
+float QVPlane::DistanceFromPoint4(const D3DXVECTOR4& p) const {
+    return DistanceFromPoint(D3DXVECTOR3(p.x, p.y, p.z));
+}
+
+QVHalfspace QVPlane::ClassifyPoint(const D3DXVECTOR4& p) const {
+    const float distance = DistanceFromPoint4(p);
+    if (distance < 0.0f) {
+        return QV_NEGATIVE_SIDE;
+    }
+    return distance > 0.0f ? QV_POSITIVE_SIDE : QV_ON_PLANE;
 }
 
 } // namespace Quorvane

@@ -5,7 +5,16 @@
 
 #include "platform/d3dx9/D3DXMath.h"
 
+#include <cstdint>
+
 namespace Quorvane {
+
+// The side of a plane a point lies on.
+enum QVHalfspace : int32_t {
+    QV_NEGATIVE_SIDE = -1,
+    QV_ON_PLANE = 0,
+    QV_POSITIVE_SIDE = 1,
+};
 
 class QVPlane {
 public:
@@ -16,6 +25,12 @@ public:
 
     // Divides all four by the normal's length; a zero normal zeroes the plane.
     void Normalize();
+    // n · p + d: a distance when the normal has unit length.
+    float DistanceFromPoint(const D3DXVECTOR3& p) const;
+    // The same for the first three components of p.
+    float DistanceFromPoint4(const D3DXVECTOR4& p) const;
+    // The sign of DistanceFromPoint4.
+    QVHalfspace ClassifyPoint(const D3DXVECTOR4& p) const;
 
     float a = 0.0f;
     float b = 0.0f;
