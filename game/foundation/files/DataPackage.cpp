@@ -168,7 +168,8 @@ void DataPackage::IndexDirectory() {
 }
 
 // The block after the first entry's data: sum low, stored length, build time
-// low. Without it the stored length stays 0, so the package opens as damaged.
+// low. Without it the stored length stays 0: Open returns false and the
+// package stays loaded.
 void DataPackage::ReadBlock() {
     const uint8_t* data = image_.Data();
     const uint64_t block =
