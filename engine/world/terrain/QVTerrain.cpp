@@ -231,8 +231,12 @@ bool QVTerrain::LoadHeightmap(const std::string& name) {
     if (!file.fopen(name)) {
         return false;
     }
-    const unsigned char* data = file.GetBuffer();
-    const int64_t size = file.GetSize();
+    const bool loaded = ReadHeightmap(file.GetBuffer(), file.GetSize());
+    file.fclose();
+    return loaded;
+}
+
+bool QVTerrain::ReadHeightmap(const unsigned char* data, int64_t size) {
     if (size < 8) {
         return false;
     }

@@ -186,6 +186,7 @@ private:
     void FindDirtyPatches(long row, long column);
     void ReleaseEffect();
     float HeightAt(long row, long column) const;
+    bool ReadHeightmap(const unsigned char* data, int64_t size);
     size_t GridIndex(long row, long column) const;
 
     std::list<std::unique_ptr<QVTerrainDecal>> decals_;
