@@ -1,7 +1,8 @@
 // Splat shader of the terrain. Each group of four splat textures is a weight
 // map over the whole terrain (gBMapN, on the second coordinate pair) whose
 // red, green and blue weigh three layer textures (gLMap3N to gLMap3N+2),
-// tiled over the grid by the first pair times gTexScale. The groups add up;
+// tiled over the grid by the first pair times gTexScale. Two groups fit the
+// device's eight texture units; they add up.
 // the sun from gDirToSunW, scaled by gTimeOfDay, lights the sum. The pixel
 // shader stays below version 3 so that the device's fog applies to it.
 
@@ -16,38 +17,22 @@ float gWeatherVisibility = 1.0;
 
 texture gBMap0;
 texture gBMap1;
-texture gBMap2;
-texture gBMap3;
 texture gLMap0;
 texture gLMap1;
 texture gLMap2;
 texture gLMap3;
 texture gLMap4;
 texture gLMap5;
-texture gLMap6;
-texture gLMap7;
-texture gLMap8;
-texture gLMap9;
-texture gLMap10;
-texture gLMap11;
 
 
-sampler sB0 = sampler_state { Texture = <gBMap0>; MinFilter = Linear; MagFilter = Linear; AddressU = Clamp; AddressV = Clamp; };
-sampler sB1 = sampler_state { Texture = <gBMap1>; MinFilter = Linear; MagFilter = Linear; AddressU = Clamp; AddressV = Clamp; };
-sampler sB2 = sampler_state { Texture = <gBMap2>; MinFilter = Linear; MagFilter = Linear; AddressU = Clamp; AddressV = Clamp; };
-sampler sB3 = sampler_state { Texture = <gBMap3>; MinFilter = Linear; MagFilter = Linear; AddressU = Clamp; AddressV = Clamp; };
+sampler sB0 = sampler_state { Texture = <gBMap0>; MinFilter = Linear; MagFilter = Linear; AddressU = Wrap; AddressV = Wrap; };
+sampler sB1 = sampler_state { Texture = <gBMap1>; MinFilter = Linear; MagFilter = Linear; AddressU = Wrap; AddressV = Wrap; };
 sampler sL0 = sampler_state { Texture = <gLMap0>; MinFilter = Linear; MagFilter = Linear; AddressU = Wrap; AddressV = Wrap; };
 sampler sL1 = sampler_state { Texture = <gLMap1>; MinFilter = Linear; MagFilter = Linear; AddressU = Wrap; AddressV = Wrap; };
 sampler sL2 = sampler_state { Texture = <gLMap2>; MinFilter = Linear; MagFilter = Linear; AddressU = Wrap; AddressV = Wrap; };
 sampler sL3 = sampler_state { Texture = <gLMap3>; MinFilter = Linear; MagFilter = Linear; AddressU = Wrap; AddressV = Wrap; };
 sampler sL4 = sampler_state { Texture = <gLMap4>; MinFilter = Linear; MagFilter = Linear; AddressU = Wrap; AddressV = Wrap; };
 sampler sL5 = sampler_state { Texture = <gLMap5>; MinFilter = Linear; MagFilter = Linear; AddressU = Wrap; AddressV = Wrap; };
-sampler sL6 = sampler_state { Texture = <gLMap6>; MinFilter = Linear; MagFilter = Linear; AddressU = Wrap; AddressV = Wrap; };
-sampler sL7 = sampler_state { Texture = <gLMap7>; MinFilter = Linear; MagFilter = Linear; AddressU = Wrap; AddressV = Wrap; };
-sampler sL8 = sampler_state { Texture = <gLMap8>; MinFilter = Linear; MagFilter = Linear; AddressU = Wrap; AddressV = Wrap; };
-sampler sL9 = sampler_state { Texture = <gLMap9>; MinFilter = Linear; MagFilter = Linear; AddressU = Wrap; AddressV = Wrap; };
-sampler sL10 = sampler_state { Texture = <gLMap10>; MinFilter = Linear; MagFilter = Linear; AddressU = Wrap; AddressV = Wrap; };
-sampler sL11 = sampler_state { Texture = <gLMap11>; MinFilter = Linear; MagFilter = Linear; AddressU = Wrap; AddressV = Wrap; };
 
 struct VS_IN {
     float3 position : POSITION;
@@ -79,16 +64,16 @@ float3 group(sampler weights, sampler a, sampler b, sampler c, float2 w, float2 
     return k.r * tex2D(a, uv).rgb + k.g * tex2D(b, uv).rgb + k.b * tex2D(c, uv).rgb;
 }
 
-float4 psTerrain(VS_OUT i) : COLOR {
+struct PS_IN {
+    float4 light : COLOR0;
+    float2 tiled : TEXCOORD0;
+    float2 weights : TEXCOORD1;
+};
+
+float4 psTerrain(PS_IN i) : COLOR {
     float3 colour = group(sB0, sL0, sL1, sL2, i.weights, i.tiled);
     if (gNumTex > 1) {
         colour += group(sB1, sL3, sL4, sL5, i.weights, i.tiled);
-    }
-    if (gNumTex > 2) {
-        colour += group(sB2, sL6, sL7, sL8, i.weights, i.tiled);
-    }
-    if (gNumTex > 3) {
-        colour += group(sB3, sL9, sL10, sL11, i.weights, i.tiled);
     }
     return float4(colour * i.light.rgb, 1.0);
 }

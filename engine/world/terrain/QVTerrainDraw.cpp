@@ -6,6 +6,7 @@
 #include "engine/scene/QVLight.h"
 #include "engine/world/terrain/QVTerrain.h"
 #include "platform/win32/MessageBox.h"
+#include "platform/win32/Path.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -67,16 +68,19 @@ void QVTerrain::LoadSplatTextures() {
     ReleaseEffect();
     const std::string path = std::string(QV.fileSystem.GetStartPath()) + "\\" + QV.world.dataPath +
                              "Shaders\\TerrainSplatter.fx";
+    if (std::FILE* probe = plat::OpenFile(path, "rb")) {
+        std::fclose(probe);
+    } else {
+        QV.MessageBoxA(nullptr, "Cannot file TerrainSplatter.fx", " ", MB_OK);
+    }
     ID3DXBuffer* errors = nullptr;
-    const HRESULT result = D3DXCreateEffectFromFileA(QV.device, path.c_str(), nullptr, nullptr, 0,
-                                                     nullptr, &effect, &errors);
-    if (FAILED(result)) {
+    if (FAILED(D3DXCreateEffectFromFileA(QV.device, path.c_str(), nullptr, nullptr, 0, nullptr,
+                                         &effect, &errors))) {
+        QV.LogMessage(QV_LOG_ERROR, "TerrainSplatter.fx: %s",
+                      errors ? static_cast<const char*>(errors->GetBufferPointer()) : "no effect");
         if (errors) {
-            QV.LogMessage(QV_LOG_ERROR, "TerrainSplatter.fx: %s",
-                          static_cast<const char*>(errors->GetBufferPointer()));
             errors->Release();
         }
-        QV.MessageBoxA(nullptr, "Cannot file TerrainSplatter.fx", " ", MB_OK);
         effect = nullptr;
         return;
     }

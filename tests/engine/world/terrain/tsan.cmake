@@ -1,4 +1,6 @@
 # Ground heights read on several threads under ThreadSanitizer.
 vux_tsan_test(tsan_terrain_heights
   ${CMAKE_SOURCE_DIR}/tests/engine/world/terrain/HeightThreadsTest.cpp)
-target_link_libraries(tsan_terrain_heights PRIVATE Quorvane6_8)
+if(TARGET tsan_terrain_heights)
+  target_link_libraries(tsan_terrain_heights PRIVATE Quorvane6_8)
+endif()
