@@ -209,9 +209,8 @@ void QVTerrain::RenderTnLTerrain() {
     effect->BeginPass(0);
     RecurseQuadTree(patchRoot);
     effect->EndPass();
+    // Ending the effect puts back the states and textures its pass set.
     effect->End();
-    // The effect set the device behind the caches' back.
-    QV.GetDeviceStates(QV.device);
 }
 
 void QVTerrain::DrawPatchSplatPS(QV_TERRAIN_PATCH* patch) {
