@@ -53,7 +53,7 @@ QVTerrain::~QVTerrain() {
         QV.gameEngine.FreeQuadTree();
         QV.gameEngine.terrain = nullptr;
     } else {
-        QV.gameEngine.RecurseDeleteQuadTree(quadTreeRoot);
+        DeleteQuadTree(quadTreeRoot);
     }
 }
 
