@@ -1,11 +1,15 @@
 // Draws per second on each device backend: frames of small textured
-// pre-transformed triangles drawn from caller memory. The gl backend needs a
-// display or SDL_VIDEODRIVER=offscreen.
+// pre-transformed triangles drawn from caller memory; the gl backend also
+// against the same frames issued straight to OpenGL, with the ratio of their
+// times per draw. The gl backend needs a display or SDL_VIDEODRIVER=offscreen.
+#include "bench/platform/RawGlScene.h"
 #include "platform/d3d9/D3D9.h"
+#include "platform/d3d9/gl/GlApi.h"
 #include "platform/d3d9/memory/MemoryDevice.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace {
@@ -98,5 +102,37 @@ void BM_DrawsGlDevice(benchmark::State& state) {
     DrawSmallTexturedTriangles(state, "gl");
 }
 BENCHMARK(BM_DrawsGlDevice)->Unit(benchmark::kMillisecond);
+
+// Each iteration draws one frame through the gl device and one straight to
+// OpenGL, both finished before the clock stops.
+void BM_DrawsGlDeviceAgainstRawGl(benchmark::State& state) {
+    Scene scene("gl");
+    RawGlScene raw(640, 480, kDrawsPerFrame);
+    if (!scene.device || !raw.Ready()) {
+        state.SkipWithError("no OpenGL device or context");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration device{};
+    Clock::duration baseline{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        scene.Frame();
+        glFinish();
+        const auto middle = Clock::now();
+        raw.Frame();
+        baseline += Clock::now() - middle;
+        device += middle - start;
+    }
+    const double draws = static_cast<double>(state.iterations()) * kDrawsPerFrame;
+    const auto perDraw = [&](Clock::duration total) {
+        return std::chrono::duration<double, std::nano>(total).count() / draws;
+    };
+    state.counters["device_ns_per_draw"] = perDraw(device);
+    state.counters["raw_gl_ns_per_draw"] = perDraw(baseline);
+    state.counters["ratio"] = perDraw(device) / perDraw(baseline);
+    state.SetItemsProcessed(state.iterations() * kDrawsPerFrame);
+}
+BENCHMARK(BM_DrawsGlDeviceAgainstRawGl)->Unit(benchmark::kMillisecond);
 
 } // namespace
