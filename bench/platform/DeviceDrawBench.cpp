@@ -14,11 +14,6 @@
 
 namespace {
 
-struct Vertex {
-    float x, y, z, rhw;
-    D3DCOLOR colour;
-    float u, v;
-};
 constexpr DWORD kFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 constexpr int kDrawsPerFrame = 2000;
 
@@ -67,12 +62,9 @@ struct Scene {
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
         device->BeginScene();
         for (int i = 0; i < kDrawsPerFrame; ++i) {
-            const float x = static_cast<float>(i % 60) * 10.0f;
-            const float y = static_cast<float>(i / 60) * 10.0f;
-            const Vertex triangle[3] = {{x, y, 0.5f, 1, 0xFFFFFFFF, 0, 0},
-                                        {x + 8, y, 0.5f, 1, 0xFFFFFFFF, 1, 0},
-                                        {x, y + 8, 0.5f, 1, 0xFFFFFFFF, 0, 1}};
-            device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(Vertex));
+            BenchVertex triangle[3];
+            BenchTriangle(i, triangle);
+            device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(BenchVertex));
         }
         device->EndScene();
         device->Present(nullptr, nullptr, nullptr, nullptr);

@@ -2,16 +2,11 @@
 
 #include "platform/d3d9/gl/GlApi.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace {
-
-struct Vertex {
-    float x, y, z, rhw;
-    uint32_t colour; // B, G, R, A bytes, as Direct3D colours lie in memory
-    float u, v;
-};
 
 constexpr const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec4 position;
@@ -63,6 +58,14 @@ GLuint Program() {
 
 } // namespace
 
+void BenchTriangle(int i, BenchVertex (&out)[3]) {
+    const float x = static_cast<float>(i % 60) * 10.0f;
+    const float y = static_cast<float>(i / 60) * 10.0f;
+    out[0] = {x, y, 0.5f, 1, 0xFFFFFFFF, 0, 0};
+    out[1] = {x + 8, y, 0.5f, 1, 0xFFFFFFFF, 1, 0};
+    out[2] = {x, y + 8, 0.5f, 1, 0xFFFFFFFF, 0, 1};
+}
+
 RawGlScene::RawGlScene(int width, int height, int drawsPerFrame)
     : context_(plat::gld3d::GlContext::Open(nullptr)), width_(width), height_(height),
       draws_(drawsPerFrame) {
@@ -89,14 +92,14 @@ RawGlScene::RawGlScene(int width, int height, int drawsPerFrame)
     glBindVertexArray(layout_);
     glGenBuffers(1, &buffer_);
     glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Vertex) * 3 * draws_), nullptr,
-                 GL_STREAM_DRAW);
-    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(BenchVertex) * 3 * draws_),
+                 nullptr, GL_STREAM_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(BenchVertex));
     glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, nullptr);
     glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<const void*>(offsetof(Vertex, colour)));
+                          reinterpret_cast<const void*>(offsetof(BenchVertex, colour)));
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(Vertex, u)));
+                          reinterpret_cast<const void*>(offsetof(BenchVertex, u)));
     for (GLuint attribute = 0; attribute < 3; ++attribute) {
         glEnableVertexAttribArray(attribute);
     }
@@ -135,11 +138,8 @@ void RawGlScene::Frame() {
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     for (int i = 0; i < draws_; ++i) {
-        const float x = static_cast<float>(i % 60) * 10.0f;
-        const float y = static_cast<float>(i / 60) * 10.0f;
-        const Vertex triangle[3] = {{x, y, 0.5f, 1, 0xFFFFFFFF, 0, 0},
-                                    {x + 8, y, 0.5f, 1, 0xFFFFFFFF, 1, 0},
-                                    {x, y + 8, 0.5f, 1, 0xFFFFFFFF, 0, 1}};
+        BenchVertex triangle[3];
+        BenchTriangle(i, triangle);
         glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(sizeof triangle * i),
                         sizeof triangle, triangle);
         glDrawArrays(GL_TRIANGLES, i * 3, 3);

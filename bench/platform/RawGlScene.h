@@ -5,7 +5,19 @@
 
 #include "platform/d3d9/gl/GlContext.h"
 
+#include <cstdint>
 #include <memory>
+
+// A pre-transformed vertex with a colour (B, G, R, A bytes, as Direct3D
+// colours lie in memory) and one coordinate pair.
+struct BenchVertex {
+    float x, y, z, rhw;
+    uint32_t colour;
+    float u, v;
+};
+
+// The frame's triangle number `i`: 8 pixels wide, on a grid of 60 a row.
+void BenchTriangle(int i, BenchVertex (&out)[3]);
 
 class RawGlScene {
 public:

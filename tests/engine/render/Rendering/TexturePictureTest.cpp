@@ -57,26 +57,40 @@ TEST_F(TextureTest, ReducedPalettisedLevelsTakeTheClosestPaletteColour) {
 
 class BumpTest : public TextureTest {
 protected:
-    // A 4x4 height picture whose palette's first component is the index.
-    static QVSurface* Heights() {
-        return Indexed(4, 4, {0, 10, 20, 30, 5, 5, 5, 5, 0, 8, 0, 8, 1, 2, 3, 4});
+    void TearDown() override {
+        if (heights) {
+            heights->Release();
+            QV.DeleteSurface(heights);
+        }
+        TextureTest::TearDown();
     }
-    static void HeightPalette(Palette& palette) {
+
+    // Starts the hub with a 4x4 height picture whose palette's first
+    // component is the index.
+    void StartWithHeights() {
+        Start();
         std::memset(palette, 0, sizeof(Palette));
         for (int32_t i = 0; i < 64; ++i) {
             palette[i][0] = static_cast<uint8_t>(i);
         }
+        heights = Indexed(4, 4, {0, 10, 20, 30, 5, 5, 5, 5, 0, 8, 0, 8, 1, 2, 3, 4});
     }
+
+    QVTexture* Converted(int32_t setting) {
+        QVTexture* texture = NewTexture(setting);
+        EXPECT_TRUE(texture->ConvertTexture(heights, palette));
+        return texture;
+    }
+
+    Palette palette;
+    QVSurface* heights = nullptr;
 };
 
 TEST_F(BumpTest, HeightPicturesBecomeDuDvMaps) {
     Script().formats.push_back({D3DFMT_L6V5U5, D3DRTYPE_TEXTURE, 0});
-    Start();
-    Palette palette;
-    HeightPalette(palette);
-    QVSurface* surface = Heights();
-    QVTexture* v8u8 = NewTexture(15);
-    ASSERT_TRUE(v8u8->ConvertTexture(surface, palette));
+    StartWithHeights();
+    QVTexture* v8u8 = Converted(15);
+    ASSERT_NE(v8u8->texture, nullptr);
     EXPECT_EQ(FormatOf(v8u8), D3DFMT_V8U8);
     EXPECT_EQ(v8u8->heightMapFlag, 0);
     const Bytes bytes = Level(v8u8->texture, 0, 8);
@@ -87,30 +101,23 @@ TEST_F(BumpTest, HeightPicturesBecomeDuDvMaps) {
     EXPECT_EQ(Bytes(bytes.begin() + 20, bytes.begin() + 22), (Bytes{8, 2}));
     EXPECT_EQ(Bytes(bytes.begin() + 30, bytes.begin() + 32), (Bytes{255, 4}));
 
-    QVTexture* l6v5u5 = NewTexture(13);
-    ASSERT_TRUE(l6v5u5->ConvertTexture(surface, palette));
+    QVTexture* l6v5u5 = Converted(13);
+    ASSERT_NE(l6v5u5->texture, nullptr);
     EXPECT_EQ(FormatOf(l6v5u5), D3DFMT_L6V5U5);
     const std::vector<uint16_t> words = Words(Level(l6v5u5->texture, 0, 8));
     EXPECT_EQ(words[1], 0x801D);
     EXPECT_EQ(words[10], 0x8001);
-    surface->Release();
-    QV.DeleteSurface(surface);
 }
 
 TEST_F(BumpTest, WithoutTheBumpFormatTheHeightsBecomeAPlainTexture) {
     std::erase_if(Script().formats, [](const auto& f) { return f.format == D3DFMT_V8U8; });
-    Start();
-    Palette palette;
-    HeightPalette(palette);
-    QVSurface* surface = Heights();
-    QVTexture* texture = NewTexture(15);
-    ASSERT_TRUE(texture->ConvertTexture(surface, palette));
+    StartWithHeights();
+    QVTexture* texture = Converted(15);
+    ASSERT_NE(texture->texture, nullptr);
     EXPECT_EQ(FormatOf(texture), D3DFMT_R5G6B5);
     EXPECT_EQ(texture->format, 0);
     // Height 10 of 63 is red 40: R5G6B5 (40 >> 3) << 11.
     EXPECT_EQ(Words(Level(texture->texture, 0, 8))[1], 5 << 11);
-    surface->Release();
-    QV.DeleteSurface(surface);
     EXPECT_FALSE(NewTexture(15)->InitBumpMap(nullptr, 15, D3DFMT_V8U8, palette));
     EXPECT_EQ(fatal.errors(), (std::vector<std::string>{"Bump map image not loaded|InitBump"}));
 }
