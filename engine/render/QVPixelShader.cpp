@@ -85,9 +85,7 @@ float* QVPixelShader::Stage(long index) {
     if (!constant || constant->source != kValueSource) {
         return nullptr;
     }
-    if (constant->reg < 0 || constant->reg >= kShaderRegisters) {
-        QV.LogMessage(QV_LOG_WARNING, "Pixel shader %s: constant register %d is out of range",
-                      name.c_str(), constant->reg);
+    if (!RegistersFit(constant->reg, 1)) {
         return nullptr;
     }
     float* staged = QV.pixelShaderConstants[constant->reg];

@@ -49,6 +49,14 @@ void QVShader::ShowRefusal(const char* text, HRESULT result) {
     QV.MessageBoxA(QV.hWnd, text, QV.GetErrorString(result), kCompilerBoxStyle);
 }
 
+bool QVShader::RegistersFit(int32_t reg, long count) const {
+    if (reg >= 0 && reg + count <= kShaderRegisters) {
+        return true;
+    }
+    QV.LogMessage(QV_LOG_WARNING, "Register %d out of range: %s", reg, name.c_str());
+    return false;
+}
+
 void QVShader::ReleaseTable() {
     if (constantTable) {
         constantTable->Release();

@@ -83,6 +83,9 @@ protected:
     // "Invalid Shader!"-style box captioned with the device's error name.
     static void ShowRefusal(const char* text, HRESULT result);
     void ReleaseTable();
+    // Whether `count` registers from `reg` lie in the staging arrays; logged
+    // when not.
+    bool RegistersFit(int32_t reg, long count) const;
 };
 
 } // namespace Quorvane

@@ -110,11 +110,7 @@ void QVVertexShader::InitializeConstant(long index) {
     if (floats == 0) {
         return;
     }
-    if (constant->reg < 0 || constant->reg + floats / 4 > kShaderRegisters) {
-        QV.LogMessage(
-            QV_LOG_WARNING,
-            "Vertex shader %s: constant register %d and the %ld after it are out of range",
-            name.c_str(), constant->reg, floats / 4 - 1);
+    if (!RegistersFit(constant->reg, floats / 4)) {
         return;
     }
     float* staged = QV.vertexShaderConstants[constant->reg];
