@@ -2,6 +2,7 @@
 // constants fed from their sources, a bone palette, an effect's automatic
 // parameters, and what the screen shows.
 #include "GlPipelineFixture.h"
+#include "ShaderFixture.h"
 #include "engine/render/QVPixelShader.h"
 #include "engine/scene/QVEntity.h"
 #include "engine/scene/QVObject.h"
@@ -38,9 +39,7 @@ D3DXMATRIX Place(float scale, float x, float y) {
 
 void SetSource(Quorvane::QVShader& shader, const char* text) {
     shader.kind = Quorvane::QV_SHADER_HLSL;
-    shader.sourceSize = static_cast<int32_t>(std::strlen(text) + 1);
-    shader.source = static_cast<char*>(QV.malloc(shader.sourceSize));
-    std::memcpy(shader.source, text, static_cast<size_t>(shader.sourceSize));
+    SetShaderSource(shader, text);
 }
 
 void Name(Quorvane::QV_VERTEX_SHADER_CONSTANT* constant, int32_t source, const char* name) {

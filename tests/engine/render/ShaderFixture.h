@@ -38,6 +38,14 @@ struct ManualClock {
 
 using Register = std::array<float, 4>;
 
+// Gives the shader a copy of the text as its source.
+inline void SetShaderSource(Quorvane::QVShader& shader, const std::string& text) {
+    QV.free(shader.source);
+    shader.sourceSize = static_cast<int32_t>(text.size() + 1);
+    shader.source = static_cast<char*>(QV.malloc(shader.sourceSize));
+    std::memcpy(shader.source, text.c_str(), text.size() + 1);
+}
+
 class ShaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -77,12 +85,8 @@ protected:
         QV.timer.GetTicks();
     }
 
-    // Gives the shader a copy of the text as its source.
     static void SetSource(Quorvane::QVShader& shader, const std::string& text) {
-        QV.free(shader.source);
-        shader.sourceSize = static_cast<int32_t>(text.size() + 1);
-        shader.source = static_cast<char*>(QV.malloc(shader.sourceSize));
-        std::memcpy(shader.source, text.c_str(), text.size() + 1);
+        SetShaderSource(shader, text);
     }
 
     static Quorvane::QV_VERTEX_SHADER_CONSTANT* AddConstant(Quorvane::QVShader& shader, int32_t reg,

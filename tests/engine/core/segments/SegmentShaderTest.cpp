@@ -3,6 +3,7 @@
 #include "engine/scene/QVObject.h"
 #include "engine/scene/QVSegment.h"
 #include "tests/engine/core/segments/SegmentFixture.h"
+#include "tests/engine/render/ShaderFixture.h"
 
 #include <cstring>
 
@@ -11,11 +12,8 @@ namespace {
 using Quorvane::QVPixelShader;
 using Quorvane::QVVertexShader;
 
-// A shader's source from a text (the hub's allocator owns it).
 void SetSource(Quorvane::QVShader& shader, const std::string& text) {
-    shader.sourceSize = static_cast<int32_t>(text.size() + 1);
-    shader.source = static_cast<char*>(QV.malloc(shader.sourceSize));
-    std::memcpy(shader.source, text.c_str(), text.size() + 1);
+    SetShaderSource(shader, text);
 }
 
 class SegmentShaderTest : public SegmentTest {
