@@ -25,7 +25,7 @@ void ReadGunColumns(std::string& line, Weapon& w, const ArtyTables& arty) {
         share = FixedPos::DivInt(TakeFixedField(line), 100);
     w.fireTable = arty.FireTableIndex(TakeTextField(line));
     for (int32_t& munition : w.munitions)
-        munition = arty.MunitionIndexByName(TakeTextField(line));
+        munition = arty.MunitionIndexByName(TakeKeyField(line));
 }
 
 Weapon ReadWeapon(std::string& line, bool guns, const ArtyTables& arty) {

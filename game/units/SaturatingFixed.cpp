@@ -4,9 +4,9 @@
 
 namespace {
 
-int32_t CeilWhole(__int128 raw) {
-    const __int128 one = FixedPos::One;
-    const __int128 whole = raw / one + (raw % one > 0 ? 1 : 0);
+// numerator / denominator rounded up, held in the int32 range.
+int32_t CeilQuotient(__int128 numerator, __int128 denominator) {
+    const __int128 whole = numerator / denominator + (numerator % denominator > 0 ? 1 : 0);
     return static_cast<int32_t>(std::clamp<__int128>(whole, INT32_MIN, INT32_MAX));
 }
 
@@ -19,9 +19,12 @@ FixedPos FixedMulSaturated(FixedPos a, FixedPos b) {
 }
 
 int32_t WholeRoundedUp(FixedPos value, int32_t factor) {
-    return CeilWhole(static_cast<__int128>(value.raw) * factor);
+    constexpr int64_t kPlaces = 10000;
+    const __int128 half = value.raw < 0 ? -FixedPos::One / 2 : FixedPos::One / 2;
+    const __int128 places = (static_cast<__int128>(value.raw) * kPlaces + half) / FixedPos::One;
+    return CeilQuotient(places * factor, kPlaces);
 }
 
 int32_t CeilToInt(FixedPos value) {
-    return CeilWhole(value.raw);
+    return CeilQuotient(value.raw, FixedPos::One);
 }

@@ -8,8 +8,10 @@
 // The fixed-point product truncated toward zero (as FixedMul), held at
 // FixedMax or its negative when it does not fit.
 FixedPos FixedMulSaturated(FixedPos a, FixedPos b);
-// value x factor rounded up to a whole number, held in the int32 range (the
-// tables' "x 10 rounded up" and "x 1000 rounded up").
+// A table's decimal (four places at most) times factor, rounded up to a whole
+// number and held in the int32 range: the value is first taken to its four
+// places, so that 0.3 read as a fixed-point number a hair above it still
+// gives 300 per mille.
 int32_t WholeRoundedUp(FixedPos value, int32_t factor);
 // Rounded up to a whole number, held in the int32 range.
 int32_t CeilToInt(FixedPos value);
