@@ -63,13 +63,7 @@ void Arsenal::ReadRows(CWFile& file, bool guns, const ArtyTables& arty) {
     std::string line;
     ReadTextLine(line, file, false);
     while (ReadTableRow(file, line)) {
-        Weapon w = ReadWeapon(line, guns, arty);
-        const auto same = std::find_if(weapons.begin(), weapons.end(),
-                                       [&](const Weapon& old) { return old.name == w.name; });
-        if (same == weapons.end())
-            weapons.push_back(std::move(w));
-        else
-            *same = std::move(w);
+        ReplaceOrAppendByName(weapons, ReadWeapon(line, guns, arty));
     }
 }
 

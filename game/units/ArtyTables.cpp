@@ -53,14 +53,8 @@ void ArtyTables::ReadMunitionRows(CWFile& file) {
     std::string line;
     ReadTextLine(line, file, false);
     while (ReadTableRow(file, line)) {
-        Munition m = ReadMunition(line);
-        const auto same = std::find_if(munitions.begin(), munitions.end(),
-                                       [&](const Munition& old) { return old.name == m.name; });
-        m.index = static_cast<int32_t>(same - munitions.begin());
-        if (same == munitions.end())
-            munitions.push_back(std::move(m));
-        else
-            *same = std::move(m);
+        const size_t position = ReplaceOrAppendByName(munitions, ReadMunition(line));
+        munitions[position].index = static_cast<int32_t>(position);
     }
 }
 
