@@ -1,7 +1,15 @@
 // The application object: one record that every part of the game reaches
-// through the global `App`. For now it holds what the screens read: the UI
-// variable store and whether the current frame runs a battle.
+// through the global `App`. For now it holds what the screens read (the UI
+// variable store and whether the current frame runs a battle) and the rule
+// tables of the units.
 #pragma once
+#include "game/units/Arsenal.h"
+#include "game/units/ArtyTables.h"
+#include "game/units/FormationTable.h"
+#include "game/units/StateTables.h"
+#include "game/units/UnitAttributeTable.h"
+
+#include <cstdint>
 
 class VariableStore;
 
@@ -11,6 +19,19 @@ struct GameApp {
     // Set while the frame driver runs a battle frame, clear in menu frames;
     // the store writes variables through to the settings only while clear.
     bool inBattleFrame = false;
+
+    // The rule tables: rebuilt at scenario start (drills, attributes, state
+    // tables) and with the map (artillery tables, then the arsenal).
+    FormationTable drills;
+    UnitAttributeTable unitAttributes;
+    StateTables stateTables;
+    ArtyTables artyTables;
+    Arsenal arsenal;
+    // Men per figure of infantry, cavalry and artillery until scenario start
+    // sets them.
+    int32_t infantryMenPerFigure = 6;
+    int32_t cavalryMenPerFigure = 6;
+    int32_t artilleryMenPerFigure = 30;
 };
 
 extern GameApp App;
