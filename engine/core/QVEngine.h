@@ -31,6 +31,7 @@
 #include "engine/render/QVRenderStyle.h"
 #include "engine/scene/QVLight.h"
 #include "engine/scene/QVSelectionTest.h"
+#include "engine/world/gameengine/QVGameEngine.h"
 #include "platform/d3dx9/D3DXMath.h"
 #include "platform/win32/WinTypes.h"
 
@@ -84,14 +85,9 @@ extern bool deviceLost;
 // The sprite effect's parameter names, in the order of its handles.
 inline constexpr int32_t kSpriteEffectHandles = 15;
 
-// What the hub reads of the game-engine layer: the data folder appended to the
-// file-system root for the sprite effect, the call made after the alpha
-// pass and before the scene ends, and the render-staging function that sees
-// every triangle queued for the alpha pass.
+// The data folder appended to the file-system root for the engine's shaders.
 struct QVWorldLink {
     std::string dataPath;
-    void (*endOfRender)() = nullptr;
-    QVRenderStagingFunction renderStaging = nullptr;
 };
 
 struct QVStreamCacheEntry {
@@ -495,6 +491,10 @@ public:
     QVGUI gui;
     QVConsole console;
     QVWorldLink world;
+    // The game-level layer; its render-staging function sees every triangle
+    // queued for the alpha pass, its end-render function runs after the alpha
+    // pass and before the scene ends.
+    QVGameEngine gameEngine;
     int32_t refCount = 0;
     int32_t softwareVertexProcessing = 0;
     uint8_t* alphaPass = nullptr;

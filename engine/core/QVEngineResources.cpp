@@ -6,6 +6,7 @@
 #include "engine/scene/QVCamera.h"
 #include "engine/scene/QVEntity.h"
 #include "engine/scene/QVObject.h"
+#include "engine/world/terrain/QVTerrain.h"
 
 namespace Quorvane {
 namespace {
@@ -45,6 +46,8 @@ QVEngineResource* Construct(QV_RESOURCE_TYPE kind) {
         return new QVCamera;
     case QV_RESOURCE_FONT:
         return new QVFont;
+    case QV_RESOURCE_TERRAIN:
+        return new QVTerrain;
     default:
         return nullptr;
     }
