@@ -1,7 +1,10 @@
 // The application object: one record that every part of the game reaches
-// through the global `App`. For now it holds what the screens read: the UI
-// variable store and whether the current frame runs a battle.
+// through the global `App`. For now it holds what the screens and the map
+// read: the UI variable store, the frame and battle flags, the "-pathcheck"
+// switch, the quit request and the loading text.
 #pragma once
+
+#include <string>
 
 class VariableStore;
 
@@ -11,6 +14,18 @@ struct GameApp {
     // Set while the frame driver runs a battle frame, clear in menu frames;
     // the store writes variables through to the settings only while clear.
     bool inBattleFrame = false;
+    // Set once a battle has started; clear while a level loads or unloads.
+    bool battleRunning = false;
+    // The "-pathcheck" switch: check the map's road points and end.
+    bool pathCheck = false;
+    // Ends the main loop at the end of the current frame.
+    bool quitRequested = false;
+    // The text the loading screen shows last.
+    std::string loadingText;
+
+    // Notes the loading-screen text; the splash frame is drawn by the
+    // start-up code once it exists.
+    void ShowLoadingText(const char* text, int progress);
 };
 
 extern GameApp App;
