@@ -56,12 +56,10 @@ inline std::string MapCsv(const std::vector<std::string>& brushes,
 }
 
 // A brush row with the columns after the cover left at 0 and no sprites.
-inline std::string Brush(const std::string& name, int id, const std::string& speed,
-                         int spacing = 0, const std::string& sight = "0", int terrain = 0,
-                         int cover = 0) {
+inline std::string Brush(const std::string& name, int id, const std::string& speed, int spacing = 0,
+                         const std::string& sight = "0", int terrain = 0, int cover = 0) {
     return name + "," + std::to_string(id) + "," + speed + "," + std::to_string(spacing) + "," +
-           sight + "," + std::to_string(terrain) + "," + std::to_string(cover) +
-           ",0,0,0,0,0,,,,,,";
+           sight + "," + std::to_string(terrain) + "," + std::to_string(cover) + ",0,0,0,0,0,,,,,,";
 }
 
 inline std::vector<uint8_t> Pixels(const Picture& rows, const Legend& legend) {

@@ -34,7 +34,8 @@ TEST_F(GrayscaleTest, ImageRowsBecomeMapXAndPaddingIsSkipped) {
         EXPECT_EQ(GridHalfCell, FixedPos::FromInt(80));
         for (int x = 0; x < 5; ++x) {
             for (int y = 0; y < 5; ++y) {
-                EXPECT_EQ(Cell(x, y), digits.at(rows[static_cast<size_t>(x)][static_cast<size_t>(y)]))
+                EXPECT_EQ(Cell(x, y),
+                          digits.at(rows[static_cast<size_t>(x)][static_cast<size_t>(y)]))
                     << x << "," << y << (topDown ? " top-down" : " bottom-up");
             }
         }

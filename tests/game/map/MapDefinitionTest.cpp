@@ -109,8 +109,8 @@ TEST_F(MapDefinitionTest, BrushValuesFollowTheOptions) {
 }
 
 TEST_F(MapDefinitionTest, RoadsAreTheBrushesOfTheLargestModifier) {
-    Load(MapCsv({Brush("Road", 1, "1.2"), Brush("Lane", 2, "1.2"), Brush("Grass", 3, "1.0")},
-                {}, {"Redoubt,40,0,30,500,500"}));
+    Load(MapCsv({Brush("Road", 1, "1.2"), Brush("Lane", 2, "1.2"), Brush("Grass", 3, "1.0")}, {},
+                {"Redoubt,40,0,30,500,500"}));
     EXPECT_TRUE(B(1).flags & kBrushRoad);
     EXPECT_TRUE(B(2).flags & kBrushRoad);
     EXPECT_FALSE(B(3).flags & kBrushRoad);
