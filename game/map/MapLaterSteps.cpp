@@ -12,7 +12,7 @@ namespace {
 void NotBuilt(const char* step) {
     static std::set<std::string> said;
     if (said.insert(step).second) {
-        Log("(map) %s: not part of this build yet; skipped", step);
+        Log("(map) %s: not part of this build yet", step);
     }
 }
 

@@ -3,8 +3,8 @@
 #include "game/app/world/MapSettings.h"
 #include "game/foundation/fixed/FixedTrig.h"
 
-void FixedMulFloatInPlace(FixedPos& value, float f) {
-    value = FixedMul(value, FixedPos::FromFloat(f));
+void FixedMulFloatInPlace(FixedPos& value, double f) {
+    value = FixedMul(value, FixedPos::FromDouble(f));
 }
 
 void FixedMulDoubleInPlace(FixedPos& value, double f) {
@@ -19,16 +19,16 @@ FixedPos FixedMulDoubleAlt(double f, FixedPos value) {
     return FixedMulDouble(f, value);
 }
 
-FixedPos FixedDivFloat(FixedPos value, float f) {
-    return FixedDiv(value, FixedPos::FromFloat(f));
+FixedPos FixedDivFloat(FixedPos value, double f) {
+    return FixedDiv(value, FixedPos::FromDouble(f));
 }
 
-void FixedDivFloatInPlace(FixedPos& value, float f) {
+void FixedDivFloatInPlace(FixedPos& value, double f) {
     value = FixedDivFloat(value, f);
 }
 
-FixedPos FloatDivFixed(float f, FixedPos divisor) {
-    return FixedDiv(FixedPos::FromFloat(f), divisor);
+FixedPos FloatDivFixed(double f, FixedPos divisor) {
+    return FixedDiv(FixedPos::FromDouble(f), divisor);
 }
 
 FixedPos FixedSubDouble(FixedPos value, double f) {
