@@ -16,12 +16,6 @@
 
 namespace {
 
-struct SectionRows {
-    std::vector<std::string> brushes;
-    std::vector<std::string> objectives;
-    std::vector<std::string> forts;
-};
-
 // One section of one copy without its title row, empty rows and comments.
 void AppendSection(std::vector<std::string>& rows, const char* name, CWMemFile& file) {
     std::vector<std::string> lines;
@@ -38,15 +32,13 @@ void AppendSection(std::vector<std::string>& rows, const char* name, CWMemFile& 
     }
 }
 
-SectionRows ReadSections() {
-    SectionRows rows;
+MapSectionRows ReadSections() {
+    MapSectionRows rows;
     FileSearch search;
     MakeFileSearch(nullptr, TheMap.csvFile.c_str(), search, "Maps\\", 0);
     CWMemFile file;
     while (!TheMap.csvFile.empty() && search.NextFile(file, false, nullptr)) {
-        AppendSection(rows.brushes, "BRUSH", file);
-        AppendSection(rows.objectives, "OBJECTIVES", file);
-        AppendSection(rows.forts, "FORTS", file);
+        ReadMapCopy(file, rows);
     }
     file.Close();
     return rows;
@@ -81,11 +73,13 @@ void MakeCollisionSet() {
 
 } // namespace
 
-void LoadMap() {
-    ResetOnScreenMessages();
-    TheMap.brushes.clear();
-    TheMap.brushes.resize(kBrushCount);
-    const SectionRows rows = ReadSections();
+void ReadMapCopy(CWMemFile& file, MapSectionRows& rows) {
+    AppendSection(rows.brushes, "BRUSH", file);
+    AppendSection(rows.objectives, "OBJECTIVES", file);
+    AppendSection(rows.forts, "FORTS", file);
+}
+
+void ApplyMapRows(const MapSectionRows& rows) {
     for (const std::string& row : rows.brushes) {
         ReadBrushRow(row);
     }
@@ -96,6 +90,13 @@ void LoadMap() {
     for (const std::string& row : rows.forts) {
         ReadFortRow(row);
     }
+}
+
+void LoadMap() {
+    ResetOnScreenMessages();
+    TheMap.brushes.clear();
+    TheMap.brushes.resize(kBrushCount);
+    ApplyMapRows(ReadSections());
     LoadGroundGrayscale();
     LoadEffectTable();
     LoadArtyTables();

@@ -3,11 +3,25 @@
 // replacement roster and the message panel colours; and its release.
 #pragma once
 
+#include "game/foundation/files/CWMemFile.h"
 #include "game/foundation/fixed/FixedPos.h"
 
 #include <string>
 #include <vector>
 
+// The rows of the three sections over every copy read so far.
+struct MapSectionRows {
+    std::vector<std::string> brushes;
+    std::vector<std::string> objectives;
+    std::vector<std::string> forts;
+};
+
+// Appends one copy's section rows: each section's first row (its titles),
+// empty rows and rows that begin with ',' are left out.
+void ReadMapCopy(CWMemFile& file, MapSectionRows& rows);
+// Brushes (then the water brush 25), objectives and forts from the rows,
+// into a brush table of kBrushCount entries.
+void ApplyMapRows(const MapSectionRows& rows);
 // Reads the whole definition; called once per level after the rule tables.
 void LoadMap();
 // Frees what LoadMap and the effects, decals and sight cache made; the
