@@ -89,7 +89,6 @@ bool ReadGrayscaleImage(const std::string& bytes) {
         return false;
     }
     if (header.width != header.height) {
-        InitTerrainGrid(header.width);
         Log("ERROR - The ground grayscale must be square.  It is not.");
         return false;
     }

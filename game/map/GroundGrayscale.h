@@ -7,7 +7,7 @@
 #include <string>
 
 // Reads every copy in "Maps\" in source order (the last wins) into the cell
-// grid; problems are logged and leave the grid as the failing step found it.
+// grid; a refused copy is logged and leaves the grid as it was.
 void LoadGroundGrayscale();
 // One copy's bytes; false after logging why the copy is refused.
 bool ReadGrayscaleImage(const std::string& bytes);

@@ -79,6 +79,7 @@ TEST_F(GrayscaleTest, RefusedFilesAreLoggedWithTheirReason) {
         EXPECT_FALSE(ReadGrayscaleImage(c.bytes)) << c.what;
         EXPECT_EQ(CountInLog(c.line), before + 1) << c.what;
     }
+    EXPECT_TRUE(TheMap.cells.empty()) << "a refused file leaves the grid as it was";
 }
 
 TEST_F(GrayscaleTest, UnknownIdsAreLoggedAndKept) {
