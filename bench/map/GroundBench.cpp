@@ -5,14 +5,14 @@
 #include "game/app/world/MapSettings.h"
 #include "game/map/BattleMap.h"
 #include "game/map/GroundHeight.h"
+#include "tests/engine/world/terrain/TerrainFixture.h"
+#include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <memory>
-#include <string>
+#include <vector>
 
 namespace {
 
@@ -23,23 +23,18 @@ constexpr int32_t kSpacing = 16;
 constexpr int32_t kCells = 64;
 
 std::unique_ptr<QVTerrain> Hills() {
-    const std::string path =
-        (std::filesystem::temp_directory_path() / "vux_bench_ground.hmp").string();
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    const int32_t size[2] = {kSide, kSide};
-    std::fwrite(size, 4, 2, file);
+    std::vector<uint16_t> heights;
     for (int32_t r = 0; r < kSide; ++r) {
         for (int32_t c = 0; c < kSide; ++c) {
-            const auto h =
-                static_cast<uint16_t>(30000 + 20000 * std::sin(r * 0.05) * std::cos(c * 0.07));
-            std::fwrite(&h, 2, 1, file);
+            heights.push_back(
+                static_cast<uint16_t>(30000 + 20000 * std::sin(r * 0.05) * std::cos(c * 0.07)));
         }
     }
-    std::fclose(file);
+    const TempDir folder;
+    folder.Write("hills.hmp", terraintest::HeightmapBytes(kSide, kSide, heights));
     auto terrain = std::make_unique<QVTerrain>();
     terrain->Initialize(8, 0, kSpacing, 4);
-    terrain->LoadHeightmap(path);
-    std::filesystem::remove(path);
+    terrain->LoadHeightmap(folder.path() + "/hills.hmp");
     return terrain;
 }
 

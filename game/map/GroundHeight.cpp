@@ -22,6 +22,10 @@ bool ObjectRaisesGround(const CollisionObj& object, FixedVec2 position) {
     return (object.flags & kObjWalkablePolygon) && PointInPolygonList(object.poly, position);
 }
 
+const CollisionObj* ObjectAt(const BattleMap& map, uint16_t index) {
+    return index < map.collisionObjs.size() ? map.collisionObjs[index].get() : nullptr;
+}
+
 const std::vector<uint16_t>* ObjectsAt(const BattleMap& map, FixedVec2 position) {
     CellXY cell;
     const auto found = map.cellObjects.find(CellKey(PosToCell(cell, position)));
@@ -38,8 +42,7 @@ FixedPos RaiseByObjects(const BattleMap& map, FixedPos height, FixedVec2 positio
         return height;
     }
     for (const uint16_t index : *objects) {
-        const CollisionObj* object =
-            index < map.collisionObjs.size() ? map.collisionObjs[index].get() : nullptr;
+        const CollisionObj* object = ObjectAt(map, index);
         if (object && ObjectRaisesGround(*object, position) && object->height > height) {
             height = object->height;
         }
@@ -106,8 +109,7 @@ const CollisionObj* FindCellObject(FixedVec2 position) {
         return nullptr;
     }
     for (const uint16_t index : *objects) {
-        const CollisionObj* object =
-            index < TheMap.collisionObjs.size() ? TheMap.collisionObjs[index].get() : nullptr;
+        const CollisionObj* object = ObjectAt(TheMap, index);
         if (object && (object->flags & kObjBlocking)) {
             return object;
         }

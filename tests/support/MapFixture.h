@@ -16,6 +16,7 @@
 #include "game/map/BattleMap.h"
 #include "game/map/GfxSprite.h"
 #include "game/map/MapDefinition.h"
+#include "tests/engine/world/terrain/TerrainFixture.h"
 #include "tests/support/TempDir.h"
 #include "tools/vuxgray/GrayscaleBmp.h"
 
@@ -127,15 +128,13 @@ protected:
     // sample (row, column) is height(row, column). Sets the map's extent.
     void MakeTerrain(int32_t samples, int32_t spacing,
                      const std::function<uint16_t(int32_t, int32_t)>& height) {
-        std::string bytes;
-        vuxgray::Put32(bytes, static_cast<uint32_t>(samples));
-        vuxgray::Put32(bytes, static_cast<uint32_t>(samples));
+        std::vector<uint16_t> heights;
         for (int32_t r = 0; r < samples; ++r) {
             for (int32_t c = 0; c < samples; ++c) {
-                vuxgray::Put16(bytes, height(r, c));
+                heights.push_back(height(r, c));
             }
         }
-        dir.Write("terrain.hmp", bytes);
+        dir.Write("terrain.hmp", terraintest::HeightmapBytes(samples, samples, heights));
         terrain.Initialize(4, 0, spacing, 256);
         ASSERT_TRUE(terrain.LoadHeightmap(dir.path() + "/terrain.hmp"));
         TheMap.terrain = &terrain;

@@ -1,6 +1,6 @@
 // The application object: one record that every part of the game reaches
 // through the global `App`. For now it holds what the screens and the map
-// read: the UI variable store, the frame and battle flags, the "-pathcheck"
+// read: the UI variable store, the battle-frame flag, the "-pathcheck"
 // switch, the quit request and the loading text.
 #pragma once
 
@@ -14,8 +14,6 @@ struct GameApp {
     // Set while the frame driver runs a battle frame, clear in menu frames;
     // the store writes variables through to the settings only while clear.
     bool inBattleFrame = false;
-    // Set once a battle has started; clear while a level loads or unloads.
-    bool battleRunning = false;
     // The "-pathcheck" switch: check the map's road points and end.
     bool pathCheck = false;
     // Ends the main loop at the end of the current frame.
