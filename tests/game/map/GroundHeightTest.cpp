@@ -103,6 +103,19 @@ TEST_F(GroundTest, BrushesAndBlockingObjectsOfAPosition) {
     EXPECT_EQ(FindCellObject(FixedVec2::FromInts(900, 900)), nullptr);
 }
 
+TEST_F(GroundTest, WithoutAGridCellQueriesAnswerTheTerrain) {
+    TheMap.cells.clear();
+    GridWidth = 0;
+    const FixedVec2 p = FixedVec2::FromInts(300, 400);
+    FixedPos h;
+    EXPECT_EQ(LosGroundHeightAt(TheMap, h, p), Height(p));
+    EXPECT_EQ(Height(p), FixedPos::FromDouble(46.875)) << "the terrain height at x = 300";
+    EXPECT_EQ(TerrainAt(p, TheMap).flags, 0);
+    EXPECT_EQ(TerrainAt(p, TheMap).id, 0);
+    EXPECT_EQ(TerrainAtCell({1, 1}).speedMod, FixedPos{});
+    EXPECT_FALSE(IsInsideMapObject(p));
+}
+
 TEST_F(GroundTest, CellAddressingWrapsIntoTheGrid) {
     CellXY cell;
     EXPECT_EQ(PosToCell(cell, FixedVec2::FromInts(300, 1023)).x, 2);

@@ -2,7 +2,9 @@
 // the options, the water brush, forts and their firing lines, the road
 // layout and the replacement roster.
 #include "game/map/MapDefinition.h"
+#include "engine/core/QVGraphics.h"
 #include "game/foundation/tables/CsvFields.h"
+#include "game/foundation/tables/RuleDefines.h"
 #include "tests/support/MapFixture.h"
 
 namespace {
@@ -164,6 +166,18 @@ TEST_F(MapDefinitionTest, RosterRowsBySideAndArmy) {
     EXPECT_TRUE(ReplacementRoster.empty());
     EXPECT_TRUE(FortLines.empty());
     EXPECT_TRUE(MapObjectives.empty());
+}
+
+TEST_F(MapDefinitionTest, MessagePanelColoursComeFromTheDefines) {
+    Write("Logistics\\defines.ini", "[Defines]\nTBRColor=200\nTBGColor=100\nTBBColor=50\n"
+                                    "TBRDark=1\nTBGDark=2\nTBBDark=3\nTBRLite=250\n");
+    RuleDefines.clear();
+    Load(MapCsv({Brush("Grass", 0, "1.0")}));
+    RuleDefines.clear();
+    using Quorvane::QVGraphics;
+    EXPECT_EQ(MessageColours.normal, QVGraphics::MakeColor(200, 100, 50));
+    EXPECT_EQ(MessageColours.dark, QVGraphics::MakeColor(1, 2, 3));
+    EXPECT_EQ(MessageColours.lite, QVGraphics::MakeColor(250, 0, 0)) << "missing keys read 0";
 }
 
 } // namespace
