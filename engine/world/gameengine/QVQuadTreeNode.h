@@ -36,6 +36,13 @@ struct QV_QUADTREE_NODE {
     int32_t visibleFrame = -1;
 };
 
+// A node over the inclusive ranges with its size; null when a range has no
+// extent (or runs backwards).
+QV_QUADTREE_NODE* NewQuadTreeNode(long x0, long z0, long x1, long z1);
+
+// Deletes the node, its subtree and their entity-list cells.
+void DeleteQuadTree(QV_QUADTREE_NODE* node);
+
 // Whether all eight corners of the box, moved by `offset` and seen through
 // the view matrix, lie outside one and the same clip plane of the active
 // camera.

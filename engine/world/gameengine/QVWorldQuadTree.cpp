@@ -24,19 +24,27 @@ bool BoxOutsideView(const QVBoundingBox& box, const D3DXVECTOR3& offset, const D
     return common != 0;
 }
 
-QV_QUADTREE_NODE* QVGameEngine::AllocQuadTreeNode(long x0, long z0, long x1, long z1) {
-    // A range running backwards (a child past a narrow grid's edge) has no
-    // extent either.
-    if (x1 - x0 + 1 <= 0 || z1 - z0 + 1 <= 0) {
+// A range running backwards (a child past a narrow grid's edge) has no
+// extent either.
+QV_QUADTREE_NODE* NewQuadTreeNode(long x0, long z0, long x1, long z1) {
+    if (x1 < x0 || z1 < z0) {
         return nullptr;
     }
-    ++quadTreeNodeCount;
     auto* node = new QV_QUADTREE_NODE;
     node->x0 = static_cast<int32_t>(x0);
     node->z0 = static_cast<int32_t>(z0);
     node->x1 = static_cast<int32_t>(x1);
     node->z1 = static_cast<int32_t>(z1);
     node->size = static_cast<int32_t>(std::max(x1 - x0 + 1, z1 - z0 + 1));
+    return node;
+}
+
+QV_QUADTREE_NODE* QVGameEngine::AllocQuadTreeNode(long x0, long z0, long x1, long z1) {
+    QV_QUADTREE_NODE* node = NewQuadTreeNode(x0, z0, x1, z1);
+    if (!node) {
+        return nullptr;
+    }
+    ++quadTreeNodeCount;
     const float cell = terrain ? static_cast<float>(terrain->cellSize) : 1.0f;
     node->box.SetExtent(D3DXVECTOR3(static_cast<float>(x0) * cell, quadTreeMinHeight,
                                     static_cast<float>(z0) * cell),
@@ -81,12 +89,12 @@ void QVGameEngine::BuildQuadTree() {
     }
 }
 
-void QVGameEngine::RecurseDeleteQuadTree(QV_QUADTREE_NODE* node) {
+void DeleteQuadTree(QV_QUADTREE_NODE* node) {
     if (!node) {
         return;
     }
     for (QV_QUADTREE_NODE*& child : node->child) {
-        RecurseDeleteQuadTree(child);
+        DeleteQuadTree(child);
         child = nullptr;
     }
     while (QV_ENTITY_CELL* cell = node->entities) {
@@ -94,6 +102,10 @@ void QVGameEngine::RecurseDeleteQuadTree(QV_QUADTREE_NODE* node) {
         delete cell;
     }
     delete node;
+}
+
+void QVGameEngine::RecurseDeleteQuadTree(QV_QUADTREE_NODE* node) {
+    DeleteQuadTree(node);
 }
 
 void QVGameEngine::FreeQuadTree() {

@@ -53,7 +53,7 @@ QVTerrain::~QVTerrain() {
         QV.gameEngine.FreeQuadTree();
         QV.gameEngine.terrain = nullptr;
     } else {
-        QV.gameEngine.RecurseDeleteQuadTree(quadTreeRoot);
+        DeleteQuadTree(quadTreeRoot);
     }
 }
 
@@ -117,7 +117,11 @@ void QVTerrain::Modify(int flag) {
 }
 
 size_t QVTerrain::GridIndex(long row, long column) const {
-    WrapHeightfieldCoordinate(&row, &column);
+    // Most reads lie inside the grid already; only the others pay for the
+    // remainders.
+    if (row < 0 || row >= gridHeight || column < 0 || column >= gridWidth) {
+        WrapHeightfieldCoordinate(&row, &column);
+    }
     return static_cast<size_t>(row) * static_cast<size_t>(gridWidth) + static_cast<size_t>(column);
 }
 

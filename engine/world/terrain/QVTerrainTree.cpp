@@ -9,15 +9,10 @@
 namespace Quorvane {
 
 QV_QUADTREE_NODE* QVTerrain::AllocQuadTreeNode(long x0, long z0, long x1, long z1) {
-    if (x1 < x0 || z1 < z0) {
+    QV_QUADTREE_NODE* node = NewQuadTreeNode(x0, z0, x1, z1);
+    if (!node) {
         return nullptr;
     }
-    auto* node = new QV_QUADTREE_NODE;
-    node->x0 = static_cast<int32_t>(x0);
-    node->z0 = static_cast<int32_t>(z0);
-    node->x1 = static_cast<int32_t>(x1);
-    node->z1 = static_cast<int32_t>(z1);
-    node->size = static_cast<int32_t>(std::max(x1 - x0 + 1, z1 - z0 + 1));
     node->visible = static_cast<int32_t>(x0 + z0 * patchesPerSide);
     const float span = static_cast<float>(patchSize) * static_cast<float>(cellSize);
     node->box.SetExtent(D3DXVECTOR3(originX + static_cast<float>(x0) * span, 0.0f,
@@ -57,14 +52,7 @@ void QVTerrain::BuildQuadTree() {
 }
 
 void QVTerrain::RecurseDeleteQuadTree(QV_QUADTREE_NODE* node) {
-    if (!node) {
-        return;
-    }
-    for (QV_QUADTREE_NODE*& child : node->child) {
-        RecurseDeleteQuadTree(child);
-        child = nullptr;
-    }
-    delete node;
+    DeleteQuadTree(node);
 }
 
 void QVTerrain::FreeQuadTree() {
