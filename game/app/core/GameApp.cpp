@@ -1,3 +1,7 @@
 #include "game/app/core/GameApp.h"
 
 GameApp App;
+
+void GameApp::ShowLoadingText(const char* text, int) {
+    loadingText = text ? text : "";
+}

@@ -1,7 +1,8 @@
 // The application object: one record that every part of the game reaches
-// through the global `App`. For now it holds what the screens read (the UI
-// variable store and whether the current frame runs a battle) and the rule
-// tables of the units.
+// through the global `App`. For now it holds what the screens and the map
+// read (the UI variable store, the battle-frame flag, the "-pathcheck"
+// switch, the quit request and the loading text) and the rule tables of the
+// units.
 #pragma once
 #include "game/units/Arsenal.h"
 #include "game/units/ArtyTables.h"
@@ -10,6 +11,8 @@
 #include "game/units/UnitAttributeTable.h"
 
 #include <cstdint>
+
+#include <string>
 
 class VariableStore;
 
@@ -32,6 +35,17 @@ struct GameApp {
     int32_t infantryMenPerFigure = 6;
     int32_t cavalryMenPerFigure = 6;
     int32_t artilleryMenPerFigure = 30;
+
+    // The "-pathcheck" switch: check the map's road points and end.
+    bool pathCheck = false;
+    // Ends the main loop at the end of the current frame.
+    bool quitRequested = false;
+    // The text the loading screen shows last.
+    std::string loadingText;
+
+    // Notes the loading-screen text; the splash frame is drawn by the
+    // start-up code once it exists.
+    void ShowLoadingText(const char* text, int progress);
 };
 
 extern GameApp App;

@@ -1,0 +1,63 @@
+#include "game/map/MapLaterSteps.h"
+
+#include "game/foundation/log/GameLog.h"
+
+#include <set>
+#include <string>
+
+namespace {
+
+// Logged once per step and run, so that a step called per cell does not
+// flood the log.
+void NotBuilt(const char* step) {
+    static std::set<std::string> said;
+    if (said.insert(step).second) {
+        Log("(map) %s: not part of this build yet", step);
+    }
+}
+
+} // namespace
+
+void LoadEffectTable() {
+    NotBuilt("LoadEffectTable");
+}
+
+void CreateTerrainDecals() {
+    NotBuilt("CreateTerrainDecals");
+}
+
+void FreeParticlesAndEmitters() {
+    NotBuilt("FreeParticlesAndEmitters");
+}
+
+void FreeRunningEffects() {
+    NotBuilt("FreeRunningEffects");
+}
+
+void FreeEffectTable() {
+    NotBuilt("FreeEffectTable");
+}
+
+void ClearLosCache() {
+    NotBuilt("ClearLosCache");
+}
+
+void ClearDecalLists() {
+    NotBuilt("ClearDecalLists");
+}
+
+void ResetOnScreenMessages() {
+    NotBuilt("ResetOnScreenMessages");
+}
+
+void ScatterBrushObject(int, int, MapBrush&) {
+    NotBuilt("ScatterBrushObject");
+}
+
+void CheckRoadPaths() {
+    NotBuilt("CheckRoadPaths");
+}
+
+void BuildCollisionPolys() {
+    NotBuilt("BuildCollisionPolys");
+}

@@ -1,0 +1,9 @@
+# Fuzz targets of the map definition and ground grayscale readers. Their entry
+# files end in .cc so that the test programs, which take every .cpp, leave
+# them out.
+vux_fuzz_target(fuzz_map_csv RUNS 20000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/map/fuzz/MapCsvFuzz.cc
+  LIBS vuxgame)
+vux_fuzz_target(fuzz_grayscale RUNS 20000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/map/fuzz/GrayscaleFuzz.cc
+  LIBS vuxgame)

@@ -1,0 +1,8 @@
+# Ground queries from the worker pool beside the main thread, under
+# ThreadSanitizer.
+vux_tsan_test(tsan_map_ground
+  ${CMAKE_SOURCE_DIR}/tests/game/map/GroundThreadsTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/game/map/LocalizeTextDouble.cpp)
+if(TARGET tsan_map_ground)
+  target_link_libraries(tsan_map_ground PRIVATE vuxgame)
+endif()
