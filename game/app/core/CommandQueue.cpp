@@ -1,0 +1,78 @@
+#include "game/app/core/CommandQueue.h"
+
+#include "game/app/commands/CommandParser.h"
+#include "game/foundation/log/GameLog.h"
+
+namespace {
+
+CommandConsumers defaultConsumers;
+
+void LogDeclined(const char* consumer, const GameCommand& command) {
+    Log("Commands: no %s to run %s", consumer, CommandToString(command).c_str());
+}
+
+} // namespace
+
+bool CommandConsumers::ScreenExecute(const GameCommand& command) {
+    LogDeclined("screen interpreter", command);
+    return false;
+}
+
+bool CommandConsumers::BattleExecute(const GameCommand& command) {
+    LogDeclined("battle executor", command);
+    return false;
+}
+
+int32_t CommandConsumers::CurrentInputMode() {
+    return 0;
+}
+
+bool CommandConsumers::InMultiplayerSession() {
+    return false;
+}
+
+CommandQueue::CommandQueue(CommandConsumers* consumers)
+    : consumers_(consumers ? consumers : &defaultConsumers) {}
+
+void CommandQueue::SetConsumers(CommandConsumers* consumers) {
+    consumers_ = consumers ? consumers : &defaultConsumers;
+}
+
+void CommandQueue::QueueCommands(int32_t count, const GameCommand* records) {
+    for (int32_t i = 0; i < count; ++i) {
+        queue_.push_back(std::make_unique<GameCommand>(records[i]));
+    }
+}
+
+bool CommandQueue::Offer(const GameCommand& command, bool force, int32_t frameTicks) {
+    if (consumers_->CurrentInputMode() == MenuScreenInputMode) {
+        consumers_->ScreenExecute(command);
+        return true;
+    }
+    if (consumers_->ScreenExecute(command))
+        return true;
+    if (frameTicks <= 0 && !force)
+        return false;
+    consumers_->BattleExecute(command);
+    return true;
+}
+
+void CommandQueue::RunCommandQueue(bool execute, bool force, int32_t frameTicks) {
+    std::list<std::unique_ptr<GameCommand>> waiting;
+    int32_t run = 0;
+    while (!queue_.empty()) {
+        std::unique_ptr<GameCommand> command = std::move(queue_.front());
+        queue_.pop_front();
+        if (force)
+            command->flags |= CommandFlagForced;
+        if (!execute)
+            continue;
+        if (!Offer(*command, force, frameTicks)) {
+            waiting.push_back(std::move(command));
+            continue;
+        }
+        if (++run >= CommandsPerRun && !consumers_->InMultiplayerSession())
+            break;
+    }
+    queue_.splice(queue_.begin(), waiting);
+}
