@@ -80,6 +80,9 @@ void CQKVBaseMgr::DestroyGui() {
         toolBars.pop_front();
     }
     mainToolBarWidget = nullptr;
+    if (tools::MsgBoxMgr* boxes = tools::MsgBoxMgr::getInstancePtr()) {
+        boxes->DropBoxes();
+    }
     statisticPanel.reset();
     focusInfo.reset();
     if (platform_ && platform_->data) {

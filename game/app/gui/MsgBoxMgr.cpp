@@ -55,6 +55,13 @@ void MsgBoxMgr::OnBoxResult(MyGUI::Message* box, int32_t result) {
     boxes_.remove(box);
 }
 
+void MsgBoxMgr::DropBoxes() {
+    while (!boxes_.empty()) {
+        delete boxes_.front();
+        boxes_.pop_front();
+    }
+}
+
 } // namespace tools
 
 void OpenMessageBox() {

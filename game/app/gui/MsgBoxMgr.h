@@ -29,6 +29,8 @@ public:
     void TrackBox(MyGUI::Message* box);
     void OnBoxResult(MyGUI::Message* box, int32_t result);
     const std::list<MyGUI::Message*>& Boxes() const { return boxes_; }
+    // Deletes the open boxes without a result (the GUI is going away).
+    void DropBoxes();
 
 private:
     std::list<MyGUI::Message*> boxes_;
