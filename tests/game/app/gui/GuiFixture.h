@@ -53,6 +53,7 @@ class GuiTest : public HubTest {
 protected:
     void SetUp() override {
         HubTest::SetUp();
+        StandInWindow::Get().client = RECT{0, 0, 1024, 768};
         GameSettings.clear();
         App = GameApp{};
         OpenGameLog(dir.path() + "/game.log");
