@@ -1,6 +1,8 @@
 // The GUI starting on the memory device over the game's layout folder and
 // drawing the main menu at the end of an engine frame.
 #include "game/app/gui/GuiRenderManager.h"
+#include "game/app/gui/Message.h"
+#include "game/app/gui/MsgBoxMgr.h"
 #include "game/app/gui/SLayout.h"
 #include "tests/game/app/gui/GuiFixture.h"
 
@@ -24,4 +26,33 @@ TEST_F(GuiTest, MainMenuOpensTranslatedAndDrawsAtTheEndOfTheFrame) {
     EXPECT_GT(memory.Log().Count("DrawPrimitive"), 0u);
     EXPECT_EQ(LogText().find("Language Tag not found"), std::string::npos) << LogText();
     EXPECT_EQ(GuiLogText().find("Error"), std::string::npos) << GuiLogText();
+}
+
+TEST_F(GuiTest, AfterALostDeviceTheResetSucceedsAndTheGuiDrawsAgain) {
+    StartGui().SwitchLayout("mainmenu");
+    RegisterGuiDrawing();
+    Frame();
+    auto& memory = Memory();
+    memory.LoseDevice(0);
+    Frame();
+    EXPECT_TRUE(Quorvane::deviceLost);
+    memory.Log().Clear();
+    Frame();
+    EXPECT_FALSE(Quorvane::deviceLost);
+    EXPECT_EQ(memory.Log().Count("Reset"), 1u);
+    memory.Log().Clear();
+    Frame();
+    EXPECT_GT(memory.Log().Count("DrawPrimitive"), 0u);
+}
+
+TEST_F(GuiTest, AMessageBoxAloneIsDrawnAndMenuFramesShowIt) {
+    LayoutRegistry& registry = StartGui();
+    RegisterGuiDrawing();
+    auto& memory = Memory();
+    registry.DrawMenuFrame();
+    EXPECT_EQ(memory.Log().Count("Present"), 0u) << "no window, no box: no frame";
+    tools::MsgBoxMgr::getInstance().OpenBox({}, "Alone", MessageBoxOk);
+    registry.DrawMenuFrame();
+    EXPECT_EQ(memory.Log().Count("Present"), 1u);
+    EXPECT_GT(memory.Log().Count("DrawPrimitive"), 0u);
 }
