@@ -12,22 +12,56 @@ namespace {
 
 Quorvane::QVViewport* menuViewport = nullptr;
 
-DWORD RenderState(D3DRENDERSTATETYPE state) {
+enum class StateKind { Render, Stage, Sampler };
+
+struct SavedSlot {
+    StateKind kind;
+    DWORD type;
+};
+
+constexpr SavedSlot kSlots[kSavedStates] = {
+    {StateKind::Render, D3DRS_ALPHABLENDENABLE}, {StateKind::Stage, D3DTSS_COLOROP},
+    {StateKind::Stage, D3DTSS_COLORARG0},        {StateKind::Stage, D3DTSS_COLORARG1},
+    {StateKind::Stage, D3DTSS_COLORARG2},        {StateKind::Stage, D3DTSS_ALPHAOP},
+    {StateKind::Stage, D3DTSS_ALPHAARG0},        {StateKind::Stage, D3DTSS_ALPHAARG1},
+    {StateKind::Stage, D3DTSS_ALPHAARG2},        {StateKind::Sampler, D3DSAMP_MINFILTER},
+    {StateKind::Sampler, D3DSAMP_MAGFILTER},     {StateKind::Sampler, D3DSAMP_MIPFILTER},
+    {StateKind::Sampler, D3DSAMP_ADDRESSU},      {StateKind::Sampler, D3DSAMP_ADDRESSV},
+    {StateKind::Render, D3DRS_SRCBLEND},         {StateKind::Render, D3DRS_DESTBLEND},
+    {StateKind::Render, D3DRS_ZWRITEENABLE},     {StateKind::Render, D3DRS_ZENABLE},
+    {StateKind::Render, D3DRS_LIGHTING},         {StateKind::Render, D3DRS_CULLMODE},
+    {StateKind::Render, D3DRS_ALPHATESTENABLE}};
+
+DWORD ReadState(const SavedSlot& slot) {
     DWORD value = 0;
-    QV.device->GetRenderState(state, &value);
+    switch (slot.kind) {
+    case StateKind::Render:
+        QV.device->GetRenderState(static_cast<D3DRENDERSTATETYPE>(slot.type), &value);
+        break;
+    case StateKind::Stage:
+        QV.device->GetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(slot.type),
+                                        &value);
+        break;
+    case StateKind::Sampler:
+        QV.device->GetSamplerState(0, static_cast<D3DSAMPLERSTATETYPE>(slot.type), &value);
+        break;
+    }
     return value;
 }
 
-DWORD StageState(D3DTEXTURESTAGESTATETYPE type) {
-    DWORD value = 0;
-    QV.device->GetTextureStageState(0, type, &value);
-    return value;
-}
-
-DWORD SamplerState(D3DSAMPLERSTATETYPE type) {
-    DWORD value = 0;
-    QV.device->GetSamplerState(0, type, &value);
-    return value;
+// Through the hub's caches, so that they and the device agree.
+void WriteState(const SavedSlot& slot, DWORD value) {
+    switch (slot.kind) {
+    case StateKind::Render:
+        QV.SetRenderState(static_cast<D3DRENDERSTATETYPE>(slot.type), value);
+        break;
+    case StateKind::Stage:
+        QV.SetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(slot.type), value);
+        break;
+    case StateKind::Sampler:
+        QV.SetSamplerState(0, static_cast<D3DSAMPLERSTATETYPE>(slot.type), value);
+        break;
+    }
 }
 
 } // namespace
@@ -45,61 +79,23 @@ void RegisterGuiDrawing() {
 }
 
 void LayoutRegistry::SaveDeviceState() {
-    SavedDeviceState& s = saved;
-    s.alphaBlend = RenderState(D3DRS_ALPHABLENDENABLE);
-    s.colorOp = StageState(D3DTSS_COLOROP);
-    s.colorArg0 = StageState(D3DTSS_COLORARG0);
-    s.colorArg1 = StageState(D3DTSS_COLORARG1);
-    s.colorArg2 = StageState(D3DTSS_COLORARG2);
-    s.alphaOp = StageState(D3DTSS_ALPHAOP);
-    s.alphaArg0 = StageState(D3DTSS_ALPHAARG0);
-    s.alphaArg1 = StageState(D3DTSS_ALPHAARG1);
-    s.alphaArg2 = StageState(D3DTSS_ALPHAARG2);
-    s.minFilter = SamplerState(D3DSAMP_MINFILTER);
-    s.magFilter = SamplerState(D3DSAMP_MAGFILTER);
-    s.mipFilter = SamplerState(D3DSAMP_MIPFILTER);
-    s.addressU = SamplerState(D3DSAMP_ADDRESSU);
-    s.addressV = SamplerState(D3DSAMP_ADDRESSV);
-    s.srcBlend = RenderState(D3DRS_SRCBLEND);
-    s.destBlend = RenderState(D3DRS_DESTBLEND);
-    s.zWrite = RenderState(D3DRS_ZWRITEENABLE);
-    s.zEnable = RenderState(D3DRS_ZENABLE);
-    s.lighting = RenderState(D3DRS_LIGHTING);
-    s.cullMode = RenderState(D3DRS_CULLMODE);
-    s.alphaTest = RenderState(D3DRS_ALPHATESTENABLE);
-    QV.device->GetFVF(&s.fvf);
-    QV.device->GetTransform(D3DTS_WORLD, &s.world);
-    QV.device->GetTransform(D3DTS_VIEW, &s.view);
-    QV.device->GetTransform(D3DTS_PROJECTION, &s.projection);
+    for (int i = 0; i < kSavedStates; ++i) {
+        saved.states[i] = ReadState(kSlots[i]);
+    }
+    QV.device->GetFVF(&saved.fvf);
+    QV.device->GetTransform(D3DTS_WORLD, &saved.world);
+    QV.device->GetTransform(D3DTS_VIEW, &saved.view);
+    QV.device->GetTransform(D3DTS_PROJECTION, &saved.projection);
 }
 
 void LayoutRegistry::RestoreDeviceState() {
-    const SavedDeviceState& s = saved;
-    QV.SetRenderState(D3DRS_ALPHABLENDENABLE, s.alphaBlend);
-    QV.SetTextureStageState(0, D3DTSS_COLOROP, s.colorOp);
-    QV.SetTextureStageState(0, D3DTSS_COLORARG0, s.colorArg0);
-    QV.SetTextureStageState(0, D3DTSS_COLORARG1, s.colorArg1);
-    QV.SetTextureStageState(0, D3DTSS_COLORARG2, s.colorArg2);
-    QV.SetTextureStageState(0, D3DTSS_ALPHAOP, s.alphaOp);
-    QV.SetTextureStageState(0, D3DTSS_ALPHAARG0, s.alphaArg0);
-    QV.SetTextureStageState(0, D3DTSS_ALPHAARG1, s.alphaArg1);
-    QV.SetTextureStageState(0, D3DTSS_ALPHAARG2, s.alphaArg2);
-    QV.SetSamplerState(0, D3DSAMP_MINFILTER, s.minFilter);
-    QV.SetSamplerState(0, D3DSAMP_MAGFILTER, s.magFilter);
-    QV.SetSamplerState(0, D3DSAMP_MIPFILTER, s.mipFilter);
-    QV.SetSamplerState(0, D3DSAMP_ADDRESSU, s.addressU);
-    QV.SetSamplerState(0, D3DSAMP_ADDRESSV, s.addressV);
-    QV.SetRenderState(D3DRS_SRCBLEND, s.srcBlend);
-    QV.SetRenderState(D3DRS_DESTBLEND, s.destBlend);
-    QV.SetRenderState(D3DRS_ZWRITEENABLE, s.zWrite);
-    QV.SetRenderState(D3DRS_ZENABLE, s.zEnable);
-    QV.SetRenderState(D3DRS_LIGHTING, s.lighting);
-    QV.SetRenderState(D3DRS_CULLMODE, s.cullMode);
-    QV.SetRenderState(D3DRS_ALPHATESTENABLE, s.alphaTest);
-    QV.device->SetFVF(s.fvf);
-    QV.device->SetTransform(D3DTS_WORLD, &s.world);
-    QV.device->SetTransform(D3DTS_VIEW, &s.view);
-    QV.device->SetTransform(D3DTS_PROJECTION, &s.projection);
+    for (int i = 0; i < kSavedStates; ++i) {
+        WriteState(kSlots[i], saved.states[i]);
+    }
+    QV.device->SetFVF(saved.fvf);
+    QV.device->SetTransform(D3DTS_WORLD, &saved.world);
+    QV.device->SetTransform(D3DTS_VIEW, &saved.view);
+    QV.device->SetTransform(D3DTS_PROJECTION, &saved.projection);
     // Stage 0 and stream 0 are left unbound in the device and the hub's
     // caches alike, so the next engine draw binds its own.
     QV.SetTexture(0, nullptr);

@@ -108,26 +108,19 @@ void LayoutRegistry::Open(std::unique_ptr<SLayout> layout, bool stacked) {
 }
 
 void LayoutRegistry::PushLayout(const std::string& name) {
-    if (!manager) {
-        return;
+    if (manager) {
+        LoadAndOpen(name, true);
     }
-    std::unique_ptr<SLayout> layout = LoadLayout(name);
-    if (!layout) {
-        return;
-    }
-    if (IsToolBarLayout(*layout)) {
-        layout.reset();
-        OpenToolBar(name);
-        return;
-    }
-    Open(std::move(layout), true);
 }
 
 void LayoutRegistry::SwitchLayout(const std::string& name) {
-    if (!manager) {
-        return;
+    if (manager) {
+        CloseTopLayout();
+        LoadAndOpen(name, false);
     }
-    CloseTopLayout();
+}
+
+void LayoutRegistry::LoadAndOpen(const std::string& name, bool stacked) {
     std::unique_ptr<SLayout> layout = LoadLayout(name);
     if (!layout) {
         return;
@@ -137,7 +130,7 @@ void LayoutRegistry::SwitchLayout(const std::string& name) {
         OpenToolBar(name);
         return;
     }
-    Open(std::move(layout), false);
+    Open(std::move(layout), stacked);
 }
 
 void LayoutRegistry::OpenToolBar(const std::string& name) {

@@ -16,14 +16,14 @@ class CQKVBaseMgr;
 struct GameApp;
 struct SLayout;
 
-// The Direct3D state saved around the GUI's drawing, in the order it is set back.
+// The Direct3D state saved around the GUI's drawing: alpha blending, the
+// colour and alpha operations and arguments of stage 0, the filters and
+// address modes of sampler 0, blending, depth, lighting, culling and alpha
+// test (in that order, the order they are set back in), the vertex format
+// and the three transforms.
+inline constexpr int kSavedStates = 21;
 struct SavedDeviceState {
-    DWORD alphaBlend = 0;
-    DWORD colorOp = 0, colorArg0 = 0, colorArg1 = 0, colorArg2 = 0;
-    DWORD alphaOp = 0, alphaArg0 = 0, alphaArg1 = 0, alphaArg2 = 0;
-    DWORD minFilter = 0, magFilter = 0, mipFilter = 0, addressU = 0, addressV = 0;
-    DWORD srcBlend = 0, destBlend = 0, zWrite = 0, zEnable = 0, lighting = 0, cullMode = 0,
-          alphaTest = 0;
+    DWORD states[kSavedStates] = {};
     DWORD fvf = 0;
     D3DMATRIX world{}, view{}, projection{};
 };
@@ -67,6 +67,8 @@ private:
     // The loaded layout, or null when the file gave no root widget.
     std::unique_ptr<SLayout> LoadLayout(const std::string& name) const;
     void Open(std::unique_ptr<SLayout> layout, bool stacked);
+    // A tool bar goes to OpenToolBar; a window opens stacked (Push) or not.
+    void LoadAndOpen(const std::string& name, bool stacked);
     void SaveDeviceState();
     void RestoreDeviceState();
 };

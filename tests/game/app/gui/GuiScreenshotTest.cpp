@@ -6,9 +6,7 @@
 #include "game/app/gui/SLayout.h"
 #include "tests/engine/core/hub/OnGlDevice.h"
 #include "tests/game/app/gui/GuiFixture.h"
-
-#include <cstdio>
-#include <filesystem>
+#include "tests/support/ScreenshotPixels.h"
 
 namespace {
 
@@ -26,26 +24,8 @@ protected:
         const std::string prefix = "menu" + std::to_string(++number) + "_";
         QV.NewFrame();
         QV.RenderFrame();
-        const std::filesystem::path folder = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path());
-        QV.DumpScreenshot(prefix.c_str());
-        std::filesystem::current_path(folder);
+        std::vector<uint32_t> pixels = ScreenshotPixels(dir.path(), prefix, kWidth, kHeight);
         QV.Flip();
-        std::vector<uint8_t> bytes(54 + kWidth * 3 * kHeight);
-        std::FILE* file = std::fopen((dir.path() + "/" + prefix + "0001.bmp").c_str(), "rb");
-        EXPECT_NE(file, nullptr);
-        if (file) {
-            EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
-            std::fclose(file);
-        }
-        std::vector<uint32_t> pixels(kWidth * kHeight);
-        for (int y = 0; y < kHeight; ++y) {
-            const uint8_t* row = bytes.data() + 54 + (kHeight - 1 - y) * kWidth * 3;
-            for (int x = 0; x < kWidth; ++x) {
-                pixels[y * kWidth + x] =
-                    uint32_t{row[3 * x + 2]} << 16 | uint32_t{row[3 * x + 1]} << 8 | row[3 * x];
-            }
-        }
         return pixels;
     }
     static uint32_t At(const std::vector<uint32_t>& pixels, int x, int y) {
