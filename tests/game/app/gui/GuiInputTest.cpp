@@ -18,9 +18,12 @@ constexpr int32_t kLeft = 0;
 constexpr int32_t kRight = 1;
 constexpr int32_t kMiddle = 2;
 
-// The key messages of one key: the scan code in bits 16 to 23.
-void KeyMessages(int32_t scanCode, WPARAM character) {
-    const LPARAM down = static_cast<LPARAM>(1u | static_cast<uint32_t>(scanCode) << 16);
+// The key messages of one key: the scan code in bits 16 to 22, the extended
+// flag (bit 24) for GUI key codes from 0x80.
+void KeyMessages(int32_t keyCode, WPARAM character) {
+    const uint32_t extended = keyCode & 0x80 ? 1u << 24 : 0;
+    const LPARAM down =
+        static_cast<LPARAM>(1u | static_cast<uint32_t>(keyCode & 0x7F) << 16 | extended);
     input::InputManager::WindowProc(nullptr, WM_KEYDOWN, 0, down);
     if (character) {
         input::InputManager::WindowProc(nullptr, WM_CHAR, character, 1);
@@ -177,4 +180,32 @@ TEST_F(GuiTest, RestartGivesAFreshGuiThatSearchesAJustEnabledMod) {
     Manager().CaptureInput();
     Manager().CaptureInput();
     EXPECT_TRUE(Manager().statisticPanel->IsVisible()) << "keys reach the new GUI once";
+}
+
+namespace {
+
+// Records the key presses the keyboard delivery makes.
+struct KeyRecorder : CQKVBaseMgr {
+    void InjectKeyPress(int32_t key, uint16_t character) override {
+        presses.emplace_back(key, character);
+    }
+    std::vector<std::pair<int32_t, uint16_t>> presses;
+};
+
+} // namespace
+
+TEST(GuiKeys, KeypadKeysTypeTheirRowAndOthersTheirCharacter) {
+    KeyRecorder keys;
+    KeyMessages(71, 0);  // keypad 7 without Num Lock: no character message
+    KeyMessages(83, 0);  // keypad full stop
+    KeyMessages(181, 0); // keypad divide (extended)
+    KeyMessages(30, 0xE4);
+    keys.CaptureInput();
+    const std::vector<std::pair<int32_t, uint16_t>> expected = {
+        {71, '7'}, {83, '.'}, {181, '/'}, {30, 0xE4}};
+    ASSERT_EQ(keys.presses.size(), 4u);
+    EXPECT_EQ(keys.presses[0], expected[0]);
+    EXPECT_EQ(keys.presses[1], expected[1]);
+    EXPECT_EQ(keys.presses[2], expected[2]);
+    EXPECT_EQ(keys.presses[3], expected[3]) << "Windows-1252 a-umlaut is U+00E4";
 }
