@@ -37,7 +37,6 @@ struct GameApp {
     CommandQueue commandQueue;
     // The layout windows; replaced whole when the GUI restarts.
     std::unique_ptr<LayoutRegistry> layoutRegistry;
-    HINSTANCE hInstance = nullptr;
     HWND mainWnd = nullptr;
     // The client size of the main window.
     int32_t width = 1024;

@@ -39,21 +39,14 @@ public:
     virtual void CreateGui(const char* layoutFolder, const char* logFile);
     virtual void DestroyGui();
 
-    void SetDevice(IDirect3D9* d3d, IDirect3DDevice9* device) {
-        d3d_ = d3d;
-        device_ = device;
-    }
-    void SetWindow(HWND window, HINSTANCE instance) {
-        window_ = window;
-        instance_ = instance;
-    }
+    void SetDevice(IDirect3DDevice9* device) { device_ = device; }
+    void SetWindow(HWND window) { window_ = window; }
     // The main window's client size (the device's viewport without a
     // window) as the GUI's view size and the mouse limits.
     void WindowResized(bool resetDevice);
     // One frame of the whole GUI on the current device state.
     void RenderGui();
 
-    MyGUI::Gui* GetGui() const { return gui_; }
     GuiRenderManager* Renderer() const;
     bool ExitRequested() const { return exit_; }
 
@@ -68,9 +61,7 @@ protected:
     MyGUI::Gui* gui_ = nullptr;
     std::unique_ptr<GuiPlatform> platform_;
     HWND window_ = nullptr;
-    IDirect3D9* d3d_ = nullptr;
     IDirect3DDevice9* device_ = nullptr;
-    HINSTANCE instance_ = nullptr;
     bool exit_ = false;
     std::string rootMedia_;
     std::string coreFile_ = "VUXKT_Core.xml";

@@ -60,8 +60,8 @@ LayoutRegistry::~LayoutRegistry() {
 
 void LayoutRegistry::StartGui() {
     manager = std::make_unique<CQKVBaseMgr>();
-    manager->SetDevice(QV.d3d, QV.device);
-    manager->SetWindow(App.mainWnd, App.hInstance);
+    manager->SetDevice(QV.device);
+    manager->SetWindow(App.mainWnd);
     const std::string layoutFolder = GameFolder + "Base/Layout";
     const std::string logFile = UserDataFolder + "MyGUI.log";
     manager->CreateGui(layoutFolder.c_str(), logFile.c_str());

@@ -82,9 +82,7 @@ void PointerManager::CreatePointerManager(HWND window) {
 }
 
 void PointerManager::OnPointerChanged(const std::string& name) {
-    if (following_) {
-        SetPointer(name);
-    }
+    SetPointer(name);
 }
 
 void PointerManager::SetPointer(const std::string& name) {

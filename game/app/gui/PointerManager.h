@@ -51,7 +51,6 @@ public:
 private:
     std::map<std::string, HCURSOR> cursors_;
     HWND pointerWindow_ = nullptr;
-    bool following_ = true;
     bool subscribed_ = false;
 };
 

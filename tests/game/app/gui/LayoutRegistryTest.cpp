@@ -230,3 +230,30 @@ TEST_F(GuiTest, DrawGuiPutsEveryStateBackAndLeavesCachesAgreeing) {
     QV.SetTexture(0, nullptr);
     engineTexture->Release();
 }
+
+TEST_F(GuiTest, TopWindowQueries) {
+    WriteLayout("Centred", "Popup", {{"QKVAlign", "MouseCenter"}, {"QKVNoCourMess", "1"}},
+                "0 0 200 100");
+    WriteLayout("Pinned", "Back", {{"QKVMe", "1"}});
+    LayoutRegistry& registry = StartGui();
+    EXPECT_FALSE(registry.IsTopMouseCentered());
+    EXPECT_TRUE(registry.CourierMessagesAllowed());
+    EXPECT_EQ(registry.UpdateTopLayoutUnit(), -1);
+
+    services.commandable = 12;
+    registry.PushLayout("Pinned");
+    EXPECT_EQ(Manager().layouts.front()->unitId, 12);
+    services.commandable = 14;
+    EXPECT_EQ(registry.UpdateTopLayoutUnit(), 14);
+
+    MyGUI::InputManager::getInstance().injectMouseMove(1000, 20, 0);
+    registry.PushLayout("Centred");
+    EXPECT_TRUE(registry.IsTopMouseCentered());
+    EXPECT_FALSE(registry.CourierMessagesAllowed());
+    EXPECT_EQ(Manager().layouts.front()->FirstRoot()->getPosition(), MyGUI::IntPoint(824, 0))
+        << "centred on the mouse, kept inside the view";
+    registry.CloseMouseCenteredLayout();
+    EXPECT_EQ(Manager().layouts.size(), 1u);
+    registry.CloseMouseCenteredLayout();
+    EXPECT_EQ(Manager().layouts.size(), 1u);
+}
