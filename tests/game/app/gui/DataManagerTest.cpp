@@ -102,15 +102,20 @@ TEST_F(DataFiles, FolderLinksAreNotFollowed) {
 }
 
 TEST_F(GuiTest, AListedResourceFileLoadsOnceForEveryMatchBaseFirst) {
-    const auto skin = [](const std::string& name, const std::string& size) {
-        return "<?xml version=\"1.0\"?><MyGUI type=\"Resource\" version=\"1.1\">"
-               "<Resource type=\"ResourceSkin\" name=\"" +
-               name + "\" size=\"" + size +
-               "\"/><Resource type=\"ResourceSkin\" name=\"Probe\" size=\"" + size + "\"/></MyGUI>";
+    // Each copy names its own skin and sets the sizes of "Probe" and, in the
+    // first two copies, "Early": the copy loaded last decides a size.
+    const auto skins = [](const std::string& name, const std::string& size, bool early) {
+        const auto skin = [](const std::string& skinName, const std::string& skinSize) {
+            return "<Resource type=\"ResourceSkin\" name=\"" + skinName + "\" size=\"" + skinSize +
+                   "\"/>";
+        };
+        return "<?xml version=\"1.0\"?><MyGUI type=\"Resource\" version=\"1.1\">" +
+               skin(name, size) + skin("Probe", size) + (early ? skin("Early", size) : "") +
+               "</MyGUI>";
     };
-    WriteGameFile("Base/Layout/Probe.xml", skin("FromBase", "1 1"));
-    dir.Write("ModA/Layout/Probe.xml", skin("FromA", "2 2"));
-    dir.Write("ModB/Layout/Probe.xml", skin("FromB", "3 3"));
+    WriteGameFile("Base/Layout/Probe.xml", skins("FromBase", "1 1", true));
+    dir.Write("ModA/Layout/Probe.xml", skins("FromA", "2 2", true));
+    dir.Write("ModB/Layout/Probe.xml", skins("FromB", "3 3", false));
     WriteGameFile("Base/Layout/ProbeList.xml",
                   "<?xml version=\"1.0\"?><MyGUI type=\"List\"><List file=\"Probe.xml\"/></MyGUI>");
     StartGui();
@@ -120,6 +125,9 @@ TEST_F(GuiTest, AListedResourceFileLoadsOnceForEveryMatchBaseFirst) {
     EXPECT_TRUE(resources.isExist("FromBase"));
     EXPECT_TRUE(resources.isExist("FromA"));
     EXPECT_TRUE(resources.isExist("FromB"));
-    auto* probe = resources.getByName("Probe")->castType<MyGUI::ResourceSkin>();
-    EXPECT_EQ(probe->getSize(), MyGUI::IntSize(3, 3)) << "the last mod's copy came last";
+    const auto size = [&](const char* name) {
+        return resources.getByName(name)->castType<MyGUI::ResourceSkin>()->getSize();
+    };
+    EXPECT_EQ(size("Probe"), MyGUI::IntSize(3, 3)) << "the last mod's copy came last";
+    EXPECT_EQ(size("Early"), MyGUI::IntSize(2, 2)) << "the base copy came before the first mod's";
 }
