@@ -1,5 +1,5 @@
-// The command parser on unit orders, and the vocabulary's name lookup (a scan
-// of the 264 names) against a hash lookup of the same names.
+// The command parser on unit orders, and the vocabulary's name lookup (its
+// folded-name index) against a plain hash lookup of the same names.
 #include "game/app/commands/CommandParser.h"
 #include "game/app/commands/CommandVocabulary.h"
 #include "tests/game/app/commands/FakeRoster.h"
@@ -58,7 +58,7 @@ void BM_CommandCodeFromName(benchmark::State& state) {
 }
 
 // The baseline: the same names in a hash map, the name folded to lower case
-// first as the scan does.
+// first as the index does.
 void BM_HashLookupOfNames(benchmark::State& state) {
     const std::vector<std::string>& names = VocabularyNames();
     std::unordered_map<std::string, int32_t> codes;

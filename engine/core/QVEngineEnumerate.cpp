@@ -2,6 +2,8 @@
 // texture formats, and the depth and multisample formats a device can use.
 #include "engine/core/QVEngine.h"
 
+#include "platform/win32/Display.h"
+
 #include <cstring>
 
 namespace Quorvane {
@@ -64,11 +66,50 @@ QVTextureFormat ChannelsOf(D3DFORMAT format) {
     return entry;
 }
 
+constexpr int32_t kDescriptionLength = 127;
+
+// The desktop rectangle of an attached device, the primary one at (0, 0),
+// and the monitor that covers it.
+void PlaceOnDesktop(QVMonitor& record, const DISPLAY_DEVICEA& device) {
+    DEVMODEA mode{};
+    mode.dmSize = sizeof mode;
+    EnumDisplaySettingsA(device.DeviceName, ENUM_CURRENT_SETTINGS, &mode);
+    const bool primary = device.StateFlags & DISPLAY_DEVICE_PRIMARY_DEVICE;
+    RECT& desktop = record.desktop;
+    desktop.left = primary ? 0 : mode.dmPosition.x;
+    desktop.top = primary ? 0 : mode.dmPosition.y;
+    desktop.right = desktop.left + static_cast<LONG>(mode.dmPelsWidth);
+    desktop.bottom = desktop.top + static_cast<LONG>(mode.dmPelsHeight);
+    record.monitor = MonitorFromRect(&desktop, MONITOR_DEFAULTTONULL);
+}
+
 } // namespace
 
+// One record per display device that is not a mirror, up to the table's size.
 void QVEngine::EnumerateMonitors() {
-    LogMessage(QV_LOG_ERROR, "EnumerateMonitors: the display devices cannot be listed here");
     monitorCount = 0;
+    DISPLAY_DEVICEA device{};
+    device.cb = sizeof device;
+    for (DWORD i = 0; monitorCount < kMaxMonitors && EnumDisplayDevicesA(nullptr, i, &device, 0);
+         ++i) {
+        if (device.StateFlags & DISPLAY_DEVICE_MIRRORING_DRIVER) {
+            continue;
+        }
+        DISPLAY_DEVICEA monitor{};
+        monitor.cb = sizeof monitor;
+        EnumDisplayDevicesA(device.DeviceName, 0, &monitor, 0);
+        QVMonitor& record = monitors[monitorCount];
+        record = QVMonitor{};
+        string.NCopy(record.adapterDescription, sizeof(record.adapterDescription),
+                     device.DeviceString, kDescriptionLength);
+        string.NCopy(record.monitorDescription, sizeof(record.monitorDescription),
+                     monitor.DeviceString, kDescriptionLength);
+        record.adapterIndex = -1;
+        if (device.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP) {
+            PlaceOnDesktop(record, device);
+        }
+        ++monitorCount;
+    }
 }
 
 void QVEngine::EnumerateAdapters() {

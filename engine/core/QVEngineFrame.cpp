@@ -57,8 +57,8 @@ void QVEngine::RenderFrame(int32_t first) {
     if (alphaElementCount > first) {
         DrawAlphaTriangles(first);
     }
-    if (world.endOfRender) {
-        world.endOfRender();
+    if (gameEngine.endRenderFunction) {
+        gameEngine.endRenderFunction();
     }
     const HRESULT result = device->EndScene();
     if (FAILED(result) && settings.verboseLog) {

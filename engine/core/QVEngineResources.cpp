@@ -6,6 +6,7 @@
 #include "engine/scene/QVCamera.h"
 #include "engine/scene/QVEntity.h"
 #include "engine/scene/QVObject.h"
+#include "engine/world/terrain/QVTerrain.h"
 
 namespace Quorvane {
 namespace {
@@ -45,6 +46,8 @@ QVEngineResource* Construct(QV_RESOURCE_TYPE kind) {
         return new QVCamera;
     case QV_RESOURCE_FONT:
         return new QVFont;
+    case QV_RESOURCE_TERRAIN:
+        return new QVTerrain;
     default:
         return nullptr;
     }
@@ -107,51 +110,6 @@ void QVEngine::ResetEngineResources() {
     for (const int32_t list : kOrder) {
         resourceLists[list].OnResetDevice();
     }
-}
-
-} // namespace Quorvane
-
-namespace Quorvane {
-
-QVTexture* QVEngine::CreateRenderTextureFormat(int32_t width, int32_t height,
-                                               const std::string& name, D3DFORMAT format) {
-    if (!device ||
-        FAILED(d3d->CheckDeviceFormat(static_cast<UINT>(monitorIndex), devices[selectedDevice].type,
-                                      static_cast<D3DFORMAT>(currentMode.format),
-                                      D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE, format))) {
-        if (settings.verboseLog) {
-            LogMessage(QV_LOG_ERROR, "Render texture format %i is not accepted",
-                       static_cast<int32_t>(format));
-        }
-        return nullptr;
-    }
-    auto* texture = static_cast<QVTexture*>(CreateResource(name, QV_RESOURCE_TEXTURE));
-    if (!texture) {
-        return nullptr;
-    }
-    const UINT w = static_cast<UINT>(width);
-    const UINT h = static_cast<UINT>(height);
-    HRESULT result = device->CreateTexture(w, h, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT,
-                                           &texture->texture, nullptr);
-    if (FAILED(result)) {
-        LogDeviceError(__FILE__, __LINE__, result);
-        DeleteResource(texture);
-        return nullptr;
-    }
-    texture->width = width;
-    texture->height = height;
-    const D3DFORMAT depth = config.stencilWanted ? D3DFMT_D24S8 : D3DFMT_D16;
-    result = device->CreateDepthStencilSurface(
-        w, h, depth, static_cast<D3DMULTISAMPLE_TYPE>(config.multiSampleType),
-        config.multiSampleQuality > 0 ? static_cast<DWORD>(config.multiSampleQuality) : 0, FALSE,
-        &texture->depthSurface, nullptr);
-    if (FAILED(result)) {
-        LogDeviceError(__FILE__, __LINE__, result);
-        DeleteResource(texture);
-        FatalError("CreateSurface for texture failed", "CreateRenderTextureFormat");
-        return nullptr;
-    }
-    return texture;
 }
 
 } // namespace Quorvane

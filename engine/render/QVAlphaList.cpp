@@ -119,8 +119,8 @@ void QVEngine::FinishAlphaRecord(D3DRENDERSTRUCT* record) {
     std::memset(record->layerScales, 0, sizeof(record->layerScales));
     std::memset(record->layerLimits, 0, sizeof(record->layerLimits));
     alphaPass[alphaElementCount] = static_cast<uint8_t>(std::clamp(extraLayerCount, 0, 255));
-    if (world.renderStaging) {
-        world.renderStaging(record);
+    if (gameEngine.renderStagingFunction) {
+        gameEngine.renderStagingFunction(record);
     }
     if (++alphaElementCount == alphaCapacity) {
         ExpandPolys();

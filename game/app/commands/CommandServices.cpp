@@ -20,7 +20,7 @@ bool CommandServices::FormationTableLoaded() {
 }
 
 int32_t CommandServices::FormationIdByName(const std::string& name) {
-    Log("Formation not found: %s", name.c_str());
+    Log("Commands: no formation table to find %s in", name.c_str());
     return -1;
 }
 

@@ -1,5 +1,8 @@
 #include "game/app/commands/CommandVocabulary.h"
 
+#include <string>
+#include <unordered_map>
+
 namespace {
 
 struct VocabularyEntry {
@@ -308,12 +311,32 @@ bool EqualsNoCase(std::string_view text, const char* other) {
     return other[i] == '\0';
 }
 
+namespace {
+
+std::string FoldedName(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded)
+        c = FoldAscii(c);
+    return folded;
+}
+
+// Folded name -> code; a name listed twice keeps its first code ("stop" is 5).
+const std::unordered_map<std::string, int32_t>& NameIndex() {
+    static const std::unordered_map<std::string, int32_t> index = [] {
+        std::unordered_map<std::string, int32_t> built;
+        for (int32_t code = 0; code < CommandCount; ++code)
+            built.emplace(FoldedName(kVocabulary[code].name), code);
+        return built;
+    }();
+    return index;
+}
+
+} // namespace
+
 int32_t CommandCodeFromName(std::string_view name) {
     while (name.size() > 2 && (name.front() == 'A' || name.front() == 'M'))
         name.remove_prefix(1);
-    for (int32_t code = 0; code < CommandCount; ++code) {
-        if (EqualsNoCase(name, kVocabulary[code].name))
-            return code;
-    }
-    return -1;
+    const auto& index = NameIndex();
+    const auto found = index.find(FoldedName(name));
+    return found == index.end() ? -1 : found->second;
 }

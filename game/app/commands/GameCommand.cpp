@@ -4,10 +4,7 @@
 #include <cstring>
 
 GameCommand FreshGameCommand() {
-    GameCommand command;
-    std::memset(static_cast<void*>(&command), 0, sizeof command);
-    command.unitId = -1;
-    return command;
+    return GameCommand{};
 }
 
 std::string CommandTextOf(const char (&field)[CommandTextSize]) {

@@ -28,7 +28,7 @@ inline constexpr int CommandTextSize = 256;
 
 #pragma pack(push, 1)
 struct GameCommand {
-    int32_t code = -1; // index into the command vocabulary; -1 = none
+    int32_t code = 0; // index into the command vocabulary; -1 after a failed parse
     int32_t arg = 0;
     int32_t unitId = -1; // the executing unit; -1 = none
     int32_t spare = 0;   // the sending unit's id; the parser never writes it
@@ -61,7 +61,8 @@ static_assert(offsetof(GameCommand, aux2) == 576);
 static_assert(offsetof(GameCommand, aux3) == 580);
 static_assert(offsetof(GameCommand, senderKey) == 584);
 
-// A fresh record: every byte zero except unitId = -1.
+// A fresh record (the same as a value-initialised one): every byte zero
+// except unitId = -1.
 GameCommand FreshGameCommand();
 // A text field up to its terminator, at most 256 characters even when the
 // field carries none (records read from files or peers).

@@ -1,10 +1,15 @@
 // The application object: one record that every part of the game reaches
 // through the global `App`: the UI variable store, the command queue, the
-// layout registry, the window and its size, and the frame's battle and pause
-// state.
+// layout registry, the window and its size, the frame's battle and pause
+// state, and the rule tables of the units.
 #pragma once
 
 #include "game/app/core/CommandQueue.h"
+#include "game/units/Arsenal.h"
+#include "game/units/ArtyTables.h"
+#include "game/units/FormationTable.h"
+#include "game/units/StateTables.h"
+#include "game/units/UnitAttributeTable.h"
 #include "platform/win32/WinTypes.h"
 
 #include <cstdint>
@@ -41,6 +46,19 @@ struct GameApp {
     // The client size of the main window.
     int32_t width = 1024;
     int32_t height = 768;
+
+    // The rule tables: rebuilt at scenario start (drills, attributes, state
+    // tables) and with the map (artillery tables, then the arsenal).
+    FormationTable drills;
+    UnitAttributeTable unitAttributes;
+    StateTables stateTables;
+    ArtyTables artyTables;
+    Arsenal arsenal;
+    // Men per figure of infantry, cavalry and artillery until scenario start
+    // sets them.
+    int32_t infantryMenPerFigure = 6;
+    int32_t cavalryMenPerFigure = 6;
+    int32_t artilleryMenPerFigure = 30;
 };
 
 extern GameApp App;

@@ -87,6 +87,7 @@ bool StartEngine() {
     LinkEngineToWindows();
     QV.config.windowed = 1;
     QV.SetWindow(mainWindow);
+    QV.EnumerateMonitors();
     QV.Initialize();
     if (QV.SetMode(kWidth, kHeight) != 1) {
         plat::Log("VUXKT: the engine could not start its device");

@@ -63,6 +63,7 @@ void DataPackage::Reset() {
     directory_.clear();
     index_.clear();
     loaded_ = false;
+    dataEnd_ = 0;
     buildLow_ = buildHigh_ = sumLow_ = sumHigh_ = 0;
     storedLength_ = 0;
 }
@@ -110,6 +111,8 @@ bool DataPackage::OpenImage(const std::string& path, const uint8_t* bytes, uint3
     return static_cast<double>(image_.Size()) == storedLength_;
 }
 
+// Refuses only an image that cannot hold its trailer or the directory its
+// count claims; a record that does not fit is left out of the name index.
 bool DataPackage::ReadLayout() {
     const uint32_t length = image_.Size();
     const uint8_t* data = image_.Data();
@@ -118,28 +121,21 @@ bool DataPackage::ReadLayout() {
     buildHigh_ = U32(data);
     const uint32_t count = U32(data + length - 8);
     sumHigh_ = U32(data + length - 4);
-    if (count == 0 || count > (length - kHeaderSize - kTrailerSize) / PackageEntry::kStoredSize)
+    if (count > (length - kHeaderSize - kTrailerSize) / PackageEntry::kStoredSize)
         return false;
-    const uint32_t start = length - kTrailerSize - count * PackageEntry::kStoredSize;
-    if (!ReadDirectory(count, start))
-        return false;
-    const uint64_t block = uint64_t{directory_[0].offset} + directory_[0].packedSize;
-    if (block + kBlockSize > start)
-        return false;
-    sumLow_ = U32(data + block);
-    storedLength_ = F64(data + block + 4);
-    buildLow_ = U32(data + block + 12);
-    for (const PackageEntry& entry : directory_)
-        index_[LowerText(entry.name)] = &entry;
+    dataEnd_ = length - kTrailerSize - count * PackageEntry::kStoredSize;
+    ReadDirectory(count);
+    IndexDirectory();
+    ReadBlock();
     return true;
 }
 
-bool DataPackage::ReadDirectory(uint32_t count, uint32_t start) {
+void DataPackage::ReadDirectory(uint32_t count) {
     const uint8_t* data = image_.Data();
     directory_.resize(count);
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t record[PackageEntry::kStoredSize];
-        const uint8_t* stored = data + start + i * PackageEntry::kStoredSize;
+        const uint8_t* stored = data + dataEnd_ + i * PackageEntry::kStoredSize;
         for (uint32_t b = 0; b < sizeof record; ++b)
             record[b] = static_cast<uint8_t>(stored[b] - package::kDirectoryOffset);
         PackageEntry& entry = directory_[i];
@@ -148,11 +144,43 @@ bool DataPackage::ReadDirectory(uint32_t count, uint32_t start) {
         std::memcpy(entry.name, record + 8, PackageEntry::kNameSize);
         entry.unpackedSize = U32(record + 268);
         entry.name[PackageEntry::kNameSize - 1] = '\0';
-        if (entry.offset < kHeaderSize || entry.offset > start ||
-            entry.packedSize > start - entry.offset || entry.unpackedSize > kMaxPackageEntrySize)
-            return false;
     }
-    return true;
+}
+
+// Whether the record's data lies between the header and the directory and its
+// unpacked size is within the cap.
+bool DataPackage::RecordFits(const PackageEntry& entry) const {
+    return entry.offset >= kHeaderSize && entry.offset <= dataEnd_ &&
+           entry.packedSize <= dataEnd_ - entry.offset &&
+           entry.unpackedSize <= kMaxPackageEntrySize;
+}
+
+// A later record replaces an earlier one of the same lower-case name.
+void DataPackage::IndexDirectory() {
+    for (size_t i = 0; i < directory_.size(); ++i) {
+        const PackageEntry& entry = directory_[i];
+        if (RecordFits(entry))
+            index_[LowerText(entry.name)] = &entry;
+        else
+            Log("WARNING: package %s: directory record %zu does not fit the image and was left out",
+                path_.c_str(), i);
+    }
+}
+
+// The block after the first entry's data: sum low, stored length, build time
+// low. Without it the stored length stays 0: Open returns false and the
+// package stays loaded.
+void DataPackage::ReadBlock() {
+    const uint8_t* data = image_.Data();
+    const uint64_t block =
+        directory_.empty() ? 0 : uint64_t{directory_[0].offset} + directory_[0].packedSize;
+    if (directory_.empty() || !RecordFits(directory_[0]) || block + kBlockSize > dataEnd_) {
+        Log("WARNING: package %s: the stored length and sum cannot be read", path_.c_str());
+        return;
+    }
+    sumLow_ = U32(data + block);
+    storedLength_ = F64(data + block + 4);
+    buildLow_ = U32(data + block + 12);
 }
 
 const PackageEntry* DataPackage::FindEntry(const std::string& name) const {
@@ -166,8 +194,7 @@ uint32_t DataPackage::EntrySize(const std::string& name) const {
 }
 
 uint8_t* DataPackage::ReadEntry(const PackageEntry& entry, bool useMalloc) const {
-    if (!loaded_ || uint64_t{entry.offset} + entry.packedSize > image_.Size() ||
-        entry.unpackedSize > kMaxPackageEntrySize)
+    if (!loaded_ || !RecordFits(entry))
         return nullptr;
     uint8_t* buffer = Allocate(entry.unpackedSize, useMalloc);
     if (!buffer)

@@ -1,8 +1,10 @@
 // Data packages (".vux"): many files, each one zlib stream, behind a scrambled
 // directory of names, the whole image enciphered (the base package) or
 // scrambled (every other). A package is outside input: the reader checks every
-// count, offset and size against the image and opens an inconsistent image as
-// nothing, with a log line.
+// count, offset and size against the image. An image too short for its
+// trailer or for the directory its count claims is refused; a directory
+// record that does not fit the image is left out of the name index with a
+// log line, and every other entry stays readable.
 #pragma once
 #include "game/foundation/files/CWMemFile.h"
 
@@ -42,9 +44,9 @@ public:
     DataPackage& operator=(const DataPackage&) = delete;
     ~DataPackage();
 
-    // Loads the file. False when it cannot be read, when the image is
-    // inconsistent (nothing is loaded then), or when the stored length differs
-    // from the image's (the package stays loaded).
+    // Loads the file. False when it cannot be read or the image cannot hold
+    // its directory (nothing is loaded then), or when the stored length differs
+    // from the image's or cannot be read (the package stays loaded).
     bool Open(const std::string& path);
     // The same on an image already in memory (as stored on disk); `path`
     // decides between cipher and scrambler.
@@ -59,7 +61,8 @@ public:
     uint32_t EntrySize(const std::string& name) const;
     // The entry uncompressed into a new buffer: from malloc with `useMalloc`
     // (release with free), else from new[] (release with delete[]). Null when
-    // the package is not loaded or the data does not uncompress to the size.
+    // the package is not loaded, the record does not fit the image or the data
+    // does not uncompress to the size.
     uint8_t* ReadEntry(const PackageEntry& entry, bool useMalloc) const;
     uint8_t* ReadEntryByName(const std::string& name, bool useMalloc) const;
 
@@ -73,8 +76,9 @@ public:
     bool AllEntriesEmpty(int count) const;
 
     // Entries matching a pattern ("folder\name", "folder\*.ext", "folder\*."
-    // for sub-folders): their stored names (sub-folder names once each) are
-    // appended to `out`; returns the last matching record or null.
+    // for sub-folders): a pattern without '*' that names an entry is appended
+    // as given, else the stored names of the matches (sub-folder names once
+    // each); returns the last matching record or null.
     const PackageEntry* MatchEntries(const std::string& pattern,
                                      std::vector<std::string>& out) const;
 
@@ -87,12 +91,16 @@ public:
 
 private:
     bool ReadLayout();
-    bool ReadDirectory(uint32_t count, uint32_t start);
+    void ReadDirectory(uint32_t count);
+    bool RecordFits(const PackageEntry& entry) const;
+    void IndexDirectory();
+    void ReadBlock();
     void Reset();
 
     bool loaded_ = false;
     std::string path_;
     CWMemFile image_;
+    uint32_t dataEnd_ = 0; // where the directory starts
     std::vector<PackageEntry> directory_;
     std::unordered_map<std::string, const PackageEntry*> index_;
     uint32_t buildLow_ = 0;

@@ -39,7 +39,7 @@ const PackageEntry* DataPackage::MatchEntries(const std::string& pattern,
     if (star == std::string::npos) {
         const PackageEntry* entry = FindEntry(lower);
         if (entry)
-            out.emplace_back(entry->name);
+            out.push_back(pattern);
         return entry;
     }
     const std::string prefix = lower.substr(0, star);
@@ -47,8 +47,11 @@ const PackageEntry* DataPackage::MatchEntries(const std::string& pattern,
     const PackageEntry* last = nullptr;
     for (const PackageEntry& entry : directory_) {
         const std::string name = LowerText(entry.name);
-        // A record that a later one of the same name replaced is not listed.
-        if (index_.at(name) != &entry || !MatchesWildcard(name, prefix, rest))
+        // Records left out of the index, or replaced there by a later one of
+        // the same name, are not listed.
+        const auto indexed = index_.find(name);
+        if (indexed == index_.end() || indexed->second != &entry ||
+            !MatchesWildcard(name, prefix, rest))
             continue;
         last = &entry;
         if (rest != ".") {

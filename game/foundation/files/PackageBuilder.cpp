@@ -151,6 +151,7 @@ uint64_t CurrentFileTime() {
 bool BuildPackage(const std::string& outputPath, const std::string& nameOrFolder,
                   const std::vector<std::string>& names, CWMemFile* memory) {
     const std::vector<Source> sources = CollectSources(nameOrFolder, names, memory);
+    // No entry left to write: stop, nothing is written.
     if (sources.empty())
         return false;
     CWMemFile image;

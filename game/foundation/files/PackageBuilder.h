@@ -9,8 +9,9 @@
 // Writes a package. With `memory`, one entry named `nameOrFolder` holding the
 // memory file's data; otherwise one entry per name, read from `nameOrFolder`
 // + name. Listed files that do not exist, are too large or whose names do not
-// fit a record are left out (with a log line). False when no entry remains or
-// the file cannot be written.
+// fit a record are left out (with a log line). With no entry left to write
+// (no names, or none that can be stored) it stops: nothing is written and it
+// returns false. False too when the file cannot be written.
 bool BuildPackage(const std::string& outputPath, const std::string& nameOrFolder,
                   const std::vector<std::string>& names, CWMemFile* memory);
 // Empties the folder and writes every entry into it; entry names that would

@@ -68,6 +68,7 @@ void HubPipeline::Detach() {
     QV.currentFace = nullptr;
     QV.batchMaterial = nullptr;
     QV.world = Quorvane::QVWorldLink{};
+    QV.gameEngine.RegisterRenderStagingFunction(nullptr);
     QV.settings = Quorvane::QVSettings{};
     QV.log.logSwitch = 1;
 }

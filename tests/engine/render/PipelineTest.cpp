@@ -190,7 +190,7 @@ void Stage(Quorvane::D3DRENDERSTRUCT* record) {
 TEST_F(PipelineTest, TheStagingFunctionSeesEachQueuedTriangleWithFreshEffectValues) {
     QVMaterial& material = NewMaterial(kXDecal);
     QV.alphaElements[0].layerScales[2][1] = 9.0f; // left from an earlier frame
-    QV.world.renderStaging = Stage;
+    QV.gameEngine.RegisterRenderStagingFunction(Stage);
     QV_FACE face = InsideFace(material);
     Add(face);
     EXPECT_EQ(QV.alphaElements[0].alphaScale, 0.5f);

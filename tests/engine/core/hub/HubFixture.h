@@ -50,6 +50,8 @@ protected:
         QV.config.windowed = 1;
         QV.settings.pipelineMode = 1;
         QV.world = Quorvane::QVWorldLink{};
+        QV.gameEngine.RegisterEndRenderFunction(nullptr);
+        QV.gameEngine.RegisterRenderStagingFunction(nullptr);
         QV.graphics = Quorvane::QVGraphics{};
         Quorvane::deviceLost = false;
         QV.frameStamp = 0; // earlier tests may have run frames

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 constexpr const char* kUnknown = "ERROR: Command not found - ";
@@ -155,6 +157,14 @@ TEST_F(CommandParsing, KeyBindingTextsSplitAtCommandNames) {
     ASSERT_EQ(commands.size(), 2u);
     EXPECT_EQ(+commands[0].code, -1);
     EXPECT_EQ(+commands[1].code, 5);
+}
+
+TEST(GameCommandRecord, FreshRecordsAreZeroBytesWithNoUnit) {
+    unsigned char expected[sizeof(GameCommand)] = {};
+    const int32_t noUnit = -1;
+    std::memcpy(expected + offsetof(GameCommand, unitId), &noUnit, sizeof noUnit);
+    const GameCommand fresh = FreshGameCommand();
+    EXPECT_EQ(std::memcmp(&fresh, expected, sizeof expected), 0);
 }
 
 TEST(CommandVocabulary, ClassesOfTheCodes) {

@@ -84,6 +84,13 @@ TEST_F(CommandQueueRuns, PausedOrdersWaitInOrderWhileScreenCommandsRun) {
     EXPECT_TRUE(queue.Records().empty());
 }
 
+TEST_F(CommandQueueRuns, WaitingOrdersStayAheadOfRecordsLeftByTheLimit) {
+    const int32_t s = kScreenCode;
+    Queue({41, s, 5, s, s, s, s, 7, s});
+    queue.RunCommandQueue(true, false, 0);
+    EXPECT_EQ(QueuedCodes(), (std::vector<int32_t>{41, 5, 7, s}));
+}
+
 TEST_F(CommandQueueRuns, FiveRecordsPerRunOutsideASession) {
     Queue({0, 1, 2, 3, 4, 5, 6});
     queue.RunCommandQueue(true, false, 1);

@@ -1,10 +1,13 @@
 #include "game/foundation/files/PackageConstants.h"
+#include "game/foundation/log/GameLog.h"
 #include "tests/game/foundation/packages/PackageFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -83,6 +86,7 @@ TEST(DataPackage, ListedFilesThatDoNotExistAreLeftOut) {
     ASSERT_TRUE(package.Open(dir.path() + "/p.vux"));
     EXPECT_EQ(package.EntryCount(), 1);
     EXPECT_FALSE(BuildPackage(dir.path() + "/q.vux", dir.path() + "/", {"gone.csv"}, nullptr));
+    EXPECT_FALSE(BuildPackage(dir.path() + "/q.vux", dir.path() + "/", {}, nullptr));
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/q.vux"));
 }
 
@@ -118,16 +122,21 @@ TEST(DataPackage, MatchesFilesAndSubFoldersByPattern) {
     EXPECT_EQ(out.size(), 3u);
     out.clear();
     EXPECT_NE(package.MatchEntries("logistics\\GFX.csv", out), nullptr);
-    EXPECT_EQ(out, std::vector<std::string>{"Logistics\\gfx.csv"});
+    EXPECT_EQ(out, std::vector<std::string>{"logistics\\GFX.csv"});
     out.clear();
     EXPECT_EQ(package.MatchEntries("Logistics\\*.ini", out), nullptr);
     EXPECT_TRUE(out.empty());
 }
 
-// A damaged image: every field that points into the image is checked.
+// A damaged image: a record that does not fit costs only its own entry; an
+// image that cannot hold its directory is refused whole.
 struct Damage {
     const char* what;
     void (*apply)(const SmallPackage&, std::vector<uint8_t>&);
+    bool opened;          // what Open returns
+    bool loaded;          // whether the package stays loaded
+    const char* readable; // which of the five entries read back, '1' or '0'
+    int warnings;         // WARNING lines in the game log
 };
 
 void PlainRecordSet(const SmallPackage& s, std::vector<uint8_t>& image, size_t record, size_t field,
@@ -137,38 +146,102 @@ void PlainRecordSet(const SmallPackage& s, std::vector<uint8_t>& image, size_t r
         image[at + i] = static_cast<uint8_t>((value >> (8 * i)) + package::kDirectoryOffset);
 }
 
+void PlainRecordZero(const SmallPackage& s, std::vector<uint8_t>& image, size_t record) {
+    std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(s.RecordAt(record)),
+                PackageEntry::kStoredSize, package::kDirectoryOffset);
+}
+
 const Damage kDamages[] = {
-    {"count beyond the image",
-     [](const SmallPackage&, std::vector<uint8_t>& b) { SetU32(b, b.size() - 8, 0x7FFFFFFF); }},
-    {"count zero",
-     [](const SmallPackage&, std::vector<uint8_t>& b) { SetU32(b, b.size() - 8, 0); }},
-    {"offset past the directory",
+    {"zero record among good ones",
+     [](const SmallPackage& s, std::vector<uint8_t>& b) { PlainRecordZero(s, b, 1); }, true, true,
+     "10111", 1},
+    {"first record zero: the stored length cannot be read",
+     [](const SmallPackage& s, std::vector<uint8_t>& b) { PlainRecordZero(s, b, 0); }, false, true,
+     "01111", 2},
+    {"offset past the image",
      [](const SmallPackage& s, std::vector<uint8_t>& b) {
-         PlainRecordSet(s, b, 2, 0, static_cast<uint32_t>(b.size()));
-     }},
+         PlainRecordSet(s, b, 2, 0, static_cast<uint32_t>(b.size()) + 100);
+     },
+     true, true, "11011", 1},
     {"offset in the header",
-     [](const SmallPackage& s, std::vector<uint8_t>& b) { PlainRecordSet(s, b, 1, 0, 2); }},
+     [](const SmallPackage& s, std::vector<uint8_t>& b) { PlainRecordSet(s, b, 1, 0, 2); }, true,
+     true, "10111", 1},
     {"packed size past the directory",
      [](const SmallPackage& s, std::vector<uint8_t>& b) {
-         PlainRecordSet(s, b, 0, 4, 0xFFFFFFF0u);
-     }},
+         PlainRecordSet(s, b, 4, 4, 0xFFFFFFF0u);
+     },
+     true, true, "11110", 1},
     {"unpacked size over the cap",
      [](const SmallPackage& s, std::vector<uint8_t>& b) {
          PlainRecordSet(s, b, 3, 268, kMaxPackageEntrySize + 1);
-     }},
+     },
+     true, true, "11101", 1},
+    {"count one short: the first record is lost and the block misread",
+     [](const SmallPackage&, std::vector<uint8_t>& b) { SetU32(b, b.size() - 8, 4); }, false, true,
+     "01111", 0},
+    {"count zero", [](const SmallPackage&, std::vector<uint8_t>& b) { SetU32(b, b.size() - 8, 0); },
+     false, true, "00000", 1},
+    {"count beyond the image",
+     [](const SmallPackage&, std::vector<uint8_t>& b) { SetU32(b, b.size() - 8, 0x7FFFFFFF); },
+     false, false, "00000", 0},
+    {"image shorter than its trailer",
+     [](const SmallPackage&, std::vector<uint8_t>& b) { b.resize(15); }, false, false, "00000", 0},
 };
 
-TEST(DataPackage, InconsistentImagesOpenAsNothing) {
+int CountWarnings(const std::string& logPath) {
+    GameLogFile.Close();
+    std::ifstream in(logPath);
+    int count = 0;
+    for (std::string line; std::getline(in, line);)
+        count += line.find("WARNING: package") != std::string::npos;
+    return count;
+}
+
+TEST(DataPackage, DamagedRecordsCostOnlyTheirOwnEntries) {
     SmallPackage small;
     for (const Damage& damage : kDamages) {
         std::vector<uint8_t> image = small.plain;
         damage.apply(small, image);
+        const std::string logPath = small.dir.path() + "/game.log";
+        OpenGameLog(logPath);
         DataPackage package;
-        EXPECT_FALSE(small.OpenPlain(package, image)) << damage.what;
-        EXPECT_FALSE(package.IsLoaded()) << damage.what;
-        EXPECT_EQ(package.EntryCount(), 0) << damage.what;
-        EXPECT_EQ(package.ReadEntryByName("logistics\\gfx.csv", true), nullptr) << damage.what;
+        EXPECT_EQ(small.OpenPlain(package, image), damage.opened) << damage.what;
+        EXPECT_EQ(package.IsLoaded(), damage.loaded) << damage.what;
+        std::string readable;
+        for (const std::string& name : small.names) {
+            uint8_t* bytes = package.ReadEntryByName(name, true);
+            readable += bytes ? '1' : '0';
+            std::free(bytes);
+        }
+        EXPECT_EQ(readable, damage.readable) << damage.what;
+        for (int i = 0; i < package.EntryCount(); ++i)
+            delete[] package.ReadEntryByIndex(i);
+        EXPECT_EQ(CountWarnings(logPath), damage.warnings) << damage.what;
     }
+}
+
+TEST(DataPackage, TwoRecordPackageWithAZeroSecondRecordKeepsTheFirst) {
+    TempDir dir;
+    dir.Write("src/a.csv", "1,2\r\n");
+    dir.Write("src/b.csv", "3,4\r\n");
+    const std::string path = dir.path() + "/two.vux";
+    ASSERT_TRUE(BuildPackage(path, dir.path() + "/src/", {"a.csv", "b.csv"}, nullptr));
+    std::vector<uint8_t> image = ReadBytes(path);
+    ScrambleBytes(image.data(), static_cast<uint32_t>(image.size()));
+    const size_t second = image.size() - 8 - PackageEntry::kStoredSize;
+    std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(second), PackageEntry::kStoredSize,
+                package::kDirectoryOffset);
+    ScrambleBytes(image.data(), static_cast<uint32_t>(image.size()));
+    DataPackage package;
+    EXPECT_TRUE(package.OpenImage(path, image.data(), static_cast<uint32_t>(image.size())));
+    EXPECT_EQ(package.EntryCount(), 2);
+    EXPECT_EQ(ReadText(package, "a.csv"), "1,2\r\n");
+    EXPECT_EQ(package.ReadEntryByIndex(1), nullptr);
+    std::vector<std::string> out;
+    EXPECT_NE(package.MatchEntries("*.", out), nullptr);
+    EXPECT_EQ(out, std::vector<std::string>{"a.csv"});
+    // The lost entry's numbers were in the stored sum.
+    EXPECT_EQ(package.VerifySum(package.StoredSum()), kSumNoMatch);
 }
 
 TEST(DataPackage, NameWithoutTerminatorIsCutToTheRecord) {

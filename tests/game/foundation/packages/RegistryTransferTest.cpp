@@ -30,6 +30,11 @@ TEST(PackageRegistry, OpensEachPathOnceWhateverItsCase) {
     PackageEntryNameHook(4, name);
     EXPECT_EQ(name, "HighScore.dat");
     EXPECT_EQ(CurrentPackageHasEntry("highscore.dat"), 1);
+    std::vector<std::string> listed;
+    EXPECT_STREQ(ListCurrentPackageEntries("LOGISTICS\\Gfx.CSV", listed)->name,
+                 "Logistics\\gfx.csv");
+    EXPECT_EQ(ListCurrentPackageEntries("Logistics\\none.csv", listed), nullptr);
+    EXPECT_EQ(listed, std::vector<std::string>{"LOGISTICS\\Gfx.CSV"});
     ClosePackage();
     EXPECT_EQ(PackageReadHook("highscore.dat"), nullptr);
     EXPECT_EQ(CurrentPackageHasEntry("highscore.dat"), -1);

@@ -1,0 +1,115 @@
+// The settings records of a level: the game-engine settings (terrain scale,
+// fog, water, sky, music, packages, splat textures) and the project settings
+// that embed them. The level information reader fills them.
+#pragma once
+
+#include "engine/world/terrain/QVSplatTexture.h"
+
+#include <cstdint>
+#include <list>
+#include <string>
+
+namespace Quorvane {
+
+class QVLensFlare;
+
+inline constexpr int32_t kTexGenLayers = 8;
+inline constexpr int32_t kLensFlares = 8;
+
+struct QV_LENSFLARE_SETTINGS {
+    int32_t flareCount = 0;
+    char names[kLensFlares][32] = {};
+    float position[3] = {};
+    float values[kLensFlares][2] = {};
+    uint8_t on = 0;
+};
+
+class QV_GameEngineSettings {
+public:
+    QV_GameEngineSettings() = default;
+    QV_GameEngineSettings(const QV_GameEngineSettings&) = default;
+    QV_GameEngineSettings& operator=(const QV_GameEngineSettings&) = default;
+    ~QV_GameEngineSettings() = default;
+
+    // Appends the name, also when it is listed already.
+    void AddPackage(const std::string& name) { packages.push_back(name); }
+    // Removes the first entry equal to the name (case-sensitive).
+    void RemovePackage(const std::string& name);
+    // The entry at that position, null at or past the end.
+    const char* GetPackageName(long index) const;
+    void AddRef() {}
+    void DecRef() {}
+
+    int32_t cellSize = 1;
+    int32_t heightScale = 1;
+    int32_t terrainViewSize = 32;
+    int32_t fogEnable = 0;
+    uint8_t fogColour[3] = {};
+    uint32_t fogColourArgb = 0;
+    float fogNear = 1.0f;
+    float fogFar = 65535.0f;
+    float fogNear2 = 1.0f;
+    float fogFar2 = 65535.0f;
+    int32_t chunk1006Value = 0;
+    int32_t chunk1004Value = 0;
+    int32_t reflectiveWater = 0;
+    int32_t bumpWater = 0;
+    float waterHeight = 0.0f;
+    int32_t waterValues[6] = {};
+    uint8_t washColour[3] = {};
+    char waterTextures[3][128] = {};
+    int32_t skyValues[12] = {};
+    uint8_t skyCubeColour[3] = {};
+    uint8_t skyLayerColour[3] = {};
+    uint8_t skyFlag = 0;
+    float skyValue = 1.0f;
+    char skyTextures[2][128] = {};
+    QV_LENSFLARE_SETTINGS lensFlareSettings;
+    QVLensFlare* lensFlare = nullptr;
+    float physicsValues[6] = {5.0f, 5.0f, 0.001f, 0.001f, 0.01f, 0.01f};
+    float wavePhaseX = 0.0f;
+    float wavePhaseZ = 0.0f;
+    std::list<std::string> packages;
+    int32_t musicMode = 0;
+    int32_t musicTrack = 0;
+    char musicName[128] = {};
+    int32_t musicValue = 0;
+    float splatTextureScale = 0.0f;
+    float detailRange = 50.0f;
+    char levelTexts[3][128] = {};
+    char levelDescription[1024] = {};
+    int32_t noWrap = 0;
+    int32_t skipShadowPages = 0;
+    int32_t splatTerrain = 0;
+    QV_SPLAT_TEXTURE splatTextures[kSplatTextures] = {};
+    int32_t splatTextureCount = 0;
+    float splatScale = 128.0f;
+};
+
+struct QV_TexGenLayer {
+    uint8_t enable = 0;
+    char name[32] = {};
+    int32_t values[2] = {};
+};
+
+struct QV_TexGenSettings {
+    QV_TexGenLayer layers[kTexGenLayers];
+    int32_t layerCount = 0;
+};
+
+class QV_ProjectSettings {
+public:
+    QV_ProjectSettings() = default;
+    QV_ProjectSettings(const QV_ProjectSettings&) = default;
+    QV_ProjectSettings& operator=(const QV_ProjectSettings&) = default;
+    void AddRef() {}
+    void DecRef() {}
+
+    char levelName[32] = {};
+    int32_t levelKind = 0;
+    QV_TexGenSettings texGenSettings;
+    QV_GameEngineSettings settings;
+    int32_t shadowMapSettings[12] = {};
+};
+
+} // namespace Quorvane

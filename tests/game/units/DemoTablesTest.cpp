@@ -1,0 +1,77 @@
+#include "game/units/ArtyFire.h"
+#include "game/units/MapRuleTables.h"
+#include "tests/game/units/RulesFixture.h"
+
+#include <filesystem>
+
+namespace {
+
+class DemoTablesTest : public RulesTest {
+protected:
+    void SetUp() override {
+        RulesTest::SetUp();
+        const std::filesystem::path demo = VUX_FIXTURES_DIR "/../../content/Base/Logistics";
+        for (const auto& entry : std::filesystem::directory_iterator(demo))
+            dir.Write("Game/Base/Logistics/" + entry.path().filename().string(),
+                      FileText(entry.path().string()));
+        ScanContentSources(false, true);
+        LoadDrills(App.drills);
+        LoadUnitAttributes(App.unitAttributes);
+        LoadStateTables(App.stateTables);
+        LoadArtyTables();
+        LoadArsenal();
+    }
+};
+
+TEST_F(DemoTablesTest, LoadWithoutAnErrorLine) {
+    EXPECT_EQ(LogText(), "");
+}
+
+TEST_F(DemoTablesTest, AttributesAndCombatConstants) {
+    const UnitAttributeTable& t = App.unitAttributes;
+    ASSERT_GE(t.Count(), 10);
+    EXPECT_STREQ(t.LevelName(0, 0, true), "Weather");
+    EXPECT_STREQ(t.LevelName(0, 8, true), "Morale");
+    EXPECT_GE(t.LevelCount(6), 10);
+    EXPECT_GE(t.LevelCount(8), 10);
+    EXPECT_EQ(t.LevelValue(5, 100), 1000);
+    EXPECT_EQ(t.LevelValue(5, 0), 250);
+    EXPECT_GT(t.CMBaseLoss, 0);
+    EXPECT_GT(t.CMRandFact, 0);
+    for (const FixedPos pct :
+         {t.CMPctFrontFire, t.CMPctFlankFire, t.CMPctRearFire, t.CMPctMenRemainingMod})
+        EXPECT_GT(pct, FixedPos{});
+}
+
+TEST_F(DemoTablesTest, DrillsWeaponsAndMunitions) {
+    for (const char* name :
+         {"Line", "Column", "Brigade Line", "Battery Line", "Headquarters Staff"})
+        EXPECT_GE(App.drills.IdByName(name), 0) << name;
+    const FormationDef* brigade = App.drills.ById(App.drills.IdByName("Brigade Line"));
+    ASSERT_NE(brigade, nullptr);
+    EXPECT_EQ(brigade->SlotFormation(1), App.drills.IdByName("Line"));
+    EXPECT_EQ(App.arsenal.WeaponCount(), 3);
+    const int gun = App.arsenal.FindWeapon("Gun12");
+    ASSERT_GE(gun, 0);
+    for (int slot = 0; slot < 4; ++slot)
+        EXPECT_EQ(App.arsenal.WeaponMunition(gun, slot), slot);
+    EXPECT_EQ(App.artyTables.MunitionCount(), 4);
+    const int32_t stocks[4] = {10, 40, 20, 30};
+    int slot = -1;
+    EXPECT_NE(ChooseArtyMunition(stocks, Yards(600), kArmInfantry, true, slot, gun, -1, 5),
+              nullptr);
+    for (int level = 0; level < 10; ++level)
+        EXPECT_EQ(App.artyTables.fireValues.count(level), 1u) << level;
+}
+
+TEST_F(DemoTablesTest, StateTablesHoldTheRowsOfEveryArm) {
+    const StateTables& s = App.stateTables;
+    EXPECT_EQ(s.fatigueRows.size(), 9u);
+    EXPECT_EQ(s.stateGrid.size(), 8u);
+    for (const auto& row : s.stateGrid)
+        EXPECT_EQ(row.size(), 8u);
+    EXPECT_EQ(s.elevation[0][17], 1200);
+    EXPECT_EQ(s.ElevationModifier(FixedPos{}, Yards(30), FixedMul(Yards(150), Yards(150))), 11);
+}
+
+} // namespace
