@@ -52,7 +52,7 @@ public:
     }
     ~BenchGui() {
         App.layoutRegistry.reset();
-        QV.world.endOfRender = nullptr;
+        QV.gameEngine.RegisterEndRenderFunction(nullptr);
         QV.Shutdown();
         Quorvane::WindowLink() = Quorvane::QVWindowLink{};
         GameFolder.clear();
@@ -65,7 +65,7 @@ public:
         if (withGui) {
             RegisterGuiDrawing();
         } else {
-            QV.world.endOfRender = nullptr;
+            QV.gameEngine.RegisterEndRenderFunction(nullptr);
         }
         const Clock::time_point start = Clock::now();
         QV.NewFrame();

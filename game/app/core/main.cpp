@@ -136,10 +136,10 @@ bool Minimised() {
 // Frames at most every 16 ms; with `untilClosed` while the window is open,
 // else one. A minimised window gets no frames.
 void RunFrames(bool untilClosed) {
-    Quorvane::QVViewport screen;
+    // The game engine's viewport, which menu frames with the GUI clear too.
+    Quorvane::QVViewport& screen = QV.gameEngine.viewport;
     screen.Open(0, 0, QV.currentMode.screenWidth - 1, QV.currentMode.screenHeight - 1);
     screen.SetActive();
-    SetMenuFrameViewport(&screen);
     DWORD lastFrame = GetTickCount() - kFrameMilliseconds;
     do {
         PumpMessages();
@@ -159,7 +159,6 @@ void RunFrames(bool untilClosed) {
         lastFrame = GetTickCount();
         DrawFrame(screen);
     } while (untilClosed && mainWindow);
-    SetMenuFrameViewport(nullptr);
 }
 
 } // namespace

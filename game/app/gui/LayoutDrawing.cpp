@@ -10,8 +10,6 @@
 
 namespace {
 
-Quorvane::QVViewport* menuViewport = nullptr;
-
 enum class StateKind { Render, Stage, Sampler };
 
 struct SavedSlot {
@@ -66,16 +64,12 @@ void WriteState(const SavedSlot& slot, DWORD value) {
 
 } // namespace
 
-void SetMenuFrameViewport(Quorvane::QVViewport* viewport) {
-    menuViewport = viewport;
-}
-
 void RegisterGuiDrawing() {
-    QV.world.endOfRender = [] {
+    QV.gameEngine.RegisterEndRenderFunction([] {
         if (App.layoutRegistry) {
             App.layoutRegistry->DrawGui();
         }
-    };
+    });
 }
 
 void LayoutRegistry::SaveDeviceState() {
@@ -120,9 +114,7 @@ void LayoutRegistry::DrawMenuFrame() {
     QV.SetD3DPipeline(1);
     QV.NewFrame();
     QV.graphics.SetColor(Quorvane::QVGraphics::MakeColor(0, 0, 0));
-    if (menuViewport) {
-        menuViewport->Clear();
-    }
+    QV.gameEngine.viewport.Clear();
     QV.RenderFrame();
     QV.Flip();
 }

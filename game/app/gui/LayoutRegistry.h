@@ -73,11 +73,6 @@ private:
     void RestoreDeviceState();
 };
 
-// The viewport that DrawMenuFrame clears (the game engine's viewport).
-namespace Quorvane {
-class QVViewport;
-}
-void SetMenuFrameViewport(Quorvane::QVViewport* viewport);
 // Registers DrawGui of the application's registry as the engine's end-render call.
 void RegisterGuiDrawing();
 
