@@ -29,3 +29,5 @@ pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
 find_package(JPEG REQUIRED)
 find_package(PNG REQUIRED)
 find_package(Imath CONFIG REQUIRED)
+# MyGUI: the layout windows of the game, drawn through the game's own platform.
+pkg_check_modules(MYGUI REQUIRED IMPORTED_TARGET MYGUI)

@@ -11,6 +11,8 @@
 using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;
+using LONG_PTR = intptr_t;
+using ULONG_PTR = uintptr_t;
 using ATOM = WORD;
 using SHORT = int16_t;
 using HICON = void*;
@@ -88,6 +90,7 @@ constexpr UINT WM_MBUTTONDOWN = 0x0207;
 constexpr UINT WM_MBUTTONUP = 0x0208;
 constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
+constexpr UINT WM_DROPFILES = 0x0233;
 constexpr UINT WM_ENTERMENULOOP = 0x0211;
 constexpr UINT WM_EXITMENULOOP = 0x0212;
 constexpr UINT WM_POWERBROADCAST = 0x0218;
@@ -153,6 +156,7 @@ constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
 constexpr DWORD WS_OVERLAPPEDWINDOW =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 constexpr DWORD WS_EX_TOPMOST = 0x00000008;
+constexpr DWORD WS_EX_ACCEPTFILES = 0x00000010;
 constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000u);
 
 // ShowWindow commands.
@@ -167,6 +171,9 @@ constexpr int SW_RESTORE = 9;
 // GetWindowLongA.
 constexpr int GWL_STYLE = -16;
 constexpr int GWL_EXSTYLE = -20;
+// GetWindowLongPtrA, SetWindowLongPtrA and the class cursor.
+constexpr int GWLP_WNDPROC = -4;
+constexpr int GCLP_HCURSOR = -12;
 
 // PeekMessageA.
 constexpr UINT PM_NOREMOVE = 0x0000;
@@ -193,9 +200,20 @@ BOOL UpdateWindow(HWND window);
 // The style (WS_MINIMIZE while minimised) or the extended style; 0 otherwise.
 LONG GetWindowLongA(HWND window, int index);
 BOOL GetClientRect(HWND window, RECT* rect);
+// GWLP_WNDPROC: the window procedure (set: the window is subclassed and the
+// previous procedure returned); GWL_EXSTYLE: the extended style. Other
+// indices answer 0.
+LONG_PTR GetWindowLongPtrA(HWND window, int index);
+LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value);
+LRESULT CallWindowProcA(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// GCLP_HCURSOR: the cursor that DefWindowProcA shows over the client area
+// (WM_SETCURSOR). Every window keeps its own copy of its class's cursor.
+ULONG_PTR GetClassLongPtrA(HWND window, int index);
+ULONG_PTR SetClassLongPtrA(HWND window, int index, LONG_PTR value);
 BOOL ClientToScreen(HWND window, POINT* point);
 BOOL ScreenToClient(HWND window, POINT* point);
-// WM_CLOSE destroys the window; every other message is answered with 0.
+// WM_CLOSE destroys the window; WM_SETCURSOR over the client area shows the
+// class cursor when there is one; every other message is answered with 0.
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Messages.

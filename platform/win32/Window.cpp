@@ -1,5 +1,6 @@
 #include "platform/d3d9/DeviceBackend.h"
 #include "platform/win32/CodePage.h"
+#include "platform/win32/Cursor.h"
 #include "platform/win32/Log.h"
 #include "platform/win32/VirtualKeys.h"
 #include "platform/win32/WindowRegistry.h"
@@ -28,6 +29,7 @@ struct NoCase {
 struct ClassRecord {
     WNDPROC procedure;
     UINT style;
+    HCURSOR cursor;
 };
 
 std::map<std::string, ClassRecord, NoCase>& Classes() {
@@ -90,6 +92,7 @@ plat::WindowRecord* MakeWindow(const ClassRecord& windowClass, const char* title
     record->classStyle = windowClass.style;
     record->style = style & ~WS_VISIBLE;
     record->exStyle = exStyle;
+    record->classCursor = windowClass.cursor;
     Windows().push_back(std::move(record));
     return Windows().back().get();
 }
@@ -140,7 +143,8 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass) {
         return 0;
     }
     const auto [at, added] = Classes().emplace(
-        windowClass->lpszClassName, ClassRecord{windowClass->lpfnWndProc, windowClass->style});
+        windowClass->lpszClassName,
+        ClassRecord{windowClass->lpfnWndProc, windowClass->style, windowClass->hCursor});
     if (!added) {
         plat::Log(std::string("RegisterClassA: class '") + windowClass->lpszClassName +
                   "' already exists");
@@ -193,11 +197,62 @@ BOOL DestroyWindow(HWND window) {
     return TRUE;
 }
 
-LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM) {
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM lParam) {
     if (message == WM_CLOSE) {
         DestroyWindow(window);
     }
+    const plat::WindowRecord* record = plat::FindWindowRecord(window);
+    if (message == WM_SETCURSOR && LOWORD(static_cast<uintptr_t>(lParam)) == HTCLIENT && record &&
+        record->classCursor) {
+        SetCursor(record->classCursor);
+        return TRUE;
+    }
     return 0;
+}
+
+LONG_PTR GetWindowLongPtrA(HWND window, int index) {
+    const plat::WindowRecord* record = plat::FindWindowRecord(window);
+    if (!record) {
+        return 0;
+    }
+    if (index == GWLP_WNDPROC) {
+        return reinterpret_cast<LONG_PTR>(record->procedure);
+    }
+    return index == GWL_EXSTYLE ? static_cast<LONG_PTR>(record->exStyle) : 0;
+}
+
+LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
+    plat::WindowRecord* record = plat::FindWindowRecord(window);
+    if (!record) {
+        return 0;
+    }
+    const LONG_PTR previous = GetWindowLongPtrA(window, index);
+    if (index == GWLP_WNDPROC && value) {
+        record->procedure = reinterpret_cast<WNDPROC>(value);
+    } else if (index == GWL_EXSTYLE) {
+        record->exStyle = static_cast<DWORD>(value);
+    }
+    return previous;
+}
+
+LRESULT CallWindowProcA(WNDPROC procedure, HWND window, UINT message, WPARAM wParam,
+                        LPARAM lParam) {
+    return procedure ? procedure(window, message, wParam, lParam) : 0;
+}
+
+ULONG_PTR GetClassLongPtrA(HWND window, int index) {
+    const plat::WindowRecord* record = plat::FindWindowRecord(window);
+    return record && index == GCLP_HCURSOR ? reinterpret_cast<ULONG_PTR>(record->classCursor) : 0;
+}
+
+ULONG_PTR SetClassLongPtrA(HWND window, int index, LONG_PTR value) {
+    plat::WindowRecord* record = plat::FindWindowRecord(window);
+    if (!record || index != GCLP_HCURSOR) {
+        return 0;
+    }
+    const ULONG_PTR previous = reinterpret_cast<ULONG_PTR>(record->classCursor);
+    record->classCursor = reinterpret_cast<HCURSOR>(value);
+    return previous;
 }
 
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -17,6 +17,7 @@ struct WindowRecord {
     UINT classStyle = 0;
     DWORD style = 0;
     DWORD exStyle = 0;
+    HCURSOR classCursor = nullptr;
     bool destroying = false;
 };
 

@@ -1,10 +1,13 @@
 // Entry point of the game program, for now only the frame of it: the main
-// window, the engine started on it, and black frames through the message
-// pump until the window is closed. Without a display the engine starts on
-// the memory device, draws one frame and the program ends.
+// window, the engine started on it, the GUI with the main menu, and frames
+// through the message pump until the window is closed. Without a display the
+// engine starts on the memory device, draws one frame and the program ends.
 #include "engine/core/QVEngine.h"
 #include "engine/core/QVViewport.h"
 #include "engine/core/QVWindowLink.h"
+#include "game/app/core/GameApp.h"
+#include "game/app/gui/CQKVBaseMgr.h"
+#include "game/app/gui/LayoutRegistry.h"
 #include "platform/d3d9/DeviceBackend.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/Log.h"
@@ -23,6 +26,8 @@ constexpr DWORD kMinimisedMilliseconds = 1000;
 HWND mainWindow = nullptr;
 bool quit = false;
 
+void StopGui();
+
 LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_DESTROY:
@@ -31,6 +36,7 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_CLOSE:
         quit = true;
+        StopGui();
         QV.Shutdown();
         DestroyWindow(window);
         PostQuitMessage(0);
@@ -91,7 +97,31 @@ bool StartEngine() {
     return true;
 }
 
+// The GUI on the engine's device, drawn at the end of every engine frame,
+// with the main menu open.
+void StartGui() {
+    App.mainWnd = mainWindow;
+    App.width = QV.currentMode.screenWidth;
+    App.height = QV.currentMode.screenHeight;
+    RegisterGuiDrawing();
+    App.layoutRegistry = std::make_unique<LayoutRegistry>();
+    App.layoutRegistry->StartGui();
+    App.layoutRegistry->SwitchLayout("mainmenu");
+}
+
+void StopGui() {
+    if (App.layoutRegistry) {
+        App.layoutRegistry->ShutdownGui();
+        App.layoutRegistry.reset();
+    }
+}
+
 void DrawFrame(Quorvane::QVViewport& screen) {
+    if (App.layoutRegistry && App.layoutRegistry->manager &&
+        !App.layoutRegistry->manager->layouts.empty()) {
+        App.layoutRegistry->DrawMenuFrame();
+        return;
+    }
     QV.NewFrame();
     QV.graphics.SetColor(Quorvane::QVGraphics::MakeColor(0, 0, 0));
     screen.Clear();
@@ -106,12 +136,16 @@ bool Minimised() {
 // Frames at most every 16 ms; with `untilClosed` while the window is open,
 // else one. A minimised window gets no frames.
 void RunFrames(bool untilClosed) {
-    Quorvane::QVViewport screen;
+    // The game engine's viewport, which menu frames with the GUI clear too.
+    Quorvane::QVViewport& screen = QV.gameEngine.viewport;
     screen.Open(0, 0, QV.currentMode.screenWidth - 1, QV.currentMode.screenHeight - 1);
     screen.SetActive();
     DWORD lastFrame = GetTickCount() - kFrameMilliseconds;
     do {
         PumpMessages();
+        if (App.layoutRegistry && App.layoutRegistry->manager) {
+            App.layoutRegistry->manager->CaptureInput();
+        }
         if (quit) {
             break;
         }
@@ -149,8 +183,10 @@ int main() {
         DestroyWindow(mainWindow);
         return 0;
     }
+    StartGui();
     RunFrames(onScreen);
     QV.appActive = 0;
+    StopGui();
     QV.Shutdown();
     DestroyWindow(mainWindow);
     QV.LogMessage(Quorvane::QV_LOG_INFO, "VUXKT ended");

@@ -4,6 +4,7 @@
 #include "engine/render/QVFont.h"
 #include "tests/engine/core/gui/GuiFixture.h"
 #include "tests/engine/core/hub/OnGlDevice.h"
+#include "tests/support/ScreenshotPixels.h"
 #include "tests/support/TempDir.h"
 
 #include <cstdio>
@@ -35,28 +36,8 @@ protected:
         OnGlDevice<GuiTest>::TearDown();
     }
 
-    // The frame written by DumpScreenshot as a 24-bit bitmap, read back as
-    // 0xRRGGBB, rows top first.
     std::vector<uint32_t> Screenshot(const std::string& prefix) {
-        std::filesystem::current_path(shots.path());
-        QV.DumpScreenshot(prefix.c_str());
-        std::FILE* file = std::fopen((prefix + "0001.bmp").c_str(), "rb");
-        std::filesystem::current_path(folder);
-        std::vector<uint8_t> bytes(54 + kWidth * 3 * kHeight);
-        EXPECT_NE(file, nullptr);
-        if (file) {
-            EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
-            std::fclose(file);
-        }
-        std::vector<uint32_t> pixels(kWidth * kHeight);
-        for (int y = 0; y < kHeight; ++y) {
-            const uint8_t* row = bytes.data() + 54 + (kHeight - 1 - y) * kWidth * 3;
-            for (int x = 0; x < kWidth; ++x) {
-                pixels[y * kWidth + x] =
-                    uint32_t{row[3 * x + 2]} << 16 | uint32_t{row[3 * x + 1]} << 8 | row[3 * x];
-            }
-        }
-        return pixels;
+        return ScreenshotPixels(shots.path(), prefix, kWidth, kHeight);
     }
 
     // The pixels of that colour inside [left, right) x [top, bottom).

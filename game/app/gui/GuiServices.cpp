@@ -1,0 +1,59 @@
+#include "game/app/gui/GuiServices.h"
+
+#include "game/app/commands/CommandParser.h"
+#include "game/app/core/GameApp.h"
+#include "game/app/gui/LayoutRegistry.h"
+#include "game/foundation/log/GameLog.h"
+
+namespace {
+
+GuiServices defaults;
+GuiServices* active = &defaults;
+
+} // namespace
+
+bool GuiServices::HitTestCurrentUnit(int32_t, int32_t) {
+    return false;
+}
+
+int32_t GuiServices::CurrentInputMode(bool consultRegistry) {
+    return consultRegistry && App.layoutRegistry ? GetUiMode(*App.layoutRegistry) : 0;
+}
+
+bool GuiServices::InMultiplayerSession() {
+    return false;
+}
+
+bool GuiServices::BattleTerrainLoaded() {
+    return false;
+}
+
+bool GuiServices::IsCampaignMap() {
+    return false;
+}
+
+int32_t GuiServices::CommandableUnitId(int32_t ownerId) {
+    Log("GUI: no battle to find the commandable unit of %d in", ownerId);
+    return -1;
+}
+
+void GuiServices::HandleUserCommand(const GameCommand& command) {
+    Log("GUI: command '%s' not handled: no battle view yet", CommandToString(command).c_str());
+}
+
+std::string GuiServices::ExpandVarMarkup(const std::string& text) {
+    if (text.find("<VAR=") != std::string::npos || text.find("<NVAR=") != std::string::npos) {
+        Log("GUI: variable references in '%s' not expanded: no text markup yet", text.c_str());
+    }
+    return text;
+}
+
+GuiServices& ActiveGuiServices() {
+    return *active;
+}
+
+GuiServices* InstallGuiServices(GuiServices* services) {
+    GuiServices* previous = active;
+    active = services ? services : &defaults;
+    return previous;
+}

@@ -1,0 +1,184 @@
+#include "game/app/gui/SLayout.h"
+
+#include "game/app/commands/CommandParser.h"
+#include "game/app/core/GameApp.h"
+#include "game/app/gui/GuiServices.h"
+#include "game/app/gui/LayoutRegistry.h"
+#include "game/screens/VariableStore.h"
+
+#include <MyGUI_ControllerFadeAlpha.h>
+#include <MyGUI_ControllerManager.h>
+#include <MyGUI_InputManager.h>
+#include <MyGUI_LayoutManager.h>
+#include <MyGUI_RenderManager.h>
+#include <MyGUI_ResourceManager.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+constexpr int kScreenUnitIdIndex = 104;
+constexpr float kFadeCoefficient = 3.0f;
+
+// Codes of the command vocabulary that a widget posts instead of handing on.
+constexpr int32_t kLoadLevel = 70;
+constexpr int32_t kBeginRandom = 81;
+constexpr int32_t kLoadKt = 83;
+constexpr int32_t kLoadScenario = 84;
+constexpr int32_t kSetVar = 104;
+constexpr int32_t kSaveMods = 134;
+
+MyGUI::IntSize ViewSize() {
+    return MyGUI::RenderManager::getInstance().getViewSize();
+}
+
+} // namespace
+
+std::string GetWidgetUserString(MyGUI::Widget* widget, const std::string& key) {
+    if (!widget) {
+        return {};
+    }
+    const std::string& value = widget->getUserString(key);
+    const auto space = [](unsigned char c) { return std::isspace(c) != 0; };
+    const auto first = std::find_if_not(value.begin(), value.end(), space);
+    const auto last = std::find_if_not(value.rbegin(), value.rend(), space).base();
+    return first < last ? std::string(first, last) : std::string();
+}
+
+bool RunWidgetCommands(MyGUI::Widget* widget, const std::string& key, std::string& changed,
+                       bool* closedTop) {
+    std::string text = GetWidgetUserString(widget, key);
+    bool found = false;
+    for (int n = 1; !text.empty(); ++n) {
+        GameCommand command = FreshGameCommand();
+        if (ParseCommand(command, text, -1, -1)) {
+            command.flags |= CommandFlagForced | CommandFlagInCommand;
+            const std::string first = CommandTextOf(command.text);
+            if (!first.empty() && first[0] == '#' && App.variables) {
+                command.arg = App.variables->GetNumber(first);
+            }
+            switch (command.code) {
+            case kLoadLevel:
+            case kBeginRandom:
+            case kLoadKt:
+            case kLoadScenario:
+                App.QueueCommands(1, &command);
+                if (closedTop) {
+                    *closedTop = true;
+                }
+                if (App.layoutRegistry) {
+                    App.layoutRegistry->CloseTopLayout();
+                }
+                return true;
+            case kSaveMods:
+                App.QueueCommands(1, &command);
+                return true;
+            case kSetVar:
+                changed = first;
+                ActiveGuiServices().HandleUserCommand(command);
+                break;
+            default:
+                ActiveGuiServices().HandleUserCommand(command);
+                break;
+            }
+        }
+        text = GetWidgetUserString(widget, key + std::to_string(n));
+        found = true;
+    }
+    return found;
+}
+
+SLayout::~SLayout() {
+    if (!rootWidgets.empty() && MyGUI::LayoutManager::getInstancePtr()) {
+        MyGUI::LayoutManager::getInstance().unloadLayout(rootWidgets);
+        MyGUI::ResourceManager::getInstance().removeByName(fileName);
+    }
+    rootWidgets.clear();
+    fileName.clear();
+}
+
+void SLayout::Setup() {
+    settingUp = true;
+    MyGUI::Widget* root = FirstRoot();
+    const std::string type = GetWidgetUserString(root, "LayoutType");
+    if (type == "2" || type == "3") {
+        layoutType = type == "2" ? 2 : 3;
+    } else {
+        layoutType = ActiveGuiServices().BattleTerrainLoaded() ? 3 : 1;
+    }
+    if (GetWidgetUserString(root, "QKVMe") == "1") {
+        flags |= LayoutFlagUnitPinned;
+        unitId = ActiveGuiServices().CommandableUnitId(-1);
+    }
+    if (GetWidgetUserString(root, "QKVNoCourMess") == "1") {
+        flags |= LayoutFlagNoCourierMessages;
+    }
+    RefreshUnit();
+    Align(root);
+    ShapeToolBar(root);
+    if (root && !GetWidgetUserString(root, "QKVSmooth").empty()) {
+        root->setAlpha(0.0f);
+        root->setVisible(true);
+        auto* fade = MyGUI::ControllerManager::getInstance()
+                         .createItem(MyGUI::ControllerFadeAlpha::getClassTypeName())
+                         ->castType<MyGUI::ControllerFadeAlpha>();
+        fade->setAlpha(1.0f);
+        fade->setCoef(kFadeCoefficient);
+        fade->setEnabled(true);
+        MyGUI::ControllerManager::getInstance().addItem(root, fade);
+    }
+    settingUp = false;
+}
+
+void SLayout::RefreshUnit() {
+    if (!(flags & LayoutFlagUnitPinned) && App.variables) {
+        unitId = App.variables->GetNumberByIndex(kScreenUnitIdIndex, -1);
+    }
+}
+
+void SLayout::Align(MyGUI::Widget* root) {
+    if (!root) {
+        return;
+    }
+    const std::string align = GetWidgetUserString(root, "QKVAlign");
+    const MyGUI::IntSize view = ViewSize();
+    const int w = root->getWidth();
+    const int h = root->getHeight();
+    if (align == "MouseCenter") {
+        flags |= LayoutFlagMouseCenter;
+        const MyGUI::IntPoint mouse = MyGUI::InputManager::getInstance().getMousePosition();
+        int left = std::max(mouse.left - w / 2, 0);
+        int top = std::max(mouse.top - h / 2, 0);
+        left = left + w > view.width ? view.width - w : left;
+        top = top + h > view.height ? view.height - h : top;
+        root->setPosition(left, top);
+    } else if (align == "ToolWindow" && mainToolBarWidget) {
+        const MyGUI::IntCoord bar = mainToolBarWidget->getAbsoluteCoord();
+        root->setPosition(bar.left + bar.width - w, bar.top - h);
+    }
+}
+
+void SLayout::ShapeToolBar(MyGUI::Widget* root) {
+    const std::string type = GetWidgetUserString(root, "ToolBarType");
+    const MyGUI::IntSize view = ViewSize();
+    if (type == "1" && root->getTop() + root->getHeight() != view.height) {
+        root->setSize(root->getWidth(), view.height - root->getTop());
+    } else if (type == "2") {
+        root->setPosition(view.width - root->getWidth(), 0);
+    }
+}
+
+bool SLayout::RunEvent(MyGUI::Widget* widget, const std::string& key) {
+    std::string changed;
+    bool closed = false;
+    const bool found = RunWidgetCommands(widget, key, changed, &closed);
+    if (found && !closed && !changed.empty()) {
+        OnVarChanged(changed, {});
+    }
+    return found;
+}
+
+void SLayout::OnVarChanged(const std::string&, const std::string&) {
+    RefreshUnit();
+}
