@@ -157,8 +157,8 @@ TEST_F(SegmentTest, EffectPathWithInstancesPlacesEachMatrixFirst) {
 
 TEST_F(SegmentTest, ShaderPathSetsTheShaderAndBindsTheStream) {
     Quorvane::QVVertexShader shader;
-    shader.kind = 1; // in use although not compiled
-    shader.flags = 3;
+    shader.kind = Quorvane::QV_SHADER_NONE; // in use although not compiled
+    shader.declarationId = 3;
     QVMaterial material;
     material.renderMethod = 5;
     material.vertexShader = &shader;
