@@ -7,8 +7,8 @@
 #include "engine/core/QVEngineResource.h"
 #include "engine/render/QVMaterialEffect.h"
 #include "engine/render/QVPixelShader.h"
-#include "engine/core/QVTexture.h"
 #include "engine/render/QVVertexShader.h"
+#include "engine/render/Rendering/QV_Texture.h"
 #include "engine/render/QVRenderStyle.h"
 #include "platform/win32/WinTypes.h"
 
