@@ -98,7 +98,7 @@ protected:
                    static_cast<std::streamsize>(bytes.size()));
         return path;
     }
-    static int32_t Count(QV_RESOURCE_TYPE kind) { return QV.resourceLists[kind].GetNumResources(); }
+    static int32_t Count(QV_RESOURCE_TYPE kind) { return QV.ResourceList(kind).GetNumResources(); }
     static QVMaterial* Material(const std::string& name, int32_t method) {
         auto* m = static_cast<QVMaterial*>(QV.CreateResource(name, QV_RESOURCE_MATERIAL));
         m->SetRenderMethod(method);
