@@ -252,3 +252,25 @@ TEST_F(ModelReaderTest, MaterialNumbersTexturesAndEffects) {
 
 } // namespace
 } // namespace scenetest
+
+namespace scenetest {
+namespace {
+
+TEST_F(ModelTest, TheDemoModelsLoadWithTheirTexturesAndBuffers) {
+    EnumerateTextureFormats();
+    QV.texturePath = VUX_CONTENT_DIR "/Models/";
+    for (const char* name : {"Crate", "Marker", "SkyDome", "Clouds"}) {
+        QVObject* model =
+            QV.LoadQVO(std::string(VUX_CONTENT_BUILD_DIR "/Models/") + name + ".qvo", 0);
+        ASSERT_NE(model, nullptr) << name;
+        ASSERT_NE(model->segmentBuffers, nullptr) << name;
+        const QVMaterial* material = model->segmentBuffers[0].materialBuffers[0].material;
+        EXPECT_EQ(material->name, name);
+        ASSERT_NE(material->textures[0], nullptr) << name;
+        EXPECT_EQ(material->textures[0]->width, 8) << name;
+    }
+    QV.texturePath = nullptr;
+}
+
+} // namespace
+} // namespace scenetest
