@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/QVEngineResource.h"
+#include "engine/core/QVTexture.h"
 #include "engine/render/QVMaterialEffect.h"
 #include "engine/render/QVPixelShader.h"
 #include "engine/render/QVRenderStyle.h"
