@@ -5,7 +5,6 @@
 #pragma once
 
 #include "engine/core/QVEngineResource.h"
-#include "engine/core/QVTexture.h"
 #include "engine/render/QVMaterialEffect.h"
 #include "engine/render/QVPixelShader.h"
 #include "engine/render/QVRenderStyle.h"
