@@ -74,6 +74,8 @@ public:
     void ReadKeyHeader(QVKeyframe* key);
 
 private:
+    // The next little-endian value; zeros past the chunk's end.
+    template <class T> T ReadValue();
     // Refuses the file once, with the reason as its ERROR line.
     void Refuse(const char* reason);
     bool Refused() const { return !reason_.empty(); }
