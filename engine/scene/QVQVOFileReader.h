@@ -120,8 +120,6 @@ private:
     int32_t pendingTextures_[16] = {};
     // Every material and camera this load registered, for a refusal.
     std::vector<QVEngineResource*> made_;
-    // The segments that a 0x1010 record has started.
-    int32_t segmentsBegun_ = 0;
     const unsigned char* data_ = nullptr;
     int32_t position_ = 0;
     int32_t limit_ = 0;
