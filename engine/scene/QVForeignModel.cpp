@@ -92,7 +92,7 @@ void QVForeignLoad::Undo() const {
 }
 
 void QVRefusal::Log(const char* loader, const std::string& fileName) const {
-    QV.LogMessage(QV_LOG_ERROR, "%s: %s refused: %s", loader, fileName.c_str(), reason_.c_str());
+    QV.LogMessage(QV_LOG_ERROR, "%s: %s (%s)", loader, reason_.c_str(), fileName.c_str());
 }
 
 } // namespace Quorvane

@@ -55,7 +55,7 @@ QVObject* QVLWOFileReader::Load() {
     file.fclose();
     data_ = nullptr;
     if (Refused()) {
-        refusal.Log("QV_LoadLWO", fileName);
+        refusal.Log("LoadLWO", fileName);
         load.Undo();
         return nullptr;
     }

@@ -61,7 +61,7 @@ QVObject* QVLWSFileReader::Load() {
     }
     file.fclose();
     if (refusal.Refused()) {
-        refusal.Log("QV_LoadLWS", fileName);
+        refusal.Log("LoadLWS", fileName);
         load.Undo();
         QV.SetD3DPipeline(mode);
         return nullptr;
