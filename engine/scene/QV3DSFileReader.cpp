@@ -32,15 +32,12 @@ QV3DSFileReader::QV3DSFileReader(const std::string& name, float factor, int32_t 
     : options(optionBits), fileName(name), scale(factor) {}
 
 QVObject* QV3DSFileReader::Load() {
-    if (!file.fopen(fileName)) {
+    if (!OpenInput(fileName)) {
         return nullptr;
     }
-    data_ = file.GetBuffer();
-    size_ = file.GetSize();
     QV_3DSCHUNKHEADER main{};
-    limit_ = size_;
-    if (size_ < kHeader || !data_ || (read_uword() != kMain)) {
-        file.fclose();
+    if (size_ < kHeader || read_uword() != kMain) {
+        CloseInput();
         return nullptr;
     }
     const QVForeignLoad load;
@@ -48,9 +45,8 @@ QVObject* QV3DSFileReader::Load() {
     if (L3DS_BeginChunk(&main, size_)) {
         L3DS_Parse(main);
     }
-    file.fclose();
-    data_ = nullptr;
-    if (refusal.Refused()) {
+    CloseInput();
+    if (Refused()) {
         refusal.Log("Load3DS", fileName);
         load.Undo();
         return nullptr;
@@ -59,13 +55,7 @@ QVObject* QV3DSFileReader::Load() {
     if (camera) {
         camera->lastKeyFrame = lastFrame;
     }
-    object->SetFaceFlags(QV_FACE_MADE, QV_FLAGS_SET);
-    object->InitializeFaceNormals();
-    object->InitializeVertexNormals();
-    object->CalculateBoundingBox();
-    if (QV.settings.pipelineMode != 0) {
-        object->ConvertToTnL();
-    }
+    foreign::FinishObject(object);
     return object;
 }
 
@@ -91,7 +81,7 @@ bool QV3DSFileReader::L3DS_BeginChunk(QV_3DSCHUNKHEADER* header, int64_t parentE
 
 void QV3DSFileReader::Walk(const QV_3DSCHUNKHEADER& chunk, std::span<const Route> routes) {
     const int64_t outer = limit_;
-    while (!refusal.Refused() && position_ < chunk.end) {
+    while (!Refused() && position_ < chunk.end) {
         QV_3DSCHUNKHEADER child{};
         limit_ = chunk.end;
         if (!L3DS_BeginChunk(&child, chunk.end)) {
@@ -117,7 +107,7 @@ void QV3DSFileReader::L3DS_Parse(const QV_3DSCHUNKHEADER& main) {
     static constexpr Route kRoutes[] = {{0x3D3D, &QV3DSFileReader::L3DS_parse_meshdata},
                                         {0xB000, &QV3DSFileReader::L3DS_parse_kfdata}};
     Walk(main, kRoutes);
-    if (!refusal.Refused()) {
+    if (!Refused()) {
         L3DS_WorldToLocal();
     }
 }
@@ -187,17 +177,6 @@ D3DXVECTOR3 QV3DSFileReader::Engine(float x, float y, float z) const {
     return {x * scale, z * scale, y * scale};
 }
 
-void QV3DSFileReader::Read(void* destination, int32_t bytes) {
-    if (limit_ - position_ < bytes) {
-        Refuse("a read past the end of its chunk");
-        std::memset(destination, 0, static_cast<size_t>(bytes));
-        position_ = limit_;
-        return;
-    }
-    std::memcpy(destination, data_ + position_, static_cast<size_t>(bytes));
-    position_ += bytes;
-}
-
 int16_t QV3DSFileReader::read_word() {
     int16_t value = 0;
     Read(&value, 2);
@@ -217,18 +196,7 @@ float QV3DSFileReader::read_float() {
 }
 
 std::string QV3DSFileReader::read_string() {
-    constexpr int64_t kBuffer = 256;
-    const int64_t room = std::min(kBuffer, limit_ - position_);
-    const auto* begin = data_ + position_;
-    const auto* zero = static_cast<const unsigned char*>(
-        std::memchr(begin, 0, static_cast<size_t>(std::max<int64_t>(room, 0))));
-    if (!zero) {
-        Refuse("a string without its zero byte");
-        position_ = limit_;
-        return {};
-    }
-    position_ += zero - begin + 1;
-    return std::string(reinterpret_cast<const char*>(begin), static_cast<size_t>(zero - begin));
+    return ReadZeroEnded(256);
 }
 
 bool QV3DSFileReader::Fits(int64_t count, int64_t size, const char* what) {

@@ -7,7 +7,6 @@
 // (one ERROR line) with what the load registered deleted again.
 #pragma once
 
-#include "engine/core/files/QVFile.h"
 #include "engine/scene/QVForeignModel.h"
 #include "platform/d3dx9/D3DXMath.h"
 
@@ -32,7 +31,7 @@ struct QV_3DSCHUNKHEADER {
     uint16_t id;
 };
 
-class QV3DSFileReader {
+class QV3DSFileReader : private QVForeignInput {
 public:
     QV3DSFileReader(const std::string& fileName, float scale, int32_t options);
     QV3DSFileReader(const QV3DSFileReader&) = delete;
@@ -119,15 +118,12 @@ private:
     // and the chunk.
     std::string read_string();
     std::string read_name() { return foreign::CleanupName(read_string(), kNameLimit); }
-    void Read(void* destination, int32_t bytes);
     // Refuses the file unless `count` records of `size` bytes fit the chunk.
     bool Fits(int64_t count, int64_t size, const char* what);
-    void Refuse(const std::string& reason) { refusal.Refuse(reason); }
 
     static constexpr size_t kNameLimit = 254;
 
     QVCamera* camera = nullptr;
-    QVFile file;
     int32_t options;
     std::string fileName;
     float scale;
@@ -140,12 +136,6 @@ private:
     int32_t nodeNumber = -1;
     // The mesh matrix of each mesh; the segment's own matrix is its inverse.
     std::map<const QVSegment*, D3DXMATRIX> meshMatrices;
-    QVRefusal refusal;
-    const unsigned char* data_ = nullptr;
-    int64_t size_ = 0;
-    int64_t position_ = 0;
-    // The end of the chunk being read; reads stop there.
-    int64_t limit_ = 0;
 };
 
 } // namespace Quorvane

@@ -72,7 +72,7 @@ void QV3DSFileReader::L3DS_parse_node_hdr(const QV_3DSCHUNKHEADER&) {
     read_word();
     read_word();
     const uint16_t parentNumber = read_uword();
-    if (refusal.Refused()) {
+    if (Refused()) {
         return;
     }
     if (IsDummy(name)) {
@@ -154,7 +154,7 @@ void QV3DSFileReader::L3DS_parse_pos_track(const QV_3DSCHUNKHEADER&) {
     }
     const int32_t count = L3DS_parse_track_hdr(12);
     const D3DXVECTOR3 offset = segment->parent ? segment->parent->pivot : D3DXVECTOR3();
-    for (int32_t i = 0; i < count && !refusal.Refused(); ++i) {
+    for (int32_t i = 0; i < count && !Refused(); ++i) {
         QVPositionKeyframe* key = segment->keyframes.positions->AddKey();
         L3DS_parse_key_hdr(key);
         const float x = read_float();
@@ -168,7 +168,7 @@ void QV3DSFileReader::L3DS_parse_rot_track(const QV_3DSCHUNKHEADER&) {
         return;
     }
     const int32_t count = L3DS_parse_track_hdr(16);
-    for (int32_t i = 0; i < count && !refusal.Refused(); ++i) {
+    for (int32_t i = 0; i < count && !Refused(); ++i) {
         QVRotationKeyframe* key = segment->keyframes.rotations->AddKey();
         L3DS_parse_key_hdr(key);
         const float half = -read_float() / 2.0f;
@@ -185,7 +185,7 @@ void QV3DSFileReader::L3DS_parse_scl_track(const QV_3DSCHUNKHEADER&) {
         return;
     }
     const int32_t count = L3DS_parse_track_hdr(12);
-    for (int32_t i = 0; i < count && !refusal.Refused(); ++i) {
+    for (int32_t i = 0; i < count && !Refused(); ++i) {
         QVScaleKeyframe* key = segment->keyframes.scales->AddKey();
         L3DS_parse_key_hdr(key);
         const float x = read_float();
@@ -219,7 +219,7 @@ QVKeyframe* QV3DSFileReader::CameraKey(int32_t count, int32_t i) const {
 
 void QV3DSFileReader::L3DS_parse_camsrc_track(const QV_3DSCHUNKHEADER&) {
     const int32_t count = L3DS_parse_track_hdr(12);
-    for (int32_t i = 0; i < count && !refusal.Refused(); ++i) {
+    for (int32_t i = 0; i < count && !Refused(); ++i) {
         QVCameraKeyframe* key = camera->keyframes.AddKey();
         L3DS_parse_key_hdr(key);
         const float x = read_float();
@@ -230,7 +230,7 @@ void QV3DSFileReader::L3DS_parse_camsrc_track(const QV_3DSCHUNKHEADER&) {
 
 void QV3DSFileReader::L3DS_parse_camdst_track(const QV_3DSCHUNKHEADER&) {
     const int32_t count = L3DS_parse_track_hdr(12);
-    for (int32_t i = 0; i < count && !refusal.Refused(); ++i) {
+    for (int32_t i = 0; i < count && !Refused(); ++i) {
         auto* key = static_cast<QVCameraKeyframe*>(CameraKey(count, i));
         L3DS_parse_key_hdr(key);
         const float x = read_float();
@@ -241,7 +241,7 @@ void QV3DSFileReader::L3DS_parse_camdst_track(const QV_3DSCHUNKHEADER&) {
 
 void QV3DSFileReader::L3DS_parse_camfov_track(const QV_3DSCHUNKHEADER&) {
     const int32_t count = L3DS_parse_track_hdr(4);
-    for (int32_t i = 0; i < count && !refusal.Refused(); ++i) {
+    for (int32_t i = 0; i < count && !Refused(); ++i) {
         auto* key = static_cast<QVCameraKeyframe*>(CameraKey(count, i));
         L3DS_parse_key_hdr(key);
         key->firstValue = read_float() * kPi / 180.0f;
@@ -250,7 +250,7 @@ void QV3DSFileReader::L3DS_parse_camfov_track(const QV_3DSCHUNKHEADER&) {
 
 void QV3DSFileReader::L3DS_parse_camroll_track(const QV_3DSCHUNKHEADER&) {
     const int32_t count = L3DS_parse_track_hdr(4);
-    for (int32_t i = 0; i < count && !refusal.Refused(); ++i) {
+    for (int32_t i = 0; i < count && !Refused(); ++i) {
         auto* key = static_cast<QVCameraKeyframe*>(CameraKey(count, i));
         L3DS_parse_key_hdr(key);
         key->secondValue = read_float();

@@ -33,7 +33,7 @@ void QV3DSFileReader::L3DS_parse_material_entry(const QV_3DSCHUNKHEADER& chunk) 
 
 void QV3DSFileReader::L3DS_parse_material_name(const QV_3DSCHUNKHEADER&) {
     const std::string name = read_name();
-    if (options & 1 || refusal.Refused()) {
+    if (options & 1 || Refused()) {
         return;
     }
     material = static_cast<QVMaterial*>(QV.CreateResource(name, QV_RESOURCE_MATERIAL));
@@ -116,7 +116,7 @@ std::string QV3DSFileReader::L3DS_FixTMap(const std::string& name) const {
 
 QVTexture* QV3DSFileReader::MapTexture(const std::string& name) const {
     const std::string fixed = L3DS_FixTMap(name);
-    if (options & 4 || refusal.Refused() || !plat::IsSafeRelativePath(fixed)) {
+    if (options & 4 || Refused() || !plat::IsSafeRelativePath(fixed)) {
         return nullptr;
     }
     return QV.LoadTexture(fixed);
@@ -162,7 +162,7 @@ void QV3DSFileReader::L3DS_parse_faces(const QV_3DSCHUNKHEADER& chunk) {
         return;
     }
     segment->faceCount = count;
-    for (int32_t f = 0; f < count && !refusal.Refused(); ++f) {
+    for (int32_t f = 0; f < count && !Refused(); ++f) {
         QV_FACE& face = segment->faces[f];
         for (int32_t k = 0; k < 3; ++k) {
             const int32_t index = read_uword();
@@ -249,7 +249,7 @@ void QV3DSFileReader::L3DS_parse_camera(const QV_3DSCHUNKHEADER&) {
     }
     read_float();
     read_float();
-    if (refusal.Refused()) {
+    if (Refused()) {
         return;
     }
     auto* made = static_cast<QVCamera*>(QV.CreateResource(objectName, QV_RESOURCE_CAMERA));

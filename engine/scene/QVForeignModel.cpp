@@ -3,7 +3,11 @@
 #include "engine/core/QVEngine.h"
 #include "engine/scene/QVSegment.h"
 
+#include "engine/scene/QVObject.h"
+
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <vector>
 
 namespace Quorvane {
@@ -70,6 +74,16 @@ bool LinkChild(QVSegment* child, QVSegment* parent) {
     return true;
 }
 
+void FinishObject(QVObject* object) {
+    object->SetFaceFlags(QV_FACE_MADE, QV_FLAGS_SET);
+    object->InitializeFaceNormals();
+    object->InitializeVertexNormals();
+    object->CalculateBoundingBox();
+    if (QV.settings.pipelineMode != 0) {
+        object->ConvertToTnL();
+    }
+}
+
 } // namespace foreign
 
 QVForeignLoad::QVForeignLoad() {
@@ -89,6 +103,51 @@ void QVForeignLoad::Undo() const {
             QV.DeleteResource(resource);
         }
     }
+}
+
+bool QVForeignInput::OpenInput(const std::string& name) {
+    if (!file.fopen(name)) {
+        return false;
+    }
+    data_ = file.GetBuffer();
+    size_ = file.GetSize();
+    limit_ = size_;
+    position_ = 0;
+    if (!data_ || size_ <= 0) {
+        CloseInput();
+        return false;
+    }
+    return true;
+}
+
+void QVForeignInput::CloseInput() {
+    file.fclose();
+    data_ = nullptr;
+}
+
+void QVForeignInput::Read(void* destination, int32_t bytes) {
+    if (limit_ - position_ < bytes) {
+        Refuse("a read past the end of its chunk");
+        std::memset(destination, 0, static_cast<size_t>(bytes));
+        position_ = limit_;
+        return;
+    }
+    std::memcpy(destination, data_ + position_, static_cast<size_t>(bytes));
+    position_ += bytes;
+}
+
+std::string QVForeignInput::ReadZeroEnded(int64_t longest) {
+    const int64_t room = std::clamp<int64_t>(limit_ - position_, 0, longest);
+    const auto* begin = data_ + position_;
+    const auto* zero =
+        static_cast<const unsigned char*>(std::memchr(begin, 0, static_cast<size_t>(room)));
+    if (!zero) {
+        Refuse("a string without its zero byte");
+        position_ = limit_;
+        return {};
+    }
+    position_ += zero - begin + 1;
+    return std::string(reinterpret_cast<const char*>(begin), static_cast<size_t>(zero - begin));
 }
 
 void QVRefusal::Log(const char* loader, const std::string& fileName) const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/QVEngineResource.h"
+#include "engine/core/files/QVFile.h"
 
 #include <array>
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 namespace Quorvane {
 
+class QVObject;
 class QVSegment;
 
 namespace foreign {
@@ -29,6 +31,9 @@ std::string BaseName(std::string_view path);
 // link and its child flag; false, linking nothing, when the child is linked
 // already or the parent is the child or one of its descendants.
 bool LinkChild(QVSegment* child, QVSegment* parent);
+// What every loaded object gets: its faces marked made, face and vertex
+// normals, bounding volumes, and Direct3D buffers in the hardware pipeline.
+void FinishObject(QVObject* object);
 
 } // namespace foreign
 
@@ -59,6 +64,29 @@ public:
 
 private:
     std::string reason_;
+};
+
+// The whole file of a binary reader in memory, read through a cursor that
+// stops at the end of the chunk being read (`limit_`): a read past it
+// refuses the file and gives zeros.
+class QVForeignInput {
+protected:
+    // False when the file is missing or empty.
+    bool OpenInput(const std::string& name);
+    void CloseInput();
+    void Read(void* destination, int32_t bytes);
+    // The bytes before the next zero byte within `longest` bytes and the
+    // chunk, the cursor moved past the zero; refused without one.
+    std::string ReadZeroEnded(int64_t longest);
+    void Refuse(const std::string& reason) { refusal.Refuse(reason); }
+    bool Refused() const { return refusal.Refused(); }
+
+    QVFile file;
+    QVRefusal refusal;
+    const unsigned char* data_ = nullptr;
+    int64_t size_ = 0;
+    int64_t position_ = 0;
+    int64_t limit_ = 0;
 };
 
 } // namespace Quorvane

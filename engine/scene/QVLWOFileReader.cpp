@@ -31,14 +31,11 @@ QVLWOFileReader::QVLWOFileReader(const std::string& name, float factor, int32_t 
     : fileName(name), scale(factor), options(optionBits) {}
 
 QVObject* QVLWOFileReader::Load() {
-    if (!file.fopen(fileName)) {
+    if (!OpenInput(fileName)) {
         return nullptr;
     }
-    data_ = file.GetBuffer();
-    size_ = file.GetSize();
-    limit_ = size_;
-    if (size_ < 12 || !data_ || ReadTag() != Tag("FORM")) {
-        file.fclose();
+    if (size_ < 12 || ReadTag() != Tag("FORM")) {
+        CloseInput();
         return nullptr;
     }
     const QVForeignLoad load;
@@ -52,20 +49,13 @@ QVObject* QVLWOFileReader::Load() {
     } else {
         Parse();
     }
-    file.fclose();
-    data_ = nullptr;
+    CloseInput();
     if (Refused()) {
         refusal.Log("LoadLWO", fileName);
         load.Undo();
         return nullptr;
     }
-    object->SetFaceFlags(QV_FACE_MADE, QV_FLAGS_SET);
-    object->InitializeFaceNormals();
-    object->InitializeVertexNormals();
-    object->CalculateBoundingBox();
-    if (QV.settings.pipelineMode != 0) {
-        object->ConvertToTnL();
-    }
+    foreign::FinishObject(object);
     return object;
 }
 
@@ -329,17 +319,6 @@ void QVLWOFileReader::ParseVmap(const LWOChunk& chunk) {
     }
 }
 
-void QVLWOFileReader::Read(void* destination, int32_t bytes) {
-    if (limit_ - position_ < bytes) {
-        Refuse("a read past the end of its chunk");
-        std::memset(destination, 0, static_cast<size_t>(bytes));
-        position_ = limit_;
-        return;
-    }
-    std::memcpy(destination, data_ + position_, static_cast<size_t>(bytes));
-    position_ += bytes;
-}
-
 uint32_t QVLWOFileReader::ReadTag() {
     return ReadDword();
 }
@@ -371,19 +350,11 @@ uint32_t QVLWOFileReader::GetVX() {
 }
 
 std::string QVLWOFileReader::ReadString() {
-    constexpr int64_t kLongest = 80;
-    const int64_t room = std::clamp<int64_t>(limit_ - position_, 0, kLongest);
-    const auto* begin = data_ + position_;
-    const auto* zero =
-        static_cast<const unsigned char*>(std::memchr(begin, 0, static_cast<size_t>(room)));
-    if (!zero) {
-        Refuse("a string without its zero byte");
-        position_ = limit_;
-        return {};
+    std::string text = ReadZeroEnded(80);
+    if (text.size() % 2 == 0 && !Refused()) {
+        position_ = std::min(limit_, position_ + 1);
     }
-    const auto length = zero - begin;
-    position_ = std::min(limit_, position_ + length + 1 + (length % 2 == 0 ? 1 : 0));
-    return std::string(reinterpret_cast<const char*>(begin), static_cast<size_t>(length));
+    return text;
 }
 
 int32_t QVLWOFileReader::FindClip(int32_t index) const {

@@ -7,7 +7,6 @@
 // line) with what the load registered deleted again.
 #pragma once
 
-#include "engine/core/files/QVFile.h"
 #include "engine/scene/QVForeignModel.h"
 
 #include <cstdint>
@@ -28,7 +27,7 @@ struct LWOChunk {
     int64_t end;
 };
 
-class QVLWOFileReader {
+class QVLWOFileReader : private QVForeignInput {
 public:
     QVLWOFileReader(const std::string& fileName, float scale, int32_t options);
     QVLWOFileReader(const QVLWOFileReader&) = delete;
@@ -79,9 +78,6 @@ private:
     // without its zero byte.
     std::string ReadString();
     uint32_t GetVX();
-    void Read(void* destination, int32_t bytes);
-    void Refuse(const std::string& reason) { refusal.Refuse(reason); }
-    bool Refused() const { return refusal.Refused(); }
 
     QVObject* object = nullptr;
     std::string fileName;
@@ -89,7 +85,6 @@ private:
     float scale;
     int32_t clipCount = 0;
     int32_t options;
-    QVFile file;
     QVSegment* segment = nullptr;
     QVMaterial* materials[kMaxTags] = {};
     int32_t materialCount = 0;
@@ -104,11 +99,6 @@ private:
     int32_t axis = 0;
     // The faces each polygon of the last polygon list made: first, count.
     std::vector<std::pair<int32_t, int32_t>> polygonFaces;
-    QVRefusal refusal;
-    const unsigned char* data_ = nullptr;
-    int64_t size_ = 0;
-    int64_t position_ = 0;
-    int64_t limit_ = 0;
 };
 
 } // namespace Quorvane
