@@ -137,8 +137,12 @@ TEST_F(ForeignLWSTest, LinksThatWouldLoopOrLeaveTheListAreSkipped) {
     EXPECT_EQ(LogLines("not linked").size(), 2u);
 }
 
-TEST_F(ForeignLWSTest, ObjectsBeforeTheFrameRangeAreSkipped) {
-    QVObject* object = Load("LoadObject objects/cube.lwo\n" + Scene(Object("objects/cube.lwo")));
+// A long line is one line: its tail past the 126th character starts no
+// object of its own.
+TEST_F(ForeignLWSTest, LongLinesStayWholeAndObjectsBeforeTheFrameRangeAreSkipped) {
+    const std::string longLine = std::string(126, '#') + "LoadObject objects/none.lwo\n";
+    QVObject* object =
+        Load("LoadObject objects/cube.lwo\n" + Scene(longLine + Object("objects/cube.lwo")));
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->GetNumSegments(), 1);
     EXPECT_EQ(object->GetSegment(0)->name, "objects/cube.lwo");
