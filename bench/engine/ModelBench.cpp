@@ -3,6 +3,7 @@
 // (the baseline). The ratio of the two times is what conversion costs.
 #include "engine/core/QVEngine.h"
 #include "engine/scene/QVObject.h"
+#include "tests/engine/core/HubDevice.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,16 +20,8 @@ using namespace Quorvane;
 // and its buffers only.
 struct ModelFiles {
     ModelFiles() {
-        static IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS params{};
-        params.BackBufferWidth = params.BackBufferHeight = 64;
-        params.BackBufferFormat = D3DFMT_X8R8G8B8;
-        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        params.Windowed = TRUE;
         QV.log.logSwitch = 0;
         QV.settings.pipelineMode = 1;
-        d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_MIXED_VERTEXPROCESSING, &params,
-                          &QV.device);
         QVShapeBuilder builder;
         QVObject* sphere = builder.BuildSphere("stone", nullptr, 10.0f, 200, 200);
         const std::string stem = "/tmp/vuxbench-model-" + std::to_string(::getpid());
@@ -42,6 +35,7 @@ struct ModelFiles {
         std::remove(mesh.c_str());
         std::remove(buffers.c_str());
     }
+    HubDevice device{D3DCREATE_MIXED_VERTEXPROCESSING};
     std::string mesh;
     std::string buffers;
 };

@@ -204,6 +204,20 @@ TEST_F(ModelFileTest, SavedModelsLoadBackWithTheirMeshesMaterialsKeysAndShaders)
     }
 }
 
+TEST_F(ModelFileTest, LoadsShareTexturesAndShadersButNotMaterials) {
+    const std::string path = Path("shared.qvo");
+    ASSERT_EQ(QV.SaveQVO(path, object, 0), 1);
+    QV.DeleteAllResource(QV_RESOURCE_VERTEXSHADER);
+    const QVSegment* first = QV.LoadQVO(path, 0)->GetSegment(0);
+    const QVSegment* second = QV.LoadQVO(path, 0)->GetSegment(0);
+    const QVMaterial* a = first->faces[0].frontMaterial;
+    const QVMaterial* b = second->faces[0].frontMaterial;
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->textures[0], b->textures[0]);
+    ASSERT_NE(a->vertexShader, nullptr);
+    EXPECT_EQ(a->vertexShader, b->vertexShader);
+}
+
 TEST_F(ModelFileTest, TheSceneCameraIsWrittenWithAKeyOfItsState) {
     const std::string path = Path("camera.qvo");
     ASSERT_EQ(QV.SaveQVO(path, object, 0), 1);

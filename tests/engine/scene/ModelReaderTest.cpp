@@ -99,6 +99,13 @@ TEST_F(ModelReaderTest, MalformedFilesAreRefusedWithOneErrorAndNothingOfTheirOwn
          }},
         {"corner past the vertices",
          [](ChunkBytes& f) { Segment(f, [](ChunkBytes& s) { Triangle(s, 0, 3); }); }},
+        {"vertices after the faces that use them",
+         [](ChunkBytes& f) {
+             Segment(f, [](ChunkBytes& s) {
+                 Triangle(s, 0, 2);
+                 s.Open(QVO_VERTICES).Dword(1).Raw(VertexRecord(0)).Close();
+             });
+         }},
         {"300 textures",
          [](ChunkBytes& f) { f.Open(QVO_TEXTURES).Word(300).Raw(Bytes(300, 0)).Close(); }},
         {"300 texture flags",

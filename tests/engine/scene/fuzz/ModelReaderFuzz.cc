@@ -2,6 +2,7 @@
 // device: it must refuse or read them without touching memory outside the
 // file, and whatever it registers is deleted again.
 #include "engine/core/QVEngine.h"
+#include "tests/engine/core/HubDevice.h"
 
 #include <unistd.h>
 
@@ -15,19 +16,13 @@ using namespace Quorvane;
 void IgnoreFatal(const char*, const char*) {}
 
 bool StartDevice() {
-    static IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = params.BackBufferHeight = 64;
-    params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = TRUE;
+    static HubDevice device(D3DCREATE_MIXED_VERTEXPROCESSING);
     QV.log.logSwitch = 0;
     QV.RegisterErrorHandler(IgnoreFatal);
     // Texture names in the files name nothing that could be read.
     QV.texturePath = "/nonexistent-vuxfuzz/";
     QV.settings.pipelineMode = 1;
-    return d3d && d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_MIXED_VERTEXPROCESSING,
-                                    &params, &QV.device) == D3D_OK;
+    return device.Created();
 }
 
 } // namespace
