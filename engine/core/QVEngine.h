@@ -439,6 +439,16 @@ public:
     // is refused as malformed (one ERROR line). Flag 1 skips the materials,
     // flag 4 the textures.
     QVObject* LoadQVO(const std::string& name, long flags);
+
+    // --- Foreign model files ---
+    // A 3D Studio mesh file, a LightWave object (version 2) and a LightWave
+    // scene as engine objects, positions times `scale`; null, with one ERROR
+    // line and nothing of the load left registered, for a malformed file.
+    // Option 1 makes no 3D Studio materials; option 4 loads no 3D Studio maps
+    // and no old-style LightWave surface images.
+    QVObject* Load3DS(const std::string& name, float scale, long options);
+    QVObject* LoadLWO(const std::string& name, float scale, long options);
+    QVObject* LoadLWS(const std::string& name, float scale, long options);
     // 1 when the file was written whole; 0, with any earlier file of that
     // name left as it was, when it could not be. Flag 4 writes vertices and
     // faces only, flag 2 buffers only; any flag writes every registered
@@ -560,6 +570,9 @@ public:
     D3DSTENCILOP stencilIncrement = D3DSTENCILOP_INCR;
     // Put in front of every name LoadTexture opens; nothing sets it.
     const char* texturePath = nullptr;
+    // Put after the dot of 3D Studio map names (three characters); nothing
+    // sets it.
+    char textureExtension[5] = {};
     uint8_t palette[256][3] = {};
     QVVertexShader* vertexShaderOverride = nullptr;
     QVPixelShader* pixelShaderOverride = nullptr;

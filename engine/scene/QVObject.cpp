@@ -217,6 +217,7 @@ void QVObject::FlipFaceNormals() {
         for (int32_t f = 0; s->faces && f < s->faceCount; ++f) {
             QV_FACE& face = s->faces[f];
             std::swap(face.corners[0], face.corners[2]);
+            std::swap(face.vertexNumbers[0], face.vertexNumbers[2]);
             std::swap(face.u[0], face.u[2]);
             std::swap(face.v[0], face.v[2]);
             std::swap(face.colour[0], face.colour[2]);
