@@ -33,6 +33,7 @@
 #include "engine/scene/QVDeformedMesh.h"
 #include "engine/scene/QVLight.h"
 #include "engine/scene/QVSelectionTest.h"
+#include "engine/scene/QVShapeBuilder.h"
 #include "engine/world/gameengine/QVGameEngine.h"
 #include "platform/d3dx9/D3DXMath.h"
 #include "platform/win32/WinTypes.h"
@@ -203,6 +204,8 @@ public:
     // --- Resources ---
     void* CreateResource(const std::string& name, QV_RESOURCE_TYPE kind);
     QVEngineResource* FindResource(const std::string& name, QV_RESOURCE_TYPE kind);
+    // The list that holds the resources of a kind, in registry order.
+    const QVResourceList& ResourceList(QV_RESOURCE_TYPE kind) const;
     void DeleteResource(QVEngineResource* resource);
     void DeleteAllResource(QV_RESOURCE_TYPE kind);
     // One-level render-target textures with their own depth surfaces, in the
@@ -430,6 +433,18 @@ public:
     // resource was made.
     QVEntity* CreateEntity(QVObject* object, const std::string& name);
 
+    // --- Engine model files ---
+    // The object of a model file with its textures, materials, shaders and
+    // scene camera; null when the file cannot be read, is not a model file or
+    // is refused as malformed (one ERROR line). Flag 1 skips the materials,
+    // flag 4 the textures.
+    QVObject* LoadQVO(const std::string& name, long flags);
+    // 1 when the file was written whole; 0, with any earlier file of that
+    // name left as it was, when it could not be. Flag 4 writes vertices and
+    // faces only, flag 2 buffers only; any flag writes every registered
+    // material and texture.
+    long SaveQVO(const std::string& name, QVObject* object, long flags);
+
     // --- Small services ---
     void AddRef() { ++refCount; }
     void DecRef() { --refCount; }
@@ -514,6 +529,8 @@ public:
     QVFog fog;
     // Picks entities while they are transformed; room for 100 after Initialize.
     QVSelectionTest selection;
+    // Builds the water's grid; shared by anyone who makes meshes in code.
+    QVShapeBuilder shapeBuilder;
     uint32_t fogColor[3] = {0, 0, 0};
     QVCapabilities capabilities;
     QVConfig config;
@@ -659,7 +676,7 @@ private:
     void LoadMatrixPalette(const QVVertexBuffer* buffer);
     void DrawWithEffect(QVMaterialEffect* effect, QVVertexBuffer* buffers,
                         IDirect3DVertexDeclaration9* declaration, const D3DXMATRIX* instance);
-    int32_t DrawEffectSegment(const QV_SEGMENT& segment, QVMaterialEffect* effect,
+    int32_t DrawEffectSegment(const QV_MATERIALBUFFER& segment, QVMaterialEffect* effect,
                               const QVDrawInstances& instances);
     void DrawBuffer(QVVertexBuffer* vb, QVVertexShader* shader, const QVDrawInstances& instances);
     // The shader's constants by its kind, the shader, its declaration and
@@ -667,7 +684,7 @@ private:
     void SetSegmentVertexShader(QVVertexShader* shader, const QVVertexBuffer* buffer);
     void SetSegmentPixelShader(QVMaterial* material, bool vertexShaderInUse);
     QVMaterial* NextInChain(QVMaterial* material);
-    int32_t DrawChainSegment(const QV_SEGMENT& segment, const QVDrawInstances& instances);
+    int32_t DrawChainSegment(const QV_MATERIALBUFFER& segment, const QVDrawInstances& instances);
     int32_t DrawSegments(const QV_SEGMENTBUFFER* buffer, const QVDrawInstances& instances);
 };
 

@@ -97,7 +97,7 @@ void QVEngine::DrawWithEffect(QVMaterialEffect* effect, QVVertexBuffer* buffers,
     fx->End();
 }
 
-int32_t QVEngine::DrawEffectSegment(const QV_SEGMENT& segment, QVMaterialEffect* effect,
+int32_t QVEngine::DrawEffectSegment(const QV_MATERIALBUFFER& segment, QVMaterialEffect* effect,
                                     const QVDrawInstances& instances) {
     QVMaterial* material = segment.material;
     renderPass = 0;
@@ -194,7 +194,7 @@ QVMaterial* QVEngine::NextInChain(QVMaterial* material) {
 
 // Returns -1 when a segment without buffers ends the drawing, else whether
 // a vertex shader was met.
-int32_t QVEngine::DrawChainSegment(const QV_SEGMENT& segment, const QVDrawInstances& instances) {
+int32_t QVEngine::DrawChainSegment(const QV_MATERIALBUFFER& segment, const QVDrawInstances& instances) {
     int32_t result = 0;
     int32_t chain = 0;
     for (QVMaterial* m = segment.material; m && chain < kMaxChain; m = NextInChain(m), ++chain) {
@@ -233,7 +233,7 @@ int32_t QVEngine::DrawChainSegment(const QV_SEGMENT& segment, const QVDrawInstan
 int32_t QVEngine::DrawSegments(const QV_SEGMENTBUFFER* buffer, const QVDrawInstances& instances) {
     int32_t result = 0;
     for (int32_t i = 0; buffer && device && i < buffer->count; ++i) {
-        const QV_SEGMENT& segment = buffer->segments[i];
+        const QV_MATERIALBUFFER& segment = buffer->materialBuffers[i];
         if (!segment.material) {
             continue;
         }

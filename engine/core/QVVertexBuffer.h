@@ -36,6 +36,10 @@ public:
     IDirect3DIndexBuffer9* GetIndexBuffer() const { return indexBuffer; }
     // Reorders an attached mesh for the vertex cache; nothing without one.
     void Optimize();
+    // Fills the index buffer from the index copy, in the buffer's width.
+    void WriteIndices();
+    // The bytes of one vertex of a Direct3D vertex format.
+    static int32_t FormatBytes(int32_t fvf);
 
     int32_t materialIndex = 0;
     int32_t softwareProcessing = 0;
@@ -52,6 +56,10 @@ public:
     IDirect3DVertexBuffer9* secondStream = nullptr;
     int32_t* sourceVertices = nullptr;
     int32_t vertexStride = 0;
+    // The segment's vertex total before this buffer was made.
+    int32_t baseVertex = 0;
+    // One value per vertex that model files carry through unchanged.
+    uint32_t* vertexValues = nullptr;
 };
 
 } // namespace Quorvane

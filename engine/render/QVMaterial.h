@@ -59,6 +59,12 @@ public:
     QVMaterialEffect* effect = nullptr;
     QVVertexShader* vertexShader = nullptr;
     QVPixelShader* pixelShader = nullptr;
+    // The names model files give the shaders and the effect file.
+    std::string vertexShaderName;
+    std::string pixelShaderName;
+    std::string effectName;
+    // Texture stages the material uses, as model files store it.
+    uint8_t stageCount = 1;
     // The material drawn after this one, by name; resolved once.
     std::string nextName;
     QVMaterial* next = nullptr;

@@ -112,7 +112,7 @@ protected:
 
     void Draw() {
         segment = {&material, &buffer};
-        const Quorvane::QV_SEGMENTBUFFER buffers{1, &segment};
+        const Quorvane::QV_SEGMENTBUFFER buffers{1, &segment, 0, 0};
         QV.DrawSegmentBuffer(&buffers);
         device->EndScene();
         pixels = Pixels();
@@ -122,7 +122,7 @@ protected:
 
     QVMaterial material;
     QVVertexBuffer buffer;
-    Quorvane::QV_SEGMENT segment{};
+    Quorvane::QV_MATERIALBUFFER segment{};
     std::vector<uint32_t> pixels;
 };
 

@@ -99,7 +99,7 @@ TEST_F(SegmentTest, FixedFunctionPathFollowsTheChainForAtMostSixteenMaterials) {
 TEST_F(SegmentTest, ASegmentWithoutBuffersEndsTheDrawing) {
     QVMaterial material;
     segment = {&material, nullptr};
-    const Quorvane::QV_SEGMENTBUFFER buffers{1, &segment};
+    const Quorvane::QV_SEGMENTBUFFER buffers{1, &segment, 0, 0};
     EXPECT_EQ(QV.DrawSegmentBuffer(&buffers), 0);
     EXPECT_TRUE(Calls().empty());
 }

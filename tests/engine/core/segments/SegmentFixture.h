@@ -87,11 +87,11 @@ protected:
 
     Quorvane::QV_SEGMENTBUFFER One(QVMaterial* material) {
         segment = {material, &buffer};
-        return {1, &segment};
+        return {1, &segment, 0, 0};
     }
 
     std::optional<HubDevice> hub;
     QVVertexBuffer buffer;
     Quorvane::QVMaterialEffect effect;
-    Quorvane::QV_SEGMENT segment{};
+    Quorvane::QV_MATERIALBUFFER segment{};
 };
