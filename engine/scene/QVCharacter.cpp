@@ -58,25 +58,32 @@ QVCharacter* QVEngine::LoadCharacterType(const std::string& name) {
     if (auto* loaded = static_cast<QVCharacter*>(FindResource(name, QV_RESOURCE_CHARACTER))) {
         return loaded;
     }
-    if (TypesLoading().count(name) || !QVCharacter::SearchForSharedAnimation(name)) {
+    if (!TypesLoading().insert(name).second) {
         return nullptr;
     }
-    fileSystem.OpenLibrary(name + ".chr");
-    if (fileSystem.GetFileSize(name + ".scr") <= 0) {
-        fileSystem.CloseLibrary();
+    QVCharacter* type = QVCharacter::Load(name);
+    TypesLoading().erase(name);
+    return type;
+}
+
+QVCharacter* QVCharacter::Load(const std::string& name) {
+    if (!SearchForSharedAnimation(name)) {
         return nullptr;
     }
-    auto* type = static_cast<QVCharacter*>(CreateResource(name, QV_RESOURCE_CHARACTER));
+    QVFileSystem& files = QV.fileSystem;
+    files.OpenLibrary(name + ".chr");
+    auto* type = files.GetFileSize(name + ".scr") > 0
+                     ? static_cast<QVCharacter*>(QV.CreateResource(name, QV_RESOURCE_CHARACTER))
+                     : nullptr;
     if (!type) {
+        files.CloseLibrary();
         return nullptr;
     }
-    TypesLoading().insert(name);
     type->ParseCharacterScript(name + ".scr");
     const bool loaded = type->LoadLayers();
-    TypesLoading().erase(name);
-    fileSystem.CloseLibrary();
+    files.CloseLibrary();
     if (!loaded) {
-        DeleteResource(type);
+        QV.DeleteResource(type);
         return nullptr;
     }
     return type;

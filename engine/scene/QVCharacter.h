@@ -86,6 +86,8 @@ public:
     std::string sharedAnimationSource;
 
 private:
+    // A new type read from its library; null when it could not be.
+    static QVCharacter* Load(const std::string& name);
     // Loads every layer's files; false when a fatal error stopped it.
     bool LoadLayers();
     bool LoadLayer(int32_t index);
