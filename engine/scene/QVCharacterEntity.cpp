@@ -327,7 +327,7 @@ void QVCharacterEntity::Animate(float elapsed) {
         }
     }
     if (motion) {
-        Advance(motion, f);
+        AdvanceMotion(motion, f);
     }
 }
 
@@ -387,7 +387,13 @@ void QVCharacterEntity::AnimateLayer(int32_t i, float /*f*/) {
     }
 }
 
-void QVCharacterEntity::Advance(QV_CHARACTER_MOTION* motion, float f) {
+void QVCharacterEntity::Advance(float f) {
+    if (QV_CHARACTER_MOTION* motion = Motion(0, currentMotion)) {
+        AdvanceMotion(motion, f);
+    }
+}
+
+void QVCharacterEntity::AdvanceMotion(QV_CHARACTER_MOTION* motion, float f) {
     frame += f;
     if (motion->blockFlag == 1 && frame > static_cast<float>(motion->blockFrame) && blockState) {
         frame = static_cast<float>(motion->blockFrame);

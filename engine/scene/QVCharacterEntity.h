@@ -67,6 +67,9 @@ public:
     void SetMotion(int32_t motion);
     void ClearAnimationQueue() { queue.clear(); }
     void Animate(float elapsed);
+    // Moves the frame of the current motion on by f frames: wraps, holds,
+    // stops or hands over to the queue at its end.
+    void Advance(float f);
     void PlayAnimationEvents(int32_t layer, float frames);
     void SetUserMatrix(int32_t index, const D3DXMATRIX& m);
     void EnableUserMatrices(bool on) { userMatricesEnabled = on ? 1 : 0; }
@@ -124,7 +127,7 @@ private:
     void BindSet(int32_t layer, QVEntity* entity, int32_t set);
     void AnimateStopped();
     void AnimateLayer(int32_t i, float f);
-    void Advance(QV_CHARACTER_MOTION* motion, float f);
+    void AdvanceMotion(QV_CHARACTER_MOTION* motion, float f);
     void StorePose();
     void SkinBones(int32_t i);
     void ComputeMorph(int32_t i);
