@@ -168,6 +168,12 @@ void QVCharacter::LoadSkeleton(QV_CHARACTER_MESHLAYER* layer) {
     }
     if (flags & QV_CHARACTER_HARDWARE_SKINNING) {
         LoadBindMatrices(layer->weights);
+        // The device skins the mesh: its buffers carry bone palettes.
+        if (layer->mesh->segmentBuffers && !failed_) {
+            QV.deformedMesh = layer->weights;
+            layer->mesh->ConvertToTnL();
+            QV.deformedMesh = nullptr;
+        }
     }
     // The bones move by the keyframe sets, not by tracks of their own.
     DetachKeyframes(layer->bones, true);

@@ -65,12 +65,20 @@ protected:
     // A model built by `build` and saved; the built object is deleted again.
     template <typename Build> Bytes Model(const std::string& name, Build build) {
         QVShapeBuilder builder;
+        builder.SetFaceFrontMaterial(SkinMaterial());
+        builder.SetFaceBackMaterial(SkinMaterial());
         QVObject* object = builder.BeginObject(name, 0);
         build(builder);
         builder.EndObject();
         Bytes bytes = chartest::ModelBytes(object, Path(name + ".saved"));
         QV.DeleteResource(object);
         return bytes;
+    }
+
+    // The white material every built model's faces are drawn with.
+    static QVMaterial* SkinMaterial() {
+        auto* found = static_cast<QVMaterial*>(QV.FindResource("skin", QV_RESOURCE_MATERIAL));
+        return found ? found : Material("skin", 1);
     }
 
     static void Triangle(QVShapeBuilder& b, const std::string& name, float x) {
