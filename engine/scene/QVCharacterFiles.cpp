@@ -113,8 +113,10 @@ bool ReadMorphSet(QVBinaryReader& in, QV_CHARACTER_MRPMOVEMENTSET* set, const QV
         set->vertexCount < 0 || (segment && set->vertexCount != segment->vertexCount)) {
         return false;
     }
+    // Each frame holds its number and the vertices; checked by division so
+    // that no product can overflow.
     const int64_t frameBytes = 4 + kMorphVertex * set->vertexCount;
-    if (static_cast<int64_t>(set->frameCount) * frameBytes > in.Remaining()) {
+    if (set->frameCount > 0 && frameBytes > in.Remaining() / set->frameCount) {
         return false;
     }
     set->frames.resize(static_cast<size_t>(set->frameCount));

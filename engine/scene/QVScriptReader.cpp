@@ -36,7 +36,11 @@ bool ReadScriptLines(
         return false;
     }
     QVFile file;
-    if (!file.fopen(fileName) || file.GetSize() == 0) {
+    if (!file.fopen(fileName)) {
+        return false;
+    }
+    if (file.GetSize() == 0) {
+        file.fclose();
         return false;
     }
     const int32_t size = file.GetSize();

@@ -4,3 +4,9 @@
 vux_fuzz_target(fuzz_model_reader RUNS 6000
   SOURCES ${CMAKE_SOURCE_DIR}/tests/engine/scene/fuzz/ModelReaderFuzz.cc
   LIBS Quorvane6_8)
+
+# Character files: the first byte picks the loader (keyframe, skin, morph,
+# weight and bind-matrix files, character, motion and particle scripts).
+vux_fuzz_target(fuzz_character_files RUNS 6000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/engine/scene/fuzz/CharacterFilesFuzz.cc
+  LIBS Quorvane6_8)
