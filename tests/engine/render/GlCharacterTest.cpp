@@ -1,8 +1,7 @@
 // Characters on the OpenGL device: a two-bone pose skinned on the processor
 // and by the matrix palette, and a halfway morph blended by the two-stream
 // shader and on the processor, must show the same pixels.
-#include "GlPipelineFixture.h"
-#include "ShaderFixture.h"
+#include "GlShaderFixture.h"
 #include "engine/core/QVEngine.h"
 #include "engine/render/QVPixelShader.h"
 #include "engine/scene/QVCharacter.h"
@@ -50,18 +49,10 @@ std::vector<D3DXVECTOR3> TwoSquares() {
     return corners;
 }
 
-class GlCharacterTest : public GlHubPipelineTest {
+class GlCharacterTest : public GlShaderTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(GlHubPipelineTest::SetUp());
-        QV.capabilities.hardwareTransform = 1;
-        QV.capabilities.vertexShaderVersion = static_cast<int32_t>(D3DVS_VERSION(2, 0));
-        QV.capabilities.vertexShaderProfile = 1;
-        QV.capabilities.pixelShaderProfile = 4;
-        QV.softwareVertexProcessing = -1;
-        QV.InitializeStreams();
-        D3DXMatrixIdentity(&QV.viewTransform);
-        D3DXMatrixIdentity(&QV.projectionTransform);
+        ASSERT_NO_FATAL_FAILURE(GlShaderTest::SetUp());
         D3DXMatrixIdentity(&QV.worldTransform);
         material.SetRenderMethod(5);
         SetShaderSource(pixel, kColourPixel);
@@ -70,53 +61,17 @@ protected:
         material.pixelShader = &pixel;
     }
     void TearDown() override {
-        device->SetVertexShader(nullptr);
-        device->SetPixelShader(nullptr);
-        QV.InitializeStreams();
-        QV.deformedMesh = nullptr;
-        QV.skinningBones = nullptr;
         for (QVVertexBuffer* b : buffers) {
             b->matrixPalette = nullptr;
             delete b;
         }
-        GlHubPipelineTest::TearDown();
+        GlShaderTest::TearDown();
     }
 
     template <class Vertex> QVVertexBuffer* Buffer(const std::vector<Vertex>& vertices) {
-        auto* b = new QVVertexBuffer;
-        buffers.push_back(b);
-        b->vertexStride = sizeof(Vertex);
-        b->vertexCount = static_cast<int32_t>(vertices.size());
-        b->indexCount = b->vertexCount / 4 * 6;
-        b->fvf = 1;
-        EXPECT_EQ(device->CreateVertexBuffer(static_cast<UINT>(sizeof(Vertex) * vertices.size()), 0,
-                                             0, D3DPOOL_MANAGED, &b->vertexBuffer, nullptr),
-                  D3D_OK);
-        EXPECT_EQ(device->CreateIndexBuffer(static_cast<UINT>(b->indexCount * 2), 0, D3DFMT_INDEX16,
-                                            D3DPOOL_MANAGED, &b->indexBuffer, nullptr),
-                  D3D_OK);
-        std::memcpy(QV.LockVertexBuffer(b->vertexBuffer), vertices.data(),
-                    sizeof(Vertex) * vertices.size());
-        QV.UnlockVertexBuffer(b->vertexBuffer);
-        auto* index = static_cast<uint16_t*>(QV.LockIndexBuffer(b->indexBuffer, 0));
-        const uint16_t order[6] = {0, 1, 2, 2, 1, 3};
-        for (int32_t quad = 0; quad < b->vertexCount / 4; ++quad) {
-            for (int k = 0; k < 6; ++k) {
-                index[6 * quad + k] = static_cast<uint16_t>(4 * quad + order[k]);
-            }
-        }
-        QV.UnlockIndexBuffer(b->indexBuffer);
-        return b;
-    }
-
-    void Compile(QVVertexShader& shader, const char* text, const char* declaration) {
-        SetShaderSource(shader, text);
-        shader.kind = QV_SHADER_HLSL;
-        shader.profile = 1;
-        D3DVERTEXELEMENT9 elements[kMaxDeclElements];
-        ASSERT_TRUE(QV.ParseVertexDecl(declaration, elements));
-        shader.Initialize(elements);
-        ASSERT_NE(shader.shader, nullptr);
+        buffers.push_back(new QVVertexBuffer);
+        FillBuffer(buffers.back(), vertices);
+        return buffers.back();
     }
 
     std::vector<uint32_t> Draw(QVVertexBuffer* b, QVVertexShader* shader) {
@@ -129,6 +84,14 @@ protected:
         std::vector<uint32_t> shown = Pixels();
         device->BeginScene();
         return shown;
+    }
+
+    static size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        size_t n = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+            n += a[i] != b[i];
+        }
+        return n;
     }
 
     static size_t Lit(const std::vector<uint32_t>& pixels) {
@@ -235,11 +198,7 @@ float4 main(float3 p : POSITION, float4 bone : BLENDINDICES, out float4 colour :
     const std::vector<uint32_t> still = Draw(Buffer(rest), &plain);
     EXPECT_GT(Lit(software), 100u);
     EXPECT_NE(software, still);
-    size_t differing = 0;
-    for (size_t i = 0; i < software.size(); ++i) {
-        differing += software[i] != hardware[i];
-    }
-    EXPECT_LE(differing, 4u);
+    EXPECT_LE(Differing(software, hardware), 4u);
 }
 
 TEST_F(GlCharacterTest, HalfwayMorphLooksTheSameOnTheDeviceAndInSoftware) {
@@ -281,11 +240,7 @@ float4 main(float3 p0 : POSITION, float3 p1 : NORMAL, out float4 colour : COLOR0
     const std::vector<uint32_t> inSoftware = Draw(Buffer(blended), &plain);
     EXPECT_GT(Lit(inSoftware), 100u);
     EXPECT_NE(inSoftware, Draw(Buffer(from), &plain));
-    size_t differing = 0;
-    for (size_t i = 0; i < inSoftware.size(); ++i) {
-        differing += inSoftware[i] != onDevice[i];
-    }
-    EXPECT_LE(differing, 4u);
+    EXPECT_LE(Differing(inSoftware, onDevice), 4u);
 }
 
 } // namespace

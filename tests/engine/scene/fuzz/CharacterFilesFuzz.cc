@@ -7,6 +7,7 @@
 #include "engine/scene/QVCharacter.h"
 #include "engine/scene/QVObject.h"
 #include "engine/scene/QVShapeBuilder.h"
+#include "tests/engine/scene/fuzz/FuzzDevice.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,24 +21,11 @@ namespace {
 
 using namespace Quorvane;
 
-void IgnoreFatal(const char*, const char*) {}
-
+// The fuzz device, with a folder of its own made current for the input files.
 bool StartDevice() {
-    static IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = params.BackBufferHeight = 64;
-    params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = TRUE;
-    QV.log.logSwitch = 0;
-    QV.RegisterErrorHandler(IgnoreFatal);
-    QV.texturePath = "/nonexistent-vuxfuzz/";
-    QV.settings.pipelineMode = 1;
     const std::string folder = "/tmp/vuxfuzz-chars-" + std::to_string(::getpid());
-    return d3d &&
-           d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_MIXED_VERTEXPROCESSING, &params,
-                             &QV.device) == D3D_OK &&
-           (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) && ::chdir(folder.c_str()) == 0;
+    return StartFuzzDevice() && (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) &&
+           ::chdir(folder.c_str()) == 0;
 }
 
 // A mesh of one segment of four vertices and bones of two segments.
