@@ -17,11 +17,6 @@ namespace {
 
 using namespace Quorvane;
 
-struct BoneVertex {
-    float x, y, z;
-    uint8_t bone[4];
-};
-
 struct TwoPositions {
     float x, y, z;
 };
@@ -177,15 +172,7 @@ TEST_F(GlCharacterTest, SkinnedInSoftwareAndByPaletteLookTheSame) {
         bound.push_back({rest[v].x, rest[v].y, rest[v].z, {static_cast<uint8_t>(v < 4 ? 0 : 1)}});
     }
     QVVertexShader palette;
-    ASSERT_NO_FATAL_FAILURE(Compile(palette, R"(
-float4x3 Bones[2] : register(c12);
-float4 main(float3 p : POSITION, float4 bone : BLENDINDICES, out float4 colour : COLOR0) : POSITION {
-    colour = float4(1, 1, 1, 1);
-    return float4(mul(float4(p, 1.0), Bones[(int)bone.x]), 1.0);
-}
-)",
-                                    "DX_STREAM 0\nTYPE_FLOAT3 METHOD_DEFAULT USAGE_POSITION 0\n"
-                                    "TYPE_UBYTE4 METHOD_DEFAULT USAGE_BLENDINDICES 0\nEND"));
+    ASSERT_NO_FATAL_FAILURE(Compile(palette, kTwoBonePalette, kTwoBoneDeclaration));
     QVVertexBuffer* skinned = Buffer(bound);
     int32_t ids[2] = {0, 1};
     QV_MATRIXPALETTE slots{ids, 2, kPaletteRegister};

@@ -19,12 +19,6 @@ using Quorvane::QVPixelShader;
 using Quorvane::QVVertexBuffer;
 using Quorvane::QVVertexShader;
 
-// A position and the bone it follows.
-struct BoneVertex {
-    float x, y, z;
-    uint8_t bone[4];
-};
-
 constexpr const char* kColourPixel = "float4 main(float4 c : COLOR0) : COLOR { return c; }";
 
 D3DXMATRIX Place(float scale, float x, float y) {
@@ -128,16 +122,7 @@ TEST_F(GlShaderDrawTest, ATwoBonePalettePlacesEachVertexByItsBone) {
     }
     ASSERT_NO_FATAL_FAILURE(Fill(vertices));
     QVVertexShader vertex;
-    ASSERT_NO_FATAL_FAILURE(Compile(vertex, R"(
-float4x3 Bones[2] : register(c12);
-float4 main(float3 p : POSITION, float4 bone : BLENDINDICES, out float4 colour : COLOR0) : POSITION {
-    colour = float4(1, 1, 1, 1);
-    return float4(mul(float4(p, 1.0), Bones[(int)bone.x]), 1.0);
-}
-)",
-                                    "DX_STREAM 0\n"
-                                    "TYPE_FLOAT3 METHOD_DEFAULT USAGE_POSITION 0\n"
-                                    "TYPE_UBYTE4 METHOD_DEFAULT USAGE_BLENDINDICES 0\nEND"));
+    ASSERT_NO_FATAL_FAILURE(Compile(vertex, kTwoBonePalette, kTwoBoneDeclaration));
     QVPixelShader pixel;
     SetSource(pixel, kColourPixel);
     pixel.Initialize();

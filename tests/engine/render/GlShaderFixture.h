@@ -10,6 +10,25 @@
 #include <cstring>
 #include <vector>
 
+// A white two-bone palette shader: each vertex placed by the palette rows of
+// its first bone index, from register 12 on; and its declaration.
+constexpr const char* kTwoBonePalette = R"(
+float4x3 Bones[2] : register(c12);
+float4 main(float3 p : POSITION, float4 bone : BLENDINDICES, out float4 colour : COLOR0) : POSITION {
+    colour = float4(1, 1, 1, 1);
+    return float4(mul(float4(p, 1.0), Bones[(int)bone.x]), 1.0);
+}
+)";
+constexpr const char* kTwoBoneDeclaration = "DX_STREAM 0\n"
+                                            "TYPE_FLOAT3 METHOD_DEFAULT USAGE_POSITION 0\n"
+                                            "TYPE_UBYTE4 METHOD_DEFAULT USAGE_BLENDINDICES 0\nEND";
+
+// A position and the bone it follows.
+struct BoneVertex {
+    float x, y, z;
+    uint8_t bone[4];
+};
+
 class GlShaderTest : public GlHubPipelineTest {
 protected:
     void SetUp() override {
