@@ -4,6 +4,7 @@
 #include "engine/core/QVEngine.h"
 #include "engine/scene/QVCharacter.h"
 #include "engine/scene/QVScriptReader.h"
+#include "platform/win32/Path.h"
 
 #include <algorithm>
 #include <cctype>
@@ -193,7 +194,10 @@ void MotionReader::EventLine(const std::string& line, QVScriptArgs& args,
     } else if (e.sound && keyword == "SOUND_NAME") {
         if (args.Word(&word)) {
             e.sound->name = Upper(word);
-            QV.media.soundEngine.LoadWAV(e.sound->name);
+            // A name that could leave the library is kept but never read.
+            if (plat::IsSafeRelativePath(e.sound->name)) {
+                QV.media.soundEngine.LoadWAV(e.sound->name);
+            }
         }
     } else if (e.sound && keyword == "SOUND_DISTANCE") {
         if (args.Floats(f, 2)) {

@@ -29,6 +29,9 @@ TEST_F(CharacterTest, SkinnedTypeLoadsItsFilesFromTheLibrary) {
     EXPECT_EQ(type->FindKeyframeSet("WALK", 0), 0);
     EXPECT_EQ(type->FindKeyframeSet("idle", 0), 1);
     EXPECT_EQ(type->FindKeyframeSet("", 0), -1);
+    // Sound names are kept, and their files loaded, in upper case.
+    EXPECT_EQ(layer.motionList->motions[0]->events[0]->sound->name, "STEP.WAV");
+    EXPECT_NE(QV.media.soundEngine.FindSoundFile("STEP.WAV"), nullptr);
     EXPECT_EQ(QV.LoadCharacterType("knight"), type);
 }
 

@@ -141,7 +141,8 @@ TEST_F(CharacterMalformedTest, LinesThatReferToNothingAreIgnored) {
     lib.Text("walk.mot", "EVENT_TYPE SOUND\nMOTION_NAME X\nNUM_MOTIONS -1\nNUM_MOTIONS 99999\n"
                          "NUM_MOTIONS 1\nMOTION 0\nEVENT_FRAME 3\nNUM_EVENTS -2\n"
                          "EVENT_NUMBER -1\nEVENT_NUMBER 1\nEVENT_NUMBER 0\nEVENT_FRAME 4\n"
-                         "EVENT_NUMBER 2\nEVENT_DAMAGE 9\nEMITTER_OPPOSITE\n\n");
+                         "EVENT_NUMBER 2\nEVENT_DAMAGE 9\nEMITTER_OPPOSITE\nEVENT_TYPE SOUND\n"
+                         "SOUND_NAME ../step.wav\n\n");
     QVCharacter* type = Load(lib, "k");
     ASSERT_NE(type, nullptr) << (Fatals().empty() ? "" : Fatals()[0].first);
     EXPECT_EQ(type->LayerCount(), 1);
@@ -149,6 +150,8 @@ TEST_F(CharacterMalformedTest, LinesThatReferToNothingAreIgnored) {
     ASSERT_EQ(motions.size(), 1u);
     ASSERT_EQ(motions[0]->events.size(), 1u);
     EXPECT_EQ(motions[0]->events[0]->frame, 4);
+    EXPECT_EQ(motions[0]->events[0]->sound->name, "../STEP.WAV");
+    EXPECT_EQ(QV.media.soundEngine.FindSoundFile("../STEP.WAV"), nullptr);
 }
 
 TEST_F(CharacterMalformedTest, TracksPastTheSkeletonAreNotBound) {
