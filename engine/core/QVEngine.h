@@ -32,6 +32,7 @@
 #include "engine/render/QVVertexShader.h"
 #include "engine/scene/QVDeformedMesh.h"
 #include "engine/scene/QVLight.h"
+#include "engine/scene/QVParticleEngine.h"
 #include "engine/scene/QVSelectionTest.h"
 #include "engine/scene/QVShapeBuilder.h"
 #include "engine/world/gameengine/QVGameEngine.h"
@@ -65,6 +66,8 @@ class QVMaterial;
 class QVFont;
 class QVObject;
 class QVEntity;
+class QVCharacter;
+class QVCharacterEntity;
 
 // The world matrices a segment buffer is drawn with; one draw without them.
 struct QVDrawInstances {
@@ -455,6 +458,15 @@ public:
     // material and texture.
     long SaveQVO(const std::string& name, QVObject* object, long flags);
 
+    // --- Characters ---
+    // The character type of that name, read from its library once; null when
+    // its script cannot be read or a fatal error stopped the load.
+    QVCharacter* LoadCharacterType(const std::string& name);
+    // A placed instance of a loaded type; null when there is none or the
+    // instance could not be made.
+    QVCharacterEntity* CreateCharacterEntity(const std::string& entityName,
+                                             const std::string& typeName);
+
     // --- Small services ---
     void AddRef() { ++refCount; }
     void DecRef() { --refCount; }
@@ -549,6 +561,8 @@ public:
     QVEventHandlers eventHandlers;
     QVMath math;
     QVFileSystem fileSystem;
+    // The live particles and emitters; pools sized per level.
+    QVParticleEngine particleEngine;
     QVMedia media;
     QVLog log;
     QVGUI gui;

@@ -4,6 +4,8 @@
 #include "engine/render/QVFont.h"
 #include "engine/render/QVMaterial.h"
 #include "engine/scene/QVCamera.h"
+#include "engine/scene/QVCharacter.h"
+#include "engine/scene/QVCharacterEntity.h"
 #include "engine/scene/QVEntity.h"
 #include "engine/scene/QVObject.h"
 #include "engine/world/terrain/QVTerrain.h"
@@ -48,6 +50,12 @@ QVEngineResource* Construct(QV_RESOURCE_TYPE kind) {
         return new QVFont;
     case QV_RESOURCE_TERRAIN:
         return new QVTerrain;
+    case QV_RESOURCE_CHARACTER:
+        return new QVCharacter;
+    case QV_RESOURCE_CHARACTERENTITY:
+        return new QVCharacterEntity;
+    case QV_RESOURCE_PARTICLESYSTEM:
+        return new QVParticleSystem;
     default:
         return nullptr;
     }

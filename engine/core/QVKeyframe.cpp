@@ -188,6 +188,9 @@ QVKeyframeSet::QVKeyframeSet()
 }
 
 QVKeyframeSet::~QVKeyframeSet() {
+    if (borrowed) {
+        return;
+    }
     delete positions;
     delete rotations;
     delete scales;

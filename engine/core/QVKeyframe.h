@@ -131,6 +131,9 @@ public:
     QVPositionKeyframeList* positions;
     QVRotationKeyframeList* rotations;
     QVScaleKeyframeList* scales;
+    // Set while the three lists belong to someone else (a character's
+    // keyframe sets bound to a segment): the set then leaves them alone.
+    bool borrowed = false;
 };
 
 } // namespace Quorvane

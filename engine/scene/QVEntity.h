@@ -5,6 +5,7 @@
 // the owner calls Transform for the active camera, then Render.
 #pragma once
 
+#include "engine/core/QVQuaternion.h"
 #include "engine/core/QVVertex.h"
 #include "engine/scene/QVRenderElement.h"
 #include "platform/d3dx9/D3DXMath.h"
@@ -14,6 +15,7 @@
 namespace Quorvane {
 
 class QVObject;
+class QVMaterial;
 class QVSegment;
 
 // Bits of entityFlags.
@@ -94,6 +96,14 @@ public:
 
     // Poses every segment from its keyframes at that time (in frames).
     void Animate(float time);
+    // As Animate, also handing back the sampled values: one entry per
+    // segment, written only for the tracks that have keys.
+    void AnimateStore(float time, QVQuaternion* rotations, D3DXVECTOR3* positions,
+                      D3DXVECTOR3* scales);
+    // Poses between the stored values (blend 0) and the animation at that
+    // time (blend 1); the arrays are only read.
+    void AnimateBlend(float time, const QVQuaternion* rotations, const D3DXVECTOR3* positions,
+                      const D3DXVECTOR3* scales, float blend);
     // Composes the absolute rotation keys of every segment not yet built.
     void KF_BuildRotMatrix();
 
@@ -120,8 +130,21 @@ public:
     // Not owned.
     QVObject* object = nullptr;
     int32_t entityData[kEntityDataWords] = {};
+    // The material whose colour and alpha the particles drawn by this entity
+    // set; not owned.
+    QVMaterial* particleMaterial = nullptr;
 
 private:
+    // The pose of one segment: the stored arrays are written (store) or
+    // blended from (blend >= 0) when given.
+    struct PoseArrays {
+        QVQuaternion* rotations = nullptr;
+        D3DXVECTOR3* positions = nullptr;
+        D3DXVECTOR3* scales = nullptr;
+        bool store = false;
+        float blend = -1.0f;
+    };
+    void Pose(float time, const PoseArrays& arrays);
     bool HasRecord(const QVSegment* segment) const;
     bool CanTransform() const;
     // TransformSprite or TransformSegment by the segment's kind.

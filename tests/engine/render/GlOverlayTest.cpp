@@ -26,20 +26,7 @@ protected:
 
     // An opaque red 4x4 picture shown by a sprite entity with the decal method.
     Quorvane::QVEntity* RedOverlay() {
-        auto* texture =
-            static_cast<QVTexture*>(QV.CreateResource("red", Quorvane::QV_RESOURCE_TEXTURE));
-        EXPECT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
-                                        &texture->texture, nullptr),
-                  D3D_OK);
-        texture->width = texture->height = 4;
-        D3DLOCKED_RECT locked{};
-        EXPECT_EQ(texture->texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-        for (int y = 0; y < 4; ++y) {
-            auto* row =
-                reinterpret_cast<D3DCOLOR*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
-            std::fill(row, row + 4, kOpaqueRed);
-        }
-        texture->texture->UnlockRect(0);
+        QVTexture* texture = SolidTexture("red", kOpaqueRed);
         auto* material =
             static_cast<QVMaterial*>(QV.CreateResource("red", Quorvane::QV_RESOURCE_MATERIAL));
         material->SetRenderMethod(10);

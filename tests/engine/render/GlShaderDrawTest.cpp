@@ -1,8 +1,7 @@
 // Segments drawn through material shaders and effects on the OpenGL device:
 // constants fed from their sources, a bone palette, an effect's automatic
 // parameters, and what the screen shows.
-#include "GlPipelineFixture.h"
-#include "ShaderFixture.h"
+#include "GlShaderFixture.h"
 #include "engine/render/QVPixelShader.h"
 #include "engine/scene/QVEntity.h"
 #include "engine/scene/QVObject.h"
@@ -19,12 +18,6 @@ namespace {
 using Quorvane::QVPixelShader;
 using Quorvane::QVVertexBuffer;
 using Quorvane::QVVertexShader;
-
-// A position and the bone it follows.
-struct BoneVertex {
-    float x, y, z;
-    uint8_t bone[4];
-};
 
 constexpr const char* kColourPixel = "float4 main(float4 c : COLOR0) : COLOR { return c; }";
 
@@ -47,67 +40,20 @@ void Name(Quorvane::QV_VERTEX_SHADER_CONSTANT* constant, int32_t source, const c
     std::strncpy(constant->name, name, sizeof constant->name - 1);
 }
 
-class GlShaderDrawTest : public GlHubPipelineTest {
+class GlShaderDrawTest : public GlShaderTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(GlHubPipelineTest::SetUp());
-        QV.capabilities.hardwareTransform = 1;
-        QV.capabilities.vertexShaderVersion = static_cast<int32_t>(D3DVS_VERSION(2, 0));
-        QV.capabilities.vertexShaderProfile = 1;
-        QV.capabilities.pixelShaderProfile = 4;
-        QV.softwareVertexProcessing = -1;
-        QV.InitializeStreams();
-        D3DXMatrixIdentity(&QV.viewTransform);
-        D3DXMatrixIdentity(&QV.projectionTransform);
+        ASSERT_NO_FATAL_FAILURE(GlShaderTest::SetUp());
         device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
         material.SetRenderMethod(5);
     }
     void TearDown() override {
-        device->SetVertexShader(nullptr);
-        device->SetPixelShader(nullptr);
-        QV.InitializeStreams();
-        QV.deformedMesh = nullptr;
-        QV.skinningBones = nullptr;
         buffer.matrixPalette = nullptr;
-        GlHubPipelineTest::TearDown();
+        GlShaderTest::TearDown();
     }
 
-    // Fills the pair with the vertices and two triangles per four of them.
     template <class Vertex> void Fill(const std::vector<Vertex>& vertices) {
-        buffer.vertexStride = sizeof(Vertex);
-        buffer.vertexCount = static_cast<int32_t>(vertices.size());
-        buffer.indexCount = buffer.vertexCount / 4 * 6;
-        buffer.fvf = 1; // described by the shader's declaration
-        ASSERT_EQ(device->CreateVertexBuffer(static_cast<UINT>(sizeof(Vertex) * vertices.size()), 0,
-                                             0, D3DPOOL_MANAGED, &buffer.vertexBuffer, nullptr),
-                  D3D_OK);
-        ASSERT_EQ(device->CreateIndexBuffer(static_cast<UINT>(buffer.indexCount * 2), 0,
-                                            D3DFMT_INDEX16, D3DPOOL_MANAGED, &buffer.indexBuffer,
-                                            nullptr),
-                  D3D_OK);
-        std::memcpy(QV.LockVertexBuffer(buffer.vertexBuffer), vertices.data(),
-                    sizeof(Vertex) * vertices.size());
-        QV.UnlockVertexBuffer(buffer.vertexBuffer);
-        auto* index = static_cast<uint16_t*>(QV.LockIndexBuffer(buffer.indexBuffer, 0));
-        for (int32_t quad = 0; quad < buffer.vertexCount / 4; ++quad) {
-            const uint16_t first = static_cast<uint16_t>(4 * quad);
-            const uint16_t order[6] = {0, 1, 2, 2, 1, 3};
-            for (int k = 0; k < 6; ++k) {
-                index[6 * quad + k] = static_cast<uint16_t>(first + order[k]);
-            }
-        }
-        QV.UnlockIndexBuffer(buffer.indexBuffer);
-    }
-
-    // The vertex shader of the text with a declaration of the text's form.
-    void Compile(QVVertexShader& shader, const char* text, const char* declaration) {
-        SetSource(shader, text);
-        shader.profile = 1;
-        D3DVERTEXELEMENT9 elements[Quorvane::kMaxDeclElements];
-        ASSERT_TRUE(QV.ParseVertexDecl(declaration, elements));
-        shader.Initialize(elements);
-        ASSERT_NE(shader.shader, nullptr);
-        ASSERT_NE(shader.declaration, nullptr);
+        FillBuffer(&buffer, vertices);
     }
 
     void Draw() {
@@ -176,16 +122,7 @@ TEST_F(GlShaderDrawTest, ATwoBonePalettePlacesEachVertexByItsBone) {
     }
     ASSERT_NO_FATAL_FAILURE(Fill(vertices));
     QVVertexShader vertex;
-    ASSERT_NO_FATAL_FAILURE(Compile(vertex, R"(
-float4x3 Bones[2] : register(c12);
-float4 main(float3 p : POSITION, float4 bone : BLENDINDICES, out float4 colour : COLOR0) : POSITION {
-    colour = float4(1, 1, 1, 1);
-    return float4(mul(float4(p, 1.0), Bones[(int)bone.x]), 1.0);
-}
-)",
-                                    "DX_STREAM 0\n"
-                                    "TYPE_FLOAT3 METHOD_DEFAULT USAGE_POSITION 0\n"
-                                    "TYPE_UBYTE4 METHOD_DEFAULT USAGE_BLENDINDICES 0\nEND"));
+    ASSERT_NO_FATAL_FAILURE(Compile(vertex, kTwoBonePalette, kTwoBoneDeclaration));
     QVPixelShader pixel;
     SetSource(pixel, kColourPixel);
     pixel.Initialize();

@@ -13,3 +13,9 @@ foreach(_reader 3DS LWO LWS)
     SOURCES ${CMAKE_SOURCE_DIR}/tests/engine/scene/fuzz/Foreign${_reader}Fuzz.cc
     LIBS Quorvane6_8)
 endforeach()
+
+# Character files: the first byte picks the loader (keyframe, skin, morph,
+# weight and bind-matrix files, character, motion and particle scripts).
+vux_fuzz_target(fuzz_character_files RUNS 6000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/engine/scene/fuzz/CharacterFilesFuzz.cc
+  LIBS Quorvane6_8)

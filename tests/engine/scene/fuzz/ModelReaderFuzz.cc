@@ -2,33 +2,17 @@
 // device: it must refuse or read them without touching memory outside the
 // file, and whatever it registers is deleted again.
 #include "engine/core/QVEngine.h"
-#include "tests/engine/core/HubDevice.h"
+#include "tests/engine/scene/fuzz/FuzzDevice.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
-namespace {
-
 using namespace Quorvane;
 
-void IgnoreFatal(const char*, const char*) {}
-
-bool StartDevice() {
-    static HubDevice device(D3DCREATE_MIXED_VERTEXPROCESSING);
-    QV.log.logSwitch = 0;
-    QV.RegisterErrorHandler(IgnoreFatal);
-    // Texture names in the files name nothing that could be read.
-    QV.texturePath = "/nonexistent-vuxfuzz/";
-    QV.settings.pipelineMode = 1;
-    return device.Created();
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool started = StartDevice();
+    static const bool started = StartFuzzDevice();
     static const std::string path = "/tmp/vuxfuzz-model-" + std::to_string(::getpid()) + ".qvo";
     if (!started || size > (1u << 20)) {
         return 0;
