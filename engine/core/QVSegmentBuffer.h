@@ -1,5 +1,6 @@
-// A segment buffer: the material and vertex-buffer pairs of a mesh, drawn
-// together by the hub's segment drawing.
+// A segment's Direct3D buffers: one material buffer per run of faces that
+// share a material, each a chain of vertex buffers drawn with that material,
+// and the totals of all the buffers made for the segment.
 #pragma once
 
 #include "engine/core/QVVertexBuffer.h"
@@ -10,7 +11,7 @@ namespace Quorvane {
 
 class QVMaterial;
 
-struct QV_SEGMENT {
+struct QV_MATERIALBUFFER {
     QVMaterial* material;
     // The first of a linked list of buffers drawn with the material.
     QVVertexBuffer* buffers;
@@ -18,7 +19,9 @@ struct QV_SEGMENT {
 
 struct QV_SEGMENTBUFFER {
     int32_t count;
-    QV_SEGMENT* segments;
+    QV_MATERIALBUFFER* materialBuffers;
+    int32_t vertexTotal;
+    int32_t triangleTotal;
 };
 
 } // namespace Quorvane

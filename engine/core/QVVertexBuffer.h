@@ -3,7 +3,7 @@
 // indices and the bone palette of a skinned piece.
 #pragma once
 
-#include "engine/core/QVVertexShader.h"
+#include "engine/render/QVVertexShader.h"
 #include "platform/d3d9/D3D9.h"
 
 #include <cstdint>
@@ -12,9 +12,12 @@ class ID3DXMesh;
 
 namespace Quorvane {
 
+// The bones a skinned buffer's vertices refer to, loaded three constant
+// registers apiece from the first register on.
 struct QV_MATRIXPALETTE {
     int32_t* bones;
     int32_t count;
+    int32_t firstRegister;
 };
 
 class QVVertexBuffer {
@@ -33,6 +36,10 @@ public:
     IDirect3DIndexBuffer9* GetIndexBuffer() const { return indexBuffer; }
     // Reorders an attached mesh for the vertex cache; nothing without one.
     void Optimize();
+    // Fills the index buffer from the index copy, in the buffer's width.
+    void WriteIndices();
+    // The bytes of one vertex of a Direct3D vertex format.
+    static int32_t FormatBytes(int32_t fvf);
 
     int32_t materialIndex = 0;
     int32_t softwareProcessing = 0;
@@ -49,6 +56,10 @@ public:
     IDirect3DVertexBuffer9* secondStream = nullptr;
     int32_t* sourceVertices = nullptr;
     int32_t vertexStride = 0;
+    // The segment's vertex total before this buffer was made.
+    int32_t baseVertex = 0;
+    // One value per vertex that model files carry through unchanged.
+    uint32_t* vertexValues = nullptr;
 };
 
 } // namespace Quorvane

@@ -5,11 +5,11 @@
 #pragma once
 
 #include "engine/core/QVEngineResource.h"
-#include "engine/core/QVMaterialEffect.h"
-#include "engine/core/QVPixelShader.h"
-#include "engine/core/QVTexture.h"
-#include "engine/core/QVVertexShader.h"
+#include "engine/render/QVMaterialEffect.h"
+#include "engine/render/QVPixelShader.h"
 #include "engine/render/QVRenderStyle.h"
+#include "engine/render/QVVertexShader.h"
+#include "engine/render/Rendering/QV_Texture.h"
 #include "platform/win32/WinTypes.h"
 
 #include <cstdint>
@@ -59,6 +59,12 @@ public:
     QVMaterialEffect* effect = nullptr;
     QVVertexShader* vertexShader = nullptr;
     QVPixelShader* pixelShader = nullptr;
+    // The names model files give the shaders and the effect file.
+    std::string vertexShaderName;
+    std::string pixelShaderName;
+    std::string effectName;
+    // Texture stages the material uses, as model files store it.
+    uint8_t stageCount = 1;
     // The material drawn after this one, by name; resolved once.
     std::string nextName;
     QVMaterial* next = nullptr;

@@ -8,6 +8,7 @@
 #include "engine/core/QVEngineResource.h"
 #include "engine/core/QVSegmentBuffer.h"
 #include "engine/scene/QVBoundingBox.h"
+#include "engine/scene/QVDeformedMesh.h"
 #include "engine/scene/QVSegment.h"
 #include "platform/d3dx9/D3DXMath.h"
 
@@ -21,6 +22,27 @@ namespace Quorvane {
 
 class QVPolytope;
 class QVRay;
+
+// The conversion's working vertex: one corner of a face as it goes into a
+// Direct3D buffer, with the palette slots of its first four bones.
+struct QV_BUILDVERTEX {
+    float position[3];
+    float normal[3];
+    uint32_t diffuse;
+    float u[8];
+    float v[8];
+    int32_t source; // position in the segment's vertex array
+    int32_t slots[4];
+};
+
+// Room for build vertices in one segment's conversion; buffers are cut at
+// kBufferSplit so that their indices fit 16 bits.
+inline constexpr int32_t kBuildVertices = 65535;
+inline constexpr int32_t kBufferSplit = 65532;
+// Bones per palette: slots 0..27 fill the vertex-shader constants from
+// kPaletteRegister on, three registers apiece.
+inline constexpr int32_t kMaxPaletteBones = 28;
+inline constexpr int32_t kPaletteRegister = 12;
 
 // SetFaceFlags modes.
 enum QVFlagMode : int32_t {
@@ -69,6 +91,35 @@ public:
     std::unique_ptr<QVPolytope> CreatePolytope(int32_t segmentIndex) const;
     // Releases every Direct3D buffer and the segment-buffer array.
     void FreeD3DPipelineData();
+    // Releases one segment's buffers, leaving it empty.
+    static void FreeSegmentBuffer(QV_SEGMENTBUFFER* buffer);
+
+    // Direct3D buffers for every segment, one chain per run of faces sharing
+    // a material, skinned with the engine's current deformed mesh; earlier
+    // buffers are released first.
+    void ConvertToTnL();
+    // The same without vertex sharing or skinning: each corner goes to the
+    // slot of its stored vertex number.
+    void ConvertToTnLFast();
+    void ConvertSegmentToTnL(QVSegment* segment, QV_SEGMENTBUFFER* buffer,
+                             const QV_DEFORMED_MESH* mesh);
+    void ConvertSegmentToTnLFast(QVSegment* segment, QV_SEGMENTBUFFER* buffer);
+    void AddFace(const QVSegment* segment, int32_t face);
+    // False when a corner's vertex number lies outside the segment.
+    bool AddFaceFast(const QVSegment* segment, int32_t face);
+    // The index of an equal build vertex already made, else of the new copy.
+    int32_t AddVertex(const QV_BUILDVERTEX& vertex);
+    void AddVertexFast(const QV_BUILDVERTEX& vertex, int32_t slot);
+    // One vertex buffer from the build vertices and indices, appended to the
+    // material buffer's chain.
+    void ConvertBufferToDX(QV_MATERIALBUFFER* buffer, int32_t baseVertex);
+    // Palette indices + 4 of the first four bones as a Direct3D colour.
+    uint32_t MakePackedBoneIndex(const QV_VERTEX_INFO* influences, int32_t buildVertex) const;
+    static int32_t CountNewMatrices(const QV_VERTEX_INFO* influences);
+    static void AddNewMatrices(const QV_VERTEX_INFO* influences);
+    static void ResetMatrixPalette();
+    // Reorders every buffer for the vertex cache.
+    void Optimize();
 
     std::vector<std::unique_ptr<QVSegment>> segments;
     QVBoundingBox boundingBox;
@@ -79,9 +130,33 @@ public:
     int32_t animationLength = -1;
 
 private:
+    // What one segment's conversion works on.
+    struct Conversion {
+        int32_t segmentIndex = 0;
+        QV_BUILDVERTEX* buildVertices = nullptr;
+        uint16_t* indices = nullptr;
+        int32_t buildCount = 0;
+        int32_t indexCount = 0;
+        int32_t setCount = 1;
+        int32_t* remap = nullptr;
+        int32_t remapCount = 0;
+        const QV_VERTEX_INFO* influences = nullptr;
+        int32_t influenceCount = 0;
+        // The fast conversion's largest vertex number in the current buffer.
+        int32_t highestSlot = -1;
+    };
+
+    // The corner's build vertex without its palette slots.
+    QV_BUILDVERTEX BuildCorner(const QVSegment* segment, int32_t face, int32_t corner) const;
+    const QV_VERTEX_INFO* Influences(int32_t vertex) const;
+    void ClearRemap();
+    // Makes the buffer of what was built and starts the next one empty.
+    void Flush(QV_MATERIALBUFFER* buffer, QV_SEGMENTBUFFER* totals, int32_t vertexGrowth);
     std::set<std::string> TextureNames() const;
     void CopySegments(QVObject* copy) const;
     void CopyBuffers(QVObject* copy) const;
+
+    Conversion conversion;
 };
 
 } // namespace Quorvane

@@ -61,10 +61,12 @@ QVVertexBuffer* CopyVertexBuffer(const QVVertexBuffer& from, QVVertexShader* sha
     to->fvf = from.fvf;
     to->vertexStride = from.vertexStride;
     to->materialIndex = from.materialIndex;
+    to->baseVertex = from.baseVertex;
     to->CreateBuffer(from.fvf, from.vertexStride, from.vertexCount, from.indexCount,
                      from.softwareProcessing, shader);
     to->indices = CopyArray(from.indices, from.indexCount);
     to->sourceVertices = CopyArray(from.sourceVertices, from.vertexCount);
+    to->vertexValues = CopyArray(from.vertexValues, from.vertexCount);
     const size_t bytes =
         static_cast<size_t>(from.vertexCount) * static_cast<size_t>(from.vertexStride);
     if (from.vertexBuffer && to->vertexBuffer) {
@@ -76,19 +78,7 @@ QVVertexBuffer* CopyVertexBuffer(const QVVertexBuffer& from, QVVertexShader* sha
         QV.UnlockVertexBuffer(to->vertexBuffer);
         QV.UnlockVertexBuffer(from.vertexBuffer);
     }
-    if (to->indexBuffer && to->indices) {
-        const bool wide = to->indexBits == 32;
-        void* target = QV.LockIndexBuffer(to->indexBuffer, to->indexCount * (wide ? 4 : 2));
-        for (int32_t i = 0; target && i < to->indexCount; ++i) {
-            const auto index = static_cast<uint16_t>(to->indices[i]);
-            if (wide) {
-                static_cast<uint32_t*>(target)[i] = index;
-            } else {
-                static_cast<uint16_t*>(target)[i] = index;
-            }
-        }
-        QV.UnlockIndexBuffer(to->indexBuffer);
-    }
+    to->WriteIndices();
     return to;
 }
 
@@ -143,14 +133,17 @@ void QVObject::CopyBuffers(QVObject* copy) const {
     for (int32_t s = 0; copy->segmentBuffers && s < GetNumSegments(); ++s) {
         const QV_SEGMENTBUFFER& from = segmentBuffers[s];
         QV_SEGMENTBUFFER& to = copy->segmentBuffers[s];
-        to.segments = from.segments ? AllocArray<QV_SEGMENT>(from.count) : nullptr;
-        to.count = to.segments ? from.count : 0;
+        to.materialBuffers =
+            from.materialBuffers ? AllocArray<QV_MATERIALBUFFER>(from.count) : nullptr;
+        to.count = to.materialBuffers ? from.count : 0;
+        to.vertexTotal = from.vertexTotal;
+        to.triangleTotal = from.triangleTotal;
         for (int32_t m = 0; m < to.count; ++m) {
-            QVMaterial* material = from.segments[m].material;
-            to.segments[m].material = material;
+            QVMaterial* material = from.materialBuffers[m].material;
+            to.materialBuffers[m].material = material;
             QVVertexShader* shader = material ? material->vertexShader : nullptr;
-            QVVertexBuffer** link = &to.segments[m].buffers;
-            for (const QVVertexBuffer* vb = from.segments[m].buffers; vb; vb = vb->next) {
+            QVVertexBuffer** link = &to.materialBuffers[m].buffers;
+            for (const QVVertexBuffer* vb = from.materialBuffers[m].buffers; vb; vb = vb->next) {
                 *link = CopyVertexBuffer(*vb, shader);
                 link = &(*link)->next;
             }
@@ -177,8 +170,8 @@ std::set<std::string> QVObject::TextureNames() const {
     }
     for (const auto& s : segments) {
         const QV_SEGMENTBUFFER& buffer = segmentBuffers[s->index];
-        for (int32_t m = 0; buffer.segments && m < buffer.count; ++m) {
-            const QVMaterial* material = buffer.segments[m].material;
+        for (int32_t m = 0; buffer.materialBuffers && m < buffer.count; ++m) {
+            const QVMaterial* material = buffer.materialBuffers[m].material;
             for (int32_t slot = 0; material && slot < kListedTextureSlots; ++slot) {
                 if (material->textures[slot]) {
                     names.insert(material->textures[slot]->name);
@@ -189,21 +182,25 @@ std::set<std::string> QVObject::TextureNames() const {
     return names;
 }
 
+void QVObject::FreeSegmentBuffer(QV_SEGMENTBUFFER* buffer) {
+    for (int32_t m = 0; buffer->materialBuffers && m < buffer->count; ++m) {
+        QVVertexBuffer* vb = buffer->materialBuffers[m].buffers;
+        while (vb) {
+            QVVertexBuffer* next = vb->next;
+            delete vb;
+            vb = next;
+        }
+    }
+    QV.free(buffer->materialBuffers);
+    *buffer = QV_SEGMENTBUFFER{};
+}
+
 void QVObject::FreeD3DPipelineData() {
     if (!segmentBuffers) {
         return;
     }
     for (int32_t s = 0; s < GetNumSegments(); ++s) {
-        QV_SEGMENTBUFFER& buffer = segmentBuffers[s];
-        for (int32_t m = 0; buffer.segments && m < buffer.count; ++m) {
-            QVVertexBuffer* vb = buffer.segments[m].buffers;
-            while (vb) {
-                QVVertexBuffer* next = vb->next;
-                delete vb;
-                vb = next;
-            }
-        }
-        QV.free(buffer.segments);
+        FreeSegmentBuffer(&segmentBuffers[s]);
     }
     QV.free(segmentBuffers);
     segmentBuffers = nullptr;

@@ -1,6 +1,7 @@
 #include "engine/scene/QVSegment.h"
 
 #include "engine/core/QVEngine.h"
+#include "engine/render/QVMaterial.h"
 #include "engine/scene/QVSceneMath.h"
 
 #include <algorithm>
@@ -13,8 +14,10 @@ namespace {
 
 constexpr float kNoCorner = 999999.0f;
 
-uintptr_t MaterialKey(const QV_FACE& face) {
-    return reinterpret_cast<uintptr_t>(face.frontMaterial);
+// Materials sort by their serial, so that a sorted mesh (and a file written
+// from it) does not depend on where the materials happen to lie in memory.
+int64_t MaterialKey(const QV_FACE& face) {
+    return face.frontMaterial ? face.frontMaterial->identity : -1;
 }
 
 } // namespace

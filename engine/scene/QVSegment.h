@@ -46,8 +46,8 @@ public:
     // Runs of faces sharing a front material; a leading run without one is
     // not counted.
     int32_t GetNumberOfMaterials() const;
-    // Groups the faces by front material (address order); the layer records
-    // move with their faces.
+    // Groups the faces by front material (creation order, faces without one
+    // first); the layer records move with their faces.
     void SortMaterials();
     void AddRef() { ++referenceCount; }
     void DecRef() { --referenceCount; }

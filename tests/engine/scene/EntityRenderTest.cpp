@@ -142,7 +142,7 @@ TEST_F(EntityRenderTest, ADuplicateGetsBuffersOfItsOwn) {
     QVObject* copy = source->Duplicate("copy");
     QV.DeleteResource(source);
     ASSERT_NE(copy->segmentBuffers, nullptr);
-    const QVVertexBuffer* vb = copy->segmentBuffers[0].segments[0].buffers;
+    const QVVertexBuffer* vb = copy->segmentBuffers[0].materialBuffers[0].buffers;
     ASSERT_NE(vb, nullptr);
     EXPECT_EQ(vb->vertexCount, 3);
     EXPECT_EQ(vb->indices[0], 2);

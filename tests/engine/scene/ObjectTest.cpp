@@ -234,9 +234,9 @@ TEST_F(ObjectTest, TexturesAreListedFromTheConvertedMaterials) {
     EXPECT_EQ(object->GetNumTexturesUsed(), 0);
     object->segmentBuffers = AllocArray<QV_SEGMENTBUFFER>(1);
     object->segmentBuffers[0].count = 2;
-    object->segmentBuffers[0].segments = AllocArray<QV_SEGMENT>(2);
-    object->segmentBuffers[0].segments[0].material = grass;
-    object->segmentBuffers[0].segments[1].material = bark;
+    object->segmentBuffers[0].materialBuffers = AllocArray<QV_MATERIALBUFFER>(2);
+    object->segmentBuffers[0].materialBuffers[0].material = grass;
+    object->segmentBuffers[0].materialBuffers[1].material = bark;
     EXPECT_EQ(object->GetNumTexturesUsed(), 2);
     EXPECT_EQ(object->GetTextureNum(0), "bark");
     EXPECT_EQ(object->GetTextureNum(1), "grass");

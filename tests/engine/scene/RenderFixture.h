@@ -66,8 +66,8 @@ protected:
         for (int32_t s = 0; s < object->GetNumSegments(); ++s) {
             QV_SEGMENTBUFFER& buffer = object->segmentBuffers[s];
             buffer.count = 1;
-            buffer.segments = AllocArray<QV_SEGMENT>(1);
-            buffer.segments[0] = {material, Triangle(static_cast<int16_t>(s * 10))};
+            buffer.materialBuffers = AllocArray<QV_MATERIALBUFFER>(1);
+            buffer.materialBuffers[0] = {material, Triangle(static_cast<int16_t>(s * 10))};
         }
     }
 

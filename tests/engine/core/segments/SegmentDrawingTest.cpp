@@ -122,13 +122,13 @@ protected:
 
     Quorvane::QV_SEGMENTBUFFER One(QVMaterial* material) {
         segment = {material, &buffer};
-        return {1, &segment};
+        return {1, &segment, 0, 0};
     }
 
     std::optional<HubDevice> hub;
     QVVertexBuffer buffer;
     Quorvane::QVMaterialEffect effect;
-    Quorvane::QV_SEGMENT segment{};
+    Quorvane::QV_MATERIALBUFFER segment{};
 };
 
 TEST_F(SegmentTest, EffectPathDrawsEveryBufferInEveryPass) {
@@ -157,8 +157,8 @@ TEST_F(SegmentTest, EffectPathWithInstancesPlacesEachMatrixFirst) {
 
 TEST_F(SegmentTest, ShaderPathSetsTheShaderAndBindsTheStream) {
     Quorvane::QVVertexShader shader;
-    shader.kind = 1; // in use although not compiled
-    shader.flags = 3;
+    shader.kind = Quorvane::QV_SHADER_NONE; // in use although not compiled
+    shader.declarationId = 3;
     QVMaterial material;
     material.renderMethod = 5;
     material.vertexShader = &shader;
@@ -192,7 +192,7 @@ TEST_F(SegmentTest, FixedFunctionPathFollowsTheChainForAtMostSixteenMaterials) {
 TEST_F(SegmentTest, ASegmentWithoutBuffersEndsTheDrawing) {
     QVMaterial material;
     segment = {&material, nullptr};
-    const Quorvane::QV_SEGMENTBUFFER buffers{1, &segment};
+    const Quorvane::QV_SEGMENTBUFFER buffers{1, &segment, 0, 0};
     EXPECT_EQ(QV.DrawSegmentBuffer(&buffers), 0);
     EXPECT_TRUE(Calls().empty());
 }
