@@ -6,6 +6,7 @@
 #include "engine/scene/QVCamera.h"
 #include "engine/scene/QVEntity.h"
 #include "engine/scene/QVObject.h"
+#include "engine/world/entities/QVGameEntity.h"
 #include "engine/world/terrain/QVTerrain.h"
 
 namespace Quorvane {
@@ -48,6 +49,10 @@ QVEngineResource* Construct(QV_RESOURCE_TYPE kind) {
         return new QVFont;
     case QV_RESOURCE_TERRAIN:
         return new QVTerrain;
+    case QV_RESOURCE_GAMEOBJECT:
+        return new QVGameObject;
+    case QV_RESOURCE_GAMEENTITY:
+        return new QVGameEntity;
     default:
         return nullptr;
     }

@@ -15,6 +15,7 @@ namespace Quorvane {
 
 class QVObject;
 class QVSegment;
+class QVGameEntity;
 
 // Bits of entityFlags.
 enum QVEntityFlag : int32_t {
@@ -120,6 +121,8 @@ public:
     // Not owned.
     QVObject* object = nullptr;
     int32_t entityData[kEntityDataWords] = {};
+    // The game entity this entity is drawn for, or null.
+    QVGameEntity* gameEntity = nullptr;
 
 private:
     bool HasRecord(const QVSegment* segment) const;

@@ -59,6 +59,8 @@ public:
 
     // Makes a sound-file resource of that name and loads the file into it.
     QVSoundFile* LoadWAV(const std::string& fileName);
+    // The last loaded sound file of that name, or null.
+    QVSoundFile* FindSoundFile(const std::string& fileName) const;
 
     // Buffer operations; each does nothing (or gives 0) for a null buffer.
     HRESULT BufferLock(IDirectSoundBuffer* buffer, DWORD offset, DWORD size, void** first,

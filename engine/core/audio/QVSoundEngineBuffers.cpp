@@ -13,6 +13,15 @@ QVSoundFile* QVSoundEngine::LoadWAV(const std::string& fileName) {
     return files_.back().get();
 }
 
+QVSoundFile* QVSoundEngine::FindSoundFile(const std::string& fileName) const {
+    for (auto file = files_.rbegin(); file != files_.rend(); ++file) {
+        if ((*file)->name == fileName) {
+            return file->get();
+        }
+    }
+    return nullptr;
+}
+
 HRESULT QVSoundEngine::BufferLock(IDirectSoundBuffer* buffer, DWORD offset, DWORD size,
                                   void** first, DWORD* firstSize, void** second,
                                   DWORD* secondSize) {
