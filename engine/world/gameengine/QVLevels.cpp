@@ -83,8 +83,7 @@ void QVGameEngine::LoadLevel(const std::string& level) {
         const auto low = static_cast<int32_t>(static_cast<uint64_t>(gLevelCheck.sum));
         const auto high = static_cast<int32_t>(static_cast<uint64_t>(gLevelCheck.sum) >> 32);
         if (low != gLevelCheck.checkLow || high != gLevelCheck.checkHigh) {
-            QV.LogMessage(QV_LOG_WARNING, "Level %s: the level data does not match its check",
-                          level.c_str());
+            QV.LogMessage(QV_LOG_WARNING, "Level data check failed: %s", level.c_str());
         }
     }
     if (projectSettings.levelKind == 0) {
