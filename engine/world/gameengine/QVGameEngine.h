@@ -94,6 +94,12 @@ public:
     void FreeLevel();
     void LoadTerrain();
     void SetFogging();
+    // The level information file of the open library (or the current
+    // folder): settings and entities, with the level-data check; false when
+    // it cannot be opened. Also used by the level tool.
+    bool LoadLevelInfo(const std::string& file, bool infoOnly);
+    // The entities' variables from the same file.
+    void LoadEntityCustoms(const char* file);
 
     // --- Packages and object scripts ---
     void LoadPackage(const std::string& file);
@@ -202,11 +208,9 @@ public:
 
 private:
     void Visit(QV_QUADTREE_NODE* node, bool enterAll);
-    bool LoadLevelInfo(const std::string& file, bool infoOnly);
     bool ReadInfoChunk(QVFile& file, uint16_t id, int32_t length, bool& stop);
     bool ReadEntityChunk(QVFile& file, uint16_t id);
     void FoldImagesIntoCheck();
-    void LoadEntityCustoms(const char* file);
     void ReadVariableChunk(QVFile& file, uint16_t id);
     void LoadObjects();
     void PlaceObjectEntity(QVGameEntity* entity, QVGameObject* object);
