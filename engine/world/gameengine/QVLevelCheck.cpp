@@ -1,6 +1,7 @@
 #include "engine/world/gameengine/QVLevelCheck.h"
 
 #include "engine/core/QVEngine.h"
+#include "engine/core/files/QVFile.h"
 
 namespace Quorvane {
 namespace {

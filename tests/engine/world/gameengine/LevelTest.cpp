@@ -9,6 +9,7 @@
 #include "tests/support/TempDir.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -158,6 +159,36 @@ TEST_F(LevelTest, ATerrainLevelBuildsItsTreeAndAnAlteredHeightWarns) {
     EXPECT_EQ(QV.gameEngine.worldExtent, 512.0f);
     EXPECT_EQ(QV.gameEngine.worldExtentInt, 256);
     EXPECT_EQ(LogLines("Level data check failed").size(), 1u);
+}
+
+TEST_F(LevelTest, TheDemoLevelPassesItsCheckAndLoadsItsPackage) {
+    Start();
+    folderPath = VUX_CONTENT_BUILD_DIR "/Base/Maps/packages";
+    QV.gameEngine.LoadLevel(VUX_CONTENT_BUILD_DIR "/Base/Maps/demo.lvl");
+    ASSERT_NE(QV.gameEngine.terrain, nullptr);
+    EXPECT_EQ(QV.gameEngine.worldExtent, 16384.0f);
+    EXPECT_EQ(QV.gameEngine.projectSettings.settings.splatTextureCount, 4);
+    EXPECT_EQ(QV.gameEngine.projectSettings.settings.fogEnable, 1);
+    EXPECT_TRUE(LogLines("Level data check failed").empty());
+    EXPECT_NE(FindGameObject("Flag"), nullptr);
+    ASSERT_EQ(QV.gameEntities.GetNumResources(), 1);
+    EXPECT_EQ(GameEntities()[0]->name, "Flag1");
+}
+
+TEST_F(LevelTest, EditorModeSkipsTheReplayPackageAndTheCheck) {
+    Start();
+    const std::string info =
+        LevelBytes().Chunk(0x0500, LevelBytes::Word(1) + LevelBytes::Text("n", 32)).End();
+    folder.Write("terrain.lvl", info);
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    QV.gameEngine.editorMode = 1;
+    QV.gameEngine.LoadLevel("ignored");
+    QV.gameEngine.editorMode = 0;
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(loads, 1);
+    EXPECT_TRUE(LogLines("Level data check failed").empty());
+    EXPECT_TRUE(LogLines("replay.dat").empty());
 }
 
 } // namespace
