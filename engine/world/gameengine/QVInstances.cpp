@@ -158,8 +158,9 @@ void QVGameEngine::AlterLand(float x, float z, long amount) {
         return;
     }
     const auto s = static_cast<float>(terrain->cellSize);
-    const long column = ClampedRound(std::floor(x / s));
-    const long row = ClampedRound(std::floor(z / s));
+    // Rows run along x, as in the ground height.
+    const long row = ClampedRound(std::floor(x / s));
+    const long column = ClampedRound(std::floor(z / s));
     // The height map's accessors wrap the coordinates.
     const auto lower = [this](long r, long c, long by) {
         const long value =

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -144,6 +145,72 @@ TEST_F(GameEntityTest, EntitiesSitInTheDeepestNodeThatStrictlyHoldsThem) {
     EXPECT_EQ(listed->entities, nullptr);
     QV.gameEngine.FreeLevel();
     EXPECT_EQ(QV.gameEntities.GetNumResources(), 0);
+}
+
+TEST_F(GameEntityTest, SelectedEntitiesAreCountedDuplicatedAndDeletedAtTheNextUpdate) {
+    QVGameEngine& engine = QV.gameEngine;
+    object->variableSize = 4;
+    QVGameEntity* a = Place(10, 0, 10);
+    Place(20, 0, 20);
+    a->variableStorage[0] = 7;
+    engine.SelectEntitiesByType("A");
+    EXPECT_EQ(engine.CountSelectedEntities(), 2);
+    engine.DeselectAllEntities();
+    a->flags |= QV_GE_SELECTED;
+    engine.DuplicateSelectedEntities();
+    ASSERT_EQ(QV.gameEntities.GetNumResources(), 3);
+    QVGameEntity* copy = engine.GetFirstSelectedEntity();
+    ASSERT_NE(copy, a);
+    EXPECT_EQ(copy->variableStorage[0], 7);
+    EXPECT_EQ(copy->position, a->position);
+    EXPECT_EQ(copy->name, "A3");
+    engine.MoveSelectedEntities(D3DXVECTOR3(5, 0, 0));
+    EXPECT_EQ(copy->position.x, 15.0f);
+    engine.DeleteSelectedEntities();
+    EXPECT_EQ(QV.gameEntities.GetNumResources(), 3);
+    engine.UpdateEntities(0.1f);
+    EXPECT_EQ(QV.gameEntities.GetNumResources(), 2);
+    EXPECT_EQ(engine.GetFirstSelectedEntity(), nullptr);
+}
+
+TEST_F(GameEntityTest, AlterLandRaisesTheCellAndHalfAsMuchAroundItWithinRange) {
+    Terrain(16, 10);
+    QVTerrain* t = QV.gameEngine.terrain;
+    t->PutHeightmap(2, 3, 65500);
+    QV.gameEngine.AlterLand(25, 35, -1);
+    EXPECT_EQ(t->GetHeightmap(2, 3), 65535);
+    EXPECT_EQ(t->GetHeightmap(2, 4), 128);
+    EXPECT_EQ(t->GetHeightmap(1, 3), 128);
+    QV.gameEngine.AlterLand(0, 0, 1);
+    EXPECT_EQ(t->GetHeightmap(0, 0), 0);
+    EXPECT_EQ(t->GetHeightmap(15, 0), 0);
+}
+
+TEST_F(GameEntityTest, ATeleportSendsTheOtherEntityToItsTarget) {
+    QVGameEngine& engine = QV.gameEngine;
+    engine.ResetObjectInitFunctions();
+    engine.RegisterEnginePackage();
+    QVGameObject* pad = engine.AddObject();
+    pad->name = "Teleport";
+    pad->lodObjects[0] = Mesh("pad");
+    pad->variableSize = 132;
+    pad->collisionRadius = 10.0f;
+    engine.InitializeGameFunctions();
+    QVGameEntity* target = Place(500, 0, 500);
+    QVGameEntity* traveller = Place(0, 0, 0);
+    D3DXVECTOR3 at(50, 0, 50);
+    QVGameEntity* teleport = engine.AddInstance(pad, &at);
+    std::strcpy(reinterpret_cast<char*>(teleport->variableStorage.data()), target->name.c_str());
+    traveller->velocity = D3DXVECTOR3(0, 0, 3);
+    pad->Collide(teleport, traveller, nullptr);
+    EXPECT_EQ(traveller->position, D3DXVECTOR3(500, 0, 511));
+    traveller->SetPosition(D3DXVECTOR3(1, 1, 1));
+    pad->Trigger(teleport, traveller, "go");
+    EXPECT_EQ(traveller->position, D3DXVECTOR3(1, 1, 1));
+    teleport->variableStorage[128] = 1;
+    pad->Trigger(teleport, traveller, "go");
+    EXPECT_EQ(traveller->position, target->position);
+    engine.ResetObjectInitFunctions();
 }
 
 } // namespace
