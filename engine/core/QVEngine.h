@@ -204,6 +204,8 @@ public:
     // --- Resources ---
     void* CreateResource(const std::string& name, QV_RESOURCE_TYPE kind);
     QVEngineResource* FindResource(const std::string& name, QV_RESOURCE_TYPE kind);
+    // The list that holds the resources of a kind, in registry order.
+    const QVResourceList& ResourceList(QV_RESOURCE_TYPE kind) const;
     void DeleteResource(QVEngineResource* resource);
     void DeleteAllResource(QV_RESOURCE_TYPE kind);
     // One-level render-target textures with their own depth surfaces, in the

@@ -76,6 +76,10 @@ void* QVEngine::CreateResource(const std::string& name, QV_RESOURCE_TYPE kind) {
     return resource;
 }
 
+const QVResourceList& QVEngine::ResourceList(QV_RESOURCE_TYPE kind) const {
+    return resourceLists[ValidKind(kind) ? kListOfKind[kind] : kListOfKind[QV_RESOURCE_MATERIAL]];
+}
+
 QVEngineResource* QVEngine::FindResource(const std::string& name, QV_RESOURCE_TYPE kind) {
     if (!ValidKind(kind)) {
         return nullptr;

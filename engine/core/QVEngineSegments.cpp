@@ -194,7 +194,8 @@ QVMaterial* QVEngine::NextInChain(QVMaterial* material) {
 
 // Returns -1 when a segment without buffers ends the drawing, else whether
 // a vertex shader was met.
-int32_t QVEngine::DrawChainSegment(const QV_MATERIALBUFFER& segment, const QVDrawInstances& instances) {
+int32_t QVEngine::DrawChainSegment(const QV_MATERIALBUFFER& segment,
+                                   const QVDrawInstances& instances) {
     int32_t result = 0;
     int32_t chain = 0;
     for (QVMaterial* m = segment.material; m && chain < kMaxChain; m = NextInChain(m), ++chain) {

@@ -153,7 +153,7 @@ void QVEngine::SetMatrixPalette(const QV_MATRIXPALETTE* palette) {
         const int32_t bone = palette->bones[slot];
         const int32_t reg = palette->firstRegister + 3 * slot;
         if (reg < 0 || reg + 3 > kShaderRegisters) {
-            LogMessage(QV_LOG_WARNING, "SetMatrixPalette: register %d is out of range", reg);
+            LogMessage(QV_LOG_WARNING, "Register %d out of range: matrix palette", reg);
             return;
         }
         if (bone < 0 || bone >= bones) {

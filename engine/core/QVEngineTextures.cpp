@@ -101,9 +101,13 @@ QVTexture* QVEngine::LoadTexture(const std::string& name) {
             return AddTextureDDS(name, static_cast<IDirect3DTexture9*>(loaded), width, height);
         }
         if (loaded) {
-            LogMessage(QV_LOG_ERROR, "LoadTexture: %s is a cube map, which textures do not hold",
-                       path.c_str());
-            loaded->Release();
+            QVTexture* texture = AddTextureDDS(name, nullptr, width, height);
+            if (!texture) {
+                loaded->Release();
+                return nullptr;
+            }
+            texture->cubeTexture = static_cast<IDirect3DCubeTexture9*>(loaded);
+            return texture;
         }
     } else if (kind == kHDR) {
         if (Imath::half* pixels = QVImage::LoadHDR(path.c_str(), &width, &height)) {

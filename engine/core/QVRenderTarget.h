@@ -3,8 +3,8 @@
 // into a texture.
 #pragma once
 
-#include "engine/render/Rendering/QV_Texture.h"
 #include "engine/core/QVViewport.h"
+#include "engine/render/Rendering/QV_Texture.h"
 
 #include <string>
 

@@ -307,8 +307,7 @@ QVMaterialEffect* QVEngine::LoadMaterialEffect(const std::string& name) {
         return found;
     }
     if (!plat::IsSafeRelativePath(name)) {
-        LogMessage(QV_LOG_ERROR, "LoadMaterialEffect: %s names no file inside the data folders",
-                   name.c_str());
+        LogMessage(QV_LOG_ERROR, "LoadMaterialEffect refuses the name %s", name.c_str());
         return nullptr;
     }
     QVFile file;

@@ -46,38 +46,15 @@ void QVPixelShader::Initialize() {
         InitializeHLSL();
         return;
     }
-    if (!HasSource("Pixel Shader compiler")) {
-        return;
+    if (ID3DXBuffer* code = Assemble("Pixel Shader Compiler Error")) {
+        Create(code);
     }
-    ID3DXBuffer* code = nullptr;
-    ID3DXBuffer* errors = nullptr;
-    if (FAILED(D3DXAssembleShader(source, static_cast<UINT>(sourceSize - 1), nullptr, nullptr, 0,
-                                  &code, &errors))) {
-        ShowMessages(errors, "Pixel Shader Compiler Error");
-        return;
-    }
-    if (errors) {
-        errors->Release();
-    }
-    Create(code);
 }
 
 void QVPixelShader::InitializeHLSL() {
-    if (!HasSource("HLSL Pixel Shader compiler")) {
-        return;
+    if (ID3DXBuffer* code = CompileHLSL(ProfileText(profile), "HLSL Pixel Shader Compiler Error")) {
+        Create(code);
     }
-    ID3DXBuffer* code = nullptr;
-    ID3DXBuffer* errors = nullptr;
-    D3DXCompileShader(source, SourceLength() + 1, nullptr, nullptr, "main", ProfileText(profile), 0,
-                      &code, &errors, &constantTable);
-    if (!code) {
-        ShowMessages(errors, "HLSL Pixel Shader Compiler Error");
-        return;
-    }
-    if (errors) {
-        errors->Release();
-    }
-    Create(code);
 }
 
 float* QVPixelShader::Stage(long index) {
@@ -85,9 +62,7 @@ float* QVPixelShader::Stage(long index) {
     if (!constant || constant->source != kValueSource) {
         return nullptr;
     }
-    if (constant->reg < 0 || constant->reg >= kShaderRegisters) {
-        QV.LogMessage(QV_LOG_WARNING, "Pixel shader %s: constant register %d is out of range",
-                      name.c_str(), constant->reg);
+    if (!RegistersFit(constant->reg, 1)) {
         return nullptr;
     }
     float* staged = QV.pixelShaderConstants[constant->reg];

@@ -74,15 +74,22 @@ protected:
     // Whether the profile is within the device's (-1 = no shaders); a
     // high-level or assembly program of `kind` that has a source.
     static bool Supported(int32_t profile, int32_t deviceProfile);
-    // False (logged, nothing compiled) when the source is missing or empty.
-    bool HasSource(const char* caption) const;
-    // Length of the high-level source, never past its block.
-    UINT SourceLength() const;
+    // The assembled code of the source, or null after the assembler's
+    // messages were shown under the caption.
+    ID3DXBuffer* Assemble(const char* caption);
+    // The compiled code of the high-level source from "main" for the
+    // profile, keeping its constant table; null after the compiler's
+    // messages were shown under the caption.
+    ID3DXBuffer* CompileHLSL(const char* profileText, const char* caption);
+    bool HasSource() const;
     // The compiler's messages in a message box, the buffer released.
     static void ShowMessages(ID3DXBuffer* messages, const char* caption);
     // "Invalid Shader!"-style box captioned with the device's error name.
     static void ShowRefusal(const char* text, HRESULT result);
     void ReleaseTable();
+    // Whether `count` registers from `reg` lie in the staging arrays; logged
+    // when not.
+    bool RegistersFit(int32_t reg, long count) const;
 };
 
 } // namespace Quorvane

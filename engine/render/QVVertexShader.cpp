@@ -64,38 +64,16 @@ void QVVertexShader::Initialize(const D3DVERTEXELEMENT9* elements) {
         InitializeHLSL(elements);
         return;
     }
-    if (!HasSource("Vertex Shader compiler")) {
-        return;
+    if (ID3DXBuffer* code = Assemble("Vertex Shader Compiler Error")) {
+        Create(code, elements);
     }
-    ID3DXBuffer* code = nullptr;
-    ID3DXBuffer* errors = nullptr;
-    if (FAILED(D3DXAssembleShader(source, static_cast<UINT>(sourceSize - 1), nullptr, nullptr, 0,
-                                  &code, &errors))) {
-        ShowMessages(errors, "Vertex Shader Compiler Error");
-        return;
-    }
-    if (errors) {
-        errors->Release();
-    }
-    Create(code, elements);
 }
 
 void QVVertexShader::InitializeHLSL(const D3DVERTEXELEMENT9* elements) {
-    if (!HasSource("HLSL Vertex Shader compiler")) {
-        return;
+    if (ID3DXBuffer* code =
+            CompileHLSL(ProfileText(profile), "HLSL Vertex Shader Compiler Error")) {
+        Create(code, elements);
     }
-    ID3DXBuffer* code = nullptr;
-    ID3DXBuffer* errors = nullptr;
-    D3DXCompileShader(source, SourceLength() + 1, nullptr, nullptr, "main", ProfileText(profile), 0,
-                      &code, &errors, &constantTable);
-    if (!code) {
-        ShowMessages(errors, "HLSL Vertex Shader Compiler Error");
-        return;
-    }
-    if (errors) {
-        errors->Release();
-    }
-    Create(code, elements);
 }
 
 void QVVertexShader::InitializeConstant(long index) {
@@ -110,11 +88,7 @@ void QVVertexShader::InitializeConstant(long index) {
     if (floats == 0) {
         return;
     }
-    if (constant->reg < 0 || constant->reg + floats / 4 > kShaderRegisters) {
-        QV.LogMessage(
-            QV_LOG_WARNING,
-            "Vertex shader %s: constant register %d and the %ld after it are out of range",
-            name.c_str(), constant->reg, floats / 4 - 1);
+    if (!RegistersFit(constant->reg, floats / 4)) {
         return;
     }
     float* staged = QV.vertexShaderConstants[constant->reg];

@@ -44,28 +44,26 @@ void QVQVOFileReader::Read(void* destination, int32_t bytes) {
     position_ += copied;
 }
 
-int32_t QVQVOFileReader::LQVO_Read_dword() {
-    int32_t value = 0;
-    Read(&value, 4);
+template <class T> T QVQVOFileReader::ReadValue() {
+    T value{};
+    Read(&value, sizeof value);
     return value;
+}
+
+int32_t QVQVOFileReader::LQVO_Read_dword() {
+    return ReadValue<int32_t>();
 }
 
 float QVQVOFileReader::LQVO_Read_float() {
-    float value = 0.0f;
-    Read(&value, 4);
-    return value;
+    return ReadValue<float>();
 }
 
 int16_t QVQVOFileReader::LQVO_Read_word() {
-    int16_t value = 0;
-    Read(&value, 2);
-    return value;
+    return ReadValue<int16_t>();
 }
 
 uint8_t QVQVOFileReader::LQVO_Read_byte() {
-    uint8_t value = 0;
-    Read(&value, 1);
-    return value;
+    return ReadValue<uint8_t>();
 }
 
 std::string QVQVOFileReader::LQVO_Read_string() {

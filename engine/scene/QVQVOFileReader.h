@@ -74,6 +74,8 @@ public:
     void ReadKeyHeader(QVKeyframe* key);
 
 private:
+    // The next little-endian value; zeros past the chunk's end.
+    template <class T> T ReadValue();
     // Refuses the file once, with the reason as its ERROR line.
     void Refuse(const char* reason);
     bool Refused() const { return !reason_.empty(); }
@@ -118,8 +120,6 @@ private:
     int32_t pendingTextures_[16] = {};
     // Every material and camera this load registered, for a refusal.
     std::vector<QVEngineResource*> made_;
-    // The segments that a 0x1010 record has started.
-    int32_t segmentsBegun_ = 0;
     const unsigned char* data_ = nullptr;
     int32_t position_ = 0;
     int32_t limit_ = 0;

@@ -96,10 +96,9 @@ void QVQVOFileWriter::EndChunk(size_t header) {
 void QVQVOFileWriter::AddMaterial(QVMaterial* material) {
     while (material && std::find(materials.begin(), materials.end(), material) == materials.end()) {
         materials.push_back(material);
-        material = material->nextName.empty()
-                       ? nullptr
-                       : static_cast<QVMaterial*>(
-                             QV.resourceLists[QV_RESOURCE_MATERIAL].Find(material->nextName));
+        material = material->nextName.empty() ? nullptr
+                                              : static_cast<QVMaterial*>(QV.FindResource(
+                                                    material->nextName, QV_RESOURCE_MATERIAL));
     }
 }
 
@@ -139,7 +138,7 @@ void QVQVOFileWriter::BuildMaterialListUsed() {
 
 void QVQVOFileWriter::BuildMaterialListAll() {
     materials.clear();
-    const QVResourceList& list = QV.resourceLists[QV_RESOURCE_MATERIAL];
+    const QVResourceList& list = QV.ResourceList(QV_RESOURCE_MATERIAL);
     for (int32_t i = 0; i < list.GetNumResources(); ++i) {
         AddMaterial(static_cast<QVMaterial*>(list.GetResource(i)));
     }
@@ -156,7 +155,7 @@ void QVQVOFileWriter::BuildTextureListUsed() {
 
 void QVQVOFileWriter::BuildTextureListAll() {
     textures.clear();
-    const QVResourceList& list = QV.resourceLists[QV_RESOURCE_TEXTURE];
+    const QVResourceList& list = QV.ResourceList(QV_RESOURCE_TEXTURE);
     for (int32_t i = 0; i < list.GetNumResources(); ++i) {
         AddTexture(static_cast<QVTexture*>(list.GetResource(i)));
     }

@@ -118,11 +118,14 @@ void QVQVOFileReader::ParseSegmentChunk(const QV_CHUNKHEADER& h, int32_t* index)
 void QVQVOFileReader::LQVO_Parse_Vertices() {
     QVSegment* s = currentSegment;
     const int32_t n = LQVO_Read_dword();
+    // Faces already read point into the vertices they were read with.
+    if (s->vertices) {
+        Refuse("a segment's vertices given twice");
+        return;
+    }
     if (!Fits(n, kVertexRecord, "more vertices than their chunk holds")) {
         return;
     }
-    QV.free(s->vertices);
-    QV.free(s->vertexData);
     s->vertexCount = n;
     s->vertices = AllocArray<QV_VERTEX>(n);
     s->vertexData = AllocArray<QV_VERTEX_DATA>(n);
@@ -146,7 +149,12 @@ void QVQVOFileReader::LQVO_Parse_Faces() {
     if (!Fits(n, kFaceRecord, "more faces than their chunk holds")) {
         return;
     }
+    // Layers read before hold entries for other faces.
     QV.free(s->faces);
+    for (QV_FACE_LAYER*& layer : s->layers) {
+        QV.free(layer);
+        layer = nullptr;
+    }
     s->faceCount = n;
     s->faces = AllocArray<QV_FACE>(n);
     if (!s->faces) {

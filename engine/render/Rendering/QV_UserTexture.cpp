@@ -83,6 +83,29 @@ QVTexture* RenderTexture(int32_t width, int32_t height, const std::string& name,
     return texture;
 }
 
+// A shadow map: a colour render target (its format's low byte is the
+// texture's format tag) and the depth that `makeDepth` gives it, whose
+// failure is only logged.
+QVTexture* ShadowMap(int32_t width, int32_t height, const std::string& name, D3DFORMAT colour,
+                     HRESULT (*makeDepth)(QVTexture*)) {
+    QVTexture* texture =
+        QV.device ? NewTarget(name, QV_TEXTURE_SHADOW_MAP, width, height) : nullptr;
+    if (!texture) {
+        return nullptr;
+    }
+    texture->format = colour & 0xFF;
+    HRESULT hr = MakeTarget(width, height, colour, D3DUSAGE_RENDERTARGET, &texture->texture);
+    if (FAILED(hr)) {
+        LogFailure(__LINE__, hr);
+        QV.DeleteResource(texture);
+        return nullptr;
+    }
+    if (hr = makeDepth(texture); FAILED(hr)) {
+        LogFailure(__LINE__, hr);
+    }
+    return texture;
+}
+
 // Names that stay inside the engine's folders: nothing that climbs out, no
 // absolute path and no drive.
 bool InsideEngineFolders(const std::string& name) {
@@ -111,43 +134,18 @@ QVTexture* QVEngine::CreateRenderTextureFormat(int32_t width, int32_t height,
 
 QVTexture* QVEngine::CreateShadowMapTexture(int32_t width, int32_t height,
                                             const std::string& name) {
-    QVTexture* texture = device ? NewTarget(name, QV_TEXTURE_SHADOW_MAP, width, height) : nullptr;
-    if (!texture) {
-        return nullptr;
-    }
-    texture->format = D3DFMT_A8R8G8B8 & 0xFF;
-    HRESULT hr =
-        MakeTarget(width, height, D3DFMT_A8R8G8B8, D3DUSAGE_RENDERTARGET, &texture->texture);
-    if (FAILED(hr)) {
-        LogFailure(__LINE__, hr);
-        DeleteResource(texture);
-        return nullptr;
-    }
-    hr = MakeTarget(width, height, D3DFMT_D24S8, D3DUSAGE_DEPTHSTENCIL, &texture->depthTexture);
-    if (FAILED(hr)) {
-        LogFailure(__LINE__, hr); // the shadow map goes on without its depth
-    }
-    return texture;
+    return ShadowMap(width, height, name, D3DFMT_A8R8G8B8, [](QVTexture* texture) {
+        return MakeTarget(texture->width, texture->height, D3DFMT_D24S8, D3DUSAGE_DEPTHSTENCIL,
+                          &texture->depthTexture);
+    });
 }
 
 QVTexture* QVEngine::CreateShadowMapPSTexture(int32_t width, int32_t height,
                                               const std::string& name) {
-    QVTexture* texture = device ? NewTarget(name, QV_TEXTURE_SHADOW_MAP, width, height) : nullptr;
-    if (!texture) {
-        return nullptr;
-    }
-    texture->format = D3DFMT_R32F & 0xFF;
-    HRESULT hr = MakeTarget(width, height, D3DFMT_R32F, D3DUSAGE_RENDERTARGET, &texture->texture);
-    if (FAILED(hr)) {
-        LogFailure(__LINE__, hr);
-        DeleteResource(texture);
-        return nullptr;
-    }
-    hr = MakeDepthSurface(width, height, D3DFMT_D24S8, &texture->depthSurface);
-    if (FAILED(hr)) {
-        LogFailure(__LINE__, hr); // the shadow map goes on without its depth
-    }
-    return texture;
+    return ShadowMap(width, height, name, D3DFMT_R32F, [](QVTexture* texture) {
+        return MakeDepthSurface(texture->width, texture->height, D3DFMT_D24S8,
+                                &texture->depthSurface);
+    });
 }
 
 QVTexture* QVEngine::CreateCubeMapTexture(int32_t size, int32_t height, const std::string& name) {

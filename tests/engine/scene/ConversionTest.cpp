@@ -151,6 +151,9 @@ TEST_F(ConversionTest, SkinnedRunsKeepPalettesWithinTheShaderConstants) {
         EXPECT_EQ(vb->matrixPalette->firstRegister, kPaletteRegister);
         EXPECT_EQ(vb->fvf, 0x100C);
         EXPECT_EQ(vb->vertexStride, 28);
+        for (int32_t b = 0; b < vb->matrixPalette->count; ++b) {
+            EXPECT_LT(vb->matrixPalette->bones[b], 256) << "bone ids past 255 are skipped";
+        }
     }
     EXPECT_EQ(chain[0]->matrixPalette->bones[0], 100);
     // Position, three weights, then the packed palette indices.

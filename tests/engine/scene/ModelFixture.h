@@ -86,6 +86,19 @@ protected:
         hub.reset();
     }
 
+    // The texture formats of the memory device, which textures are made in;
+    // full colour is asked for.
+    static void EnumerateTextureFormats() {
+        IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+        QV.d3d = d3d;
+        QV.devices[QV.deviceIndex].type = D3DDEVTYPE_HAL;
+        QV.currentMode.format = D3DFMT_X8R8G8B8;
+        QV.D3D_EnumTextureFormats();
+        QV.d3d = nullptr;
+        d3d->Release();
+        QV.SetTextureFormat(16);
+    }
+
     std::string Path(const std::string& name) const { return folder.path() + "/" + name; }
     static Bytes Read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
@@ -98,7 +111,7 @@ protected:
                    static_cast<std::streamsize>(bytes.size()));
         return path;
     }
-    static int32_t Count(QV_RESOURCE_TYPE kind) { return QV.resourceLists[kind].GetNumResources(); }
+    static int32_t Count(QV_RESOURCE_TYPE kind) { return QV.ResourceList(kind).GetNumResources(); }
     static QVMaterial* Material(const std::string& name, int32_t method) {
         auto* m = static_cast<QVMaterial*>(QV.CreateResource(name, QV_RESOURCE_MATERIAL));
         m->SetRenderMethod(method);

@@ -1,0 +1,6 @@
+# Vertex layout texts of model files: the format-flag and declaration readers
+# over arbitrary text. The entry file ends in .cc so that the render test
+# program, which takes every .cpp, leaves it out.
+vux_fuzz_target(fuzz_vertex_layout RUNS 20000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/engine/render/fuzz/VertexLayoutFuzz.cc
+  LIBS Quorvane6_8)
