@@ -20,7 +20,8 @@ bool Number(const Variable& v) {
 
 class Reader {
 public:
-    Reader(std::string folder, Description& level) : folder_(std::move(folder)), level_(level) {}
+    Reader(std::string folder, const std::vector<std::string>& folders, Description& level)
+        : folder_(std::move(folder)), folders_(folders), level_(level) {}
 
     // False for a line that is not understood.
     bool Line(const std::string& text) {
@@ -69,8 +70,11 @@ public:
         if (key == "sky") {
             return static_cast<bool>(in >> d.skyTextures[0] >> d.skyTextures[1]);
         }
+        if (key == "file") {
+            return FileLine(in);
+        }
         if (key == "skyvalues") {
-            for (int32_t& v : d.skyValues) {
+            for (float& v : d.skyValues) {
                 if (!(in >> v)) {
                     return false;
                 }
@@ -118,6 +122,23 @@ public:
     }
 
 private:
+    bool FileLine(std::istream& in) {
+        std::string name;
+        if (!(in >> name) || name.size() > 119 || name.find('/') != std::string::npos) {
+            return false;
+        }
+        std::vector<std::string> places{folder_};
+        places.insert(places.end(), folders_.begin(), folders_.end());
+        for (const std::string& place : places) {
+            const std::string path = place + "/" + name;
+            if (std::ifstream(path)) {
+                level_.files.emplace_back(name, path);
+                return true;
+            }
+        }
+        return false;
+    }
+
     std::optional<Picture> PictureFile(std::istream& in) {
         std::string file;
         in >> file;
@@ -238,6 +259,7 @@ private:
     }
 
     std::string folder_;
+    const std::vector<std::string>& folders_;
     Description& level_;
     int32_t width_ = 256;
     int32_t height_ = 256;
@@ -245,7 +267,8 @@ private:
 
 } // namespace
 
-std::optional<Description> ReadDescription(const std::string& path) {
+std::optional<Description> ReadDescription(const std::string& path,
+                                           const std::vector<std::string>& folders) {
     std::ifstream in(path);
     if (!in) {
         std::cerr << "vuxlevel: cannot read " << path << "\n";
@@ -253,7 +276,7 @@ std::optional<Description> ReadDescription(const std::string& path) {
     }
     const size_t slash = path.rfind('/');
     Description level;
-    Reader reader(slash == std::string::npos ? "." : path.substr(0, slash), level);
+    Reader reader(slash == std::string::npos ? "." : path.substr(0, slash), folders, level);
     std::string line;
     bool ok = true;
     for (int number = 1; std::getline(in, line); ++number) {

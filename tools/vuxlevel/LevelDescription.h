@@ -8,7 +8,8 @@
 //   height FILE.pgm | height generate SEED LOW HIGH
 //   splat NAME FILE.ppm | splat NAME generate R G B SEED
 //   splatscale F            fog ON NEAR FAR R G B  water HEIGHT TEXTURE
-//   sky TEXTURE1 TEXTURE2   skyvalues V5..V12 (eight integers)
+//   sky DOME PLANE          skyvalues V9 V10 V12 V5 V6 V7 V8 V11 (floats)
+//   file NAME               (a file put into the library as it is)
 //   layer NAME V1 V2        detailrange F          nowrap N
 //   lod D1 D2 D3 D4         package NAME           music MODE TRACK NAME
 //   vegmap FILE.pgm | vegmap generate KEY SEED SPACING
@@ -72,7 +73,7 @@ struct Description {
     float waterHeight = 0.0f;
     std::string waterTexture;
     std::string skyTextures[2];
-    int32_t skyValues[8] = {};
+    float skyValues[8] = {};
     std::vector<Layer> layers;
     float detailRange = 50.0f;
     int32_t noWrap = 0;
@@ -85,10 +86,15 @@ struct Description {
     int32_t detailCount = 0;
     float fade[2] = {};
     std::vector<Entity> entities;
+    // Files put into the library: entry name and where it was found.
+    std::vector<std::pair<std::string, std::string>> files;
 };
 
-// The description of the file; the folder of relative picture names is the
-// file's. Reports each bad line on the error stream and gives nothing.
-std::optional<Description> ReadDescription(const std::string& path);
+// The description of the file. Relative picture names are found in the
+// file's folder, the names of "file" lines there or else in the first of
+// `folders` that holds them. Reports each bad line on the error stream and
+// gives nothing.
+std::optional<Description> ReadDescription(const std::string& path,
+                                           const std::vector<std::string>& folders);
 
 } // namespace vuxlevel

@@ -83,8 +83,8 @@ void Settings(Chunks& c, const Description& d) {
     water.U32(0);
     c.End();
     Bytes& sky = c.Begin(0x1008);
-    for (const int32_t v : d.skyValues) {
-        sky.I32(v);
+    for (const float v : d.skyValues) {
+        sky.F32(v);
     }
     sky.Text(d.skyTextures[0], 128);
     sky.Text(d.skyTextures[1], 128);

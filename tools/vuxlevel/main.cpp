@@ -2,7 +2,7 @@
 // pictures and an optional vegmap.tga) from a text description, and stamps
 // its level-data check with the sum the engine's loader makes of it.
 //
-//   vuxlevel DESCRIPTION LIBRARY
+//   vuxlevel DESCRIPTION LIBRARY [FOLDER...]   FOLDERs hold the files of "file" lines
 #include "LevelDescription.h"
 #include "LevelWriter.h"
 
@@ -10,7 +10,9 @@
 #include "engine/core/files/QVLibraryWriter.h"
 #include "engine/world/gameengine/QVLevelCheck.h"
 
+#include <fstream>
 #include <iostream>
+#include <iterator>
 
 namespace {
 
@@ -29,6 +31,10 @@ bool Save(const vuxlevel::Description& level, const std::vector<uint8_t>& info,
     for (const vuxlevel::Splat& splat : level.splats) {
         ok = ok && writer.Add(splat.name, vuxlevel::TgaBytes(splat.picture, scratch));
     }
+    for (const auto& [name, path] : level.files) {
+        std::ifstream in(path, std::ios::binary);
+        ok = ok && writer.Add(name, std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
+    }
     if (level.vegetation) {
         ok = ok && writer.Add("vegmap.tga", vuxlevel::TgaBytes(*level.vegetation, scratch));
     }
@@ -38,13 +44,14 @@ bool Save(const vuxlevel::Description& level, const std::vector<uint8_t>& info,
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: vuxlevel DESCRIPTION LIBRARY\n";
+    if (argc < 3) {
+        std::cerr << "usage: vuxlevel DESCRIPTION LIBRARY [FOLDER...]\n";
         return 2;
     }
     QV.log.logSwitch = 0;
     QV.RegisterErrorHandler(ReportFatal);
-    const std::optional<vuxlevel::Description> level = vuxlevel::ReadDescription(argv[1]);
+    const std::optional<vuxlevel::Description> level =
+        vuxlevel::ReadDescription(argv[1], std::vector<std::string>(argv + 3, argv + argc));
     if (!level) {
         return 1;
     }

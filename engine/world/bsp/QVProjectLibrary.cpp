@@ -25,7 +25,7 @@ int32_t Seed(const unsigned char* header) {
 }
 
 bool ReadWhole(const std::string& name, std::vector<unsigned char>& out) {
-    FILE* file = plat::OpenFile(name, "rb");
+    FILE* file = plat::OpenFile(QV.fileSystem.Resolve(name), "rb");
     if (!file) {
         return false;
     }
@@ -49,7 +49,7 @@ void QVBspEngine::MakeNewLib(const char* libraryName) {
     if (libraryName != libraryName_) {
         std::snprintf(libraryName_, sizeof(libraryName_), "%s", libraryName);
     }
-    FILE* file = plat::OpenFile(libraryName_, "wb");
+    FILE* file = plat::OpenFile(QV.fileSystem.Resolve(libraryName_), "wb");
     if (!file) {
         QV.FatalError("Cannot create project", libraryName_);
         return;
@@ -124,7 +124,7 @@ void QVBspEngine::UpdateFile(char* fileName) {
     for (size_t i = 0; fileName[i] && i < 255; ++i) {
         fileName[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(fileName[i])));
     }
-    const std::string library = plat::ResolvePath(libraryName_);
+    const std::string library = plat::ResolvePath(QV.fileSystem.Resolve(libraryName_));
     FILE* in = std::fopen(library.c_str(), "rb");
     if (!in) {
         MakeNewLib(libraryName_);

@@ -33,6 +33,7 @@ float SlopeAngle(const D3DXVECTOR3& edge) {
 
 } // namespace
 
+// The element follows the mode and the entity takes its place back.
 void QVGameEntity::AdjustPhysics() {
     switch (physicsMode) {
     case 1:
@@ -49,6 +50,10 @@ void QVGameEntity::AdjustPhysics() {
         break;
     default:
         break;
+    }
+    if (const QVEntity* element = Element()) {
+        position = element->transform.position;
+        rotation = element->transform.rotation;
     }
 }
 

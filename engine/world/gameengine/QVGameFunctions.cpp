@@ -137,44 +137,30 @@ void LevelChangeCollide(QVGameEntity* self, QVGameEntity* other, OM_HITINFO*) {
 
 void PathDraw(QVGameEntity*) {}
 
-void CounterInit(QVGameObject* object) {
-    object->triggerHandler = CounterTrigger;
-    object->handlerFlags |= QV_HANDLER_TRIGGER;
+// An initialiser that installs the handlers named by the presence bits, with
+// those bits, and nothing else.
+template <uint32_t Bits, QVEntityHandler Spawn, QVCollideHandler Collide, QVTriggerHandler Trigger,
+          QVEntityHandler Draw>
+void Install(QVGameObject* object) {
+    if constexpr ((Bits & QV_HANDLER_SPAWN) != 0) {
+        object->spawnHandler = Spawn;
+    }
+    if constexpr ((Bits & QV_HANDLER_COLLIDE) != 0) {
+        object->collideHandler = Collide;
+    }
+    if constexpr ((Bits & QV_HANDLER_TRIGGER) != 0) {
+        object->triggerHandler = Trigger;
+    }
+    if constexpr ((Bits & QV_HANDLER_DRAW) != 0) {
+        object->drawHandler = Draw;
+    }
+    object->handlerFlags |= Bits;
 }
-void PathInit(QVGameObject* object) {
-    object->drawHandler = PathDraw;
-    object->handlerFlags |= QV_HANDLER_DRAW;
-}
-void TeleportInit(QVGameObject* object) {
-    object->spawnHandler = TeleportSpawn;
-    object->collideHandler = TeleportCollide;
-    object->triggerHandler = TeleportTrigger;
-    object->handlerFlags |= QV_HANDLER_SPAWN | QV_HANDLER_COLLIDE | QV_HANDLER_TRIGGER;
-}
-void JumpPadInit(QVGameObject* object) {
-    object->collideHandler = JumpPadCollide;
-    object->handlerFlags |= QV_HANDLER_COLLIDE;
-}
-void AmmoInit(QVGameObject* object) {
-    object->collideHandler = AmmoCollide;
-    object->handlerFlags |= QV_HANDLER_COLLIDE;
-}
-void ArmorInit(QVGameObject* object) {
-    object->collideHandler = ArmorCollide;
-    object->handlerFlags |= QV_HANDLER_COLLIDE;
-}
-void AmbientSoundInit(QVGameObject* object) {
-    object->spawnHandler = AmbientSoundSpawn;
-    object->handlerFlags |= QV_HANDLER_SPAWN;
-}
-void CameraInit(QVGameObject* object) {
-    object->drawHandler = CameraDraw;
-    object->handlerFlags |= QV_HANDLER_DRAW;
-}
-void LevelChangeInit(QVGameObject* object) {
-    object->collideHandler = LevelChangeCollide;
-    object->handlerFlags |= QV_HANDLER_COLLIDE;
-}
+
+constexpr uint32_t kSpawn = QV_HANDLER_SPAWN;
+constexpr uint32_t kCollide = QV_HANDLER_COLLIDE;
+constexpr uint32_t kTrigger = QV_HANDLER_TRIGGER;
+constexpr uint32_t kDraw = QV_HANDLER_DRAW;
 
 } // namespace
 
@@ -191,15 +177,20 @@ void QVGameEngine::ResetObjectInitFunctions() {
 }
 
 void QVGameEngine::RegisterEnginePackage() {
-    RegisterObjectInitFunction("Counter", CounterInit);
-    RegisterObjectInitFunction("Path", PathInit);
-    RegisterObjectInitFunction("Teleport", TeleportInit);
-    RegisterObjectInitFunction("JumpPad", JumpPadInit);
-    RegisterObjectInitFunction("Ammo", AmmoInit);
-    RegisterObjectInitFunction("Armor", ArmorInit);
-    RegisterObjectInitFunction("AmbientSound", AmbientSoundInit);
-    RegisterObjectInitFunction("Camera", CameraInit);
-    RegisterObjectInitFunction("LevelChange", LevelChangeInit);
+    RegisterObjectInitFunction("Counter",
+                               Install<kTrigger, nullptr, nullptr, CounterTrigger, nullptr>);
+    RegisterObjectInitFunction("Path", Install<kDraw, nullptr, nullptr, nullptr, PathDraw>);
+    RegisterObjectInitFunction("Teleport", Install<kSpawn | kCollide | kTrigger, TeleportSpawn,
+                                                   TeleportCollide, TeleportTrigger, nullptr>);
+    RegisterObjectInitFunction("JumpPad",
+                               Install<kCollide, nullptr, JumpPadCollide, nullptr, nullptr>);
+    RegisterObjectInitFunction("Ammo", Install<kCollide, nullptr, AmmoCollide, nullptr, nullptr>);
+    RegisterObjectInitFunction("Armor", Install<kCollide, nullptr, ArmorCollide, nullptr, nullptr>);
+    RegisterObjectInitFunction("AmbientSound",
+                               Install<kSpawn, AmbientSoundSpawn, nullptr, nullptr, nullptr>);
+    RegisterObjectInitFunction("Camera", Install<kDraw, nullptr, nullptr, nullptr, CameraDraw>);
+    RegisterObjectInitFunction("LevelChange",
+                               Install<kCollide, nullptr, LevelChangeCollide, nullptr, nullptr>);
 }
 
 void QVGameEngine::InitializeGameFunctions() {

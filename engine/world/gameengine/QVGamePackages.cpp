@@ -3,6 +3,8 @@
 // when its script has been read.
 #include "engine/core/QVEngine.h"
 #include "engine/core/files/QVFile.h"
+#include "engine/render/QVMaterial.h"
+#include "engine/render/Rendering/QV_Texture.h"
 #include "engine/scene/QVEntity.h"
 #include "engine/scene/QVObject.h"
 #include "engine/world/gameengine/QVWorldLists.h"
@@ -312,13 +314,31 @@ void QVGameEngine::LoadLODMeshFile(QVGameObject* object, long index) {
     }
 }
 
-// Icons are drawn as sprites of their texture; until the texture readers of
-// the rendering library serve the world layer, an icon is reported.
+// An object without a mesh shows its icon: a sprite of the icon texture.
 void QVGameEngine::LoadIconFile(QVGameObject* object) {
-    if (object->iconFile[0]) {
-        QV.LogMessage(QV_LOG_WARNING, "Object %s: icon %s is not drawn yet", object->name.c_str(),
-                      object->iconFile);
+    if (!object->iconFile[0]) {
+        return;
     }
+    const int32_t pipeline = QV.settings.pipelineMode;
+    QV.SetD3DPipeline(1);
+    auto* material =
+        static_cast<QVMaterial*>(QV.CreateResource(object->iconFile, QV_RESOURCE_MATERIAL));
+    QV.settings.textureReduction = 1;
+    QVTexture* texture = material ? QV.LoadTexture(object->iconFile) : nullptr;
+    QV.settings.textureReduction = -1;
+    if (texture && texture->width > 0) {
+        material->SetRenderMethod(10);
+        material->SetColor(255.0f, 255.0f, 255.0f);
+        material->SetAlpha(255);
+        material->SetTexture(0, texture);
+        object->iconSprite = QV.AllocSprite(material);
+        if (!object->iconSprite) {
+            QV.FatalError("Can't open logo texture", object->iconFile);
+        } else if ((object->iconEntity = QV.CreateEntity(object->iconSprite, "overlay"))) {
+            object->iconEntity->flags |= kOwnedByGameEntity;
+        }
+    }
+    QV.SetD3DPipeline(pipeline);
 }
 
 } // namespace Quorvane

@@ -56,8 +56,12 @@ QVGameEntity* QVGameEngine::AddInstance(QVGameObject* object, D3DXVECTOR3* where
     if (object->flags & (kObjectCharacter | kObjectBsp)) {
         QV.LogMessage(QV_LOG_ERROR, "AddInstance %s: characters and BSP levels are not placed yet",
                       object->name.c_str());
-    } else if (object->lodObjects[0]) {
-        QVEntity* drawn = QV.CreateEntity(object->lodObjects[0], object->name);
+    } else if (QVObject* shown =
+                   object->lodObjects[0] ? object->lodObjects[0] : object->iconSprite) {
+        if (!object->lodObjects[0]) {
+            entity->flags = static_cast<uint16_t>((entity->flags & ~0xC0) | QV_GE_ICON);
+        }
+        QVEntity* drawn = QV.CreateEntity(shown, object->name);
         if (drawn) {
             drawn->SetPosition(D3DXVECTOR3(where->x, h, where->z));
             drawn->SetRotation(entity->rotation);

@@ -195,11 +195,16 @@ void QVGameEngine::PlaceObjectEntity(QVGameEntity* entity, QVGameObject* object)
                       entity->name.c_str());
         return;
     }
-    if (!object->lodObjects[0]) {
+    QVObject* shown = object->lodObjects[0] ? object->lodObjects[0] : object->iconSprite;
+    if (!shown) {
         return;
     }
     entity->object = object;
-    QVEntity* drawn = QV.CreateEntity(object->lodObjects[0], object->name);
+    if (!object->lodObjects[0]) {
+        entity->flags = static_cast<uint16_t>((entity->flags & ~0xC0) | QV_GE_ICON |
+                                              (editorMode ? 0 : QV_GE_HIDDEN));
+    }
+    QVEntity* drawn = QV.CreateEntity(shown, object->name);
     if (!drawn) {
         return;
     }

@@ -161,6 +161,36 @@ TEST_F(LevelTest, ATerrainLevelBuildsItsTreeAndAnAlteredHeightWarns) {
     EXPECT_EQ(LogLines("Level data check failed").size(), 1u);
 }
 
+TEST_F(LevelTest, VariableChunksFillOnlyVariablesOfTheirKind) {
+    QVGameObject* object = QV.gameEngine.AddObject();
+    object->variables = {ScriptToken{QV_TOKEN_INTEGER, 0, "n"},
+                         ScriptToken{QV_TOKEN_STRING, 4, "s"},
+                         ScriptToken{QV_TOKEN_NODE, 132, "node"}};
+    object->variableCount = 3;
+    object->variableSize = 196;
+    D3DXVECTOR3 at;
+    QV.gameEngine.AddInstance(object, &at);
+    QVGameEntity* second = QV.gameEngine.AddInstance(object, &at);
+    const std::string text127(127, 'y');
+    const std::string info =
+        LevelBytes()
+            .Chunk(0x3020, LevelBytes::Text("n", 32) + LevelBytes::Word(1))
+            .Chunk(0x3110, LevelBytes::Word(0))
+            .Chunk(0x3110, LevelBytes::Word(0))
+            .Chunk(0x3020, LevelBytes::Text("n", 32) + LevelBytes::Word(42))
+            .Chunk(0x3021, LevelBytes::Text("n", 32) + LevelBytes::Word(0x3F800000))
+            .Chunk(0x3022, LevelBytes::Text("s", 32) + LevelBytes::Text(text127, 128))
+            .Chunk(0x3022, LevelBytes::Text("node", 32) + LevelBytes::Text("no", 128))
+            .Chunk(0x3023, LevelBytes::Text("node", 32) + LevelBytes::Text("path", 60))
+            .End();
+    folder.Write("terrain.lvl", info);
+    QV.gameEngine.LoadEntityCustoms((folder.path() + "/terrain.lvl").c_str());
+    EXPECT_EQ(second->GetIntVariable("n"), 42);
+    EXPECT_EQ(second->GetStringVariable("s"), text127);
+    EXPECT_STREQ(reinterpret_cast<const char*>(second->variableStorage.data() + 132), "path");
+    EXPECT_EQ(QV.gameEngine.currentEntity, second);
+}
+
 TEST_F(LevelTest, TheDemoLevelPassesItsCheckAndLoadsItsPackage) {
     Start();
     folderPath = VUX_CONTENT_BUILD_DIR "/Base/Maps/packages";
@@ -171,8 +201,14 @@ TEST_F(LevelTest, TheDemoLevelPassesItsCheckAndLoadsItsPackage) {
     EXPECT_EQ(QV.gameEngine.projectSettings.settings.fogEnable, 1);
     EXPECT_TRUE(LogLines("Level data check failed").empty());
     EXPECT_NE(FindGameObject("Flag"), nullptr);
+    EXPECT_STREQ(QV.gameEngine.projectSettings.settings.skyTextures[0], "SkyDome.qvo");
     ASSERT_EQ(QV.gameEntities.GetNumResources(), 1);
-    EXPECT_EQ(GameEntities()[0]->name, "Flag1");
+    QVGameEntity* flag = GameEntities()[0];
+    EXPECT_EQ(flag->name, "Flag1");
+    ASSERT_NE(flag->object, nullptr);
+    ASSERT_NE(flag->sceneEntity, nullptr);
+    EXPECT_EQ(flag->GetStringVariable("caption"), "Demo");
+    EXPECT_FLOAT_EQ(flag->position.y, QV.gameEngine.terrain->GetHeight(8192, 8192));
 }
 
 TEST_F(LevelTest, EditorModeSkipsTheReplayPackageAndTheCheck) {
