@@ -206,14 +206,14 @@ bool QVGameEngine::LoadLevelInfo(const std::string& name, bool infoOnly) {
 void QVGameEngine::FoldImagesIntoCheck() {
     gLevelCheck.mode = 0;
     const QV_GameEngineSettings& s = projectSettings.settings;
-    for (int32_t i = 0; i < s.splatTextureCount; ++i) {
-        int32_t w = 0;
-        int32_t h = 0;
-        FoldImage(LoadPicture(s.splatTextures[i].name, &w, &h), w, h);
-    }
     int32_t w = 0;
     int32_t h = 0;
-    FoldImage(QVImage::LoadTGA("height.tga", &w, &h), w, h);
+    for (int32_t i = 0; i < s.splatTextureCount; ++i) {
+        uint8_t* pixels = LoadPicture(s.splatTextures[i].name, &w, &h);
+        FoldImage(pixels, w, h);
+    }
+    uint8_t* heights = QVImage::LoadTGA("height.tga", &w, &h);
+    FoldImage(heights, w, h);
 }
 
 // A settings chunk; false for an id it does not know. `stop` marks the

@@ -3,6 +3,7 @@
 #include "engine/core/QVEngine.h"
 #include "engine/core/files/QVLibraryWriter.h"
 #include "engine/core/image/QVImage.h"
+#include "engine/world/gameengine/QVLevelCheck.h"
 #include "engine/world/gameengine/QVWorldLists.h"
 #include "engine/world/terrain/QVTerrain.h"
 #include "tests/engine/core/hub/HubFixture.h"
@@ -85,13 +86,17 @@ protected:
         std::snprintf(name, 256, "%s", full.c_str());
     }
     // A level library of 8 x 8 height pixels with the given information.
-    std::string Library(const std::string& info, uint8_t heightPixel = 10) {
+    std::string Library(const std::string& info, uint8_t heightPixel = 10,
+                        const std::vector<uint8_t>& vegetation = {}) {
         std::vector<uint8_t> pixels(8 * 8 * 4, heightPixel);
         const std::string tga = folder.path() + "/height.tga";
         QVImage::SaveTGA(tga.c_str(), false, pixels.data(), 8, 8);
         QVLibraryWriter writer;
         writer.Add("terrain.lvl", std::vector<uint8_t>(info.begin(), info.end()));
         writer.Add("height.tga", ReadAll(tga));
+        if (!vegetation.empty()) {
+            writer.Add("vegmap.tga", vegetation);
+        }
         const std::string path = folder.path() + "/level.lvl";
         writer.Save(path);
         return path;
@@ -146,19 +151,58 @@ TEST_F(LevelTest, ALevelWithoutTerrainKeepsPackagesUniqueOverTwoLoads) {
     EXPECT_EQ(loads, 3);
 }
 
-TEST_F(LevelTest, ATerrainLevelBuildsItsTreeAndAnAlteredHeightWarns) {
+TEST_F(LevelTest, AStampedLevelLoadsQuietlyAndAnAlteredHeightPixelWarns) {
     Start();
     folder.Write("replay.dat", "");
+    const std::string water = LevelBytes::Word(0) + LevelBytes::Word(0) + std::string(6 * 4, '\0') +
+                              LevelBytes::Text("", 256) + LevelBytes::Word(0);
     const std::string info = LevelBytes()
                                  .Chunk(0x1001, LevelBytes::Word(64))
+                                 .Chunk(0x1007, water)
                                  .Chunk(0x1017, LevelBytes::Details(0))
                                  .End();
-    QV.gameEngine.LoadLevel(Library(info));
+    int64_t sum = 0;
+    ASSERT_TRUE(LevelCheckSum(Library(info), sum));
+    int64_t other = 0;
+    ASSERT_TRUE(LevelCheckSum(Library(info, 11), other));
+    EXPECT_NE(other, sum);
+    std::vector<uint8_t> stamped(info.begin(), info.end());
+    ASSERT_TRUE(StampLevelCheck(stamped, sum));
+    const std::string good(stamped.begin(), stamped.end());
+    QV.gameEngine.LoadLevel(Library(good));
     ASSERT_NE(QV.gameEngine.terrain, nullptr);
     EXPECT_NE(QV.gameEngine.terrain->quadTreeRoot, nullptr);
     EXPECT_EQ(QV.gameEngine.worldExtent, 512.0f);
     EXPECT_EQ(QV.gameEngine.worldExtentInt, 256);
+    EXPECT_TRUE(LogLines("Level data check failed").empty());
+    QV.gameEngine.FreeLevel();
+    QV.gameEngine.LoadLevel(Library(good, 11));
     EXPECT_EQ(LogLines("Level data check failed").size(), 1u);
+}
+
+TEST_F(LevelTest, AVegetationMapOfAnotherSizeIsFatalAndDetailsGoWithTheLevel) {
+    Start();
+    folder.Write("replay.dat", "");
+    const std::string info = LevelBytes().Chunk(0x1017, LevelBytes::Details(0)).End();
+    const std::vector<uint8_t> pixels(4 * 4 * 4, 0);
+    const std::string veg = folder.path() + "/vegmap.tga";
+    QVImage::SaveTGA(veg.c_str(), false, pixels.data(), 4, 4);
+    QV.gameEngine.LoadLevel(Library(info, 10, ReadAll(veg)));
+    ASSERT_EQ(fatal.errors().size(), 1u);
+    EXPECT_EQ(fatal.errors()[0], "Vegetation map doesn't match heightmap dimensions|vegmap.tga");
+    QV.gameEngine.FreeLevel();
+    const std::vector<uint8_t> fitting(8 * 8 * 4, 0);
+    QVImage::SaveTGA(veg.c_str(), false, fitting.data(), 8, 8);
+    std::string details = LevelBytes::Details(0);
+    details.replace(details.size() - 4 - 128 - 12, 4, LevelBytes::Word(3));
+    const std::string counted = LevelBytes().Chunk(0x1017, details).End();
+    QV.gameEngine.LoadLevel(Library(counted, 10, ReadAll(veg)));
+    const QV_DetailEntitySettings& d = QV.gameEngine.projectSettings.detailEntitySettings;
+    EXPECT_EQ(d.detailEntityCount, 3);
+    EXPECT_EQ(d.vegMapWidth, 8);
+    QV.gameEngine.FreeLevel();
+    EXPECT_EQ(d.vegMap, nullptr);
+    EXPECT_EQ(d.detailEntities, nullptr);
 }
 
 TEST_F(LevelTest, VariableChunksFillOnlyVariablesOfTheirKind) {
