@@ -1,5 +1,6 @@
 #include "LevelDescription.h"
 
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -73,6 +74,9 @@ public:
         if (key == "file") {
             return FileLine(in);
         }
+        if (key == "chunk") {
+            return ChunkLine(in);
+        }
         if (key == "skyvalues") {
             for (float& v : d.skyValues) {
                 if (!(in >> v)) {
@@ -122,6 +126,50 @@ public:
     }
 
 private:
+    bool ChunkLine(std::istream& in) {
+        uint32_t id = 0;
+        if (!(in >> std::hex >> id >> std::dec) || id > 0xFFFF || id == 0xEEEE) {
+            return false;
+        }
+        std::vector<uint8_t> payload;
+        const auto put = [&payload](uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i) {
+                payload.push_back(static_cast<uint8_t>(v >> (8 * i)));
+            }
+        };
+        std::string kind;
+        while (in >> kind) {
+            if (kind == "i" || kind == "b") {
+                int64_t v = 0;
+                if (!(in >> v)) {
+                    return false;
+                }
+                put(static_cast<uint32_t>(v), kind == "i" ? 4 : 1);
+            } else if (kind == "f") {
+                float f = 0.0f;
+                uint32_t bits = 0;
+                if (!(in >> f)) {
+                    return false;
+                }
+                std::memcpy(&bits, &f, 4);
+                put(bits, 4);
+            } else if (kind == "t") {
+                size_t size = 0;
+                std::string text;
+                if (!(in >> size >> text) || size == 0 || size > 4096) {
+                    return false;
+                }
+                text.resize(size - 1, '\0');
+                payload.insert(payload.end(), text.begin(), text.end());
+                payload.push_back(0);
+            } else {
+                return false;
+            }
+        }
+        level_.chunks.emplace_back(static_cast<uint16_t>(id), payload);
+        return true;
+    }
+
     bool FileLine(std::istream& in) {
         std::string name;
         if (!(in >> name) || name.size() > 119 || name.find('/') != std::string::npos) {

@@ -10,6 +10,9 @@
 //   splatscale F            fog ON NEAR FAR R G B  water HEIGHT TEXTURE
 //   sky DOME PLANE          skyvalues V9 V10 V12 V5 V6 V7 V8 V11 (floats)
 //   file NAME               (a file put into the library as it is)
+//   chunk ID FIELD...       any other chunk, its fields as "i N" (32-bit
+//                           integer), "f F" (float), "b N" (byte) or
+//                           "t SIZE TEXT" (zero-padded text of SIZE bytes)
 //   layer NAME V1 V2        detailrange F          nowrap N
 //   lod D1 D2 D3 D4         package NAME           music MODE TRACK NAME
 //   vegmap FILE.pgm | vegmap generate KEY SEED SPACING
@@ -88,6 +91,8 @@ struct Description {
     std::vector<Entity> entities;
     // Files put into the library: entry name and where it was found.
     std::vector<std::pair<std::string, std::string>> files;
+    // Chunks given field by field: id and payload.
+    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> chunks;
 };
 
 // The description of the file. Relative picture names are found in the

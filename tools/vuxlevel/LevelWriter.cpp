@@ -215,6 +215,10 @@ std::vector<uint8_t> LevelInformation(const Description& level) {
     Settings(chunks, level);
     Details(chunks, level);
     World(chunks, level);
+    for (const auto& [id, payload] : level.chunks) {
+        chunks.Begin(id).out = payload;
+        chunks.End();
+    }
     Entities(chunks, level);
     chunks.Begin(0xEEEE);
     chunks.End();

@@ -246,6 +246,8 @@ TEST_F(LevelTest, TheDemoLevelPassesItsCheckAndLoadsItsPackage) {
     EXPECT_TRUE(LogLines("Level data check failed").empty());
     EXPECT_NE(FindGameObject("Flag"), nullptr);
     EXPECT_STREQ(QV.gameEngine.projectSettings.settings.skyTextures[0], "SkyDome.qvo");
+    EXPECT_EQ(QV.gameEngine.projectSettings.settings.skyCubeColour[0], 150);
+    EXPECT_EQ(QV.gameEngine.projectSettings.settings.skyValue, 4.0f);
     ASSERT_EQ(QV.gameEntities.GetNumResources(), 1);
     QVGameEntity* flag = GameEntities()[0];
     EXPECT_EQ(flag->name, "Flag1");
