@@ -542,6 +542,7 @@ public:
     int32_t batchTriangles = 0;
     QVMaterial* batchMaterial = nullptr;
     QVResourceList resourceLists[kResourceKinds];
+    QVResourceList& gameObjects = resourceLists[20];
     QVResourceList& gameEntities = resourceLists[21];
     QVTimer timer;
     float profileTimes[9] = {};

@@ -81,6 +81,7 @@ public:
     QVEngineResource* GetResource(int32_t index) const;
     int32_t GetResourceIndex(const QVEngineResource* resource) const;
     int32_t GetNumResources() const { return static_cast<int32_t>(resources_.size()); }
+    const std::list<QVEngineResource*>& Items() const { return resources_; }
     void Iterate(void (*function)(QVEngineResource*)) const;
     void OnLostDevice() const;
     void OnResetDevice() const;

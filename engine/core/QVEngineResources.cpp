@@ -8,6 +8,7 @@
 #include "engine/scene/QVCharacterEntity.h"
 #include "engine/scene/QVEntity.h"
 #include "engine/scene/QVObject.h"
+#include "engine/world/entities/QVGameEntity.h"
 #include "engine/world/terrain/QVTerrain.h"
 
 namespace Quorvane {
@@ -56,6 +57,10 @@ QVEngineResource* Construct(QV_RESOURCE_TYPE kind) {
         return new QVCharacterEntity;
     case QV_RESOURCE_PARTICLESYSTEM:
         return new QVParticleSystem;
+    case QV_RESOURCE_GAMEOBJECT:
+        return new QVGameObject;
+    case QV_RESOURCE_GAMEENTITY:
+        return new QVGameEntity;
     default:
         return nullptr;
     }

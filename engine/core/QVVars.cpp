@@ -85,7 +85,7 @@ void QVVars::Set(const std::string& name, const std::string& text) {
 }
 
 bool QVVars::Save(const std::string& fileName) const {
-    FILE* file = plat::OpenFile(fileName, "w");
+    FILE* file = plat::OpenFile(QV.fileSystem.Resolve(fileName), "w");
     if (!file) {
         return false;
     }
@@ -104,9 +104,9 @@ bool QVVars::Save(const std::string& fileName) const {
 }
 
 void QVVars::Load(const std::string& fileName) {
-    FILE* file = plat::OpenFile(fileName, "r");
+    FILE* file = plat::OpenFile(QV.fileSystem.Resolve(fileName), "r");
     if (!file) {
-        file = plat::OpenFile("default.cfg", "r");
+        file = plat::OpenFile(QV.fileSystem.Resolve("default.cfg"), "r");
     }
     if (!file) {
         QV.FatalError("Cannot find default.cfg", CurrentFolder().c_str());

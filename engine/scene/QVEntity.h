@@ -17,6 +17,7 @@ namespace Quorvane {
 class QVObject;
 class QVMaterial;
 class QVSegment;
+class QVGameEntity;
 
 // Bits of entityFlags.
 enum QVEntityFlag : int32_t {
@@ -133,6 +134,8 @@ public:
     // The material whose colour and alpha the particles drawn by this entity
     // set; not owned.
     QVMaterial* particleMaterial = nullptr;
+    // The game entity this entity is drawn for, or null.
+    QVGameEntity* gameEntity = nullptr;
 
 private:
     // The pose of one segment: the stored arrays are written (store) or

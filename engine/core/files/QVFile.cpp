@@ -45,7 +45,7 @@ bool QVFile::OpenFromLibrary(const std::string& name) {
 }
 
 bool QVFile::OpenFromDisk(const std::string& name) {
-    FILE* file = plat::OpenFile(name, "rb");
+    FILE* file = plat::OpenFile(QV.fileSystem.Resolve(name), "rb");
     if (!file) {
         return false;
     }

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <unistd.h>
 
@@ -83,21 +84,39 @@ void QVFileSystem::SetUserPath() {
 void QVFileSystem::GoStartPath() {
     ChangeDir(startFolder_);
     if (QV.settings.verboseLog) {
-        QV.LogMessage(QV_LOG_INFO, "Start Switched path = %s", CurrentFolder().c_str());
+        QV.LogMessage(QV_LOG_INFO, "Start Switched path = %s", currentFolder_.c_str());
     }
 }
 
 void QVFileSystem::GoUserPath() {
     ChangeDir(userFolder_);
     if (QV.settings.verboseLog) {
-        QV.LogMessage(QV_LOG_INFO, "User Switched path = %s", CurrentFolder().c_str());
+        QV.LogMessage(QV_LOG_INFO, "User Switched path = %s", currentFolder_.c_str());
     }
 }
 
 void QVFileSystem::ChangeDir(const std::string& name) {
-    if (::chdir(plat::ResolvePath(name).c_str()) == 0) {
-        plat::ClearPathCache();
+    if (name.empty()) {
+        return;
     }
+    std::error_code error;
+    const std::filesystem::path folder =
+        std::filesystem::absolute(plat::ResolvePath(Resolve(name)), error);
+    if (!error && std::filesystem::is_directory(folder, error)) {
+        currentFolder_ = folder.lexically_normal().string();
+        if (currentFolder_.size() > 1 && currentFolder_.back() == '/') {
+            currentFolder_.pop_back();
+        }
+    }
+}
+
+std::string QVFileSystem::Resolve(const std::string& name) const {
+    const bool absolute =
+        !name.empty() && (name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':'));
+    if (currentFolder_.empty() || absolute) {
+        return name;
+    }
+    return currentFolder_ + "/" + name;
 }
 
 void QVFileSystem::MakeDir(const std::string& name) {
@@ -105,7 +124,7 @@ void QVFileSystem::MakeDir(const std::string& name) {
 }
 
 bool QVFileSystem::FileExists(const std::string& name) const {
-    FILE* file = plat::OpenFile(name, "rb");
+    FILE* file = plat::OpenFile(Resolve(name), "rb");
     if (file) {
         std::fclose(file);
     }
@@ -215,11 +234,13 @@ int32_t QVFileSystem::StringLength(const char* text) const {
 }
 
 bool QVFileSystem::CopyFileA(const std::string& source, const std::string& destination) {
-    const std::unique_ptr<FILE, int (*)(FILE*)> in(plat::OpenFile(source, "rb"), std::fclose);
+    const std::unique_ptr<FILE, int (*)(FILE*)> in(plat::OpenFile(Resolve(source), "rb"),
+                                                   std::fclose);
     if (!in) {
         return false;
     }
-    const std::unique_ptr<FILE, int (*)(FILE*)> out(plat::OpenFile(destination, "wb"), std::fclose);
+    const std::unique_ptr<FILE, int (*)(FILE*)> out(plat::OpenFile(Resolve(destination), "wb"),
+                                                    std::fclose);
     if (!out) {
         return false;
     }

@@ -55,7 +55,14 @@ public:
     void SetUserPath();
     void GoStartPath();
     void GoUserPath();
+    // Sets the engine's current folder (relative names go from the current
+    // one); the process's own folder is left alone. A folder that does not
+    // exist changes nothing.
     void ChangeDir(const std::string& name);
+    // The name as engine opens see it: relative names below the current
+    // folder, once one is set.
+    std::string Resolve(const std::string& name) const;
+    const std::string& GetCurrentFolder() const { return currentFolder_; }
     void MakeDir(const std::string& name);
     // Put before every name the zip loader looks up.
     void ChangeLibraryDir(const std::string& name) { libraryFolder_ = name; }
@@ -136,6 +143,7 @@ private:
     int32_t entryOffset_ = 0;
     std::string libraryName_;
     std::string libraryFolder_;
+    std::string currentFolder_;
     int32_t startDrive_ = 0;
     char startFolder_[256] = {};
     int32_t userDrive_ = 0;

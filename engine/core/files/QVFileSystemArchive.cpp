@@ -52,7 +52,7 @@ bool QVFileSystem::BuildFastLookup() {
     if (libraryName_.empty()) {
         return false;
     }
-    stream = plat::OpenFile(libraryName_, "rb");
+    stream = plat::OpenFile(Resolve(libraryName_), "rb");
     if (!stream) {
         QV.FatalError("Cannot find library file: ", libraryName_.c_str());
         return false;
@@ -151,7 +151,7 @@ void* QVFileSystem::LibraryReadFile(const std::string& name) {
     if (libraryName_.empty()) {
         return nullptr;
     }
-    stream = plat::OpenFile(libraryName_, "rb");
+    stream = plat::OpenFile(Resolve(libraryName_), "rb");
     if (!stream) {
         QV.FatalError("Cannot find library file:", libraryName_.c_str());
         return nullptr;

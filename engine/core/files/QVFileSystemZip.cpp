@@ -32,7 +32,7 @@ UnzHandle OpenZip() {
     if (!gZipName[0]) {
         return UnzHandle();
     }
-    return UnzHandle(unzOpen(plat::ResolvePath(gZipName).c_str()));
+    return UnzHandle(unzOpen(plat::ResolvePath(QV.fileSystem.Resolve(gZipName)).c_str()));
 }
 
 // Makes the entry of the library folder and `name` current, letters compared
@@ -45,7 +45,8 @@ bool Locate(unzFile zip, const std::string& name) {
 // DOS date and time (date in the upper half) of the file's last change, in
 // local time; 0 when the file cannot be found.
 uint32_t FileDosTime(const std::string& name) {
-    const std::optional<int64_t> modified = plat::FileModifiedTime(plat::ResolvePath(name));
+    const std::optional<int64_t> modified =
+        plat::FileModifiedTime(plat::ResolvePath(QV.fileSystem.Resolve(name)));
     if (!modified) {
         return 0;
     }
@@ -81,7 +82,7 @@ bool CopyIntoEntry(FILE* file) {
 namespace ZipLoader {
 
 bool Open(const std::string& name) {
-    FILE* file = plat::OpenFile(name, "rb");
+    FILE* file = plat::OpenFile(QV.fileSystem.Resolve(name), "rb");
     if (!file) {
         return false;
     }
@@ -163,7 +164,8 @@ void Name(int32_t index, std::string& out) {
 } // namespace ZipLoader
 
 int32_t QVFileSystem::QVZIP_CreateArchive(const std::string& name) {
-    gWriting = zipOpen(plat::ResolvePath(name).c_str(), APPEND_STATUS_CREATE);
+    gWriting =
+        zipOpen(plat::ResolvePath(QV.fileSystem.Resolve(name)).c_str(), APPEND_STATUS_CREATE);
     return gWriting ? 1 : 0;
 }
 
@@ -178,7 +180,7 @@ void QVFileSystem::QVZIP_AddFile(const std::string& name) {
                              Z_DEFAULT_STRATEGY, nullptr, 0) != ZIP_OK) {
         return;
     }
-    FILE* file = plat::OpenFile(name, "rb");
+    FILE* file = plat::OpenFile(QV.fileSystem.Resolve(name), "rb");
     if (!file) {
         return;
     }

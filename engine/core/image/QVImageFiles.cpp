@@ -33,7 +33,7 @@ void* ToEngineBlock(const void* data, size_t bytes) {
 }
 
 bool WritePicture(const char* name, const std::vector<uint8_t>& bytes) {
-    FILE* file = name ? plat::OpenFile(name, "wb") : nullptr;
+    FILE* file = name ? plat::OpenFile(QV.fileSystem.Resolve(name), "wb") : nullptr;
     if (!file) {
         return false;
     }

@@ -45,6 +45,7 @@ void QVGameEngine::Initialize() {
     shadowVolumeColour[3] = 128;
     collisionRange = 300.0f;
     QV.media.soundEngine.enable3D = 0;
+    RegisterEnginePackage();
 }
 
 void QV_GameEngineSettings::RemovePackage(const std::string& name) {

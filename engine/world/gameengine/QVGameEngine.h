@@ -11,8 +11,12 @@
 #include "engine/world/gameengine/QVQuadTreeNode.h"
 #include "platform/d3dx9/D3DXMath.h"
 
+#include "engine/world/entities/QVGameObject.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace Quorvane {
 
@@ -31,6 +35,15 @@ using QVDrawObjectFunction = bool (*)(QVGameEntity* entity);
 
 // Grid points a side above which a world quad-tree node is split.
 inline constexpr int32_t kQuadTreeLeafSize = 128;
+inline constexpr int32_t kMaxTokens = 512;
+
+class QVFile;
+
+// A game function: objects of its name get their handlers from it.
+struct VD_GAMEFUNCTION {
+    std::string name;
+    void (*initialiser)(QVGameObject* object) = nullptr;
+};
 
 class QVGameEngine {
 public:
@@ -72,6 +85,56 @@ public:
     // The deepest node from `node` down whose box strictly holds the box in
     // x and z.
     QV_QUADTREE_NODE* RecurseGetQuadTreeNode(QV_QUADTREE_NODE* node, QVBoundingBox* box);
+
+    // --- Levels ---
+    // Reads the level information and the height map's size; false when a
+    // fatal report returned.
+    bool GetLvlInfo(const std::string& level, int& worldSize);
+    void LoadLevel(const std::string& level);
+    void FreeLevel();
+    void LoadTerrain();
+    void SetFogging();
+    // The level information file of the open library (or the current
+    // folder): settings and entities, with the level-data check; false when
+    // it cannot be opened. Also used by the level tool.
+    bool LoadLevelInfo(const std::string& file, bool infoOnly);
+    // The entities' variables from the same file.
+    void LoadEntityCustoms(const char* file);
+
+    // --- Packages and object scripts ---
+    void LoadPackage(const std::string& file);
+    QVGameObject* AddObject();
+    void RegisterObjectInitFunction(const std::string& name, void (*initialiser)(QVGameObject*));
+    void ResetObjectInitFunctions();
+    void InitializeGameFunctions();
+    // Registers the nine game functions built into the engine.
+    void RegisterEnginePackage();
+    void TriggerEvent(QVGameEntity* source, const std::string& event);
+    void MakeSound(QVGameEntity* entity, const std::string& sound, float nearDistance,
+                   float farDistance, float volume, bool loop);
+    QVGameEntity* CreateGamePlayer(const std::string& object, D3DXVECTOR3 position);
+    // Parses one object script of a package; public for the tools and tests.
+    void ParseScriptFile(const std::string& file, const std::string& package);
+
+    // --- Instances ---
+    QVGameEntity* AddInstance(QVGameObject* object, D3DXVECTOR3* position);
+    QVGameEntity* AddInstanceByName(const std::string& objectName, D3DXVECTOR3* position);
+    long FindUniqueNumber(const std::string& objectName, long start);
+    void UpdateEntities(float elapsed);
+    void EntityCoordinateFix(QVEntity* entity);
+    void InitialiazeDetailEntities();
+    void FreeDetailEntities();
+    void AlterLand(float x, float z, long amount);
+    long CountSelectedEntities();
+    void DeleteSelectedEntities();
+    void DeselectAllEntities();
+    void DuplicateSelectedEntities();
+    QVGameEntity* GetFirstSelectedEntity();
+    void MoveSelectedEntities(D3DXVECTOR3 delta);
+    void RotateSelectedEntities(D3DXVECTOR3 degrees);
+    void SelectAllEntities();
+    void SelectAllSimilar();
+    void SelectEntitiesByType(const std::string& objectName);
 
     D3DXVECTOR3 sunDirection{0.0f, 0.0f, 0.0f};
     QVTerrain* terrain = nullptr;
@@ -133,14 +196,34 @@ public:
     int32_t clearedNodeCount = 0;
     int32_t visibleNodeCount = 0;
     int32_t quadTreeNodeCount = 0;
+    ScriptToken tokens[kMaxTokens] = {};
+    int32_t tokenCount = 0;
+    int32_t tokenDataSize = 0;
     std::string levelChangeTarget;
     int32_t levelChangePending = 0;
     int32_t savedPipeline = 0;
     int32_t currentPipeline = 0;
     float visibilityRange = 0.0f;
+    std::vector<std::unique_ptr<VD_GAMEFUNCTION>> objectInitFunctions;
 
 private:
     void Visit(QV_QUADTREE_NODE* node, bool enterAll);
+    bool ReadInfoChunk(QVFile& file, uint16_t id, int32_t length, bool& stop);
+    bool ReadEntityChunk(QVFile& file, uint16_t id);
+    void FoldImagesIntoCheck();
+    void ReadVariableChunk(QVFile& file, uint16_t id);
+    void LoadObjects();
+    void PlaceObjectEntity(QVGameEntity* entity, QVGameObject* object);
+    void InitializeFogSettings();
+    void AddToken(const std::string& name, long type);
+    bool ApplyScriptLine(const char* line);
+    void FinishScript(QVGameObject* object, const std::string& package);
+    void LoadLODMeshFile(QVGameObject* object, long index);
+    void LoadIconFile(QVGameObject* object);
+    static long IsCharacter(const char* name);
+    static long IsBSP(const char* name);
+    void AllocateDetailEntities(long count);
+    void GoToFolder(const char* folder);
 };
 
 } // namespace Quorvane

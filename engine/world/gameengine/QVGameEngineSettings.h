@@ -12,6 +12,49 @@
 namespace Quorvane {
 
 class QVLensFlare;
+class QVGameObject;
+class QVObject;
+class QVEntity;
+class QVMaterial;
+
+inline constexpr int32_t kDetailTypes = 16;
+inline constexpr int32_t kDetailModels = 16;
+inline constexpr int32_t kMaxDetailEntities = 65536;
+
+struct DetailModel {
+    char objectName[32];
+    QVGameObject* object;
+    QVObject* mesh;
+    QVMaterial* material;
+};
+
+struct DetailType {
+    uint32_t key;
+    int32_t modelCount;
+    DetailModel models[kDetailModels];
+    uint8_t hideBelowWater;
+    uint8_t hideAboveWater;
+};
+
+struct DetailEntity {
+    QVEntity* entity;
+    int32_t visible;
+    QVMaterial* material;
+};
+
+struct QV_DetailEntitySettings {
+    DetailType detailTypes[kDetailTypes] = {};
+    int32_t detailTypeCount = 0;
+    DetailEntity* detailEntities = nullptr;
+    int32_t detailEntityCount = 0;
+    int32_t detailRangeInt = 0;
+    float fadeStart = 0.0f;
+    float fadeEnd = 0.0f;
+    int32_t vegMapWidth = 0;
+    int32_t vegMapHeight = 0;
+    uint32_t* vegMap = nullptr;
+    char vegMapName[128] = {};
+};
 
 inline constexpr int32_t kTexGenLayers = 8;
 inline constexpr int32_t kLensFlares = 8;
@@ -58,6 +101,8 @@ public:
     int32_t waterValues[6] = {};
     uint8_t washColour[3] = {};
     char waterTextures[3][128] = {};
+    // Chunk 0x1018's nine water-surface values, in the order they are read.
+    int32_t waterSurface[9] = {};
     int32_t skyValues[12] = {};
     uint8_t skyCubeColour[3] = {};
     uint8_t skyLayerColour[3] = {};
@@ -109,6 +154,7 @@ public:
     int32_t levelKind = 0;
     QV_TexGenSettings texGenSettings;
     QV_GameEngineSettings settings;
+    QV_DetailEntitySettings detailEntitySettings;
     int32_t shadowMapSettings[12] = {};
 };
 

@@ -3,6 +3,7 @@
 // deepest node that holds a box.
 #include "engine/core/QVEngine.h"
 #include "engine/scene/QVCamera.h"
+#include "engine/world/entities/QVGameEntity.h"
 #include "engine/world/gameengine/QVGameEngine.h"
 #include "engine/world/terrain/QVTerrain.h"
 
@@ -99,6 +100,9 @@ void DeleteQuadTree(QV_QUADTREE_NODE* node) {
     }
     while (QV_ENTITY_CELL* cell = node->entities) {
         node->entities = cell->next;
+        if (cell->entity) {
+            cell->entity->ForgetNode();
+        }
         delete cell;
     }
     delete node;

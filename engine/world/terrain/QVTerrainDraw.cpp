@@ -68,7 +68,7 @@ void QVTerrain::LoadSplatTextures() {
     ReleaseEffect();
     const std::string path = std::string(QV.fileSystem.GetStartPath()) + "\\" + QV.world.dataPath +
                              "Shaders\\TerrainSplatter.fx";
-    if (std::FILE* probe = plat::OpenFile(path, "rb")) {
+    if (std::FILE* probe = plat::OpenFile(QV.fileSystem.Resolve(path), "rb")) {
         std::fclose(probe);
     } else {
         QV.MessageBoxA(nullptr, "Cannot file TerrainSplatter.fx", " ", MB_OK);

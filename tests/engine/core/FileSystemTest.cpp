@@ -149,9 +149,15 @@ TEST(QVFileSystem, InitPathRecordsTheStartFolder) {
     fs.InitPath(here.dir.path() + "/Program/vuxkt");
     EXPECT_EQ(std::string(fs.GetStartPath()), here.dir.path() + "/Program");
     fs.GoStartPath();
-    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(here.dir.path() + "/Program"));
-    fs.GoUserPath();
+    EXPECT_EQ(fs.GetCurrentFolder(), here.dir.path() + "/Program");
+    here.dir.Write("Program/inside.txt", "x");
+    EXPECT_TRUE(fs.FileExists("inside.txt"));
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(here.dir.path()));
+    fs.ChangeDir("../Program/missing");
+    fs.ChangeDir("..");
+    EXPECT_EQ(fs.GetCurrentFolder(), here.dir.path());
+    fs.GoUserPath();
+    EXPECT_EQ(fs.GetCurrentFolder(), here.dir.path());
     fs.InitPath("vuxkt.exe");
     EXPECT_EQ(std::filesystem::path(fs.GetStartPath()), std::filesystem::current_path());
 }

@@ -137,10 +137,10 @@ TEST_F(ImageTest, CubeMapsLoadAsTexturesAndVolumesThroughTheEngineFolders) {
     EXPECT_EQ(sky->Bound(), sky->cubeTexture);
     EXPECT_EQ(sky->width, 2);
 
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path());
+    const std::string previous = QV.fileSystem.GetCurrentFolder();
+    QV.fileSystem.ChangeDir(dir.path());
     QVTexture* fog = QV.LoadVolumeTexture("fog.dds");
-    std::filesystem::current_path(previous);
+    QV.fileSystem.ChangeDir(previous.empty() ? std::filesystem::current_path().string() : previous);
     ASSERT_NE(fog, nullptr);
     EXPECT_EQ(fog->name, "fog.dds");
     ASSERT_NE(fog->volumeTexture, nullptr);

@@ -1,0 +1,161 @@
+// A game entity: one placed instance of a game object. It owns the scene
+// entity that is drawn (one per level of detail), keeps its own copy of the
+// transform, follows the ground or the water by its physics mode after every
+// change, holds the storage of its object's variables and sits in the world
+// quad tree's node that holds it.
+#pragma once
+
+#include "engine/core/QVEngineResource.h"
+#include "engine/world/collision/QVCylinder.h"
+#include "engine/world/entities/QVGameObject.h"
+#include "engine/world/gameengine/QVQuadTreeNode.h"
+#include "platform/d3dx9/D3DXMath.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Quorvane {
+
+class QVEntity;
+
+// Entity flags.
+enum QVGameEntityFlag : uint16_t {
+    QV_GE_HIDDEN = 0x0001,
+    QV_GE_HARDWARETNL = 0x0002,
+    QV_GE_ANIMATE = 0x0004,
+    QV_GE_DRAWN = 0x0008,
+    QV_GE_ICON = 0x0020,
+    QV_GE_SHADOW_DYNAMIC = 0x0040,
+    QV_GE_SHADOW_STATIC = 0x0080,
+    QV_GE_SELECTED = 0x0100,
+    QV_GE_CHARACTER = 0x0200,
+    QV_GE_BSP = 0x0400,
+    QV_GE_SLIDE = 0x0800,
+    QV_GE_SOLID = 0x1000,
+    QV_GE_NO_COLLISION = 0x2000,
+    QV_GE_DESTROYED = 0x4000,
+    QV_GE_IN_RANGE = 0x8000,
+};
+
+// Scene-entity flag of an entity owned by a game entity.
+inline constexpr int32_t kOwnedByGameEntity = 0x2000;
+
+// The record of a player entity that game functions read and change.
+struct PLAYERINFO {
+    struct Slot {
+        uint8_t flag;
+        char bytes[31];
+        int32_t value;
+    };
+    int32_t values[4]; // the third is the armour value
+    int32_t state[3];
+    Slot slots[256];
+    int32_t table[32];
+    int32_t ammunition[32];
+    int32_t tail[3];
+    void AddRef() {}
+    void DecRef() {}
+};
+
+class QVGameEntity : public QVEngineResource {
+public:
+    QVGameEntity();
+    // Frees the variables and the player record, deletes the LOD entities
+    // and leaves the quad-tree node's list.
+    ~QVGameEntity() override;
+
+    // The object's destroy handler, then the mark that the next update
+    // removes the entity by.
+    void Destroy();
+    void SwitchLOD(float distance);
+    // Moves by delta; false only when a collision check found the entity
+    // supported (no check runs yet, so true).
+    bool Move(D3DXVECTOR3 delta, bool collide);
+    void SetPosition(D3DXVECTOR3 position);
+    void Rotate(D3DXVECTOR3 degrees);
+    void SetRotation(D3DXVECTOR3 degrees);
+    // Wraps the entity near the camera; true when x or z changed.
+    bool CoordinateFix();
+
+    // Each acts only on a variable of the matching kind that lies inside the
+    // entity's variable block.
+    long GetIntVariable(const std::string& variable) const;
+    float GetFloatVariable(const std::string& variable) const;
+    std::string GetStringVariable(const std::string& variable) const;
+    void SetIntVariable(const std::string& variable, long value);
+    void SetFloatVariable(const std::string& variable, float value);
+    void SetStringVariable(const std::string& variable, const std::string& value);
+
+    bool IsOctTree() const;
+    bool IsBSP() const { return (flags & QV_GE_BSP) != 0; }
+    // Keeps the entity in the list of the deepest quad-tree node that holds
+    // it; with `remove` takes it out. Null without a terrain or tree.
+    QV_QUADTREE_NODE* GetQuadTreeNode(bool remove);
+    // The tree is being deleted with the entity's list cell.
+    void ForgetNode();
+
+    bool NodeWasVisible() const;
+    void CheckRange(QVEntity* drawn, float range);
+    // 16 wholly above the water, 32 wholly below it, 64 crossing it or
+    // without a scene entity.
+    int32_t GetWaterIntersection();
+    void AdjustPhysics();
+    void Physics_Ground();
+    void Physics_MatchSlope();
+    void Physics_Float();
+    void Physics_FloatWave();
+
+    // A slot of the variable block for a variable of one of the kinds, or
+    // null.
+    uint8_t* VariableSlot(const char* variable, uint32_t kindMask, int32_t bytes) const;
+
+    float animationSpeed = 0.0f;
+    float animationTime = 0.0f;
+    QVCylinder cylinder;
+    uint16_t flags = 0;
+    D3DXVECTOR3 position;
+    std::string objectName;
+    int32_t uniqueNumber = 0;
+    uint8_t visibility = 0;
+    D3DXVECTOR3 rotation;
+    D3DXVECTOR3 scale{1.0f, 1.0f, 1.0f};
+    D3DXVECTOR3 deltaRotation;
+    uint8_t lodMode = 0;
+    float lodBias = 0.0f;
+    int32_t physicsMode = 0;
+    float hoverHeight = 0.0f;
+    D3DXVECTOR3 velocity;
+    float physicsWords[6] = {};
+    D3DXVECTOR3 slideVelocity;
+    float boxExtent[6] = {};
+    int32_t entityValue = 0;
+    int32_t physicsValue = 0;
+    float fourthVector[3] = {};
+    uint8_t extraByte = 0;
+    int32_t extraWord = 0;
+    float placementRadius = 0.0f;
+    QVEntity* sceneEntity = nullptr;
+    QVEntity* lodEntities[kLodLevels] = {};
+    QVEngineResource* collisionBspEntity = nullptr;
+    QVEngineResource* characterEntity = nullptr;
+    QVGameObject* object = nullptr;
+    QVEngineResource* bspEntity = nullptr;
+    PLAYERINFO* player = nullptr;
+    std::vector<uint8_t> variableStorage;
+    // The event this entity fires, and the event it answers.
+    char targetName[32] = {};
+    char eventName[32] = {};
+    QVGameEntity* groundEntity = nullptr;
+    QV_QUADTREE_NODE* currentNode = nullptr;
+    QV_QUADTREE_NODE* listingNode = nullptr;
+
+private:
+    // The scene entity the transform operations forward to, or null.
+    QVEntity* Element() const { return sceneEntity; }
+    void UnlinkFromNode();
+    void LinkToNode(QV_QUADTREE_NODE* node);
+    QV_ENTITY_CELL* cell_ = nullptr;
+};
+
+} // namespace Quorvane

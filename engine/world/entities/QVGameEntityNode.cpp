@@ -1,0 +1,100 @@
+// Keeps a game entity in the entity list of the deepest world quad-tree node
+// that holds it, so that the world drawing queues only entities whose node
+// was seen.
+#include "engine/core/QVEngine.h"
+#include "engine/scene/QVEntity.h"
+#include "engine/scene/QVObject.h"
+#include "engine/world/entities/QVGameEntity.h"
+#include "engine/world/terrain/QVTerrain.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Quorvane {
+namespace {
+
+// Moves a coordinate into 0..size by whole sizes.
+float WrapInto(float value, float size) {
+    if (size <= 0.0f || !std::isfinite(value)) {
+        return value;
+    }
+    float wrapped = std::fmod(value, size);
+    if (wrapped < 0.0f) {
+        wrapped += size;
+    }
+    return wrapped;
+}
+
+QV_QUADTREE_NODE* NodeHolding(QV_QUADTREE_NODE* root, float x, float z, float radius) {
+    QVBoundingBox box;
+    box.SetExtent(D3DXVECTOR3(x - radius, 0.0f, z - radius),
+                  D3DXVECTOR3(x + radius, 0.0f, z + radius));
+    return QV.gameEngine.RecurseGetQuadTreeNode(root, &box);
+}
+
+} // namespace
+
+void QVGameEntity::UnlinkFromNode() {
+    if (!listingNode || !cell_) {
+        return;
+    }
+    for (QV_ENTITY_CELL** link = &listingNode->entities; *link; link = &(*link)->next) {
+        if (*link == cell_) {
+            *link = cell_->next;
+            break;
+        }
+    }
+    cell_->next = nullptr;
+    listingNode = nullptr;
+}
+
+void QVGameEntity::ForgetNode() {
+    cell_ = nullptr;
+    listingNode = nullptr;
+    currentNode = nullptr;
+}
+
+void QVGameEntity::LinkToNode(QV_QUADTREE_NODE* node) {
+    if (!cell_) {
+        cell_ = new QV_ENTITY_CELL{this, nullptr};
+    }
+    cell_->next = node->entities;
+    node->entities = cell_;
+    listingNode = node;
+}
+
+QV_QUADTREE_NODE* QVGameEntity::GetQuadTreeNode(bool remove) {
+    const QVTerrain* terrain = QV.gameEngine.terrain;
+    if (!terrain || !terrain->quadTreeRoot || !sceneEntity) {
+        return nullptr;
+    }
+    const D3DXVECTOR3& s = sceneEntity->transform.scale;
+    const float largest = std::max({s.x, s.y, s.z});
+    const float radius =
+        sceneEntity->object ? sceneEntity->object->boundingSphere.radius * largest : 0.0f;
+    const float worldSize =
+        static_cast<float>(terrain->cellSize) * static_cast<float>(terrain->gridWidth);
+    const float x = WrapInto(sceneEntity->transform.position.x, worldSize);
+    const float z = WrapInto(sceneEntity->transform.position.z, worldSize);
+    QV_QUADTREE_NODE* found = NodeHolding(terrain->quadTreeRoot, x, z, radius);
+    const bool collides = (flags & QV_GE_NO_COLLISION) == 0;
+    QV_QUADTREE_NODE* listNode = collides && !IsOctTree()
+                                     ? NodeHolding(terrain->quadTreeRoot, x, z, placementRadius)
+                                     : found;
+    if (remove) {
+        QV_QUADTREE_NODE* old = currentNode;
+        UnlinkFromNode();
+        delete cell_;
+        cell_ = nullptr;
+        currentNode = nullptr;
+        return old;
+    }
+    if (collides && listNode != listingNode) {
+        UnlinkFromNode();
+        LinkToNode(listNode);
+    }
+    currentNode = listNode;
+    return found;
+}
+
+} // namespace Quorvane
