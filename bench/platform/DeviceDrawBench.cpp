@@ -1,20 +1,19 @@
 // Draws per second on each device backend: frames of small textured
-// pre-transformed triangles drawn from caller memory. The gl backend needs a
-// display or SDL_VIDEODRIVER=offscreen.
+// pre-transformed triangles drawn from caller memory; the gl backend also
+// against the same frames issued straight to OpenGL, with the ratio of their
+// times per draw. The gl backend needs a display or SDL_VIDEODRIVER=offscreen.
+#include "bench/platform/RawGlScene.h"
 #include "platform/d3d9/D3D9.h"
+#include "platform/d3d9/gl/GlApi.h"
 #include "platform/d3d9/memory/MemoryDevice.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace {
 
-struct Vertex {
-    float x, y, z, rhw;
-    D3DCOLOR colour;
-    float u, v;
-};
 constexpr DWORD kFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 constexpr int kDrawsPerFrame = 2000;
 
@@ -63,12 +62,9 @@ struct Scene {
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
         device->BeginScene();
         for (int i = 0; i < kDrawsPerFrame; ++i) {
-            const float x = static_cast<float>(i % 60) * 10.0f;
-            const float y = static_cast<float>(i / 60) * 10.0f;
-            const Vertex triangle[3] = {{x, y, 0.5f, 1, 0xFFFFFFFF, 0, 0},
-                                        {x + 8, y, 0.5f, 1, 0xFFFFFFFF, 1, 0},
-                                        {x, y + 8, 0.5f, 1, 0xFFFFFFFF, 0, 1}};
-            device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(Vertex));
+            BenchVertex triangle[3];
+            BenchTriangle(i, triangle);
+            device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(BenchVertex));
         }
         device->EndScene();
         device->Present(nullptr, nullptr, nullptr, nullptr);
@@ -98,5 +94,37 @@ void BM_DrawsGlDevice(benchmark::State& state) {
     DrawSmallTexturedTriangles(state, "gl");
 }
 BENCHMARK(BM_DrawsGlDevice)->Unit(benchmark::kMillisecond);
+
+// Each iteration draws one frame through the gl device and one straight to
+// OpenGL, both finished before the clock stops.
+void BM_DrawsGlDeviceAgainstRawGl(benchmark::State& state) {
+    Scene scene("gl");
+    RawGlScene raw(640, 480, kDrawsPerFrame);
+    if (!scene.device || !raw.Ready()) {
+        state.SkipWithError("no OpenGL device or context");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration device{};
+    Clock::duration baseline{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        scene.Frame();
+        glFinish();
+        const auto middle = Clock::now();
+        raw.Frame();
+        baseline += Clock::now() - middle;
+        device += middle - start;
+    }
+    const double draws = static_cast<double>(state.iterations()) * kDrawsPerFrame;
+    const auto perDraw = [&](Clock::duration total) {
+        return std::chrono::duration<double, std::nano>(total).count() / draws;
+    };
+    state.counters["device_ns_per_draw"] = perDraw(device);
+    state.counters["raw_gl_ns_per_draw"] = perDraw(baseline);
+    state.counters["ratio"] = perDraw(device) / perDraw(baseline);
+    state.SetItemsProcessed(state.iterations() * kDrawsPerFrame);
+}
+BENCHMARK(BM_DrawsGlDeviceAgainstRawGl)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -190,10 +190,25 @@ public:
     QVEngineResource* FindResource(const std::string& name, QV_RESOURCE_TYPE kind);
     void DeleteResource(QVEngineResource* resource);
     void DeleteAllResource(QV_RESOURCE_TYPE kind);
-    // A one-level render-target texture with its own depth surface, or null
-    // when the format is not accepted or the texture cannot be made.
+    // One-level render-target textures with their own depth surfaces, in the
+    // display format or a given one, or null when the format is not accepted
+    // or the texture cannot be made.
+    QVTexture* CreateRenderTexture(int32_t width, int32_t height, const std::string& name);
     QVTexture* CreateRenderTextureFormat(int32_t width, int32_t height, const std::string& name,
                                          D3DFORMAT format);
+    // Shadow-map targets: A8R8G8B8 with a D24S8 depth texture, or R32F with a
+    // D24S8 depth surface (for the pixel-shader path).
+    QVTexture* CreateShadowMapTexture(int32_t width, int32_t height, const std::string& name);
+    QVTexture* CreateShadowMapPSTexture(int32_t width, int32_t height, const std::string& name);
+    // A cube render target of edge `size` with a size x height depth surface.
+    QVTexture* CreateCubeMapTexture(int32_t size, int32_t height, const std::string& name);
+    // A volume texture read through the engine's file system; null when the
+    // name is refused or the file cannot be read.
+    QVTexture* LoadVolumeTexture(const std::string& name);
+    // A surface wrapper (null when memory runs out); deleting it leaves its
+    // Direct3D surface alone.
+    QVSurface* CreateSurface(long width, long height, D3DFORMAT format);
+    void DeleteSurface(QVSurface* surface);
     // A font resource of that name loaded from the font archive of that name;
     // returned even when the archive gave nothing.
     QVFont* LoadFont(const std::string& archive);
@@ -455,6 +470,8 @@ public:
     int32_t drawCallCount = 0;
     int32_t alphaElementCount = 0;
     int32_t textureFormat = 0;
+    // Mip levels of loaded textures: -1 chooses them from the size.
+    int32_t mipLevels = -1;
     // The lights acting on the current frame; they belong to other lists.
     QVLightList sceneLights;
     QVInput input;

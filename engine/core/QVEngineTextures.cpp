@@ -101,9 +101,13 @@ QVTexture* QVEngine::LoadTexture(const std::string& name) {
             return AddTextureDDS(name, static_cast<IDirect3DTexture9*>(loaded), width, height);
         }
         if (loaded) {
-            LogMessage(QV_LOG_ERROR, "LoadTexture: %s is a cube map, which textures do not hold",
-                       path.c_str());
-            loaded->Release();
+            QVTexture* texture = AddTextureDDS(name, nullptr, width, height);
+            if (!texture) {
+                loaded->Release();
+                return nullptr;
+            }
+            texture->cubeTexture = static_cast<IDirect3DCubeTexture9*>(loaded);
+            return texture;
         }
     } else if (kind == kHDR) {
         if (Imath::half* pixels = QVImage::LoadHDR(path.c_str(), &width, &height)) {
@@ -122,66 +126,45 @@ QVTexture* QVEngine::LoadTexture(const std::string& name) {
 }
 
 QVTexture* QVEngine::AddTexture(const std::string& name, QVSurface* surface) {
-    auto* texture = static_cast<QVTexture*>(CreateResource(name, QV_RESOURCE_TEXTURE));
-    if (!texture) {
-        delete surface;
-        return nullptr;
-    }
-    texture->format = textureFormat & 0xFF;
     if (!surface) {
-        RecordShape(texture, 0, 0);
-        return texture;
+        return QVSurface().MakeTexture(name);
     }
-    surface->Rescale();
-    D3DSURFACE_DESC desc{};
-    if (!surface->surface || FAILED(surface->surface->GetDesc(&desc))) {
-        desc.Width = desc.Height = 0;
-    }
-    RecordShape(texture, static_cast<int32_t>(desc.Width), static_cast<int32_t>(desc.Height));
-    texture->ConvertTexture(surface, palette);
+    QVTexture* texture = surface->MakeTexture(name);
     surface->Release();
     delete surface;
     return texture;
 }
 
-QVTexture* QVEngine::AddTexture32(const std::string& name, uint8_t* pixels, int32_t width,
-                                  int32_t height) {
-    auto* texture = static_cast<QVTexture*>(CreateResource(name, QV_RESOURCE_TEXTURE));
+// Makes the texture resource and hands it the picture in a size the device
+// takes; the picture is freed in every case.
+template <class Texel, class Rescale, class Convert>
+static QVTexture* AddPicture(const std::string& name, Texel* pixels, int32_t width, int32_t height,
+                             Rescale rescale, Convert convert) {
+    auto* texture = static_cast<QVTexture*>(QV.CreateResource(name, QV_RESOURCE_TEXTURE));
     if (!texture) {
-        std::free(pixels);
+        QV.free(pixels);
         return nullptr;
     }
-    texture->format = textureFormat & 0xFF;
+    texture->format = QV.textureFormat & 0xFF;
     if (pixels) {
-        const uint8_t* rescaled = texture->RescaleTexture32(pixels, &width, &height);
+        pixels = (texture->*rescale)(pixels, &width, &height);
         RecordShape(texture, width, height);
-        texture->ConvertTexture32(rescaled, width, height);
-        if (rescaled != pixels) {
-            std::free(const_cast<uint8_t*>(rescaled));
-        }
-        std::free(pixels);
+        (texture->*convert)(pixels, width, height);
+        QV.free(pixels);
     }
     return texture;
 }
 
+QVTexture* QVEngine::AddTexture32(const std::string& name, uint8_t* pixels, int32_t width,
+                                  int32_t height) {
+    return AddPicture(name, pixels, width, height, &QVTexture::RescaleTexture32,
+                      &QVTexture::ConvertTexture32);
+}
+
 QVTexture* QVEngine::AddTextureFloat(const std::string& name, Imath::half* pixels, int32_t width,
                                      int32_t height) {
-    auto* texture = static_cast<QVTexture*>(CreateResource(name, QV_RESOURCE_TEXTURE));
-    if (!texture) {
-        std::free(pixels);
-        return nullptr;
-    }
-    texture->format = textureFormat & 0xFF;
-    if (pixels) {
-        const Imath::half* rescaled = texture->RescaleTextureFloat(pixels, &width, &height);
-        RecordShape(texture, width, height);
-        texture->ConvertTextureFloat(rescaled, width, height);
-        if (rescaled != pixels) {
-            std::free(const_cast<Imath::half*>(rescaled));
-        }
-        std::free(pixels);
-    }
-    return texture;
+    return AddPicture(name, pixels, width, height, &QVTexture::RescaleTextureFloat,
+                      &QVTexture::ConvertTextureFloat);
 }
 
 QVTexture* QVEngine::AddTextureDDS(const std::string& name, IDirect3DTexture9* loaded,

@@ -4,7 +4,7 @@
 // written straight into the locked target.
 #pragma once
 
-#include "engine/core/QVTexture.h"
+#include "engine/render/Rendering/QV_Texture.h"
 #include "platform/d3dx9/D3DXMath.h"
 
 #include <cstdint>

@@ -221,9 +221,8 @@ void QVGraphics::ResizeTexture(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Q
         vBottom -= (bottom - clipBottom) / height;
         bottom = clipBottom;
     }
-    if (texture && texture->texture) {
-        QV.SetTexture(0, texture->texture);
-    }
+    QV.SelectTexture(0, texture);
+    QV.defaultRenderStyle.SetActive();
     QV.renderMethodCache[0] = -1;
     QV.renderMethodCache[1] = 0;
     const float farClip = QV.activeCamera ? QV.activeCamera->farClip : 1.0f;

@@ -3,7 +3,7 @@
 // into a texture.
 #pragma once
 
-#include "engine/core/QVTexture.h"
+#include "engine/render/Rendering/QV_Texture.h"
 #include "engine/core/QVViewport.h"
 
 #include <string>

@@ -7,7 +7,7 @@
 #include "engine/core/QVEngineResource.h"
 #include "engine/core/QVMaterialEffect.h"
 #include "engine/core/QVPixelShader.h"
-#include "engine/core/QVTexture.h"
+#include "engine/render/Rendering/QV_Texture.h"
 #include "engine/core/QVVertexShader.h"
 #include "engine/render/QVRenderStyle.h"
 #include "platform/win32/WinTypes.h"

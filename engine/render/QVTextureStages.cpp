@@ -7,11 +7,12 @@
 namespace Quorvane {
 
 void QVEngine::SelectTexture(long stage, QVTexture* texture) {
-    if (!texture || !texture->texture) {
+    IDirect3DBaseTexture9* bound = texture ? texture->Bound() : nullptr;
+    if (!bound) {
         return;
     }
     const long last = std::max<long>(capabilities.maxSimultaneousTextures, 1) - 1;
-    SetTexture(static_cast<int32_t>(std::clamp(stage, 0L, last)), texture->texture);
+    SetTexture(static_cast<int32_t>(std::clamp(stage, 0L, last)), bound);
     texture->frameStamp = frameStamp;
 }
 

@@ -108,6 +108,10 @@ void SetImageDecoder(ImageDecoder decoder) {
     gDecoder = decoder;
 }
 
+bool DecodeImage(const void* data, UINT size, DecodedImage& out) {
+    return gDecoder && gDecoder(data, size, out);
+}
+
 } // namespace plat::d3dx9
 
 HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UINT mipLevels,
@@ -132,7 +136,7 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void
         return D3DERR_INVALIDCALL;
     }
     plat::d3dx9::DecodedImage image;
-    if (!gDecoder || !gDecoder(data, size, image)) {
+    if (!plat::d3dx9::DecodeImage(data, size, image)) {
         plat::Log("D3DX: D3DXCreateTextureFromFileInMemoryEx: the image cannot be read");
         return D3DXERR_INVALIDDATA;
     }

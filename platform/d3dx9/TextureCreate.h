@@ -30,7 +30,8 @@ struct D3DXIMAGE_INFO {
 namespace plat::d3dx9 {
 
 // A decoded image: its file's description and the top level as A8R8G8B8
-// values, rows from the top.
+// values, rows from the top; a cube map holds its six faces and a volume its
+// Depth slices one after the other.
 struct DecodedImage {
     D3DXIMAGE_INFO info{};
     std::vector<uint32_t> argb;
@@ -40,6 +41,8 @@ struct DecodedImage {
 using ImageDecoder = bool (*)(const void* data, UINT size, DecodedImage& out);
 // The decoder used by the texture creation from files; null removes it.
 void SetImageDecoder(ImageDecoder decoder);
+// The registered decoder's answer; false without one.
+bool DecodeImage(const void* data, UINT size, DecodedImage& out);
 
 } // namespace plat::d3dx9
 
@@ -59,3 +62,12 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void
                                             DWORD mipFilter, D3DCOLOR colorKey,
                                             D3DXIMAGE_INFO* info, PALETTEENTRY* palette,
                                             IDirect3DTexture9** texture);
+
+// Cube and volume textures from a cube-map or volume image file in memory:
+// the file's size and format (A8R8G8B8 for formats D3DX does not convert),
+// the full chain of levels, managed pool. D3DXERR_INVALIDDATA when no decoder
+// reads the file or it holds another kind of texture.
+HRESULT D3DXCreateCubeTextureFromFileInMemory(IDirect3DDevice9* device, const void* data, UINT size,
+                                              IDirect3DCubeTexture9** texture);
+HRESULT D3DXCreateVolumeTextureFromFileInMemory(IDirect3DDevice9* device, const void* data,
+                                                UINT size, IDirect3DVolumeTexture9** texture);

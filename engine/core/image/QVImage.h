@@ -6,7 +6,7 @@
 // 256-entry palette of 6-bit red, green, blue values.
 #pragma once
 
-#include "engine/core/QVTexture.h"
+#include "engine/render/Rendering/QV_Texture.h"
 #include "platform/d3d9/D3D9.h"
 
 #include <Imath/half.h>

@@ -1,5 +1,7 @@
 #include "engine/core/image/QVImageDDS.h"
 
+#include <algorithm>
+
 namespace Quorvane::image {
 
 namespace {
@@ -10,6 +12,8 @@ constexpr uint32_t kColourWithAlpha = 65;
 constexpr uint32_t kColour = 64;
 constexpr uint32_t kCubeBits = 0xFE00;
 constexpr uint32_t kCubeFaces = 6;
+constexpr uint32_t kVolumeBit = 0x200000;
+constexpr uint32_t kMaxDepth = 2048;
 
 // The Direct3D format of the header's pixel format.
 uint32_t FormatOf(const uint8_t* h) {
@@ -65,9 +69,9 @@ uint32_t UnitBytes(uint32_t format) {
     }
 }
 
-uint32_t FullChain(uint32_t width, uint32_t height) {
+uint32_t FullChain(uint32_t width, uint32_t height, uint32_t depth) {
     uint32_t levels = 1;
-    for (uint32_t side = width > height ? width : height; side > 1; side /= 2) {
+    for (uint32_t side = std::max({width, height, depth}); side > 1; side /= 2) {
         ++levels;
     }
     return levels;
@@ -82,6 +86,7 @@ DdsLevel LevelShape(const DdsLayout& layout, uint32_t level, uint32_t unitBytes)
     const uint32_t columns = layout.compressed ? (shape.width + 3) / 4 : shape.width;
     shape.rows = layout.compressed ? (shape.height + 3) / 4 : shape.height;
     shape.rowBytes = static_cast<size_t>(columns) * unitBytes;
+    shape.depth = std::max(static_cast<uint32_t>(layout.depth) >> level, 1u);
     return shape;
 }
 
@@ -98,10 +103,16 @@ std::optional<DdsLayout> ParseDDS(const uint8_t* data, size_t size) {
     layout.mipCount = Le32(data + 28) ? Le32(data + 28) : 1;
     layout.format = FormatOf(data);
     layout.cube = (Le32(data + 112) & kCubeBits) != 0;
+    layout.volume = !layout.cube && (Le32(data + 112) & kVolumeBit) != 0;
+    const uint32_t depth = layout.volume ? Le32(data + 24) : 1;
+    if (depth == 0 || depth > kMaxDepth) {
+        return std::nullopt;
+    }
+    layout.depth = static_cast<int32_t>(depth);
     const uint32_t unitBytes = UnitBytes(layout.format);
     layout.compressed = unitBytes && layout.format >= dds::kDXT1 && layout.format <= dds::kDXT5;
     if (!unitBytes || !ImageBytes(layout.width, layout.height, 4) ||
-        layout.mipCount > FullChain(layout.width, layout.height) ||
+        layout.mipCount > FullChain(layout.width, layout.height, depth) ||
         (layout.cube && layout.width != layout.height)) {
         return std::nullopt;
     }
@@ -109,7 +120,7 @@ std::optional<DdsLayout> ParseDDS(const uint8_t* data, size_t size) {
     for (uint32_t face = 0; face < (layout.cube ? kCubeFaces : 1); ++face) {
         for (uint32_t level = 0; level < layout.mipCount; ++level) {
             DdsLevel shape = LevelShape(layout, level, unitBytes);
-            const size_t bytes = shape.rowBytes * shape.rows;
+            const size_t bytes = shape.rowBytes * shape.rows * shape.depth;
             if (bytes > size - offset) {
                 return std::nullopt;
             }

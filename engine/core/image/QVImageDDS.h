@@ -1,7 +1,8 @@
 // DDS files: the header read into a description of every stored level (the
-// six faces of a cube map one after the other, each with all its levels),
-// checked against the file's length; and the decoding of the top level of
-// DXT and plain colour files into A8R8G8B8 for devices without DXT support.
+// six faces of a cube map one after the other, each with all its levels; a
+// volume's levels each with all their slices), checked against the file's
+// length; and the decoding of the top level of DXT and plain colour files
+// into A8R8G8B8 for devices without DXT support.
 #pragma once
 
 #include "engine/core/image/QVImageBytes.h"
@@ -31,6 +32,7 @@ struct DdsLevel {
     uint32_t height = 0; // pixels
     size_t rowBytes = 0; // bytes of one row, or of one row of 4x4 blocks
     uint32_t rows = 0;   // rows, or rows of blocks
+    uint32_t depth = 1;  // slices, one after the other
 };
 
 struct DdsLayout {
@@ -38,7 +40,9 @@ struct DdsLayout {
     int32_t height = 0;
     uint32_t format = 0;
     uint32_t mipCount = 0;
+    int32_t depth = 1; // slices of a volume
     bool cube = false;
+    bool volume = false;
     bool compressed = false;
     std::vector<DdsLevel> levels; // face-major for cube maps
 };
@@ -47,8 +51,9 @@ struct DdsLayout {
 // does not store, a size or level count out of bounds, or a level that the
 // file does not hold whole.
 std::optional<DdsLayout> ParseDDS(const uint8_t* data, size_t size);
-// The first level of the first face as A8R8G8B8 values (blue in the low
-// byte), or nothing for formats it cannot decode.
+// The first level of every face (cube maps) or slice (volumes) as A8R8G8B8
+// values (blue in the low byte), layer after layer, or nothing for formats
+// it cannot decode.
 std::optional<std::vector<uint32_t>> DecodeDDSTopLevel(const uint8_t* data, size_t size,
                                                        DdsLayout& layout);
 

@@ -1,5 +1,5 @@
-// Decoding of a DDS file's top level into A8R8G8B8, for the D3DX path that
-// serves devices without DXT support.
+// Decoding of a DDS file's top level (every face or slice) into A8R8G8B8,
+// for the D3DX path that serves devices without DXT support.
 #include "engine/core/image/QVImageDDS.h"
 
 namespace Quorvane::image {
@@ -81,15 +81,15 @@ void DecodeBlock(const uint8_t* block, uint32_t format, uint32_t out[16]) {
     }
 }
 
-std::vector<uint32_t> DecodeBlocks(const uint8_t* data, const DdsLayout& layout) {
+// Decodes one layer of the top level, `first` being its first byte, into
+// `argb` at the level's width.
+void DecodeBlocks(const uint8_t* first, const DdsLayout& layout, uint32_t* argb) {
     const DdsLevel& level = layout.levels.front();
-    std::vector<uint32_t> argb(static_cast<size_t>(level.width) * level.height);
     const size_t blockBytes = layout.format == dds::kDXT1 ? 8 : 16;
     for (uint32_t by = 0; by < level.rows; ++by) {
         for (uint32_t bx = 0; bx * 4 < level.width; ++bx) {
             uint32_t block[16];
-            DecodeBlock(data + level.offset + by * level.rowBytes + bx * blockBytes, layout.format,
-                        block);
+            DecodeBlock(first + by * level.rowBytes + bx * blockBytes, layout.format, block);
             for (uint32_t i = 0; i < 16; ++i) {
                 const uint32_t x = bx * 4 + i % 4;
                 const uint32_t y = by * 4 + i / 4;
@@ -99,7 +99,6 @@ std::vector<uint32_t> DecodeBlocks(const uint8_t* data, const DdsLayout& layout)
             }
         }
     }
-    return argb;
 }
 
 uint32_t PlainPixel(const uint8_t* p, uint32_t format) {
@@ -123,6 +122,17 @@ uint32_t PlainPixel(const uint8_t* p, uint32_t format) {
     }
 }
 
+void DecodePlain(const uint8_t* first, const DdsLayout& layout, uint32_t* argb) {
+    const DdsLevel& level = layout.levels.front();
+    const size_t pixelBytes = level.rowBytes / level.width;
+    for (uint32_t y = 0; y < level.height; ++y) {
+        for (uint32_t x = 0; x < level.width; ++x) {
+            argb[size_t(y) * level.width + x] =
+                PlainPixel(first + y * level.rowBytes + x * pixelBytes, layout.format);
+        }
+    }
+}
+
 } // namespace
 
 std::optional<std::vector<uint32_t>> DecodeDDSTopLevel(const uint8_t* data, size_t size,
@@ -132,19 +142,24 @@ std::optional<std::vector<uint32_t>> DecodeDDSTopLevel(const uint8_t* data, size
         return std::nullopt;
     }
     layout = std::move(*parsed);
-    if (layout.compressed) {
-        return DecodeBlocks(data, layout);
-    }
-    if (layout.format == dds::kG16R16 || layout.format == dds::kA16B16G16R16F) {
+    if (!layout.compressed &&
+        (layout.format == dds::kG16R16 || layout.format == dds::kA16B16G16R16F)) {
         return std::nullopt;
     }
-    const DdsLevel& level = layout.levels.front();
-    const size_t pixelBytes = level.rowBytes / level.width;
-    std::vector<uint32_t> argb(static_cast<size_t>(level.width) * level.height);
-    for (uint32_t y = 0; y < level.height; ++y) {
-        for (uint32_t x = 0; x < level.width; ++x) {
-            argb[size_t(y) * level.width + x] = PlainPixel(
-                data + level.offset + y * level.rowBytes + x * pixelBytes, layout.format);
+    const DdsLevel& top = layout.levels.front();
+    const size_t layerPixels = static_cast<size_t>(top.width) * top.height;
+    const uint32_t layers = layout.cube ? 6 : top.depth;
+    std::vector<uint32_t> argb(layerPixels * layers);
+    for (uint32_t layer = 0; layer < layers; ++layer) {
+        // A cube face's top level starts its face; a volume's slices follow
+        // one another in the top level.
+        const size_t offset = layout.cube ? layout.levels[layer * layout.mipCount].offset
+                                          : top.offset + layer * top.rowBytes * top.rows;
+        uint32_t* out = argb.data() + layer * layerPixels;
+        if (layout.compressed) {
+            DecodeBlocks(data + offset, layout, out);
+        } else {
+            DecodePlain(data + offset, layout, out);
         }
     }
     return argb;

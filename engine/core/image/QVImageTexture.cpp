@@ -1,6 +1,6 @@
 // DDS pictures as Direct3D textures: stored level by level when the device
 // takes every DXT format, otherwise handed to D3DX, which reads them back
-// through the decoder registered here when the engine library loads.
+// through the engine's decoder.
 #include "engine/core/QVEngine.h"
 #include "engine/core/image/QVImage.h"
 #include "engine/core/image/QVImageDDS.h"
@@ -109,29 +109,6 @@ bool AllDXT() {
     const int32_t* dxt = QV.capabilities.dxt;
     return std::all_of(dxt, dxt + 5, [](int32_t on) { return on != 0; });
 }
-
-// The decoder D3DX reads DDS files with.
-bool DecodeForD3DX(const void* data, UINT size, plat::d3dx9::DecodedImage& out) {
-    image::DdsLayout layout;
-    auto argb = image::DecodeDDSTopLevel(static_cast<const uint8_t*>(data), size, layout);
-    if (!argb) {
-        return false;
-    }
-    out.info = {static_cast<UINT>(layout.width),
-                static_cast<UINT>(layout.height),
-                1,
-                layout.mipCount,
-                static_cast<D3DFORMAT>(layout.format),
-                layout.cube ? D3DRTYPE_CUBETEXTURE : D3DRTYPE_TEXTURE,
-                D3DXIFF_DDS};
-    out.argb = std::move(*argb);
-    return true;
-}
-
-[[maybe_unused]] const bool gDecoderRegistered = [] {
-    plat::d3dx9::SetImageDecoder(DecodeForD3DX);
-    return true;
-}();
 
 } // namespace
 

@@ -74,7 +74,13 @@ void Texturing(D3DCAPS9& caps) {
     caps.MaxTextureAspectRatio = caps.MaxTextureWidth;
     caps.MaxVolumeExtent = Integer(GL_MAX_3D_TEXTURE_SIZE);
     caps.MaxTextureRepeat = caps.MaxTextureWidth;
-    caps.MaxAnisotropy = 1; // anisotropic filtering is not applied
+    GLfloat anisotropy = 1.0f;
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &anisotropy);
+    caps.MaxAnisotropy = glGetError() == GL_NO_ERROR ? static_cast<DWORD>(anisotropy) : 1;
+    if (caps.MaxAnisotropy > 1) {
+        caps.RasterCaps |= D3DPRASTERCAPS_ANISOTROPY;
+        caps.TextureFilterCaps |= D3DPTFILTERCAPS_MINFANISOTROPIC | D3DPTFILTERCAPS_MAGFANISOTROPIC;
+    }
     caps.TextureOpCaps = TextureOps();
     caps.MaxTextureBlendStages = caps.MaxSimultaneousTextures =
         std::min<DWORD>(kStages, Integer(GL_MAX_TEXTURE_IMAGE_UNITS));

@@ -17,6 +17,10 @@
 #include <memory>
 #include <unordered_map>
 
+namespace plat::memd3d {
+class MemoryCubeTexture;
+}
+
 namespace plat::gld3d {
 
 class GlDevice : public plat::memd3d::MemoryDevice {
@@ -63,6 +67,7 @@ private:
     // surface attached.
     void Compose();
     DrawInputs Inputs();
+    void ReadDrawnFaces(plat::memd3d::MemoryCubeTexture& cube);
     // The checks and inputs every draw shares: the vertex layout and, for
     // draws from buffers, the bound streams.
     HRESULT PrepareDraw(DrawInputs& inputs, bool bufferStreams);

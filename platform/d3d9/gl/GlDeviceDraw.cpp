@@ -52,6 +52,18 @@ template <class Shader> BoundShader Bound(Shader* shader) {
 
 } // namespace
 
+// Faces drawn into are read back into their memory, so that the cube's copy
+// samples what was drawn.
+void GlDevice::ReadDrawnFaces(plat::memd3d::MemoryCubeTexture& cube) {
+    for (UINT face = 0; face < 6; ++face) {
+        plat::memd3d::MemorySurface* surface = cube.Face(static_cast<D3DCUBEMAP_FACES>(face), 0);
+        if (GlSurfaceTarget* drawn = FindTarget(surface)) {
+            context_->MakeCurrent();
+            drawn->Read(surface->Store());
+        }
+    }
+}
+
 DrawInputs GlDevice::Inputs() {
     DrawInputs inputs;
     inputs.state = &State();
@@ -73,6 +85,8 @@ DrawInputs GlDevice::Inputs() {
             if (GlSurfaceTarget* drawn = FindTarget(memory->Level(0))) {
                 inputs.rendered[stage] = drawn->Target().ColourTexture();
             }
+        } else if (auto* cube = dynamic_cast<plat::memd3d::MemoryCubeTexture*>(texture)) {
+            ReadDrawnFaces(*cube);
         }
     }
     return inputs;

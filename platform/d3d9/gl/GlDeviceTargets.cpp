@@ -48,7 +48,8 @@ GlSurfaceTarget& GlDevice::TargetFor(IDirect3DSurface9* surface) {
     }
     auto* memory = dynamic_cast<plat::memd3d::MemorySurface*>(surface);
     const auto& shape = memory->Store().Shape();
-    auto made = std::make_shared<GlSurfaceTarget>(*context_, shape.width, shape.height);
+    auto made =
+        std::make_shared<GlSurfaceTarget>(*context_, shape.width, shape.height, shape.format);
     made->Write(std::as_const(memory->Store()));
     memory->Store().Observe(made);
     targets_[plat::memd3d::ObjectId(surface)] = made;

@@ -1,5 +1,5 @@
-// The Direct3D object of the OpenGL backend: adapters, modes and formats as
-// the memory backend's script reports them, capabilities as an OpenGL context
+// The Direct3D object of the OpenGL backend: adapters and modes as the
+// memory backend's script reports them, formats and capabilities as OpenGL
 // offers them; CreateDevice makes an OpenGL device.
 #pragma once
 
@@ -11,7 +11,8 @@ namespace plat::gld3d {
 
 class GlDirect3D : public plat::memd3d::MemoryDirect3D {
 public:
-    using MemoryDirect3D::MemoryDirect3D;
+    // The script's format list is replaced by what the device can make.
+    explicit GlDirect3D(plat::memd3d::Direct3DScript script);
     HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behavior,
                          D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** device) override;
     // Asks a context of its own once; D3DERR_NOTAVAILABLE when none can be had.

@@ -1,6 +1,8 @@
 #include "platform/d3d9/gl/GlSurfaceTarget.h"
 
+#include "platform/d3d9/FormatLayout.h"
 #include "platform/d3d9/gl/GlApi.h"
+#include "platform/d3d9/gl/GlFormats.h"
 #include "platform/win32/Log.h"
 
 #include <algorithm>
@@ -37,6 +39,11 @@ uint16_t Pack(const uint8_t* bgra, D3DFORMAT format) {
 bool GlSurfaceTarget::Read(plat::memd3d::PixelStore& store) {
     const D3DFORMAT format = store.Shape().format;
     std::vector<uint8_t>& bytes = store.Bytes();
+    if (GlFormat gl; GlFloatTarget(format, gl)) {
+        target_.Read(gl.format, gl.type, bytes.data(),
+                     store.Pitch() / plat::d3d9::LayoutOf(format).blockBytes);
+        return true;
+    }
     if (Wide(format)) {
         target_.ReadColour(bytes.data(), store.Pitch());
         return true;
@@ -60,6 +67,14 @@ bool GlSurfaceTarget::Read(plat::memd3d::PixelStore& store) {
 
 bool GlSurfaceTarget::Write(const plat::memd3d::PixelStore& store) {
     const D3DFORMAT format = store.Shape().format;
+    if (GlFormat gl; GlFloatTarget(format, gl)) {
+        glBindTexture(GL_TEXTURE_2D, target_.ColourTexture());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(target_.Width()),
+                        static_cast<GLsizei>(target_.Height()), gl.format, gl.type,
+                        store.Bytes().data());
+        return true;
+    }
     if (!Wide(format) && !Narrow(format)) {
         return Refuse(format);
     }

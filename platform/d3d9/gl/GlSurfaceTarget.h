@@ -11,8 +11,8 @@ namespace plat::gld3d {
 
 class GlSurfaceTarget : public plat::memd3d::PixelStoreObserver {
 public:
-    GlSurfaceTarget(GlContext& context, UINT width, UINT height)
-        : context_(context), target_(width, height) {}
+    GlSurfaceTarget(GlContext& context, UINT width, UINT height, D3DFORMAT format)
+        : context_(context), target_(width, height, format) {}
 
     GlTarget& Target() { return target_; }
     // Framebuffer to memory; false (logged) for a format that cannot be read.

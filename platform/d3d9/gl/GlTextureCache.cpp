@@ -6,6 +6,9 @@
 #include "platform/d3d9/memory/MemoryTexture.h"
 #include "platform/win32/Log.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace plat::gld3d {
 
 namespace {
@@ -38,6 +41,19 @@ GLint MinFilter(DWORD min, DWORD mip) {
     return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
 }
 
+// Anisotropic filtering up to what the sampler asks, within what OpenGL
+// offers; 1 (off) unless the sampler filters anisotropically.
+float Anisotropy(const SamplerStates& s) {
+    static const float most = [] {
+        GLfloat value = 1.0f;
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &value);
+        return glGetError() == GL_NO_ERROR ? std::max(value, 1.0f) : 1.0f;
+    }();
+    const bool wanted =
+        s[D3DSAMP_MINFILTER] == D3DTEXF_ANISOTROPIC || s[D3DSAMP_MAGFILTER] == D3DTEXF_ANISOTROPIC;
+    return wanted ? std::clamp(static_cast<float>(s[D3DSAMP_MAXANISOTROPY]), 1.0f, most) : 1.0f;
+}
+
 void ApplySampler(GLenum target, const SamplerStates& s) {
     glTexParameteri(target, GL_TEXTURE_WRAP_S, Address(s[D3DSAMP_ADDRESSU]));
     glTexParameteri(target, GL_TEXTURE_WRAP_T, Address(s[D3DSAMP_ADDRESSV]));
@@ -50,6 +66,7 @@ void ApplySampler(GLenum target, const SamplerStates& s) {
     const float border[4] = {((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f,
                              (c & 0xFF) / 255.0f, (c >> 24) / 255.0f};
     glTexParameterfv(target, GL_TEXTURE_BORDER_COLOR, border);
+    glTexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY, Anisotropy(s));
 }
 
 // One image of a texture: a level of a plain or volume texture, or a level of
@@ -79,16 +96,26 @@ void Upload(const Image& image, const GlFormat& f) {
         return;
     }
     const UINT pitch = image.store->Pitch();
+    const UINT texelBytes = plat::d3d9::LayoutOf(shape.format).blockBytes;
+    const uint8_t* pixels = bytes.data();
+    std::vector<uint8_t> converted;
+    const GLint rowLength = static_cast<GLint>(pitch / texelBytes);
+    const GLint imageHeight = static_cast<GLint>(image.store->SlicePitch() / pitch);
+    if (f.convert) {
+        // Rows and slices are packed in the store, so they convert in one run.
+        const size_t texels = bytes.size() / texelBytes;
+        converted.resize(texels * f.convertedBytes);
+        f.convert(bytes.data(), converted.data(), texels);
+        pixels = converted.data();
+    }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH,
-                  static_cast<GLint>(pitch / plat::d3d9::LayoutOf(shape.format).blockBytes));
-    glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, static_cast<GLint>(image.store->SlicePitch() / pitch));
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+    glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, imageHeight);
     const auto internal = static_cast<GLint>(f.internalFormat);
     if (volume) {
-        glTexImage3D(image.target, image.level, internal, w, h, d, 0, f.format, f.type,
-                     bytes.data());
+        glTexImage3D(image.target, image.level, internal, w, h, d, 0, f.format, f.type, pixels);
     } else {
-        glTexImage2D(image.target, image.level, internal, w, h, 0, f.format, f.type, bytes.data());
+        glTexImage2D(image.target, image.level, internal, w, h, 0, f.format, f.type, pixels);
     }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 0);

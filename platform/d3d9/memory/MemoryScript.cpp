@@ -67,6 +67,7 @@ std::vector<FormatSupport> DefaultFormats() {
         formats.push_back({f, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET});
         formats.push_back({f, D3DRTYPE_CUBETEXTURE, D3DUSAGE_RENDERTARGET});
     }
+    formats.push_back({D3DFMT_A8R8G8B8, D3DRTYPE_VOLUMETEXTURE, 0});
     for (const D3DFORMAT f : {D3DFMT_A4R4G4B4, D3DFMT_L8, D3DFMT_A8, D3DFMT_A8L8, D3DFMT_V8U8,
                               D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5}) {
         formats.push_back({f, D3DRTYPE_TEXTURE, D3DUSAGE_DYNAMIC});

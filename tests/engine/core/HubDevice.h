@@ -15,6 +15,9 @@ public:
         params.Windowed = TRUE;
         created_ = d3d_ && d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, vertexProcessing, &params,
                                               &QV.device) == D3D_OK;
+        if (created_) {
+            EnumerateTextureFormats();
+        }
     }
     ~HubDevice() {
         if (created_) {
@@ -30,6 +33,21 @@ public:
     bool Created() const { return created_; }
 
 private:
+    // The hub's texture-format list as a started hub has it, so that textures
+    // get the formats the device offers.
+    void EnumerateTextureFormats() {
+        IDirect3D9* const hubD3D = QV.d3d;
+        const Quorvane::QVCurrentMode mode = QV.currentMode;
+        const D3DDEVTYPE type = QV.devices[QV.deviceIndex].type;
+        QV.d3d = d3d_;
+        QV.currentMode.format = D3DFMT_X8R8G8B8;
+        QV.devices[QV.deviceIndex].type = D3DDEVTYPE_HAL;
+        QV.D3D_EnumTextureFormats();
+        QV.d3d = hubD3D;
+        QV.currentMode = mode;
+        QV.devices[QV.deviceIndex].type = type;
+    }
+
     IDirect3D9* d3d_;
     bool created_ = false;
 };

@@ -16,7 +16,8 @@ protected:
         ASSERT_GT(font->pageCount, 0) << kBuiltFont;
     }
 
-    // The alpha values inside a glyph's rectangle, read from its page texture.
+    // The alpha values inside a glyph's rectangle, read from its page texture
+    // (A4R4G4B4, widened to 8 bits).
     std::vector<uint8_t> Alpha(uint8_t code) const {
         const Quorvane::QV_GLYPH& glyph = font->glyphs[code];
         IDirect3DTexture9* texture = font->pages[glyph.page].texture->texture;
@@ -26,8 +27,9 @@ protected:
         for (int32_t y = Pixel(glyph.top); y < Pixel(glyph.bottom); ++y) {
             const auto* row = static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch;
             for (int32_t x = Pixel(glyph.left); x < Pixel(glyph.right); ++x) {
-                EXPECT_EQ(row[x * 4] & row[x * 4 + 1] & row[x * 4 + 2], 255) << code;
-                alpha.push_back(row[x * 4 + 3]);
+                const int32_t texel = row[x * 2] | row[x * 2 + 1] << 8;
+                EXPECT_EQ(texel & 0x0FFF, 0x0FFF) << code;
+                alpha.push_back(static_cast<uint8_t>((texel >> 12) * 17));
             }
         }
         texture->UnlockRect(0);

@@ -270,4 +270,26 @@ TEST_F(GraphicsTest, ResizeTextureClipsItsCornersAndTextureCoordinates) {
                                                         {10, 10, 2, 0.5f, 1, 1}}));
 }
 
+TEST_F(GraphicsTest, ResizeTextureSelectsItsTextureAndTheFirstRenderStyle) {
+    auto* memory = plat::memd3d::AsMemoryDevice(QV.device);
+    QV.InitializeDefaultRenderStyle();
+    QV.renderStateCache[D3DRS_ZWRITEENABLE] = 0;
+    auto* texture = static_cast<Quorvane::QVTexture*>(
+        QV.CreateResource("stretched", Quorvane::QV_RESOURCE_TEXTURE));
+    ASSERT_EQ(QV.device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                       &texture->texture, nullptr),
+              D3D_OK);
+    QV.frameStamp = 12;
+    G().SetClip(0, 0, 9, 9);
+    memory->Log().Clear();
+    QV.device->BeginScene();
+    G().ResizeTexture(0, 0, 9, 9, texture);
+    QV.device->EndScene();
+    EXPECT_EQ(QV.currentTexture[0], texture->texture);
+    EXPECT_EQ(texture->frameStamp, 12);
+    EXPECT_EQ(memory->Log().Count("SetTexture"), 1u);
+    EXPECT_EQ(QV.renderStateCache[D3DRS_ZWRITEENABLE], 1u);
+    QV.DeleteAllResource(Quorvane::QV_RESOURCE_TEXTURE);
+}
+
 } // namespace

@@ -29,6 +29,34 @@ inline void Put32(Bytes& out, uint32_t value) {
     Put16(out, value >> 16);
 }
 
+// A DDS header: size, level count, pixel-format flags, four-character code,
+// bits, green and alpha masks and the second caps word.
+inline Bytes DdsHeader(uint32_t width, uint32_t height, uint32_t mips, uint32_t flags,
+                       uint32_t fourCC, uint32_t bits, uint32_t greenMask, uint32_t alphaMask,
+                       uint32_t caps2 = 0) {
+    Bytes out = {'D', 'D', 'S', ' '};
+    Put32(out, 124);
+    Put32(out, 0);
+    Put32(out, height);
+    Put32(out, width);
+    Put32(out, 0);
+    Put32(out, 0);
+    Put32(out, mips);
+    out.resize(76, 0);
+    Put32(out, 32);
+    Put32(out, flags);
+    Put32(out, fourCC);
+    Put32(out, bits);
+    Put32(out, 0x00FF0000);
+    Put32(out, greenMask);
+    Put32(out, 0x000000FF);
+    Put32(out, alphaMask);
+    Put32(out, 0);
+    Put32(out, caps2);
+    out.resize(128, 0);
+    return out;
+}
+
 class ImageTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -27,6 +27,8 @@ protected:
         hub.emplace(D3DCREATE_HARDWARE_VERTEXPROCESSING);
         ASSERT_TRUE(hub->Created());
         QV.textureFormat = 0;
+        // No size limits known: pictures keep their size.
+        QV.capabilities = Quorvane::QVCapabilities{};
     }
 
     void TearDown() override {
@@ -84,12 +86,12 @@ TEST_F(TextureLoadingTest, ImageKindsFollowTheExtension) {
 TEST_F(TextureLoadingTest, ASecondLoadOfTheSameNameInAnyCaseReturnsTheFirstTexture) {
     const Bytes rgba = {10, 20, 30, 40, 50, 60, 70, 80};
     ASSERT_EQ(QVImage::SaveTGA(Path("grass.tga").c_str(), false, rgba.data(), 2, 1), 1);
-    QV.SetTextureFormat(0x1234);
+    QV.SetTextureFormat(0x1210); // the tag keeps the low byte: 16, A8R8G8B8
     QVTexture* first = QV.LoadTexture(Path("grass.tga"));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->width, 2);
     EXPECT_EQ(first->height, 1);
-    EXPECT_EQ(first->format, 0x34);
+    EXPECT_EQ(first->format, 0x10);
     EXPECT_EQ(Level(first, 8, 1), (Bytes{30, 20, 10, 40, 70, 60, 50, 80}));
     std::filesystem::remove(Path("grass.tga"));
     std::string upper = Path("GRASS.TGA");
@@ -116,7 +118,8 @@ TEST_F(TextureLoadingTest, PalettisedPicturesKeepTheirPaletteInTheHub) {
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(QV.palette[7][0], 63);
     EXPECT_EQ(QV.palette[7][2], 16);
-    EXPECT_EQ(Level(texture, 8, 1), (Bytes{64, 0, 252, 255, 64, 0, 252, 255}));
+    // Setting 0: R5G6B5 of (255, 0, 64).
+    EXPECT_EQ(Level(texture, 4, 1), (Bytes{0x08, 0xF8, 0x08, 0xF8}));
 }
 
 TEST_F(TextureLoadingTest, HighDynamicRangePicturesBecomeFloatTextures) {

@@ -61,6 +61,15 @@ TEST_F(GlDeviceTest, TextureFormatsSampleAsDirect3DReadsThem) {
         {D3DFMT_DXT1, Bytes(dxtColourRed), 0xFF0000},
         {D3DFMT_DXT3, dxt3, 0xFF0000},
         {D3DFMT_DXT5, dxt5, 0xFF0000},
+        {D3DFMT_X4R4G4B4, Bytes({0x0F, 0x00}), 0x0000FF},
+        {D3DFMT_A8R3G3B2, Bytes({0xE0, 0xFF}), 0xFF0000},
+        {D3DFMT_R3G3B2, Bytes({0x1C}), 0x00FF00},
+        {D3DFMT_L16, Bytes({0xFF, 0xFF}), 0xFFFFFF},
+        {D3DFMT_R16F, Bytes({0x00, 0x38}), 0x80FFFF},
+        // Signed: U 1 and V -1 (clamped to black when drawn), blue and alpha 1.
+        {D3DFMT_V8U8, Bytes({0x7F, 0x80}), 0xFF00FF},
+        // U 15/15, V -16/15, L 63/63.
+        {D3DFMT_L6V5U5, Bytes({0x0F, 0xFE}), 0xFF00FF},
         {D3DFMT_R32F, Bytes({0x00, 0x00, 0x00, 0x3F}), 0x80FFFF},
         {D3DFMT_A16B16G16R16F, Bytes({0x00, 0x3C, 0, 0, 0x00, 0x3C, 0x00, 0x3C}), 0xFF00FF},
     };

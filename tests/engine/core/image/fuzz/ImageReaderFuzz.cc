@@ -49,7 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #elif defined(VUX_FUZZ_DDS)
     DdsLayout layout;
     const auto top = DecodeDDSTopLevel(data, size, layout);
-    if (top && top->size() != size_t(layout.levels.front().width) * layout.levels.front().height) {
+    const DdsLevel* first = top ? &layout.levels.front() : nullptr;
+    const size_t layers = layout.cube ? 6 : (first ? first->depth : 1);
+    if (top && top->size() != size_t(first->width) * first->height * layers) {
         std::abort();
     }
 #endif
