@@ -10,7 +10,6 @@
 #include "engine/core/QVEventHandlers.h"
 #include "engine/core/QVGraphics.h"
 #include "engine/core/QVLog.h"
-#include "engine/core/QVMaterialEffect.h"
 #include "engine/core/QVMath.h"
 #include "engine/core/QVRenderTarget.h"
 #include "engine/core/QVSegmentBuffer.h"
@@ -19,7 +18,6 @@
 #include "engine/core/QVTimer.h"
 #include "engine/core/QVVars.h"
 #include "engine/core/QVVertex.h"
-#include "engine/core/QVVertexShader.h"
 #include "engine/core/audio/QVMedia.h"
 #include "engine/core/files/QVFileSystem.h"
 #include "engine/core/gui/QVConsole.h"
@@ -27,8 +25,12 @@
 #include "engine/core/input/QVHostLink.h"
 #include "engine/core/input/QVInput.h"
 #include "engine/render/QVFontEngine.h"
+#include "engine/render/QVMaterialEffect.h"
 #include "engine/render/QVRenderRecords.h"
 #include "engine/render/QVRenderStyle.h"
+#include "engine/render/QVShader.h"
+#include "engine/render/QVVertexShader.h"
+#include "engine/scene/QVDeformedMesh.h"
 #include "engine/scene/QVLight.h"
 #include "engine/scene/QVSelectionTest.h"
 #include "engine/world/gameengine/QVGameEngine.h"
@@ -73,6 +75,8 @@ struct QVDrawInstances {
 // The set-up a render method runs before its material is drawn.
 using QVRenderMethodSetup = void (*)();
 inline constexpr int32_t kRenderMethods = 256;
+// Room a parsed vertex declaration needs: 64 elements and the end marker.
+inline constexpr int32_t kMaxDeclElements = 65;
 
 // The entries of QVEngine::worldMatrix.
 inline constexpr int32_t kCameraMatrix = 0;
@@ -181,9 +185,20 @@ public:
     IDirect3DVertexBuffer9* MakeVertexBuffer(int32_t fvf, int32_t stride, int32_t count,
                                              int32_t software);
     IDirect3DIndexBuffer9* MakeIndexBuffer(int32_t count, int32_t software);
-    // Reads a vertex-declaration text into elements; the declaration reader
-    // comes with the rendering library, so for now it reports failure.
+    // The vertex format flags named by a text of "D3DFVF_..." lines, with the
+    // vertex size; 0x52 and 28 for an empty text.
+    long ParseFVF(const char* text, long* size);
+    // Reads a vertex-declaration text ("DX_STREAM" form, or the older
+    // register form after a message box) into elements, which hold room for
+    // kMaxDeclElements. The written elements always end with the end marker;
+    // a text of more elements than that is refused (false, only the end
+    // marker written). An empty text leaves the elements alone.
     bool ParseVertexDecl(const char* text, D3DVERTEXELEMENT9* elements);
+    // The built-in declaration of position, normal, colour and 1..8
+    // coordinate sets by the id's low four bits; null for any other.
+    static const D3DVERTEXELEMENT9* GetVertexShaderDecl(long id);
+    // Registers straight to the device, without staging.
+    void SetVertexShaderConstant(long reg, const float* data, long count);
 
     // --- Resources ---
     void* CreateResource(const std::string& name, QV_RESOURCE_TYPE kind);
@@ -212,6 +227,10 @@ public:
     // A font resource of that name loaded from the font archive of that name;
     // returned even when the archive gave nothing.
     QVFont* LoadFont(const std::string& archive);
+    // The material effect registered under that name, or one compiled from
+    // the file of that name (opened through the engine's files; names that
+    // could leave the data folders are refused); null when it does not build.
+    QVMaterialEffect* LoadMaterialEffect(const std::string& name);
 
     // --- Matrices, transforms, clip planes and tessellation ---
     static void MatrixIdentity(D3DXMATRIX* m);
@@ -543,6 +562,16 @@ public:
     // made current, its pass, the flag that skips one pass's drawing, and the
     // render method drawn last.
     QVMaterial* currentMaterial = nullptr;
+    // The shaders' staging registers: every constant is assembled here before
+    // it is sent; matrix palettes leave their bone rows in the vertex array.
+    float vertexShaderConstants[kShaderRegisters][4] = {};
+    float pixelShaderConstants[kShaderRegisters][4] = {};
+    // Nothing in the engine gives it a meaning yet.
+    float segmentLocation[3] = {};
+    // While a skinned character is drawn: its weights with the bind matrices
+    // and the bones entity whose segment world matrices make the palette.
+    QV_DEFORMED_MESH* deformedMesh = nullptr;
+    QVEntity* skinningBones = nullptr;
     int32_t renderPass = 0;
     int32_t skipDraw = 0;
     int32_t lastRenderMethod = 0;
@@ -627,12 +656,16 @@ private:
     void RunRenderMethodSetup(int32_t method);
     void PlaceInstance(const D3DXMATRIX* matrix);
     void BindSecondStream(const QVVertexBuffer* buffer);
+    void LoadMatrixPalette(const QVVertexBuffer* buffer);
     void DrawWithEffect(QVMaterialEffect* effect, QVVertexBuffer* buffers,
-                        const D3DXMATRIX* instance);
+                        IDirect3DVertexDeclaration9* declaration, const D3DXMATRIX* instance);
     int32_t DrawEffectSegment(const QV_SEGMENT& segment, QVMaterialEffect* effect,
                               const QVDrawInstances& instances);
     void DrawBuffer(QVVertexBuffer* vb, QVVertexShader* shader, const QVDrawInstances& instances);
-    void SetSegmentPixelShader(QVMaterial* material);
+    // The shader's constants by its kind, the shader, its declaration and
+    // the buffer's palette.
+    void SetSegmentVertexShader(QVVertexShader* shader, const QVVertexBuffer* buffer);
+    void SetSegmentPixelShader(QVMaterial* material, bool vertexShaderInUse);
     QVMaterial* NextInChain(QVMaterial* material);
     int32_t DrawChainSegment(const QV_SEGMENT& segment, const QVDrawInstances& instances);
     int32_t DrawSegments(const QV_SEGMENTBUFFER* buffer, const QVDrawInstances& instances);

@@ -52,9 +52,4 @@ IDirect3DIndexBuffer9* QVEngine::MakeIndexBuffer(int32_t count, int32_t software
     return buffer;
 }
 
-bool QVEngine::ParseVertexDecl(const char* text, D3DVERTEXELEMENT9* /*elements*/) {
-    LogMessage(QV_LOG_ERROR, "ParseVertexDecl: vertex declarations cannot be read yet (%s)", text);
-    return false;
-}
-
 } // namespace Quorvane

@@ -3,6 +3,7 @@
 // fixed-function pipeline along the material's chain, once or per instance.
 #include "engine/core/QVEngine.h"
 #include "engine/render/QVMaterial.h"
+#include "engine/render/QVPixelShader.h"
 
 #include <algorithm>
 
@@ -15,7 +16,14 @@ constexpr int32_t kDepthMethod = 2;
 constexpr int32_t kFogMethod = 69;
 
 bool ShaderInUse(const QVVertexShader* shader) {
-    return shader && (shader->handle || (shader->kind != 0 && shader->kind != 2));
+    return shader && (shader->shader ||
+                      (shader->kind != QV_SHADER_ASSEMBLY && shader->kind != QV_SHADER_HLSL));
+}
+
+// The vertex shader of the effect or shader drawing: the override, else the
+// material's.
+QVVertexShader* VertexShaderOf(const QVMaterial* material) {
+    return QV.vertexShaderOverride ? QV.vertexShaderOverride : material->vertexShader;
 }
 
 } // namespace
@@ -44,16 +52,29 @@ void QVEngine::BindSecondStream(const QVVertexBuffer* buffer) {
     }
 }
 
+void QVEngine::LoadMatrixPalette(const QVVertexBuffer* buffer) {
+    if (buffer->matrixPalette && deformedMesh && deformedMesh->bindMatrices) {
+        SetMatrixPalette(buffer->matrixPalette);
+    }
+}
+
 void QVEngine::DrawWithEffect(QVMaterialEffect* effect, QVVertexBuffer* buffers,
+                              IDirect3DVertexDeclaration9* declaration,
                               const D3DXMATRIX* instance) {
     ID3DXEffect* fx = effect->effect;
     PlaceInstance(instance);
     UINT passes = 0;
-    if (!fx || FAILED(fx->Begin(&passes, 0))) {
+    if (!fx) {
+        return;
+    }
+    effect->SetParams();
+    if (FAILED(fx->Begin(&passes, 0))) {
         return;
     }
     for (UINT pass = 0; pass < passes; ++pass) {
         fx->BeginPass(pass);
+        effect->SetParamsPass(static_cast<long>(pass));
+        fx->CommitChanges();
         if (skipDraw) {
             skipDraw = 0;
             fx->EndPass();
@@ -64,6 +85,10 @@ void QVEngine::DrawWithEffect(QVMaterialEffect* effect, QVVertexBuffer* buffers,
             if (!vb->softwareProcessing) {
                 SetStreamSource(0, vb->vertexBuffer, vb->vertexStride);
             }
+            if (declaration) {
+                device->SetVertexDeclaration(declaration);
+            }
+            LoadMatrixPalette(vb);
             BindSecondStream(vb);
             vb->Render();
         }
@@ -87,11 +112,27 @@ int32_t QVEngine::DrawEffectSegment(const QV_SEGMENT& segment, QVMaterialEffect*
         }
         effect->effect->SetTechnique(technique);
     }
+    const QVVertexShader* shader = VertexShaderOf(material);
+    IDirect3DVertexDeclaration9* declaration = shader ? shader->declaration : nullptr;
     for (int32_t i = 0; i < instances.Passes(); ++i) {
-        DrawWithEffect(effect, segment.buffers,
+        DrawWithEffect(effect, segment.buffers, declaration,
                        instances.matrices ? &instances.matrices[i] : nullptr);
     }
     return 1;
+}
+
+void QVEngine::SetSegmentVertexShader(QVVertexShader* shader, const QVVertexBuffer* buffer) {
+    for (long i = 0; i < shader->GetNumConstants(); ++i) {
+        shader->InitializeConstant(i);
+    }
+    if (shader->kind == QV_SHADER_HLSL && shader->constantTable) {
+        shader->constantTable->SetDefaults(device);
+    }
+    device->SetVertexShader(shader->shader);
+    if (shader->declaration) {
+        device->SetVertexDeclaration(shader->declaration);
+    }
+    LoadMatrixPalette(buffer);
 }
 
 void QVEngine::DrawBuffer(QVVertexBuffer* vb, QVVertexShader* shader,
@@ -101,7 +142,7 @@ void QVEngine::DrawBuffer(QVVertexBuffer* vb, QVVertexShader* shader,
         shaded = SetVertexProcessing(1, vb->softwareProcessing) != 0;
     }
     if (shaded) {
-        device->SetVertexShader(shader->handle);
+        SetSegmentVertexShader(shader, vb);
     } else {
         SetVertexProcessing(0, vb->softwareProcessing || !capabilities.hardwareTransform);
         device->SetVertexShader(nullptr);
@@ -115,24 +156,29 @@ void QVEngine::DrawBuffer(QVVertexBuffer* vb, QVVertexShader* shader,
     }
 }
 
-void QVEngine::SetSegmentPixelShader(QVMaterial* material) {
+void QVEngine::SetSegmentPixelShader(QVMaterial* material, bool vertexShaderInUse) {
     QVPixelShader* shader = pixelShaderOverride ? pixelShaderOverride : material->pixelShader;
-    if (!settings.pixelShaders || !shader || !shader->handle) {
+    if (!settings.pixelShaders || !shader || !shader->shader) {
         device->SetPixelShader(nullptr);
         RunRenderMethodSetup(material->renderMethod);
         return;
     }
     if (pixelShaderOverride || material->renderMethod == kDepthMethod) {
         RunRenderMethodSetup(material->renderMethod);
+    } else if (pixelShaderRenderMethod) {
+        pixelShaderRenderMethod(vertexShaderInUse ? 1 : 0);
     }
-    for (int32_t i = 0; i < shader->GetNumConstants(); ++i) {
-        if (shader->kind == QVPixelShader::kHLSL) {
+    for (long i = 0; i < shader->GetNumConstants(); ++i) {
+        if (shader->kind == QV_SHADER_HLSL) {
             shader->InitializeHLSLConstant(i);
         } else {
             shader->InitializeConstant(i);
         }
     }
-    device->SetPixelShader(shader->handle);
+    if (shader->kind == QV_SHADER_HLSL && shader->constantTable) {
+        shader->constantTable->SetDefaults(device);
+    }
+    device->SetPixelShader(shader->shader);
 }
 
 QVMaterial* QVEngine::NextInChain(QVMaterial* material) {
@@ -156,16 +202,16 @@ int32_t QVEngine::DrawChainSegment(const QV_SEGMENT& segment, const QVDrawInstan
             renderPass = 0;
             SetD3DMaterial(m);
         }
-        QVVertexShader* shader = vertexShaderOverride ? vertexShaderOverride : m->vertexShader;
+        QVVertexShader* shader = VertexShaderOf(m);
         shader = settings.vertexShaders && ShaderInUse(shader) ? shader : nullptr;
         if (shader) {
             result = 1;
-            renderPass = std::max((shader->flags & 15) - 1, 0);
+            renderPass = std::max((shader->declarationId & 15) - 1, 0);
         }
         if (!segment.buffers) {
             return -1;
         }
-        SetSegmentPixelShader(m);
+        SetSegmentPixelShader(m, shader != nullptr);
         if (skipDraw) {
             skipDraw = 0;
         } else {

@@ -3,7 +3,10 @@
 // material, the bone palette and the tangent-space basis of a mesh.
 #include "engine/core/QVEngine.h"
 #include "engine/render/QVMaterial.h"
+#include "engine/scene/QVEntity.h"
+#include "engine/scene/QVObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -139,8 +142,32 @@ void QVEngine::SetD3DMaterial(const QVMaterial* material) {
     SetRenderState(D3DRS_SPECULARENABLE, material->power != 0.0f ? 1 : 0);
 }
 
-void QVEngine::SetMatrixPalette(const QV_MATRIXPALETTE*) {
-    LogMessage(QV_LOG_ERROR, "SetMatrixPalette: deformed meshes are not available");
+void QVEngine::SetMatrixPalette(const QV_MATRIXPALETTE* palette) {
+    if (!palette || !deformedMesh || !deformedMesh->bindMatrices || !skinningBones ||
+        !skinningBones->object || !skinningBones->segmentTransforms) {
+        return;
+    }
+    const int32_t bones =
+        std::min(deformedMesh->bindMatrixCount, skinningBones->object->GetNumSegments());
+    for (int32_t slot = 0; slot < palette->count; ++slot) {
+        const int32_t bone = palette->bones[slot];
+        const int32_t reg = palette->firstRegister + 3 * slot;
+        if (reg < 0 || reg + 3 > kShaderRegisters) {
+            LogMessage(QV_LOG_WARNING, "Register %d out of range: matrix palette", reg);
+            return;
+        }
+        if (bone < 0 || bone >= bones) {
+            continue;
+        }
+        const D3DXMATRIX bound =
+            deformedMesh->bindMatrices[bone] * skinningBones->segmentTransforms[bone].worldMatrix;
+        D3DXMATRIX rows;
+        MatrixTranspose(&bound, &rows);
+        std::memcpy(vertexShaderConstants[reg], &rows.m[0][0], 3 * sizeof rows.m[0]);
+        if (device) {
+            device->SetVertexShaderConstantF(static_cast<UINT>(reg), vertexShaderConstants[reg], 3);
+        }
+    }
 }
 
 void QVEngine::CreateBasisVectors(IDirect3DVertexBuffer9* vertices,

@@ -34,6 +34,7 @@ public:
     float EndProfiling(int32_t slot);
 
     float GetTotal() const { return total_; }
+    float GetRate() const { return static_cast<float>(ticksPerSecond_); }
     float GetLastTicks() const { return lastTicks_; }
 
 private:

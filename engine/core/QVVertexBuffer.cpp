@@ -26,8 +26,9 @@ QVVertexBuffer::~QVVertexBuffer() {
 
 void QVVertexBuffer::CreateBuffer(int32_t format, int32_t stride, int32_t vertices,
                                   int32_t indexTotal, int32_t software, QVVertexShader* shader) {
-    if (shader && !shader->declaration.empty()) {
-        QV.ParseVertexDecl(shader->declaration.c_str(), nullptr);
+    if (shader && shader->declarationText && shader->declarationText[0] != '\0') {
+        D3DVERTEXELEMENT9 scratch[kMaxDeclElements];
+        QV.ParseVertexDecl(shader->declarationText, scratch);
     }
     softwareProcessing = software;
     indexBits = QV.settings.indices32 ? 32 : 16;

@@ -3,7 +3,7 @@
 // indices and the bone palette of a skinned piece.
 #pragma once
 
-#include "engine/core/QVVertexShader.h"
+#include "engine/render/QVVertexShader.h"
 #include "platform/d3d9/D3D9.h"
 
 #include <cstdint>
@@ -12,9 +12,12 @@ class ID3DXMesh;
 
 namespace Quorvane {
 
+// The bones a skinned buffer's vertices refer to, loaded three constant
+// registers apiece from the first register on.
 struct QV_MATRIXPALETTE {
     int32_t* bones;
     int32_t count;
+    int32_t firstRegister;
 };
 
 class QVVertexBuffer {

@@ -5,11 +5,11 @@
 #pragma once
 
 #include "engine/core/QVEngineResource.h"
-#include "engine/core/QVMaterialEffect.h"
-#include "engine/core/QVPixelShader.h"
-#include "engine/render/Rendering/QV_Texture.h"
-#include "engine/core/QVVertexShader.h"
+#include "engine/render/QVMaterialEffect.h"
+#include "engine/render/QVPixelShader.h"
 #include "engine/render/QVRenderStyle.h"
+#include "engine/render/QVVertexShader.h"
+#include "engine/render/Rendering/QV_Texture.h"
 #include "platform/win32/WinTypes.h"
 
 #include <cstdint>

@@ -185,6 +185,7 @@ private:
         const size_t from = Peek().begin;
         if (Accept("=")) {
             Initializer(v);
+            v.initialised = true;
             if (isParameter && v.type >= D3DXPT_SAMPLER && v.type <= D3DXPT_SAMPLERCUBE) {
                 EffectOnly(from);
             }

@@ -46,6 +46,7 @@ struct EffectVariable {
     std::vector<StateAssignment> samplerStates; // a sampler's sampler_state block
     int samplerRegister = -1;                   // from register(sN)
     int constantRegister = -1;                  // from register(cN)
+    bool initialised = false;                   // the text gave the data
 
     bool IsNumeric() const {
         return type == D3DXPT_BOOL || type == D3DXPT_INT || type == D3DXPT_FLOAT;

@@ -135,7 +135,7 @@ bool Place(std::vector<bool>& used, UINT first, UINT count) {
 
 void AddDefaults(const EffectDescription* declared, ShaderConstantInfo& c) {
     const EffectVariable* v = Declared(declared, c.name);
-    if (!v || !v->IsNumeric() || v->data.empty() || c.cls == D3DXPC_STRUCT) {
+    if (!v || !v->initialised || !v->IsNumeric() || v->data.empty() || c.cls == D3DXPC_STRUCT) {
         return;
     }
     const size_t n = std::min<size_t>(v->data.size(), c.Values());

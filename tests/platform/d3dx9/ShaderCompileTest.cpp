@@ -196,6 +196,10 @@ float4 main(float4 p : POSITION) : POSITION {
     EXPECT_EQ(VertexRegisters(8, 1), (Registers{3, 4, 0, 0}));
     EXPECT_EQ(vs.table->SetInt(device, "Count", 5), D3D_OK);
     EXPECT_EQ(VertexRegisters(9, 1), (Registers{5, 0, 0, 0}));
+    // Only declared initial values are defaults.
+    EXPECT_EQ(Desc(vs.table, "Count").DefaultValue, nullptr);
+    ASSERT_EQ(vs.table->SetDefaults(device), D3D_OK);
+    EXPECT_EQ(VertexRegisters(9, 1), (Registers{5, 0, 0, 0}));
 
     EXPECT_EQ(vs.table->SetFloat(device, "Nothing", 1.0f), D3DERR_INVALIDCALL);
     EXPECT_EQ(vs.table->SetFloat(nullptr, "Count", 1.0f), D3DERR_INVALIDCALL);

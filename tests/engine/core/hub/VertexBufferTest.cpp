@@ -1,6 +1,11 @@
 #include "HubFixture.h"
 
 #include "engine/core/QVVertexBuffer.h"
+#include "platform/win32/Log.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -65,16 +70,23 @@ TEST_F(HubTest, MoreThan65535VerticesNeedThirtyTwoBitIndices) {
               std::vector<std::string>{"CreateIndexBuffer(120,16,102,1)"});
 }
 
-TEST_F(HubTest, AShaderWithoutADeclarationParsesNothing) {
+TEST_F(HubTest, OnlyAShaderWithDeclarationTextHasItParsed) {
     Start();
+    std::vector<std::string> boxes;
+    plat::SetLogSink([&boxes](const std::string& line) { boxes.push_back(line); });
     Quorvane::QVVertexShader shader;
     QVVertexBuffer pair;
     pair.CreateBuffer(D3DFVF_XYZ, 12, 3, 3, 0, &shader);
-    EXPECT_TRUE(LogLines("ParseVertexDecl").empty());
-    shader.declaration = "DX_STREAM 0";
+    EXPECT_TRUE(boxes.empty());
+    // The older register form is parsed after a message box.
+    const char text[] = "STREAM 0\nREG 0 FLOAT3\nEND";
+    shader.declarationText = static_cast<char*>(QV.malloc(sizeof text));
+    std::memcpy(shader.declarationText, text, sizeof text);
     QVVertexBuffer declared;
     declared.CreateBuffer(D3DFVF_XYZ, 12, 3, 3, 0, &shader);
-    EXPECT_EQ(LogLines("ParseVertexDecl").size(), 1u);
+    plat::SetLogSink(nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Using DX8 or invalid declaration!"), std::string::npos);
 }
 
 TEST_F(HubTest, DestroyingAPairFreesItsHeapBlocks) {

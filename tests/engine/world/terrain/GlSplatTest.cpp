@@ -2,7 +2,7 @@
 // terrain shader: each layer's colour shows where the weight map selects it,
 // and the device's fog covers what lies far away.
 #include "TerrainFixture.h"
-#include "engine/core/QVTexture.h"
+#include "engine/render/Rendering/QV_Texture.h"
 #include "engine/scene/QVCamera.h"
 #include "tests/platform/d3d9/gl/GlDeviceFixture.h"
 
