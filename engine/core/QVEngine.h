@@ -415,6 +415,38 @@ public:
     static void LightFunc_RGBGOUR_DYN();
     static void LightFunc_RGBTEX_DYN();
     static void LightFunc_WATER_SPECIAL();
+    // The multi-layer methods of slots 96 and up, and their variants
+    // without a slot (two-pass and fx).
+    static void LightFunc_GOURTEX_BUMP_ADD();
+    static void LightFunc_GOURTEX_BUMP_MOD();
+    static void LightFunc_GOURTEX_BUMP_MOD2X();
+    static void LightFunc_GOURTEX_BUMP_MOD4X();
+    static void LightFunc_RGBTEX_BUMP_ADD();
+    static void LightFunc_RGBTEX_BUMP_MOD();
+    static void LightFunc_RGBTEX_BUMP_MOD2X();
+    static void LightFunc_RGBTEX_BUMP_MOD4X();
+    static void LightFunc_TRANSTEX_BUMP_ADD();
+    static void LightFunc_LIGHTMAP_ADD_BUMP_ADD();
+    static void LightFunc_RIPPLE_BUMP();
+    static void LightFunc_GOURTEX_SpecularADD();
+    static void LightFunc_RGBTEX_SpecularADD();
+    static void LightFunc_GOURAUD_SpecularADD();
+    static void LightFunc_GOURTEX_MODULATE();
+    static void LightFunc_RGBTEX_MODULATE();
+    static void LightFunc_TEX_MODULATE();
+    static void LightFunc_TEX_BUMP_MOD();
+    static void LightFunc_TEX_BUMP_DOT3_MOD();
+    static void LightFunc_TEX_BLEND();
+    static void LightFunc_XTRANSGOURTEX();
+    static void LightFunc_GOURTEX_SpecularADD2pass();
+    static void LightFunc_RGBTEX_SpecularADD2pass();
+    static void LightFunc_GOURAUD_SpecularADD2pass();
+    static void LightFunc_GOURTEX_MODULATE2pass();
+    static void LightFunc_RGBTEX_MODULATE2pass();
+    static void LightFunc_TEX_MODULATE2pass();
+    static void LightFunc_GOURAUD_SpecularADDfx();
+    static void LightFunc_GOURTEX_MODULATEfx();
+    static void LightFunc_RGBTEX_MODULATEfx();
     static void RenderMethodPixelShader(long flag);
 
     // --- Sprites and entities ---
