@@ -364,6 +364,9 @@ public:
     // and logged when one cannot be had); freeing them empties the list.
     bool AllocateAlphaBuffers();
     void FreeAlphaBuffers();
+    // Makes the face's material and slot current and gives the material its
+    // layer count; false for slot 0 and (logged) slots outside the table.
+    bool MakeMaterialCurrent(QVMaterial* material);
     // Orders the queued triangles farthest first when sorting is on.
     void SortAlphaPolys();
     // Fills alphaOrder with 0 .. count - 1 ordered by descending value.
@@ -670,7 +673,6 @@ private:
     void SetSpriteEffectParams(const D3DRENDERSTRUCT& record);
     // One face of AddElement; true when it lay wholly inside and was drawn.
     bool AddFace(QV_FACE* face);
-    bool MakeMaterialCurrent(QVMaterial* material);
     void DrawInsideFace();
     void DrawWireEdges();
     void CallRenderMethod();
