@@ -2,7 +2,10 @@
 // through the list of its kind, and told of lost and reset devices.
 #include "engine/core/QVEngine.h"
 #include "engine/render/QVFont.h"
+#include "engine/render/QVLatentOcclusionQueryBank.h"
+#include "engine/render/QVLensFlare.h"
 #include "engine/render/QVMaterial.h"
+#include "engine/render/QVPointSpriteList.h"
 #include "engine/scene/QVCamera.h"
 #include "engine/scene/QVEntity.h"
 #include "engine/scene/QVObject.h"
@@ -48,6 +51,12 @@ QVEngineResource* Construct(QV_RESOURCE_TYPE kind) {
         return new QVFont;
     case QV_RESOURCE_TERRAIN:
         return new QVTerrain;
+    case QV_RESOURCE_POINTSPRITELIST:
+        return new QVPointSpriteList;
+    case QV_RESOURCE_LENSFLARE:
+        return new QVLensFlare;
+    case QV_RESOURCE_OCCLUSIONQUERYBANK:
+        return new QVLatentOcclusionQueryBank;
     default:
         return nullptr;
     }
