@@ -8,6 +8,7 @@
 #include "engine/render/QVPointSpriteList.h"
 #include "engine/scene/QVCamera.h"
 #include "engine/scene/QVEntity.h"
+#include "engine/scene/QVInstanceBuffer.h"
 #include "engine/scene/QVObject.h"
 #include "engine/world/terrain/QVTerrain.h"
 
@@ -57,6 +58,8 @@ QVEngineResource* Construct(QV_RESOURCE_TYPE kind) {
         return new QVLensFlare;
     case QV_RESOURCE_OCCLUSIONQUERYBANK:
         return new QVLatentOcclusionQueryBank;
+    case QV_RESOURCE_INSTANCEBUFFER:
+        return new QVInstanceBuffer;
     default:
         return nullptr;
     }

@@ -2,6 +2,8 @@
 #include "BatchFixture.h"
 #include "GlPipelineFixture.h"
 
+#include "engine/scene/QVInstanceBuffer.h"
+
 namespace {
 
 using Quorvane::CZelkRend;
@@ -49,6 +51,22 @@ TEST_F(GlBatchTest, EachFigureShowsWhereItStands) {
     for (const int x : {4, 22, 40, 60}) {
         EXPECT_TRUE(Near(pixels[31 * kSize + x], kBackground)) << x;
     }
+}
+
+TEST_F(GlBatchTest, ThreeInstancesShowInThreePlaces) {
+    Quorvane::QVGameEntity& figure = figures.Figure(1, &material, 5.0f);
+    Quorvane::QVInstanceBuffer instances;
+    instances.Allocate(3, figure.entity, 1);
+    const float xs[3] = {-30.0f, 0.0f, 30.0f};
+    for (int i = 0; i < 3; ++i) {
+        instances.instances[static_cast<size_t>(i)]->SetTranslation(D3DXVECTOR3(xs[i], 0.0f, 0.0f));
+    }
+    instances.Render();
+    const std::vector<uint32_t> pixels = Pixels();
+    for (const int x : {14, 31, 47}) {
+        EXPECT_TRUE(Near(pixels[31 * kSize + x], 0xFF0000)) << x;
+    }
+    EXPECT_TRUE(Near(pixels[31 * kSize + 22], kBackground));
 }
 
 } // namespace
