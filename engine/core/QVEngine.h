@@ -62,6 +62,7 @@ inline constexpr const char* kAllocationFailureText =
 class QVPixelShader;
 class QVMaterial;
 class QVFont;
+class QVXFont;
 class QVObject;
 class QVEntity;
 
@@ -227,6 +228,11 @@ public:
     // A font resource of that name loaded from the font archive of that name;
     // returned even when the archive gave nothing.
     QVFont* LoadFont(const std::string& archive);
+    // A new system-font resource named after the face, also when one of that
+    // name exists; its font object is empty (logged) when it cannot be made.
+    QVXFont* CreateXFont(long height, long width, unsigned long weight, unsigned long mipLevels,
+                         int italic, unsigned long charSet, long outputPrecision, long quality,
+                         long pitchAndFamily, const char* faceName);
     // The material effect registered under that name, or one compiled from
     // the file of that name (opened through the engine's files; names that
     // could leave the data folders are refused); null when it does not build.

@@ -6,6 +6,7 @@
 #include "engine/render/QVLensFlare.h"
 #include "engine/render/QVMaterial.h"
 #include "engine/render/QVPointSpriteList.h"
+#include "engine/render/QVXFont.h"
 #include "engine/scene/QVCamera.h"
 #include "engine/scene/QVEntity.h"
 #include "engine/scene/QVInstanceBuffer.h"
@@ -60,6 +61,8 @@ QVEngineResource* Construct(QV_RESOURCE_TYPE kind) {
         return new QVLatentOcclusionQueryBank;
     case QV_RESOURCE_INSTANCEBUFFER:
         return new QVInstanceBuffer;
+    case QV_RESOURCE_XFONT:
+        return new QVXFont;
     default:
         return nullptr;
     }
