@@ -24,6 +24,7 @@
 #include "engine/core/gui/QVGUI.h"
 #include "engine/core/input/QVHostLink.h"
 #include "engine/core/input/QVInput.h"
+#include "engine/render/HDR/QV_HDR.h"
 #include "engine/render/QVFontEngine.h"
 #include "engine/render/QVMaterialEffect.h"
 #include "engine/render/QVRenderRecords.h"
@@ -572,6 +573,8 @@ public:
     // queued for the alpha pass, its end-render function runs after the alpha
     // pass and before the scene ends.
     QVGameEngine gameEngine;
+    // High-dynamic-range post-processing for hosts that switch it on.
+    QVHighDynamicRange hdr;
     int32_t refCount = 0;
     int32_t softwareVertexProcessing = 0;
     uint8_t* alphaPass = nullptr;
