@@ -20,6 +20,14 @@ float g_fManualExposure = 1.9;
 float g_fBloomScale = 1.0;
 float g_fStarScale = 0.5;
 
+// What the fixed-function vertex stage hands every pass: the colours are
+// declared so that the coordinates arrive in their own place.
+struct PS_IN {
+    float4 diffuse : COLOR0;
+    float4 specular : COLOR1;
+    float2 tex : TEXCOORD0;
+};
+
 sampler2D s0 : register(s0);
 sampler2D s1 : register(s1);
 sampler2D s2 : register(s2);
@@ -29,7 +37,8 @@ sampler2D s5 : register(s5);
 sampler2D s6 : register(s6);
 sampler2D s7 : register(s7);
 
-float4 SampleAvgLum(float2 tex : TEXCOORD0) : COLOR {
+float4 SampleAvgLum(PS_IN i) : COLOR {
+    float2 tex = i.tex;
     float logSum = 0.0;
     for (int i = 0; i < 9; i++) {
         float3 sample = tex2D(s0, tex + g_avSampleOffsets[i]).rgb;
@@ -47,24 +56,28 @@ float MeanOf16(float2 tex) {
     return sum / 16.0;
 }
 
-float4 ResampleAvgLum(float2 tex : TEXCOORD0) : COLOR {
+float4 ResampleAvgLum(PS_IN i) : COLOR {
+    float2 tex = i.tex;
     float mean = MeanOf16(tex);
     return float4(mean, mean, mean, 1.0);
 }
 
-float4 ResampleAvgLumExp(float2 tex : TEXCOORD0) : COLOR {
+float4 ResampleAvgLumExp(PS_IN i) : COLOR {
+    float2 tex = i.tex;
     float mean = exp(MeanOf16(tex));
     return float4(mean, mean, mean, 1.0);
 }
 
-float4 CalculateAdaptedLum(float2 tex : TEXCOORD0) : COLOR {
+float4 CalculateAdaptedLum(PS_IN i) : COLOR {
+    float2 tex = i.tex;
     float adapted = tex2D(s0, float2(0.5, 0.5)).r;
     float current = tex2D(s1, float2(0.5, 0.5)).r * gNewRTFlag;
     float next = adapted + (current - adapted) * (1.0 - pow(0.999, 30.0 * g_fElapsedTime));
     return float4(next, next, next, 1.0);
 }
 
-float4 DownScale4x4(float2 tex : TEXCOORD0) : COLOR {
+float4 DownScale4x4(PS_IN i) : COLOR {
+    float2 tex = i.tex;
     float4 sum = 0.0;
     for (int i = 0; i < 16; i++) {
         sum += tex2D(s0, tex + g_avSampleOffsets[i]);
@@ -72,7 +85,8 @@ float4 DownScale4x4(float2 tex : TEXCOORD0) : COLOR {
     return sum / 16.0;
 }
 
-float4 DownScale2x2(float2 tex : TEXCOORD0) : COLOR {
+float4 DownScale2x2(PS_IN i) : COLOR {
+    float2 tex = i.tex;
     float4 sum = 0.0;
     for (int i = 0; i < 4; i++) {
         sum += tex2D(s0, tex + g_avSampleOffsets[i]);
@@ -80,7 +94,8 @@ float4 DownScale2x2(float2 tex : TEXCOORD0) : COLOR {
     return sum / 4.0;
 }
 
-float4 GaussBlur5x5(float2 tex : TEXCOORD0) : COLOR {
+float4 GaussBlur5x5(PS_IN i) : COLOR {
+    float2 tex = i.tex;
     float4 sum = 0.0;
     for (int i = 0; i < 12; i++) {
         sum += g_avSampleWeights[i] * tex2D(s0, tex + g_avSampleOffsets[i]);
@@ -88,7 +103,8 @@ float4 GaussBlur5x5(float2 tex : TEXCOORD0) : COLOR {
     return sum;
 }
 
-float4 BrightPassFilter(float2 tex : TEXCOORD0) : COLOR {
+float4 BrightPassFilter(PS_IN i) : COLOR {
+    float2 tex = i.tex;
     float4 sample = tex2D(s0, tex);
     float adapted = tex2D(s1, float2(0.5, 0.5)).r;
     sample.rgb *= g_fMiddleGray / (adapted + 0.001);
@@ -106,40 +122,69 @@ float4 Weighted(int count, float2 tex) {
     return sum;
 }
 
-float4 Bloom(float2 tex : TEXCOORD0) : COLOR {
+float4 Bloom(PS_IN i) : COLOR {
+    float2 tex = i.tex;
     return Weighted(15, tex);
 }
 
-float4 Star(float2 tex : TEXCOORD0) : COLOR {
+float4 Star(PS_IN i) : COLOR {
+    float2 tex = i.tex;
     return Weighted(8, tex);
 }
 
-float4 Merge1(float2 tex : TEXCOORD0) : COLOR {
-    return g_avSampleWeights[0] * tex2D(s0, tex);
-}
-float4 Merge2(float2 tex : TEXCOORD0) : COLOR {
-    return Merge1(tex) + g_avSampleWeights[1] * tex2D(s1, tex);
-}
-float4 Merge3(float2 tex : TEXCOORD0) : COLOR {
-    return Merge2(tex) + g_avSampleWeights[2] * tex2D(s2, tex);
-}
-float4 Merge4(float2 tex : TEXCOORD0) : COLOR {
-    return Merge3(tex) + g_avSampleWeights[3] * tex2D(s3, tex);
-}
-float4 Merge5(float2 tex : TEXCOORD0) : COLOR {
-    return Merge4(tex) + g_avSampleWeights[4] * tex2D(s4, tex);
-}
-float4 Merge6(float2 tex : TEXCOORD0) : COLOR {
-    return Merge5(tex) + g_avSampleWeights[5] * tex2D(s5, tex);
-}
-float4 Merge7(float2 tex : TEXCOORD0) : COLOR {
-    return Merge6(tex) + g_avSampleWeights[6] * tex2D(s6, tex);
-}
-float4 Merge8(float2 tex : TEXCOORD0) : COLOR {
-    return Merge7(tex) + g_avSampleWeights[7] * tex2D(s7, tex);
+float4 MergeUpTo(int n, float2 tex) {
+    float4 sum = g_avSampleWeights[0] * tex2D(s0, tex);
+    if (n > 1) {
+        sum += g_avSampleWeights[1] * tex2D(s1, tex);
+    }
+    if (n > 2) {
+        sum += g_avSampleWeights[2] * tex2D(s2, tex);
+    }
+    if (n > 3) {
+        sum += g_avSampleWeights[3] * tex2D(s3, tex);
+    }
+    if (n > 4) {
+        sum += g_avSampleWeights[4] * tex2D(s4, tex);
+    }
+    if (n > 5) {
+        sum += g_avSampleWeights[5] * tex2D(s5, tex);
+    }
+    if (n > 6) {
+        sum += g_avSampleWeights[6] * tex2D(s6, tex);
+    }
+    if (n > 7) {
+        sum += g_avSampleWeights[7] * tex2D(s7, tex);
+    }
+    return sum;
 }
 
-float4 FinalScenePass(float2 tex : TEXCOORD0) : COLOR {
+float4 Merge1(PS_IN i) : COLOR {
+    return MergeUpTo(1, i.tex);
+}
+float4 Merge2(PS_IN i) : COLOR {
+    return MergeUpTo(2, i.tex);
+}
+float4 Merge3(PS_IN i) : COLOR {
+    return MergeUpTo(3, i.tex);
+}
+float4 Merge4(PS_IN i) : COLOR {
+    return MergeUpTo(4, i.tex);
+}
+float4 Merge5(PS_IN i) : COLOR {
+    return MergeUpTo(5, i.tex);
+}
+float4 Merge6(PS_IN i) : COLOR {
+    return MergeUpTo(6, i.tex);
+}
+float4 Merge7(PS_IN i) : COLOR {
+    return MergeUpTo(7, i.tex);
+}
+float4 Merge8(PS_IN i) : COLOR {
+    return MergeUpTo(8, i.tex);
+}
+
+float4 FinalScenePass(PS_IN i) : COLOR {
+    float2 tex = i.tex;
     float4 sample = tex2D(s0, tex);
     float4 bloom = tex2D(s1, tex);
     float4 star = tex2D(s2, tex);
