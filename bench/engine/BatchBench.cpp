@@ -3,6 +3,7 @@
 // each from ready pre-transformed vertices, on the memory device (its call
 // log off) and on the OpenGL device (needs a display or
 // SDL_VIDEODRIVER=offscreen); the ratio compares the times per figure.
+#include "bench/engine/BenchPipeline.h"
 #include "platform/d3d9/gl/GlApi.h"
 #include "platform/d3d9/memory/MemoryDevice.h"
 #include "tests/engine/core/HubDevice.h"
@@ -34,14 +35,7 @@ public:
             return;
         }
         gl_ = std::string(backend) == "gl";
-        QV.log.logSwitch = 0;
-        plat::memd3d::AsMemoryDevice(QV.device)->Log().SetRecording(false);
-        QV.GetDeviceStates(QV.device);
-        QV.capabilities.alphaBlend = 1;
-        QV.capabilities.maxBlendStages = 8;
-        QV.capabilities.maxSimultaneousTextures = 8;
-        QV.settings.pipelineMode = 0;
-        QV.InitializeRenderMethods();
+        PrepareBenchPipeline();
         QV.InitializeDefaultRenderStyle();
         viewport_.centreX = viewport_.centreY = viewport_.halfWidth = viewport_.halfHeight = 32.0f;
         viewport_.right = viewport_.bottom = 64;

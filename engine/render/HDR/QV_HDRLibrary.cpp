@@ -100,6 +100,19 @@ D3DXVECTOR4 Scaled(const D3DXVECTOR4& v, float s) {
     return D3DXVECTOR4(v.x * s, v.y * s, v.z * s, v.w * s);
 }
 
+// An n × n block of texel offsets around the sampled point, rows first.
+void GridOffsets(int32_t n, long width, long height, D3DXVECTOR2* offsets) {
+    const float centre = static_cast<float>(n - 1) / 2.0f;
+    const float tu = 1.0f / static_cast<float>(width);
+    const float tv = 1.0f / static_cast<float>(height);
+    for (int32_t y = 0; y < n; ++y) {
+        for (int32_t x = 0; x < n; ++x) {
+            offsets[y * n + x] = D3DXVECTOR2((static_cast<float>(x) - centre) * tu,
+                                             (static_cast<float>(y) - centre) * tv);
+        }
+    }
+}
+
 } // namespace
 
 const GlareDef& GlareLibrary(QV_HDRGlareType type) {
@@ -113,27 +126,11 @@ float QVHighDynamicRange::GaussianDistribution(float x, float y, float rho) {
 }
 
 void QVHighDynamicRange::DownScale4x4Offsets(long width, long height, D3DXVECTOR2* offsets) {
-    const float tu = 1.0f / static_cast<float>(width);
-    const float tv = 1.0f / static_cast<float>(height);
-    int32_t i = 0;
-    for (int32_t y = 0; y < 4; ++y) {
-        for (int32_t x = 0; x < 4; ++x) {
-            offsets[i++] = D3DXVECTOR2((static_cast<float>(x) - 1.5f) * tu,
-                                       (static_cast<float>(y) - 1.5f) * tv);
-        }
-    }
+    GridOffsets(4, width, height, offsets);
 }
 
 void QVHighDynamicRange::DownScale2x2Offsets(long width, long height, D3DXVECTOR2* offsets) {
-    const float tu = 1.0f / static_cast<float>(width);
-    const float tv = 1.0f / static_cast<float>(height);
-    int32_t i = 0;
-    for (int32_t y = 0; y < 2; ++y) {
-        for (int32_t x = 0; x < 2; ++x) {
-            offsets[i++] = D3DXVECTOR2((static_cast<float>(x) - 0.5f) * tu,
-                                       (static_cast<float>(y) - 0.5f) * tv);
-        }
-    }
+    GridOffsets(2, width, height, offsets);
 }
 
 void QVHighDynamicRange::GaussBlur5x5Samples(long width, long height, D3DXVECTOR2* offsets,
