@@ -79,8 +79,11 @@ void CZelkRend::Beg() {
     if (savedPipeline != 0) {
         QV.SetD3DPipeline(0);
     }
-    if (vertexBuffer) {
-        QV.SetStreamSource(0, vertexBuffer, kStride);
+    // Set on the device itself: a draw from caller memory in between leaves
+    // the device without stream 0 while the hub's cache still names it.
+    if (vertexBuffer && QV.device) {
+        QV.device->SetStreamSource(0, vertexBuffer, 0, kStride);
+        QV.streamCache[0] = QVStreamCacheEntry{vertexBuffer, kStride};
     }
     count = 0;
     reserved = 0;

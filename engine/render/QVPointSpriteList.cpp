@@ -175,7 +175,10 @@ void QVPointSpriteList::Render() {
     QV.SetRenderState(D3DRS_POINTSCALE_C, Bits(1.0f));
     QV.SetTexture(0, d3dTexture);
     QV.SetWorldTransform(&matrix);
-    QV.SetStreamSource(0, vertexBuffer, kPointStride);
+    // Set on the device itself, as the cache may name a stream a draw from
+    // caller memory has since unbound.
+    QV.device->SetStreamSource(0, vertexBuffer, 0, kPointStride);
+    QV.streamCache[0] = QVStreamCacheEntry{vertexBuffer, kPointStride};
     QV.device->SetVertexShader(nullptr);
     QV.device->SetFVF(kPointFormat);
     QV.device->DrawPrimitive(D3DPT_POINTLIST, 0, static_cast<UINT>(liveCount));

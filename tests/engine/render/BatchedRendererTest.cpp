@@ -83,6 +83,25 @@ TEST_F(BatchedRenderer, AFigureIsDrawnWithOneCallPer2048Triangles) {
     EXPECT_EQ(QV.renderMethodCache[1], 8);
 }
 
+TEST_F(BatchedRenderer, AFigureAfterADrawFromCallerMemoryStillDraws) {
+    Draw(figures.Figure(1, material));
+    // Such a draw unbinds stream 0 behind the hub's cache.
+    const D3DTLVERTEX_1 triangle[3] = {};
+    QV.device->SetFVF(Quorvane::kTLVertexFormat);
+    QV.device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(D3DTLVERTEX_1));
+    Renderer().Beg();
+    IDirect3DVertexBuffer9* bound = nullptr;
+    UINT offset = 0;
+    UINT stride = 0;
+    QV.device->GetStreamSource(0, &bound, &offset, &stride);
+    EXPECT_EQ(bound, Renderer().vertexBuffer);
+    EXPECT_EQ(stride, 32u);
+    if (bound) {
+        bound->Release();
+    }
+    Renderer().End();
+}
+
 TEST_F(BatchedRenderer, NothingWaitingOrNothingToDrawIssuesNoDraw) {
     Renderer().Beg();
     Renderer().End();
