@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
   libsdl2-dev libopenal-dev libmpg123-dev libmygui-dev libois-dev
-  libfreetype-dev libpugixml-dev zlib1g-dev libminizip-dev libjpeg-dev libpng-dev
-  libimath-dev libenet-dev fonts-dejavu-core nettle-dev glslang-dev glslang-tools spirv-cross
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core libpugixml-dev zlib1g-dev libminizip-dev
+  libjpeg-dev libpng-dev libimath-dev libenet-dev nettle-dev glslang-dev glslang-tools spirv-cross
   libspirv-cross-c-shared-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libgl-dev libegl-dev libopengl-dev mesa-utils
 )

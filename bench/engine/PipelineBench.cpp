@@ -1,6 +1,7 @@
 // Faces per second through the software pipeline on the memory device (its
 // call log off): a mesh of 512 faces queued for the alpha pass and drawn in
 // batches, and the same mesh lit per vertex and drawn face by face.
+#include "bench/engine/BenchPipeline.h"
 #include "engine/core/QVEngine.h"
 #include "engine/render/QVMaterial.h"
 #include "engine/scene/QVCamera.h"
@@ -62,14 +63,7 @@ struct Mesh {
 class BenchHub {
 public:
     BenchHub() : device_(D3DCREATE_HARDWARE_VERTEXPROCESSING) {
-        QV.log.logSwitch = 0;
-        plat::memd3d::AsMemoryDevice(QV.device)->Log().SetRecording(false);
-        QV.GetDeviceStates(QV.device);
-        QV.capabilities.alphaBlend = 1;
-        QV.capabilities.maxBlendStages = 8;
-        QV.capabilities.maxSimultaneousTextures = 8;
-        QV.settings.pipelineMode = 0;
-        QV.InitializeRenderMethods();
+        PrepareBenchPipeline();
         QV.AllocateAlphaBuffers();
         QV.activeCamera = &camera_;
         viewport_.centreX = viewport_.centreY = 32.0f;

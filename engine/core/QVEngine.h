@@ -24,6 +24,7 @@
 #include "engine/core/gui/QVGUI.h"
 #include "engine/core/input/QVHostLink.h"
 #include "engine/core/input/QVInput.h"
+#include "engine/render/HDR/QV_HDR.h"
 #include "engine/render/QVFontEngine.h"
 #include "engine/render/QVMaterialEffect.h"
 #include "engine/render/QVRenderRecords.h"
@@ -64,6 +65,7 @@ inline constexpr const char* kAllocationFailureText =
 class QVPixelShader;
 class QVMaterial;
 class QVFont;
+class QVXFont;
 class QVObject;
 class QVEntity;
 class QVCharacter;
@@ -233,6 +235,11 @@ public:
     // A font resource of that name loaded from the font archive of that name;
     // returned even when the archive gave nothing.
     QVFont* LoadFont(const std::string& archive);
+    // A new system-font resource named after the face, also when one of that
+    // name exists; its font object is empty (logged) when it cannot be made.
+    QVXFont* CreateXFont(long height, long width, unsigned long weight, unsigned long mipLevels,
+                         int italic, unsigned long charSet, long outputPrecision, long quality,
+                         long pitchAndFamily, const char* faceName);
     // The material effect registered under that name, or one compiled from
     // the file of that name (opened through the engine's files; names that
     // could leave the data folders are refused); null when it does not build.
@@ -370,6 +377,9 @@ public:
     // and logged when one cannot be had); freeing them empties the list.
     bool AllocateAlphaBuffers();
     void FreeAlphaBuffers();
+    // Makes the face's material and slot current and gives the material its
+    // layer count; false for slot 0 and (logged) slots outside the table.
+    bool MakeMaterialCurrent(QVMaterial* material);
     // Orders the queued triangles farthest first when sorting is on.
     void SortAlphaPolys();
     // Fills alphaOrder with 0 .. count - 1 ordered by descending value.
@@ -421,6 +431,38 @@ public:
     static void LightFunc_RGBGOUR_DYN();
     static void LightFunc_RGBTEX_DYN();
     static void LightFunc_WATER_SPECIAL();
+    // The multi-layer methods of slots 96 and up, and their variants
+    // without a slot (two-pass and fx).
+    static void LightFunc_GOURTEX_BUMP_ADD();
+    static void LightFunc_GOURTEX_BUMP_MOD();
+    static void LightFunc_GOURTEX_BUMP_MOD2X();
+    static void LightFunc_GOURTEX_BUMP_MOD4X();
+    static void LightFunc_RGBTEX_BUMP_ADD();
+    static void LightFunc_RGBTEX_BUMP_MOD();
+    static void LightFunc_RGBTEX_BUMP_MOD2X();
+    static void LightFunc_RGBTEX_BUMP_MOD4X();
+    static void LightFunc_TRANSTEX_BUMP_ADD();
+    static void LightFunc_LIGHTMAP_ADD_BUMP_ADD();
+    static void LightFunc_RIPPLE_BUMP();
+    static void LightFunc_GOURTEX_SpecularADD();
+    static void LightFunc_RGBTEX_SpecularADD();
+    static void LightFunc_GOURAUD_SpecularADD();
+    static void LightFunc_GOURTEX_MODULATE();
+    static void LightFunc_RGBTEX_MODULATE();
+    static void LightFunc_TEX_MODULATE();
+    static void LightFunc_TEX_BUMP_MOD();
+    static void LightFunc_TEX_BUMP_DOT3_MOD();
+    static void LightFunc_TEX_BLEND();
+    static void LightFunc_XTRANSGOURTEX();
+    static void LightFunc_GOURTEX_SpecularADD2pass();
+    static void LightFunc_RGBTEX_SpecularADD2pass();
+    static void LightFunc_GOURAUD_SpecularADD2pass();
+    static void LightFunc_GOURTEX_MODULATE2pass();
+    static void LightFunc_RGBTEX_MODULATE2pass();
+    static void LightFunc_TEX_MODULATE2pass();
+    static void LightFunc_GOURAUD_SpecularADDfx();
+    static void LightFunc_GOURTEX_MODULATEfx();
+    static void LightFunc_RGBTEX_MODULATEfx();
     static void RenderMethodPixelShader(long flag);
 
     // --- Sprites and entities ---
@@ -573,6 +615,8 @@ public:
     // queued for the alpha pass, its end-render function runs after the alpha
     // pass and before the scene ends.
     QVGameEngine gameEngine;
+    // High-dynamic-range post-processing for hosts that switch it on.
+    QVHighDynamicRange hdr;
     int32_t refCount = 0;
     int32_t softwareVertexProcessing = 0;
     uint8_t* alphaPass = nullptr;
@@ -683,7 +727,6 @@ private:
     void SetSpriteEffectParams(const D3DRENDERSTRUCT& record);
     // One face of AddElement; true when it lay wholly inside and was drawn.
     bool AddFace(QV_FACE* face);
-    bool MakeMaterialCurrent(QVMaterial* material);
     void DrawInsideFace();
     void DrawWireEdges();
     void CallRenderMethod();

@@ -2,11 +2,16 @@
 // through the list of its kind, and told of lost and reset devices.
 #include "engine/core/QVEngine.h"
 #include "engine/render/QVFont.h"
+#include "engine/render/QVLatentOcclusionQueryBank.h"
+#include "engine/render/QVLensFlare.h"
 #include "engine/render/QVMaterial.h"
+#include "engine/render/QVPointSpriteList.h"
+#include "engine/render/QVXFont.h"
 #include "engine/scene/QVCamera.h"
 #include "engine/scene/QVCharacter.h"
 #include "engine/scene/QVCharacterEntity.h"
 #include "engine/scene/QVEntity.h"
+#include "engine/scene/QVInstanceBuffer.h"
 #include "engine/scene/QVObject.h"
 #include "engine/world/entities/QVGameEntity.h"
 #include "engine/world/terrain/QVTerrain.h"
@@ -61,6 +66,16 @@ QVEngineResource* Construct(QV_RESOURCE_TYPE kind) {
         return new QVGameObject;
     case QV_RESOURCE_GAMEENTITY:
         return new QVGameEntity;
+    case QV_RESOURCE_POINTSPRITELIST:
+        return new QVPointSpriteList;
+    case QV_RESOURCE_LENSFLARE:
+        return new QVLensFlare;
+    case QV_RESOURCE_OCCLUSIONQUERYBANK:
+        return new QVLatentOcclusionQueryBank;
+    case QV_RESOURCE_INSTANCEBUFFER:
+        return new QVInstanceBuffer;
+    case QV_RESOURCE_XFONT:
+        return new QVXFont;
     default:
         return nullptr;
     }

@@ -14,6 +14,8 @@ const D3DXMATRIX kEnvironmentMatrices[3] = {
                0.0f, 0.0f),
 };
 
+} // namespace
+
 // A corner's coordinates from its camera-space normal by axis; false for an
 // axis that has none.
 bool EnvironmentCoordinates(uint8_t axis, const QV_VERTEX& vertex, float* u, float* v) {
@@ -34,8 +36,6 @@ bool EnvironmentCoordinates(uint8_t axis, const QV_VERTEX& vertex, float* u, flo
         return false;
     }
 }
-
-} // namespace
 
 void TextureCoordinateStep() {
     const QVMaterial& material = *QV.currentMaterial;

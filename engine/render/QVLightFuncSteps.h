@@ -23,6 +23,9 @@ void SetPackedCornerColours(float alpha);
 // The material's bump-environment matrix and luminance scale on a stage.
 void SetBumpEnvStage(long stage);
 
+// A corner's coordinates from its camera-space normal by axis; false (and
+// nothing written) for an axis that has none.
+bool EnvironmentCoordinates(uint8_t axis, const QV_VERTEX& vertex, float* u, float* v);
 // The texture coordinates of the corners: from the camera-space normals for
 // an environment-mapped material, else the face's own unless the projection
 // override is 1.

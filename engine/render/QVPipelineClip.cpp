@@ -3,6 +3,7 @@
 #include "engine/core/QVEngine.h"
 #include "engine/render/QVMaterial.h"
 #include "engine/render/QVPipelineMath.h"
+#include "engine/render/QVPipelineSteps.h"
 #include "engine/scene/QVCamera.h"
 
 #include <algorithm>
@@ -162,6 +163,11 @@ uint32_t PlaneBit(long plane) {
 }
 
 } // namespace
+
+void ClipTriangle(QV_VERTEX_DATA* a, QV_VERTEX_DATA* b, QV_VERTEX_DATA* c, long plane,
+                  const QVClipPiece& piece) {
+    Clip(a, b, c, PlaneBit(plane), piece);
+}
 
 void QVEngine::IntersectD3D(long plane, const QV_VERTEX_DATA* in, const QV_VERTEX_DATA* out,
                             QV_VERTEX_DATA* result) {

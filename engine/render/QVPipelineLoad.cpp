@@ -3,6 +3,7 @@
 // built and drawn at once.
 #include "engine/core/QVEngine.h"
 #include "engine/render/QVMaterial.h"
+#include "engine/render/QVPipelineSteps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -123,19 +124,24 @@ bool FaceLayer(int32_t k, int32_t corner, float* u, float* v) {
 
 } // namespace
 
+D3DTLVERTEX_1 PipelineVertex(const QV_VERTEX_DATA& d) {
+    const QVViewport* viewport = QV.activeViewport;
+    const float minZ = viewport ? viewport->minZ : 0.0f;
+    const float maxZ = viewport ? viewport->maxZ : 1.0f;
+    return D3DTLVERTEX_1{d.screenX, d.screenY,  DepthOf(d) * (maxZ - minZ) + minZ,
+                         Rhw(d),    Diffuse(d), Specular(d),
+                         d.u,       d.v};
+}
+
 void QVEngine::Graphics_LoadTriangle(const QV_VERTEX_DATA* a, const QV_VERTEX_DATA* b,
                                      const QV_VERTEX_DATA* c) {
     if (batchTriangles >= kBatchTriangles) {
         LogMessage(QV_LOG_ERROR, "Graphics_LoadTriangle: the vertex batch is full");
         return;
     }
-    const float minZ = activeViewport ? activeViewport->minZ : 0.0f;
-    const float maxZ = activeViewport ? activeViewport->maxZ : 1.0f;
     D3DTLVERTEX_1* out = &batchVertices[batchTriangles * 3];
     for (const QV_VERTEX_DATA* d : {a, b, c}) {
-        *out++ = D3DTLVERTEX_1{d->screenX, d->screenY,  DepthOf(*d) * (maxZ - minZ) + minZ,
-                               Rhw(*d),    Diffuse(*d), Specular(*d),
-                               d->u,       d->v};
+        *out++ = PipelineVertex(*d);
     }
     ++batchTriangles;
 }

@@ -19,7 +19,7 @@ struct Registration {
     std::initializer_list<int32_t> slots;
 };
 
-const Registration kFirstFamily[] = {
+const Registration kMethods[] = {
     {QVEngine::LightFunc_WIRE, 0, {1}},
     {QVEngine::LightFunc_RENDERSTYLE, 0, {2}},
     {QVEngine::LightFunc_FLAT, 0, {3}},
@@ -52,6 +52,27 @@ const Registration kFirstFamily[] = {
     {QVEngine::LightFunc_TREES, 0, {132}},
     {QVEngine::LightFunc_XLIGHTMAPA, 1, {134}},
     {QVEngine::LightFunc_SPRITEFX, 1, {136}},
+    {QVEngine::LightFunc_GOURTEX_BUMP_ADD, 0, {96}},
+    {QVEngine::LightFunc_GOURTEX_BUMP_MOD, 0, {97}},
+    {QVEngine::LightFunc_GOURTEX_BUMP_MOD2X, 0, {98}},
+    {QVEngine::LightFunc_GOURTEX_BUMP_MOD4X, 0, {99}},
+    {QVEngine::LightFunc_RGBTEX_BUMP_ADD, 0, {100}},
+    {QVEngine::LightFunc_RGBTEX_BUMP_MOD, 0, {101}},
+    {QVEngine::LightFunc_RGBTEX_BUMP_MOD2X, 0, {102}},
+    {QVEngine::LightFunc_RGBTEX_BUMP_MOD4X, 0, {103}},
+    {QVEngine::LightFunc_TRANSTEX_BUMP_ADD, 0, {104}},
+    {QVEngine::LightFunc_LIGHTMAP_ADD_BUMP_ADD, 0, {105}},
+    {QVEngine::LightFunc_RIPPLE_BUMP, 0, {106}},
+    {QVEngine::LightFunc_GOURTEX_SpecularADD, 0, {107}},
+    {QVEngine::LightFunc_RGBTEX_SpecularADD, 0, {108}},
+    {QVEngine::LightFunc_GOURAUD_SpecularADD, 0, {109}},
+    {QVEngine::LightFunc_GOURTEX_MODULATE, 0, {110}},
+    {QVEngine::LightFunc_RGBTEX_MODULATE, 0, {111}},
+    {QVEngine::LightFunc_TEX_MODULATE, 0, {112}},
+    {QVEngine::LightFunc_TEX_BUMP_MOD, 0, {130}},
+    {QVEngine::LightFunc_TEX_BUMP_DOT3_MOD, 0, {131}},
+    {QVEngine::LightFunc_TEX_BLEND, 0, {133}},
+    {QVEngine::LightFunc_XTRANSGOURTEX, 1, {135}},
 };
 
 // The number of texture stages the device reports, within the engine's eight.
@@ -78,7 +99,7 @@ void QVEngine::InitializeRenderMethods() {
     std::fill(std::begin(renderMethods), std::end(renderMethods), nullptr);
     std::fill(std::begin(renderMethodAlpha), std::end(renderMethodAlpha), 0);
     std::fill(std::begin(renderMethodPasses), std::end(renderMethodPasses), 1);
-    for (const Registration& entry : kFirstFamily) {
+    for (const Registration& entry : kMethods) {
         for (const int32_t slot : entry.slots) {
             RegisterRenderMethod(slot, entry.method, entry.alpha);
         }

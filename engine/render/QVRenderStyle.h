@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace Quorvane {
 
@@ -55,6 +56,13 @@ public:
     QVRenderStyle();
 
     void SetActive() const;
+    // Writes the style as a chunked file; nothing happens when the file
+    // cannot be made.
+    void Save(const std::string& path) const;
+    // Reads a chunked style file: absent or truncated chunks leave their
+    // fields alone. False when the file cannot be opened or a chunk claims
+    // fewer bytes than its own header.
+    bool Load(const std::string& path);
     void AddRef() { ++refCount; }
     void DecRef() { --refCount; }
 

@@ -10,6 +10,8 @@ uniform vec4 uStageConstant[8];
 uniform vec4 uFog; // start, end, density
 uniform vec4 uFogColour;
 uniform float uAlphaRef; // 0..255
+uniform vec4 uBumpMatrix[8]; // 00, 01, 10, 11 of each stage
+uniform vec2 uBumpLuminance[8]; // scale, offset
 out vec4 fragColour;
 )";
 
@@ -112,24 +114,62 @@ std::string SamplerDeclarations(const ProgramKey& key) {
 
 // The coordinates a stage samples with: the sprite's own on point sprites,
 // else the stage's, divided per pixel by their last when projected.
+bool IsBump(uint8_t op) {
+    return op == D3DTOP_BUMPENVMAP || op == D3DTOP_BUMPENVMAPLUMINANCE;
+}
+
+// Whether the stage before reads a bump map that moves this stage's lookup.
+bool Bumped(const ProgramKey& key, UINT stage) {
+    return stage > 0 && IsBump(key.stages[stage - 1].colourOp);
+}
+
 std::string Coordinates(const ProgramKey& key, const StageKey& k, UINT stage) {
     if (key.pointSprite) {
         return "gl_PointCoord";
     }
     const std::string c = "vTex[" + std::to_string(stage) + "]";
     const char* used = k.sampler == 2 ? ".xy" : ".xyz";
+    std::string coordinates = c + used;
     if (k.projected && k.transformCount >= 2 && k.sampler != 4) {
-        return c + used + " / " + c + "." + "xyzw"[k.transformCount - 1];
+        coordinates += std::string(" / ") + c + "." + "xyzw"[k.transformCount - 1];
     }
-    return c + used;
+    if (Bumped(key, stage) && k.sampler == 2) {
+        return "(" + coordinates + ") + bumpOffset";
+    }
+    return coordinates;
+}
+
+// A bump stage: its texture's du, dv through the stage's matrix offset the
+// next stage's coordinates; the luminance form also scales that stage's
+// colour. The current colour passes on unchanged.
+std::string BumpStageText(const StageKey& k, UINT stage, const std::string& sample) {
+    const std::string n = std::to_string(stage);
+    std::string s = "    {\n" + sample;
+    s += "        vec4 m = uBumpMatrix[" + n + "];\n";
+    s += "        bumpOffset = vec2(tex" + n + ".r * m.x + tex" + n + ".g * m.z, tex" + n +
+         ".r * m.y + tex" + n + ".g * m.w);\n";
+    if (k.colourOp == D3DTOP_BUMPENVMAPLUMINANCE) {
+        s += "        bumpLuminance = clamp(tex" + n + ".b * uBumpLuminance[" + n +
+             "].x + uBumpLuminance[" + n + "].y, 0.0, 1.0);\n";
+    }
+    return s + "    }\n";
 }
 
 std::string StageText(const ProgramKey& key, const StageKey& k, UINT stage) {
     const std::string n = std::to_string(stage);
-    std::string s = "    {\n";
-    s += k.textured ? "        vec4 tex" + n + " = texture(uSampler" + n + ", " +
-                          Coordinates(key, k, stage) + ");\n"
-                    : "        vec4 tex" + n + " = vec4(1.0);\n";
+    std::string sample = k.textured ? "        vec4 tex" + n + " = texture(uSampler" + n + ", " +
+                                          Coordinates(key, k, stage) + ");\n"
+                                    : "        vec4 tex" + n + " = vec4(0.0);\n";
+    if (IsBump(k.colourOp)) {
+        return BumpStageText(k, stage, sample);
+    }
+    if (!k.textured) {
+        sample = "        vec4 tex" + n + " = vec4(1.0);\n";
+    }
+    if (Bumped(key, stage) && key.stages[stage - 1].colourOp == D3DTOP_BUMPENVMAPLUMINANCE) {
+        sample += "        tex" + n + ".rgb *= bumpLuminance;\n";
+    }
+    std::string s = "    {\n" + sample;
     const std::string colour =
         Operation(k.colourOp, Arg(k.colourArg1, stage, false), Arg(k.colourArg2, stage, false),
                   Arg(k.colourArg0, stage, false), stage, false);
@@ -213,6 +253,8 @@ bool SupportedStageOp(uint8_t op) {
     case D3DTOP_DOTPRODUCT3:
     case D3DTOP_MULTIPLYADD:
     case D3DTOP_LERP:
+    case D3DTOP_BUMPENVMAP:
+    case D3DTOP_BUMPENVMAPLUMINANCE:
         return true;
     default:
         return false;
@@ -222,6 +264,7 @@ bool SupportedStageOp(uint8_t op) {
 std::string FragmentProgramText(const ProgramKey& key) {
     std::string s = kFragmentHeader + VaryingBlock("in", "") + SamplerDeclarations(key);
     s += "void main() {\n    vec4 current = vDiffuse;\n    vec4 temp = vec4(0.0);\n";
+    s += "    vec2 bumpOffset = vec2(0.0);\n    float bumpLuminance = 1.0;\n";
     for (UINT i = 0; i < kStages && key.stages[i].colourOp; ++i) {
         s += StageText(key, key.stages[i], i);
     }

@@ -2,10 +2,12 @@
 
 #include "platform/d3d9/gl/GlApi.h"
 #include "platform/d3d9/gl/GlCaps.h"
+#include "platform/d3d9/gl/GlQuery.h"
 #include "platform/d3d9/memory/MemorySurface.h"
 #include "platform/win32/Log.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 namespace plat::gld3d {
@@ -38,6 +40,21 @@ HRESULT GlDevice::GetDeviceCaps(D3DCAPS9* caps) {
         FillGlCaps(*caps);
     }
     return hr;
+}
+
+HRESULT GlDevice::CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) {
+    if (type != D3DQUERYTYPE_OCCLUSION || !context_) {
+        return MemoryDevice::CreateQuery(type, query);
+    }
+    if (query) {
+        try {
+            *query = new GlOcclusionQuery(context_);
+        } catch (const std::bad_alloc&) {
+            *query = nullptr;
+            return E_OUTOFMEMORY;
+        }
+    }
+    return D3D_OK;
 }
 
 HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* params) {

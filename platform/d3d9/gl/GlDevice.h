@@ -44,6 +44,9 @@ public:
     HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface) override;
     HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                   DWORD stencil) override;
+    // Occlusion queries count the samples OpenGL draws; other kinds are the
+    // memory device's.
+    HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) override;
 
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT count) override;
     HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex,
@@ -72,7 +75,8 @@ private:
     // draws from buffers, the bound streams.
     HRESULT PrepareDraw(DrawInputs& inputs, bool bufferStreams);
 
-    std::unique_ptr<GlContext> context_;
+    // Shared with the queries made on it.
+    std::shared_ptr<GlContext> context_;
     uint32_t backBufferId_ = 0;
     std::unordered_map<uint32_t, std::shared_ptr<GlSurfaceTarget>> targets_;
     std::unordered_map<uint32_t, std::unique_ptr<GlDepthTarget>> depths_;

@@ -12,6 +12,12 @@ namespace plat::gld3d {
 namespace {
 
 constexpr size_t kStreamBytes = 8u << 20;
+constexpr UINT kFrequencyCount = 0x3FFFFFFFu;
+
+// A stream read once per instance instead of once per vertex.
+bool PerInstance(const plat::memd3d::DeviceState& state, UINT stream) {
+    return (state.streamFrequency[stream] & D3DSTREAMSOURCE_INSTANCEDATA) != 0;
+}
 
 GLenum Mode(D3DPRIMITIVETYPE type) {
     switch (type) {
@@ -39,6 +45,11 @@ unsigned MakeBuffer(GLenum target) {
 }
 
 } // namespace
+
+UINT InstanceCount(const plat::memd3d::DeviceState& state) {
+    const UINT setting = state.streamFrequency[0];
+    return (setting & D3DSTREAMSOURCE_INDEXEDDATA) ? std::max(setting & kFrequencyCount, 1u) : 1u;
+}
 
 UINT ElementCount(D3DPRIMITIVETYPE type, UINT primitives) {
     switch (type) {
@@ -129,11 +140,14 @@ bool GlDrawer::BindVertices(const DrawInputs& inputs, const DrawRange& range) {
     std::array<size_t, 16> placed{};
     uint32_t streamed = 0;
     uint16_t enabled = 0;
+    const UINT instances = InstanceCount(*inputs.state);
     for (uint8_t i = 0; i < inputs.layout.count; ++i) {
         const VertexAttribute& a = inputs.layout.attributes[i];
         const StreamInput& s = inputs.streams[a.stream];
-        const size_t begin = static_cast<size_t>(range.firstVertex) * s.stride;
-        const size_t size = static_cast<size_t>(range.vertexCount) * s.stride;
+        const bool perInstance = instances > 1 && PerInstance(*inputs.state, a.stream);
+        const size_t begin = perInstance ? 0 : static_cast<size_t>(range.firstVertex) * s.stride;
+        const size_t size =
+            static_cast<size_t>(perInstance ? instances : range.vertexCount) * s.stride;
         if (!s.bytes || s.stride == 0 || begin + size > s.length || size > kStreamBytes) {
             plat::Log("Direct3D (gl): draw reads past its vertex stream " +
                       std::to_string(a.stream));
@@ -153,6 +167,7 @@ bool GlDrawer::BindVertices(const DrawInputs& inputs, const DrawRange& range) {
             glVertexAttribPointer(a.slot, a.bgra ? GL_BGRA : a.components, a.glType,
                                   a.normalised ? GL_TRUE : GL_FALSE, stride, at);
         }
+        glVertexAttribDivisor(a.slot, perInstance ? 1 : 0);
         enabled = static_cast<uint16_t>(enabled | (1u << a.slot));
     }
     for (GLuint slot = 0; slot < kSlotCount; ++slot) {
@@ -203,23 +218,24 @@ HRESULT GlDrawer::Draw(const DrawInputs& inputs, const DrawRange& range) {
     SetUniforms(*program, *inputs.state, targetWidth_, targetHeight_);
     ApplyFixedStates(*inputs.state, inputs.layout.pretransformed);
     DrawBuffers(kFirstTarget);
-    Submit(range);
+    Submit(range, InstanceCount(*inputs.state));
     return D3D_OK;
 }
 
-void GlDrawer::Submit(const DrawRange& range) {
+void GlDrawer::Submit(const DrawRange& range, UINT instances) {
     const auto count = static_cast<GLsizei>(ElementCount(range.type, range.primitives));
+    const auto repeats = static_cast<GLsizei>(instances);
     if (!range.indices) {
-        glDrawArrays(Mode(range.type), 0, count);
+        glDrawArraysInstanced(Mode(range.type), 0, count, repeats);
         return;
     }
     const size_t indexBytes = range.wideIndices ? 4 : 2;
     const size_t at = Stream(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_, indexCursor_, range.indices,
                              indexBytes * static_cast<size_t>(count));
-    glDrawElementsBaseVertex(Mode(range.type), count,
-                             range.wideIndices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                             reinterpret_cast<const void*>(at),
-                             range.baseVertex - static_cast<GLint>(range.firstVertex));
+    glDrawElementsInstancedBaseVertex(Mode(range.type), count,
+                                      range.wideIndices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                                      reinterpret_cast<const void*>(at), repeats,
+                                      range.baseVertex - static_cast<GLint>(range.firstVertex));
 }
 
 } // namespace plat::gld3d

@@ -43,6 +43,9 @@ struct DrawRange {
     INT baseVertex = 0; // added to each index
 };
 
+// How many instances a draw repeats: stream 0's indexed-data count, else 1.
+UINT InstanceCount(const plat::memd3d::DeviceState& state);
+
 // Vertices (or indices) a primitive run reads.
 UINT ElementCount(D3DPRIMITIVETYPE type, UINT primitives);
 
@@ -79,7 +82,8 @@ private:
     bool BindVertices(const DrawInputs& inputs, const DrawRange& range);
     bool BindTextures(const DrawInputs& inputs, const ProgramKey& key);
     void UseProgram(const GlProgram& program);
-    void Submit(const DrawRange& range);
+    // Draws the range once per instance the device's stream frequencies ask.
+    void Submit(const DrawRange& range, UINT instances);
     // A draw with a vertex or a pixel shader bound (GlShadedDraw.cpp).
     HRESULT DrawShaded(const DrawInputs& inputs, const DrawRange& range);
     bool BindShaderTextures(const DrawInputs& inputs);

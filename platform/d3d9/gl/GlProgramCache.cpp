@@ -84,6 +84,8 @@ void LocateUniforms(GlProgram& p) {
     p.lightAttenuation = at("uLightAttenuation");
     p.lightCone = at("uLightCone");
     p.textureFactor = at("uTextureFactor");
+    p.bumpMatrix = at("uBumpMatrix");
+    p.bumpLuminance = at("uBumpLuminance");
     p.stageConstant = at("uStageConstant");
     p.fogColour = at("uFogColour");
     p.alphaRef = at("uAlphaRef");

@@ -16,7 +16,7 @@ struct GlProgram {
     int matPower = -1, ambient = -1, lightDiffuse = -1, lightSpecular = -1, lightAmbient = -1;
     int lightPosition = -1, lightDirection = -1, lightAttenuation = -1, lightCone = -1;
     int textureFactor = -1, stageConstant = -1, fogColour = -1, alphaRef = -1;
-    int point = -1, pointScale = -1;
+    int point = -1, pointScale = -1, bumpMatrix = -1, bumpLuminance = -1;
 };
 
 // A program of the stages' text, with a geometry stage when its text is not

@@ -135,7 +135,7 @@ HRESULT GlDrawer::DrawShaded(const DrawInputs& inputs, const DrawRange& range) {
     UploadConstants(inputs.pixelShader, state.pixelConstants, kPixelConstantBinding);
     ApplyFixedStates(state, inputs.layout.pretransformed && !inputs.vertexShader.code);
     DrawBuffers(program->targets);
-    Submit(range);
+    Submit(range, InstanceCount(*inputs.state));
     return D3D_OK;
 }
 

@@ -216,7 +216,10 @@ bool GlTextureCache::Bind(UINT unit, IDirect3DBaseTexture9* texture, const Sampl
                           unsigned rendered) {
     glActiveTexture(GL_TEXTURE0 + unit);
     if (rendered) {
+        // A drawn target has its one level: a mip filter must not leave it
+        // incomplete.
         glBindTexture(GL_TEXTURE_2D, rendered);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         ApplySampler(GL_TEXTURE_2D, sampler);
         return true;
     }

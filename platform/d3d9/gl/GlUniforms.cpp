@@ -117,6 +117,24 @@ void Points(const GlProgram& p, const plat::memd3d::DeviceState& state, UINT vie
                 AsFloat(r[D3DRS_POINTSCALE_C]));
 }
 
+// The bump-environment matrix, luminance scale and offset of every stage.
+void BumpStages(const GlProgram& p, const plat::memd3d::DeviceState& state) {
+    if (p.bumpMatrix < 0) {
+        return;
+    }
+    std::array<Vec4, kStages> matrices{};
+    std::array<float, kStages * 2> luminance{};
+    for (UINT i = 0; i < kStages; ++i) {
+        const auto& s = state.stage[i];
+        matrices[i] = {AsFloat(s[D3DTSS_BUMPENVMAT00]), AsFloat(s[D3DTSS_BUMPENVMAT01]),
+                       AsFloat(s[D3DTSS_BUMPENVMAT10]), AsFloat(s[D3DTSS_BUMPENVMAT11])};
+        luminance[i * 2] = AsFloat(s[D3DTSS_BUMPENVLSCALE]);
+        luminance[i * 2 + 1] = AsFloat(s[D3DTSS_BUMPENVLOFFSET]);
+    }
+    glUniform4fv(p.bumpMatrix, kStages, matrices[0].data());
+    glUniform2fv(p.bumpLuminance, kStages, luminance.data());
+}
+
 } // namespace
 
 D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
@@ -148,6 +166,7 @@ void SetUniforms(const GlProgram& p, const plat::memd3d::DeviceState& state, UIN
                 AsFloat(state.render[D3DRS_FOGDENSITY]), 0.0f);
     Packed(p.fogColour, state.render[D3DRS_FOGCOLOR]);
     Packed(p.textureFactor, state.render[D3DRS_TEXTUREFACTOR]);
+    BumpStages(p, state);
     glUniform1f(p.alphaRef, static_cast<float>(state.render[D3DRS_ALPHAREF] & 0xFF));
     if (p.clipPlane >= 0) {
         glUniform4fv(p.clipPlane, 6, state.clipPlanes[0].data());

@@ -48,6 +48,7 @@ void HubPipeline::Attach(IDirect3DDevice9* device) {
     viewport.centreX = viewport.centreY = 32.0f;
     viewport.halfWidth = viewport.halfHeight = 32.0f;
     viewport.width = viewport.height = 64.0f;
+    viewport.right = viewport.bottom = 64;
     viewport.minZ = 0.0f;
     viewport.maxZ = 1.0f;
     QV.activeViewport = &viewport;

@@ -126,7 +126,8 @@ TEST_F(GlDeviceTest, CapabilitiesComeFromTheOpenGLContextNotTheScript) {
     EXPECT_GE(caps.MaxPointSize, 64.0f);
     EXPECT_EQ(caps.NumSimultaneousRTs, 4u);
     EXPECT_TRUE(caps.TextureOpCaps & (1u << (D3DTOP_LERP - 1)));
-    EXPECT_FALSE(caps.TextureOpCaps & (1u << (D3DTOP_BUMPENVMAP - 1)));
+    EXPECT_TRUE(caps.TextureOpCaps & (1u << (D3DTOP_BUMPENVMAP - 1)));
+    EXPECT_FALSE(caps.TextureOpCaps & (1u << (D3DTOP_PREMODULATE - 1)));
     // The Direct3D object answers the same before any device exists.
     EXPECT_EQ(std::memcmp(&before, &caps, sizeof caps), 0);
 }
