@@ -44,6 +44,14 @@ struct BattleMap {
     std::string csvFile;
     std::string grayscaleFile;
     Quorvane::QVCamera* camera = nullptr;
+    // The "worldwrap" option: 0 stops the terrain and entities wrapping.
+    int32_t worldWrap = 1;
+    // Far clip distance and far edge of the view quad (world units).
+    int32_t viewDistance = 75000;
+    // Half the side of the terrain window the engine draws (grid points).
+    int32_t terrainViewSize = 256;
+    // The "objects" debug setting: 0 hides every map object.
+    int32_t showObjects = 1;
     // Null when the level has no terrain.
     Quorvane::QVTerrain* terrain = nullptr;
 
