@@ -1,4 +1,6 @@
 #include "engine/core/QVEngine.h"
+#include "engine/scene/QVCamera.h"
+#include "game/app/world/WorldFrame.h"
 #include "game/foundation/log/SyncLog.h"
 #include "tests/support/MapFixture.h"
 
@@ -211,6 +213,45 @@ TEST_F(MapSettingsTest, TerrainGridRefusesAnEmptyWidth) {
     EXPECT_EQ(GridWidth, 64);
     EXPECT_EQ(TheMap.cells.size(), 64u * 64u);
     EXPECT_EQ(CountInLog("Terrain grid of width"), 2);
+}
+
+TEST_F(MapSettingsTest, LevelLoadedTakesFogSkyAndLodFromTheMapIni) {
+    Write("Maps\\lvl.ini", "[MapPerf]\nLOD1=100\nLOD4=3\n[Defaults]\nFogR=300\nFogNear=700\n"
+                           "FogFar=9000\nSkyAlpha=99\nSkyCubeB=5\n");
+    Quorvane::QVCamera camera;
+    TheMap.camera = &camera;
+    TheMap.mapName = "lvl";
+    TheMap.worldWrap = 0;
+    UnitsPerYard = FixedPos::FromDouble(2.5);
+    OnLevelLoaded();
+    const Quorvane::QV_GameEngineSettings& level = QV.gameEngine.projectSettings.settings;
+    EXPECT_EQ(TheMap.skyMode, 4);
+    EXPECT_EQ(level.fogColour[0], 300 & 0xFF);
+    EXPECT_EQ(level.fogColour[1], 192);
+    EXPECT_EQ(level.fogNear, 700.0f);
+    EXPECT_EQ(level.fogFar, 9000.0f);
+    EXPECT_EQ(level.fogEnable, 1);
+    EXPECT_EQ(level.skyCubeColour[2], 5);
+    EXPECT_EQ(level.noWrap, 1);
+    EXPECT_EQ(level.skipShadowPages, 1);
+    EXPECT_EQ(level.terrainViewSize, 256);
+    EXPECT_EQ(QV.gameEngine.lodDistance[0], 250.0f);
+    EXPECT_EQ(QV.gameEngine.lodDistance[1], 10000.0f);
+    EXPECT_EQ(QV.gameEngine.lodDistance[3], 7.5f);
+    EXPECT_EQ(TheMap.dayFogNear, 700);
+    EXPECT_EQ(TheMap.dayFogColor[0], 44);
+    EXPECT_EQ(TheMap.daySkyAlpha, 99);
+    EXPECT_EQ(TheMap.savedFogFar, 9000.0f);
+    EXPECT_EQ(camera.farClip, 75000.0f);
+
+    IsCampaignMap = 1;
+    TheMap.worldWrap = 1;
+    OnLevelLoaded();
+    EXPECT_EQ(TheMap.viewDistance, 100000);
+    EXPECT_EQ(camera.farClip, 100000.0f);
+    EXPECT_EQ(level.noWrap, 1);
+    QV.gameEngine.projectSettings = Quorvane::QV_ProjectSettings{};
+    TheMap.camera = nullptr;
 }
 
 } // namespace
