@@ -11,10 +11,6 @@ namespace {
 // Restore attempts 10 ms apart before a lost buffer is given up.
 constexpr int kRestoreAttempts = 100;
 
-float YardsToFloat(FixedPos yards) {
-    return static_cast<float>(static_cast<double>(yards.raw) / FixedPos::One);
-}
-
 } // namespace
 
 void (*CSound::sleepFunction)(DWORD) = Sleep;
@@ -174,8 +170,8 @@ void CSound::Set3DParameters(int32_t number, const FixedVec3& position) {
         DS3DBUFFER parameters{};
         parameters.dwSize = sizeof(DS3DBUFFER);
         buffer3d->GetAllParameters(&parameters);
-        parameters.vPosition = {YardsToFloat(position.x), YardsToFloat(position.height),
-                                YardsToFloat(position.y)};
+        parameters.vPosition = {FixedPos::ToFloat(position.x), FixedPos::ToFloat(position.height),
+                                FixedPos::ToFloat(position.y)};
         parameters.flMinDistance = static_cast<float>(minDistance);
         parameters.flMaxDistance = static_cast<float>(maxDistance);
         parameters.dwMode = DS3DMODE_NORMAL;

@@ -18,15 +18,11 @@ bool IsBound(const SfxSlot& slot) {
     return slot.entry && slot.owner;
 }
 
-FixedPos FloatToFixed(float value) {
-    return FixedPos::FromRaw(static_cast<int64_t>(static_cast<double>(value) * FixedPos::One));
-}
-
 // An engine position (x, height, z) in yards.
 FixedVec3 YardsOf(const float* engine) {
-    return {FixedDiv(FloatToFixed(engine[0]), UnitsPerYard),
-            FixedDiv(FloatToFixed(engine[1]), UnitsPerYard),
-            FixedDiv(FloatToFixed(engine[2]), UnitsPerYard)};
+    return {FixedDiv(FixedPos::FromFloat(engine[0]), UnitsPerYard),
+            FixedDiv(FixedPos::FromFloat(engine[1]), UnitsPerYard),
+            FixedDiv(FixedPos::FromFloat(engine[2]), UnitsPerYard)};
 }
 
 // Squared distance in whole yards, summed in 64 bits.

@@ -10,14 +10,6 @@ namespace {
 // Exclusive cooperative level.
 constexpr DWORD kExclusiveLevel = 3;
 
-FixedPos FloatToFixed(float value) {
-    return FixedPos::FromRaw(static_cast<int64_t>(static_cast<double>(value) * FixedPos::One));
-}
-
-float FixedToFloat(FixedPos value) {
-    return static_cast<float>(static_cast<double>(value.raw) / FixedPos::One);
-}
-
 } // namespace
 
 SoundDevice::~SoundDevice() {
@@ -127,8 +119,8 @@ int32_t SoundDevice::PlayInstance(const std::optional<FixedVec3>& position, int3
         DS3DLISTENER current{};
         current.dwSize = sizeof(DS3DLISTENER);
         listener->GetAllParameters(&current);
-        at = {FloatToFixed(current.vPosition.x), FloatToFixed(current.vPosition.y),
-              FloatToFixed(current.vPosition.z)};
+        at = {FixedPos::FromFloat(current.vPosition.x), FixedPos::FromFloat(current.vPosition.y),
+              FixedPos::FromFloat(current.vPosition.z)};
     }
     const int32_t number = sound->Play3D(loop, at);
     return number < 0 ? -1 : id / 1000 * 1000 + number;
@@ -158,8 +150,8 @@ void SoundDevice::SetListener(const FixedVec3& position, const D3DVECTOR& front,
     if (!listener) {
         return;
     }
-    listener->SetPosition(FixedToFloat(position.x), FixedToFloat(position.height),
-                          FixedToFloat(position.y), DS3D_DEFERRED);
+    listener->SetPosition(FixedPos::ToFloat(position.x), FixedPos::ToFloat(position.height),
+                          FixedPos::ToFloat(position.y), DS3D_DEFERRED);
     listener->SetOrientation(front.x, front.y, front.z, top.x, top.y, top.z, DS3D_DEFERRED);
     listener->CommitDeferredSettings();
 }

@@ -2,7 +2,6 @@
 #include "engine/scene/QVCamera.h"
 #include "game/app/world/MapSettings.h"
 #include "game/app/world/WorldFrame.h"
-#include "game/foundation/files/FileSearch.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/log/SyncLog.h"
 #include "game/foundation/system/GameGlobals.h"
@@ -10,17 +9,6 @@
 #include "game/map/BattleMap.h"
 
 namespace {
-
-IniMap LevelIni(const std::string& mapName) {
-    IniMap ini;
-    FileSearch search;
-    MakeFileSearch(nullptr, (mapName + ".ini").c_str(), search, "Maps\\", 0);
-    CWMemFile file;
-    if (search.NextFile(file, true, nullptr)) {
-        ParseIni(file, ini);
-    }
-    return ini;
-}
 
 void LogResourceCounts(const char* step) {
     MpLog(
@@ -50,7 +38,7 @@ void OnLevelLoaded() {
     Quorvane::QV_GameEngineSettings& level = engine.projectSettings.settings;
     map.skyMode = 4;
     LogResourceCounts("ZELKLOAD1");
-    const IniMap ini = LevelIni(map.mapName);
+    const IniMap ini = ReadMapIni(map.mapName);
     QV.SetMultisampling(1);
     level.terrainViewSize = map.terrainViewSize;
     level.noWrap = map.worldWrap == 0 || IsCampaignMap != 0 ? 1 : 0;

@@ -17,18 +17,6 @@ namespace {
 MapLevelLink engineLink;
 MapLevelLink* activeLink = &engineLink;
 
-// The last copy of the map's INI file in "Maps\" over all content sources.
-IniMap ReadMapIni(const std::string& mapName) {
-    IniMap ini;
-    FileSearch search;
-    MakeFileSearch(nullptr, (mapName + ".ini").c_str(), search, "Maps\\", 0);
-    CWMemFile file;
-    if (search.NextFile(file, true, nullptr)) {
-        ParseIni(file, ini);
-    }
-    return ini;
-}
-
 std::string IniText(const IniMap& ini, const char* section, const char* key) {
     std::string value;
     IniGetString(ini, section, key, "", value);
@@ -102,6 +90,17 @@ void TakeTerrainMeasures(BattleMap& map) {
 }
 
 } // namespace
+
+IniMap ReadMapIni(const std::string& mapName) {
+    IniMap ini;
+    FileSearch search;
+    MakeFileSearch(nullptr, (mapName + ".ini").c_str(), search, "Maps\\", 0);
+    CWMemFile file;
+    if (search.NextFile(file, true, nullptr)) {
+        ParseIni(file, ini);
+    }
+    return ini;
+}
 
 bool MapLevelLink::LoadLevel(const std::string& path) {
     Log("Level %s not loaded: the engine's level loading is not built yet", path.c_str());

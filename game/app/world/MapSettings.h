@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/foundation/fixed/FixedVec.h"
+#include "game/foundation/tables/IniMap.h"
 
 #include <cstdint>
 #include <string>
@@ -49,6 +50,9 @@ MapLevelLink& ActiveMapLevelLink();
 // Makes `link` the active one (null restores the engine's); returns the old one.
 MapLevelLink* InstallMapLevelLink(MapLevelLink* link);
 
+// The last copy of the map's INI file ("Maps\" over all content sources);
+// empty when there is none.
+IniMap ReadMapIni(const std::string& mapName);
 // Reads the map's settings, loads its level and fills the map's settings
 // fields and the globals above; false when the name would leave "Maps\".
 bool LoadMapSettings(const std::string& mapName, BattleMap& map);

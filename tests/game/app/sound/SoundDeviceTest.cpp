@@ -121,14 +121,7 @@ TEST_F(SoundTest, PlaysWithoutAPositionStartAtTheListener) {
     const int32_t instance = GameSoundDevice->PlayInstance(std::nullopt, id, true);
     ASSERT_EQ(instance, 0);
     GameSoundDevice->SetListener(at, D3DVECTOR{0, 0, 1}, D3DVECTOR{0, 1, 0});
-    IDirectSound3DBuffer* buffer3d = nullptr;
-    ASSERT_EQ(GameSoundDevice->sounds[0]->buffers[0]->QueryInterface(
-                  IID_IDirectSound3DBuffer, reinterpret_cast<void**>(&buffer3d)),
-              S_OK);
-    DS3DBUFFER parameters{};
-    parameters.dwSize = sizeof(parameters);
-    buffer3d->GetAllParameters(&parameters);
-    buffer3d->Release();
+    const DS3DBUFFER parameters = BufferParameters(GameSoundDevice->sounds[0]->buffers[0]);
     EXPECT_FLOAT_EQ(parameters.vPosition.x, 3.0f);
     EXPECT_FLOAT_EQ(parameters.vPosition.y, 4.0f);
     EXPECT_FLOAT_EQ(parameters.vPosition.z, -5.0f);

@@ -90,15 +90,8 @@ TEST_F(SoundEffectsTest, OneShotPlaysAtTheMapPointInYards) {
     SfxEntry* click = Sfx.table.at("CLICK").get();
     ASSERT_TRUE(PlaySfx(click, FixedVec2::FromInts(320, 160), 48.0f));
     CSound& sound = *GameSoundDevice->sounds.at(static_cast<size_t>(click->soundId / 1000));
-    IDirectSound3DBuffer* buffer3d = nullptr;
-    ASSERT_EQ(sound.buffers[0]->QueryInterface(IID_IDirectSound3DBuffer,
-                                               reinterpret_cast<void**>(&buffer3d)),
-              S_OK);
     UpdateSfxListener(); // commits the deferred position
-    DS3DBUFFER parameters{};
-    parameters.dwSize = sizeof(parameters);
-    buffer3d->GetAllParameters(&parameters);
-    buffer3d->Release();
+    const DS3DBUFFER parameters = BufferParameters(sound.buffers[0]);
     EXPECT_FLOAT_EQ(parameters.vPosition.x, 20.0f);
     EXPECT_FLOAT_EQ(parameters.vPosition.y, 3.0f);
     EXPECT_FLOAT_EQ(parameters.vPosition.z, 10.0f);

@@ -71,6 +71,20 @@ protected:
         }
         return samples;
     }
+    // The buffer's committed 3-D parameters.
+    static DS3DBUFFER BufferParameters(IDirectSoundBuffer* buffer) {
+        DS3DBUFFER parameters{};
+        parameters.dwSize = sizeof(parameters);
+        IDirectSound3DBuffer* buffer3d = nullptr;
+        EXPECT_EQ(
+            buffer->QueryInterface(IID_IDirectSound3DBuffer, reinterpret_cast<void**>(&buffer3d)),
+            S_OK);
+        if (buffer3d) {
+            buffer3d->GetAllParameters(&parameters);
+            buffer3d->Release();
+        }
+        return parameters;
+    }
     std::string LogText() const {
         std::ifstream in(dir.path() + "/game.log", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
