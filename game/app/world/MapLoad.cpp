@@ -26,6 +26,10 @@ std::string IniText(const IniMap& ini, const char* section, const char* key) {
 // The path of the last copy of the level library in "Maps\"; the name itself
 // when none is found, empty when it would leave the folder.
 std::string FindLevel(const std::string& name) {
+    if (name.empty()) {
+        Log("The map names no level library");
+        return {};
+    }
     if (!IsContentRelativeName(name)) {
         Log("Level file %s refused: it leaves the Maps folder", name.c_str());
         return {};

@@ -254,4 +254,21 @@ TEST_F(MapSettingsTest, LevelLoadedTakesFogSkyAndLodFromTheMapIni) {
     TheMap.camera = nullptr;
 }
 
+TEST_F(MapSettingsTest, TheDemoMapFadesBetweenFarApartDayAndNightFog) {
+    GameFolder = std::string(VUX_CONTENT_DIR) + "/";
+    ScanContentSources(false, true);
+    ASSERT_TRUE(LoadMapSettings("demo", TheMap));
+    OnLevelLoaded();
+    EXPECT_EQ(UnitsPerYard, FixedPos::FromInt(2));
+    EXPECT_EQ(TheMap.dayFogFar, 90000);
+    EXPECT_EQ(TheMap.nightFogFar, 6000);
+    CurrentGameTime = 0;
+    BeginSunset(TheMap);
+    CurrentGameTime = TheMap.skyEnd / 2;
+    StepSkyTransition(TheMap);
+    EXPECT_EQ(QV.gameEngine.projectSettings.settings.fogFar, 48000.0f);
+    CurrentGameTime = 0;
+    QV.gameEngine.projectSettings = Quorvane::QV_ProjectSettings{};
+}
+
 } // namespace
