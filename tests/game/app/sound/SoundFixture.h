@@ -13,6 +13,7 @@
 #include "game/foundation/tables/IniMap.h"
 #include "game/foundation/tables/RuleDefines.h"
 #include "platform/win32/Clock.h"
+#include "tests/support/LogCount.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestAudioFiles.h"
 
@@ -85,18 +86,8 @@ protected:
         }
         return parameters;
     }
-    std::string LogText() const {
-        std::ifstream in(dir.path() + "/game.log", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    int CountInLog(const std::string& text) const {
-        const std::string log = LogText();
-        int n = 0;
-        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
-            ++n;
-        }
-        return n;
-    }
+    std::string LogText() const { return logcount::FileText(dir.path() + "/game.log"); }
+    int CountInLog(const std::string& text) const { return logcount::CountIn(LogText(), text); }
 
     static inline int sleeps = 0;
     TempDir dir;
