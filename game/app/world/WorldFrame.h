@@ -42,3 +42,13 @@ void ClampCameraHeight();
 // At the end of every read of a level's information: the map INI's fog, sky
 // and LOD settings go to the engine and the daylight values to the map.
 void OnLevelLoaded();
+
+// Starts the engine and its world layer for a window of width x height
+// (updated to the size chosen) with the display mode of `modeIndex` (-1 when
+// the command line gave the size): the game camera, the default light, the
+// viewport, the level-loaded callback, and the loader of ".vux" packages.
+void InitWorldEngine(int32_t& width, int32_t& height, int32_t modeIndex);
+// A new game camera for a view of width x height, made the active one.
+void CreateGameCamera(int32_t width, int32_t height);
+// The default light, listed with the world's lights as the map's sun light.
+void AddDefaultLight();
