@@ -125,6 +125,12 @@ Quorvane::QVMaterial* MapLevelLink::SkyDomeMaterial() {
     return nullptr;
 }
 
+void MapLevelLink::FreeUnitRenderer() {}
+
+void MapLevelLink::FreeLevel() {
+    Log("No level to free: the engine's level loading is not built yet");
+}
+
 MapLevelLink& ActiveMapLevelLink() {
     return *activeLink;
 }

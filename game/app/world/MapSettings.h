@@ -44,6 +44,9 @@ public:
     virtual void InitUnitRenderer();
     // The first material of the sky dome's model; null without a sky dome.
     virtual Quorvane::QVMaterial* SkyDomeMaterial();
+    // Frees the unit renderer and the level.
+    virtual void FreeUnitRenderer();
+    virtual void FreeLevel();
 };
 
 MapLevelLink& ActiveMapLevelLink();

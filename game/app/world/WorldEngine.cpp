@@ -1,6 +1,7 @@
 #include "engine/core/QVEngine.h"
 #include "engine/scene/QVCamera.h"
 #include "game/app/gui/CQKVBaseMgr.h"
+#include "game/app/world/MapSettings.h"
 #include "game/app/world/WorldFrame.h"
 #include "game/foundation/files/PackageLoader.h"
 #include "game/foundation/log/GameLog.h"
@@ -67,4 +68,39 @@ void InitWorldEngine(int32_t& width, int32_t& height, int32_t modeIndex) {
     if (!RegisterPackageLoader(QV.fileSystem)) {
         Log("The engine does not read \".vux\" packages");
     }
+}
+
+namespace {
+
+// Every resource type, in the order the level's objects are freed (23 twice).
+constexpr int32_t kFreeOrder[] = {4, 12, 24, 21, 20, 19, 18, 11, 22, 23, 10, 17, 23, 14,
+                                  5, 6,  8,  16, 15, 2,  3,  7,  0,  1,  9,  13, 25, 26};
+
+} // namespace
+
+void FreeLevelWorld() {
+    if (TheMap.aiGrid) {
+        Log("The AI tile grid is not built yet; it is left to its owner");
+    }
+    TheMap.roadPoints.reset();
+    TheMap.cells.clear();
+    TheMap.coarseCells.clear();
+    TheMap.cellObjects.clear();
+    ActiveMapLevelLink().FreeUnitRenderer();
+    ActiveMapLevelLink().FreeLevel();
+    // The sun and the default light it replaced both go.
+    Quorvane::QVLightList& lights = QV.gameEngine.lights;
+    while (lights.GetCount() > 0) {
+        lights.RemoveLight(lights.GetLight(0));
+    }
+    TheMap.aiGrid = nullptr;
+    TheMap.sunLight = nullptr;
+    TheMap.terrain = nullptr;
+    TheMap.collisionObjs.clear();
+    for (const int32_t kind : kFreeOrder) {
+        QV.DeleteAllResource(static_cast<Quorvane::QV_RESOURCE_TYPE>(kind));
+    }
+    CreateGameCamera(QV.gameEngine.viewWidth, QV.gameEngine.viewHeight);
+    QV.spriteEffect = nullptr;
+    AddDefaultLight();
 }

@@ -48,6 +48,9 @@ void OnLevelLoaded();
 // the command line gave the size): the game camera, the default light, the
 // viewport, the level-loaded callback, and the loader of ".vux" packages.
 void InitWorldEngine(int32_t& width, int32_t& height, int32_t modeIndex);
+// Frees the level's world objects and the map's grids and leaves a fresh
+// camera and default light as the only ones.
+void FreeLevelWorld();
 // A new game camera for a view of width x height, made the active one.
 void CreateGameCamera(int32_t width, int32_t height);
 // The default light, listed with the world's lights as the map's sun light.
