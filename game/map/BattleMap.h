@@ -15,8 +15,23 @@
 
 namespace Quorvane {
 class QVCamera;
+class QVLight;
+class QVMaterial;
 class QVTerrain;
 } // namespace Quorvane
+
+// The AI tile grid; built by the map code.
+class CHex;
+
+// One square of the coarse grid, 16384 world units on a side.
+struct CoarseCell {
+    // (x0, y0), (x0, y1), (x1, y1), (x1, y0).
+    FixedVec2 corners[4] = {};
+    // Set each battle frame when the cell touches the view quad.
+    uint8_t visible = 0;
+    // Map decoration items registered in the cell.
+    std::vector<void*> items;
+};
 
 // Road points are cells with kind bits: 1 road brush, 2 water brush (0x80),
 // 4 fort, 0x10 cover of 30 or more.
@@ -41,9 +56,61 @@ struct BattleMap {
     std::vector<std::unique_ptr<CollisionObj>> collisionObjs;
     // Cell key cx x 100000 + cy -> object indices in registration order.
     std::unordered_map<int32_t, std::vector<uint16_t>> cellObjects;
+    std::string mapName;
     std::string csvFile;
     std::string grayscaleFile;
+    std::string minimapFile;
+    std::vector<std::string> roadMaps;
+    // Check value of the map's files, compared by the multiplayer join.
+    uint64_t mapSum = 0;
+    CHex* aiGrid = nullptr;
+    // CoarseGridSize x CoarseGridSize cells, cell (cx, cy) at cx x size + cy.
+    std::vector<CoarseCell> coarseCells;
+    int32_t hudMode = 0;
+    int32_t hudToggle = 1;
+    // Night values and transition lengths (minutes) from the map settings;
+    // the night fog colour is one grey level.
+    int32_t nightFogNear = 0;
+    int32_t nightFogFar = 0;
+    int32_t nightFogColor = 0;
+    int32_t sunsetMinutes = 0;
+    int32_t nightSkyAlpha = 0;
+    int32_t sunriseMinutes = 0;
+    Quorvane::QVLight* sunLight = nullptr;
+    // The first material of the sky dome's model; null without a sky dome.
+    Quorvane::QVMaterial* skyMaterial = nullptr;
+    // Ticks until the next sky transition step.
+    int32_t skyStepCountdown = 0;
+    // Point near which the camera stays; null = no leash.
+    const FixedVec2* leashTarget = nullptr;
+    // Largest distance of the camera from leashTarget (0 = no leash), and
+    // its square.
+    FixedPos leashRadius;
+    FixedPos leashRadiusSq;
+    // Daylight fog (world units, colour 0-255) and sky alpha of the level.
+    int32_t dayFogNear = 0;
+    int32_t dayFogFar = 0;
+    int32_t dayFogColor[3] = {};
+    int32_t daySkyAlpha = 0;
+    // 1 sunset running, 2 sunrise running, 4 day, 8 night; 0 before a level.
+    uint8_t skyMode = 0;
+    // The fog distances last applied (saved with the game).
+    float savedFogNear = 0.0f;
+    float savedFogFar = 0.0f;
+    // Game times at which the running transition started and ends.
+    int32_t skyStart = 0;
+    int32_t skyEnd = 0;
+    // The view toggle: no terrain, sky, water or map objects while set.
+    uint8_t plainView = 0;
     Quorvane::QVCamera* camera = nullptr;
+    // The "worldwrap" option: 0 stops the terrain and entities wrapping.
+    int32_t worldWrap = 1;
+    // Far clip distance and far edge of the view quad (world units).
+    int32_t viewDistance = 75000;
+    // Half the side of the terrain window the engine draws (grid points).
+    int32_t terrainViewSize = 256;
+    // The "objects" debug setting: 0 hides every map object.
+    int32_t showObjects = 1;
     // Null when the level has no terrain.
     Quorvane::QVTerrain* terrain = nullptr;
 

@@ -154,6 +154,8 @@ public:
     virtual HRESULT Stop() = 0;
     virtual HRESULT Unlock(void* first, DWORD firstBytes, void* second, DWORD secondBytes) = 0;
     virtual HRESULT Restore() = 0;
+    // The mix format; the primary buffer's only.
+    virtual HRESULT SetFormat(const WAVEFORMATEX* format) = 0;
 };
 using IDirectSoundBuffer8 = IDirectSoundBuffer;
 
@@ -203,3 +205,9 @@ using IDirectSound = IDirectSound8;
 // Opens the default output (OpenAL's null driver where no sound card exists).
 // `device` must be null: only the default device is offered.
 HRESULT DirectSoundCreate8(const GUID* device, IDirectSound8** out, IUnknown* outer);
+
+// Loses a buffer made by the device above, as when another program takes the
+// sound card: its status says lost, Lock and Play fail with DSERR_BUFFERLOST,
+// and Restore answers DSERR_BUFFERLOST `failedRestores` times before it
+// succeeds; a restored buffer holds silence until it is written again.
+void LoseSoundBuffer(IDirectSoundBuffer* buffer, int failedRestores);

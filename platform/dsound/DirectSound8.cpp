@@ -106,3 +106,8 @@ HRESULT DirectSoundCreate8(const GUID* device, IDirectSound8** out, IUnknown* ou
     *out = new DirectSound8(std::move(context));
     return DS_OK;
 }
+
+void LoseSoundBuffer(IDirectSoundBuffer* buffer, int failedRestores) {
+    if (auto* secondary = dynamic_cast<plat::SoundBuffer*>(buffer))
+        secondary->Lose(failedRestores);
+}

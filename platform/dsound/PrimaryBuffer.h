@@ -29,6 +29,10 @@ public:
     HRESULT Stop() override { return DS_OK; }
     HRESULT Unlock(void*, DWORD, void*, DWORD) override { return DSERR_INVALIDCALL; }
     HRESULT Restore() override { return DS_OK; }
+    // OpenAL mixes on its own; a valid PCM format is taken as a hint.
+    HRESULT SetFormat(const WAVEFORMATEX* format) override {
+        return format && format->wFormatTag == WAVE_FORMAT_PCM ? DS_OK : DSERR_INVALIDPARAM;
+    }
 
     HRESULT GetAllParameters(DS3DLISTENER* parameters) override;
     HRESULT SetPosition(float x, float y, float z, DWORD apply) override;

@@ -171,11 +171,34 @@ HRESULT SoundBuffer::GetStatus(DWORD* status) {
     ALint state = AL_INITIAL;
     alGetSourcei(source_, AL_SOURCE_STATE, &state);
     *status = state == AL_PLAYING ? DSBSTATUS_PLAYING | (looping_ ? DSBSTATUS_LOOPING : 0) : 0;
+    if (lost_)
+        *status |= DSBSTATUS_BUFFERLOST;
+    return DS_OK;
+}
+
+void SoundBuffer::Lose(int failedRestores) {
+    alSourceStop(source_);
+    lost_ = true;
+    failedRestores_ = failedRestores;
+}
+
+HRESULT SoundBuffer::Restore() {
+    if (!lost_)
+        return DS_OK;
+    if (failedRestores_ > 0) {
+        --failedRestores_;
+        return DSERR_BUFFERLOST;
+    }
+    lost_ = false;
+    std::fill(data_->bytes.begin(), data_->bytes.end(), uint8_t{0});
+    data_->Upload();
     return DS_OK;
 }
 
 HRESULT SoundBuffer::Lock(DWORD offset, DWORD bytes, void** first, DWORD* firstBytes, void** second,
                           DWORD* secondBytes, DWORD flags) {
+    if (lost_)
+        return DSERR_BUFFERLOST;
     const DWORD size = static_cast<DWORD>(data_->bytes.size());
     if (flags & DSBLOCK_FROMWRITECURSOR)
         GetCurrentPosition(nullptr, &offset);
@@ -214,6 +237,8 @@ void SoundBuffer::AttachCurrentData() {
 HRESULT SoundBuffer::Play(DWORD reserved, DWORD, DWORD flags) {
     if (reserved != 0)
         return DSERR_INVALIDPARAM;
+    if (lost_)
+        return DSERR_BUFFERLOST;
     alGetError();
     AttachCurrentData();
     looping_ = (flags & DSBPLAY_LOOPING) != 0;

@@ -46,7 +46,8 @@ public:
     HRESULT SetFrequency(DWORD frequency) override;
     HRESULT Stop() override;
     HRESULT Unlock(void* first, DWORD firstBytes, void* second, DWORD secondBytes) override;
-    HRESULT Restore() override { return DS_OK; }
+    HRESULT Restore() override;
+    HRESULT SetFormat(const WAVEFORMATEX*) override { return DSERR_INVALIDCALL; }
 
     HRESULT GetAllParameters(DS3DBUFFER* parameters) override;
     HRESULT SetAllParameters(const DS3DBUFFER* parameters, DWORD apply) override;
@@ -61,6 +62,10 @@ public:
     HRESULT Set(REFGUID set, ULONG id, void* instance, ULONG instanceLength, void* data,
                 ULONG dataLength) override;
     HRESULT QuerySupport(REFGUID set, ULONG id, ULONG* support) override;
+
+    // Loses the buffer as a device does when another program takes it over;
+    // Restore answers DSERR_BUFFERLOST `failedRestores` times first.
+    void Lose(int failedRestores);
 
     // Called by the world.
     void CommitDeferred();
@@ -92,6 +97,8 @@ private:
     DS3DBUFFER params_{};
     DS3DBUFFER pending_{};
     bool dirty_ = false;
+    bool lost_ = false;
+    int failedRestores_ = 0;
 };
 
 } // namespace plat

@@ -38,13 +38,18 @@ WAVEFORMATEX ReadFormat(const uint8_t* p) {
 WaveData Finish(const WAVEFORMATEX& format, bool haveFormat, size_t offset, uint32_t size) {
     if (!haveFormat)
         return Refuse("the data chunk comes before any format chunk");
-    if (format.wFormatTag != WAVE_FORMAT_PCM)
-        return Refuse("the samples are not PCM (format tag " + std::to_string(format.wFormatTag) +
-                      ")");
+    if (format.wFormatTag != WAVE_FORMAT_PCM) {
+        WaveData wave = Refuse("the samples are not PCM (format tag " +
+                               std::to_string(format.wFormatTag) + ")");
+        wave.format = format;
+        wave.haveFormat = true;
+        return wave;
+    }
     if (format.nChannels == 0 || format.nBlockAlign == 0 || format.nSamplesPerSec == 0)
         return Refuse("the format chunk gives no channels, block size or rate");
     WaveData wave;
     wave.ok = true;
+    wave.haveFormat = true;
     wave.format = format;
     wave.dataOffset = offset;
     wave.dataSize = size;

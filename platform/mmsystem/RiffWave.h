@@ -12,8 +12,11 @@ namespace plat {
 
 struct WaveData {
     bool ok = false;
-    std::string error;     // why the file was refused
-    WAVEFORMATEX format{}; // cbSize 0
+    std::string error; // why the file was refused
+    // cbSize 0; also given when only the format tag was refused, so that
+    // the caller can name what it found.
+    WAVEFORMATEX format{};
+    bool haveFormat = false;
     size_t dataOffset = 0; // first sample byte
     uint32_t dataSize = 0; // as the data chunk gives it, within the file
 };

@@ -192,6 +192,12 @@ BOOL ShowWindow(HWND window, int command);
 BOOL SetWindowTextA(HWND window, const char* text);
 // Places and sizes the client area; the size change arrives as WM_SIZE.
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+constexpr UINT SWP_NOSIZE = 0x0001;
+constexpr UINT SWP_NOMOVE = 0x0002;
+constexpr UINT SWP_NOZORDER = 0x0004;
+// Sizes and places the client area as the flags allow; the stacking order is
+// the window system's (insertAfter is not used).
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 BOOL BringWindowToTop(HWND window);
 // The window that had the focus before, or null.
 HWND SetFocus(HWND window);

@@ -96,6 +96,20 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
     return TRUE;
 }
 
+BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT flags) {
+    plat::WindowRecord* record = plat::FindWindowRecord(window);
+    if (!record || (!(flags & SWP_NOSIZE) && (width <= 0 || height <= 0))) {
+        return FALSE;
+    }
+    if (!(flags & SWP_NOMOVE)) {
+        SDL_SetWindowPosition(record->sdl, x, y);
+    }
+    if (!(flags & SWP_NOSIZE)) {
+        SDL_SetWindowSize(record->sdl, width, height);
+    }
+    return TRUE;
+}
+
 BOOL BringWindowToTop(HWND window) {
     plat::WindowRecord* record = plat::FindWindowRecord(window);
     if (!record) {

@@ -17,6 +17,7 @@
 #include "game/map/GfxSprite.h"
 #include "game/map/MapDefinition.h"
 #include "tests/engine/world/terrain/TerrainFixture.h"
+#include "tests/support/LogCount.h"
 #include "tests/support/TempDir.h"
 #include "tools/vuxgray/GrayscaleBmp.h"
 
@@ -158,18 +159,8 @@ protected:
         LoadMap();
     }
 
-    std::string LogText() const {
-        std::ifstream in(dir.path() + "/game.log", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    int CountInLog(const std::string& text) const {
-        const std::string log = LogText();
-        int n = 0;
-        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
-            ++n;
-        }
-        return n;
-    }
+    std::string LogText() const { return logcount::FileText(dir.path() + "/game.log"); }
+    int CountInLog(const std::string& text) const { return logcount::CountIn(LogText(), text); }
 
     TempDir dir;
     Quorvane::QVTerrain terrain;

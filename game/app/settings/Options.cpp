@@ -1,8 +1,16 @@
 #include "game/app/settings/Options.h"
 
+#include "engine/core/QVEngine.h"
+#include "game/app/core/GameApp.h"
+#include "game/app/gui/LanguageTags.h"
 #include "game/foundation/log/GameLog.h"
+#include "game/foundation/system/GameGlobals.h"
+#include "game/foundation/tables/IniMap.h"
+#include "game/net/MpSession.h"
+#include "game/screens/VariableStore.h"
 
 #include <cstring>
+#include <string>
 
 OptionRow OptionsTable[kOptionCount] = {
     {0, 2, 0x2, "Options", "difficulty", "#optdifficulty", "#optMPdifficulty"},
@@ -66,4 +74,73 @@ int32_t OptionValue(const char* key) {
         return 0;
     }
     return row->value;
+}
+
+namespace {
+
+// Which rows may move now, and whether they go by their multiplayer names.
+struct OptionScope {
+    bool inBattle = BattleMapLoaded;
+    bool inSession = MpSession != nullptr;
+    bool Skips(const OptionRow& row) const {
+        if (inBattle && !(row.flags & 0x10)) {
+            return true;
+        }
+        if (inSession && (row.flags & 0x1)) {
+            return true;
+        }
+        return UsesMpNames() && row.mpVariable[0] == '\0';
+    }
+    bool UsesMpNames() const { return inSession && !inBattle; }
+};
+
+void MoveOption(OptionRow& row, bool save, bool mpNames, VariableStore& store) {
+    const std::string key = mpNames ? std::string("MP") + row.key : std::string(row.key);
+    const char* variable = mpNames ? row.mpVariable : row.variable;
+    if (save) {
+        row.value = store.GetNumber(variable);
+        GameIniSetInt(row.section, key.c_str(), row.value);
+    } else {
+        row.value = GameIniGetInt(row.section, key.c_str(), row.defaultValue);
+        store.SetNumber(variable, row.value);
+    }
+}
+
+} // namespace
+
+void ApplyOptions(bool save) {
+    if (!App.variables) {
+        Log("Options not applied: no UI variable store");
+        return;
+    }
+    const OptionScope scope;
+    for (OptionRow& row : OptionsTable) {
+        if (!scope.Skips(row)) {
+            MoveOption(row, save, scope.UsesMpNames(), *App.variables);
+        }
+    }
+    if (save && scope.inBattle) {
+        LoadOptions(UnitsPerYard, false);
+    }
+    if (GameIniGetInt("Debug", "ErinfMgazy", 0) != 0) {
+        FindOption("plyrradius")->value = 0;
+        FindOption("courierlvl")->value = 0;
+    }
+    QV.media.mp3.SetVolume(static_cast<float>(OptionValue("musicvol")) / 100.0f);
+    ApplyLanguage();
+}
+
+void OptionDefaultsToVariables() {
+    if (!App.variables) {
+        Log("Option defaults not set: no UI variable store");
+        return;
+    }
+    const bool inSession = MpSession != nullptr;
+    for (const OptionRow& row : OptionsTable) {
+        const bool reset =
+            BattleMapLoaded ? (row.flags & 0x10) != 0 : !inSession || (row.flags & 0x2) != 0;
+        if (reset) {
+            App.variables->SetNumber(row.variable, row.defaultValue);
+        }
+    }
 }

@@ -30,3 +30,20 @@ bool IsBasePackagePath(const std::string& path) {
 bool EqualNoCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && LowerText(a) == LowerText(b);
 }
+
+bool IsContentRelativeName(const std::string& name) {
+    if (name.find(':') != std::string::npos ||
+        (!name.empty() && (name[0] == '\\' || name[0] == '/'))) {
+        return false;
+    }
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t end = name.find_first_of("\\/", start);
+        const size_t stop = end == std::string::npos ? name.size() : end;
+        if (name.compare(start, stop - start, "..") == 0) {
+            return false;
+        }
+        start = stop + 1;
+    }
+    return true;
+}

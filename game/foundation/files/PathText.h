@@ -15,3 +15,6 @@ bool IsPackagePath(const std::string& path);
 // first character).
 bool IsBasePackagePath(const std::string& path);
 bool EqualNoCase(const std::string& a, const std::string& b);
+// Whether a name from a data file stays inside the folder it is looked up
+// in: no drive, no leading separator and no ".." component.
+bool IsContentRelativeName(const std::string& name);

@@ -3,3 +3,11 @@
 vux_fuzz_target(fuzz_command_parser RUNS 20000
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/app/fuzz/CommandParserFuzz.cc
   LIBS vuxgame)
+# Fuzz targets of the sound-effect table's rows and of wave files loaded by
+# the sound device.
+vux_fuzz_target(fuzz_sfx_table RUNS 20000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/app/fuzz/SfxTableFuzz.cc
+  LIBS vuxgame)
+vux_fuzz_target(fuzz_wave_load RUNS 5000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/app/fuzz/WaveLoadFuzz.cc
+  LIBS vuxgame)

@@ -98,6 +98,33 @@ TEST_F(DSoundTest, DuplicateSharesSamplesButPlaysOnItsOwnVoice) {
     copy->Release();
 }
 
+TEST_F(DSoundTest, LostBufferRefusesUntilRestoredAndComesBackSilent) {
+    IDirectSoundBuffer* buffer = Make(Pcm(1, 8), 64, DSBCAPS_CTRLVOLUME);
+    void* bytes = nullptr;
+    DWORD size = 0;
+    ASSERT_EQ(buffer->Lock(0, 4, &bytes, &size, nullptr, nullptr, 0), DS_OK);
+    std::memcpy(bytes, "wave", 4);
+    ASSERT_EQ(buffer->Unlock(bytes, size, nullptr, 0), DS_OK);
+    ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    LoseSoundBuffer(buffer, 2);
+    DWORD status = 0;
+    buffer->GetStatus(&status);
+    EXPECT_EQ(status, DSBSTATUS_BUFFERLOST);
+    EXPECT_EQ(buffer->Play(0, 0, 0), DSERR_BUFFERLOST);
+    EXPECT_EQ(buffer->Lock(0, 4, &bytes, &size, nullptr, nullptr, 0), DSERR_BUFFERLOST);
+    EXPECT_EQ(buffer->Restore(), DSERR_BUFFERLOST);
+    EXPECT_EQ(buffer->Restore(), DSERR_BUFFERLOST);
+    EXPECT_EQ(buffer->Restore(), DS_OK);
+    buffer->GetStatus(&status);
+    EXPECT_EQ(status, 0u);
+    ASSERT_EQ(buffer->Lock(0, 4, &bytes, &size, nullptr, nullptr, 0), DS_OK);
+    EXPECT_EQ(std::memcmp(bytes, "\0\0\0\0", 4), 0);
+    ASSERT_EQ(buffer->Unlock(bytes, size, nullptr, 0), DS_OK);
+    EXPECT_EQ(buffer->Play(0, 0, 0), DS_OK);
+    buffer->Stop();
+    buffer->Release();
+}
+
 TEST_F(DSoundTest, VolumeNeedsItsControlAndStaysInRange) {
     IDirectSoundBuffer* plain = Make(Pcm(1, 16), 256, 0);
     EXPECT_EQ(plain->SetVolume(-100), DSERR_CONTROLUNAVAIL);

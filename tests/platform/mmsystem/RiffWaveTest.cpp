@@ -55,7 +55,10 @@ TEST(RiffWaveTest, RefusesMalformedFilesWithAReason) {
         const plat::WaveData wave = Read(c.file);
         EXPECT_FALSE(wave.ok) << c.name;
         EXPECT_FALSE(wave.error.empty()) << c.name;
+        // Only a refused format tag hands the format back.
+        EXPECT_EQ(wave.haveFormat, std::string(c.name) == "compressed") << c.name;
     }
+    EXPECT_EQ(Read(Riff(Chunk("fmt ", Fmt(2, 2)) + Chunk("data", "12"))).format.nChannels, 2);
 }
 
 TEST(NoDeviceTest, CdAudioAndMixerReportNoDevice) {

@@ -1,0 +1,3 @@
+#include "game/net/MpSession.h"
+
+MultiplayerSession* MpSession = nullptr;
