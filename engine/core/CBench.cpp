@@ -2,8 +2,17 @@
 
 #include "platform/win32/Clock.h"
 
+#include <mutex>
+
 std::unordered_map<std::string, SBench> gBenchMark;
 int32_t gbBench = 0;
+
+namespace {
+
+// Steps timed on the worker pool record beside the main thread.
+std::mutex recordLock;
+
+} // namespace
 
 float SBench::Avg() const {
     return calls == 0 ? 0.0f : static_cast<float>(total) / static_cast<float>(calls);
@@ -53,6 +62,7 @@ void CBench::End() {
         return;
     }
     const uint32_t elapsed = GetTickCount() - start_;
+    const std::lock_guard<std::mutex> hold(recordLock);
     gBenchMark[label_].Record(elapsed);
     start_ = 0;
 }

@@ -44,7 +44,19 @@ void QVLineList::SetVertex(int32_t index, const D3DXVECTOR3* position) {
 }
 
 void QVLineList::Render() {
-    if (!QV.device || points_.size() < 2) {
+    if (points_.size() >= 2) {
+        Draw(D3DPT_LINESTRIP, static_cast<UINT>(points_.size() - 1));
+    }
+}
+
+void QVLineList::RenderList() {
+    if (points_.size() >= 2) {
+        Draw(D3DPT_LINELIST, static_cast<UINT>(points_.size() / 2));
+    }
+}
+
+void QVLineList::Draw(D3DPRIMITIVETYPE type, UINT primitives) {
+    if (!QV.device) {
         return;
     }
     std::vector<uint8_t> vertices;
@@ -66,8 +78,7 @@ void QVLineList::Render() {
         QV.SetRenderState(D3DRS_ZENABLE, 0);
     }
     QV.device->SetFVF(threeDimensional_ ? kWorldFormat : kScreenFormat);
-    QV.device->DrawPrimitiveUP(D3DPT_LINESTRIP, static_cast<UINT>(points_.size() - 1),
-                               vertices.data(), stride);
+    QV.device->DrawPrimitiveUP(type, primitives, vertices.data(), stride);
     ++QV.drawCallCount;
 }
 

@@ -18,6 +18,12 @@ bool IsPointOnMap(FixedVec2 point) {
     return point.x.raw >= 0 && point.x < extent && point.y.raw >= 0 && point.y < extent;
 }
 
+bool InPlayArea(FixedVec2 point) {
+    const FixedPos low = FixedPos::FromInt(CameraMargin);
+    const FixedPos high = FixedPos::FromInt(MapSize - CameraMargin);
+    return point.x >= low && point.x < high && point.y >= low && point.y < high;
+}
+
 FixedPos DirectionToDegrees(FixedVec2 facing) {
     const FixedPos r = FixedPos::Negate(facing.y);
     FixedPos heading;

@@ -9,6 +9,8 @@ FixedPos FixedMulFloat(FixedPos value, float f);
 FixedPos FixedCeil(FixedPos value);
 // Both coordinates in 0 <= v < the map extent.
 bool IsPointOnMap(FixedVec2 point);
+// Both coordinates in margin <= v < extent - margin (CameraMargin).
+bool InPlayArea(FixedVec2 point);
 // Heading of a unit facing in degrees, 0 up to 360, measured from (0, -1):
 // (-1, 0) is 90, (0, 1) 180 and (1, 0) 270.
 FixedPos DirectionToDegrees(FixedVec2 facing);

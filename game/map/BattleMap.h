@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/foundation/kdtree/KdTree.h"
+#include "game/map/CHex.h"
 #include "game/map/MapTypes.h"
 
 #include <array>
@@ -55,15 +56,17 @@ struct BattleMap {
     // Entry 0 is an empty placeholder.
     std::vector<std::unique_ptr<CollisionObj>> collisionObjs;
     // Cell key cx x 100000 + cy -> object indices in registration order.
-    std::unordered_map<int32_t, std::vector<uint16_t>> cellObjects;
+    std::unordered_map<int32_t, std::vector<int32_t>> cellObjects;
     std::string mapName;
+    // The AI tile grid; made by the map-settings load once the map's extent
+    // is known, freed with the level.
+    std::unique_ptr<CHex> aiGrid;
     std::string csvFile;
     std::string grayscaleFile;
     std::string minimapFile;
     std::vector<std::string> roadMaps;
     // Check value of the map's files, compared by the multiplayer join.
     uint64_t mapSum = 0;
-    CHex* aiGrid = nullptr;
     // CoarseGridSize x CoarseGridSize cells, cell (cx, cy) at cx x size + cy.
     std::vector<CoarseCell> coarseCells;
     int32_t hudMode = 0;

@@ -22,11 +22,13 @@ bool ObjectRaisesGround(const CollisionObj& object, FixedVec2 position) {
     return (object.flags & kObjWalkablePolygon) && PointInPolygonList(object.poly, position);
 }
 
-const CollisionObj* ObjectAt(const BattleMap& map, uint16_t index) {
-    return index < map.collisionObjs.size() ? map.collisionObjs[index].get() : nullptr;
+const CollisionObj* ObjectAt(const BattleMap& map, int32_t index) {
+    return index >= 0 && static_cast<size_t>(index) < map.collisionObjs.size()
+               ? map.collisionObjs[static_cast<size_t>(index)].get()
+               : nullptr;
 }
 
-const std::vector<uint16_t>* ObjectsAt(const BattleMap& map, FixedVec2 position) {
+const std::vector<int32_t>* ObjectsAt(const BattleMap& map, FixedVec2 position) {
     CellXY cell;
     const auto found = map.cellObjects.find(CellKey(PosToCell(cell, position)));
     return found == map.cellObjects.end() ? nullptr : &found->second;
@@ -37,11 +39,11 @@ FixedPos RaiseByObjects(const BattleMap& map, FixedPos height, FixedVec2 positio
     if (map.cells.empty() || !StrictlyInsideMap(position)) {
         return height;
     }
-    const std::vector<uint16_t>* objects = ObjectsAt(map, position);
+    const std::vector<int32_t>* objects = ObjectsAt(map, position);
     if (!objects) {
         return height;
     }
-    for (const uint16_t index : *objects) {
+    for (const int32_t index : *objects) {
         const CollisionObj* object = ObjectAt(map, index);
         if (object && ObjectRaisesGround(*object, position) && object->height > height) {
             height = object->height;
@@ -104,11 +106,11 @@ const MapBrush& TerrainAtCell(CellXY cell) {
 }
 
 const CollisionObj* FindCellObject(FixedVec2 position) {
-    const std::vector<uint16_t>* objects = ObjectsAt(TheMap, position);
+    const std::vector<int32_t>* objects = ObjectsAt(TheMap, position);
     if (!objects) {
         return nullptr;
     }
-    for (const uint16_t index : *objects) {
+    for (const int32_t index : *objects) {
         const CollisionObj* object = ObjectAt(TheMap, index);
         if (object && (object->flags & kObjBlocking)) {
             return object;

@@ -7,6 +7,7 @@
 #include "game/foundation/system/FileUtils.h"
 #include "game/foundation/tables/RuleDefines.h"
 #include "game/map/BattleMap.h"
+#include "game/map/CollisionPolys.h"
 #include "game/map/GroundGrayscale.h"
 #include "game/map/MapLaterSteps.h"
 #include "game/map/MapRows.h"
@@ -67,8 +68,7 @@ void SetMessageColours() {
 }
 
 void MakeCollisionSet() {
-    TheMap.collisionObjs.clear();
-    TheMap.cellObjects.clear();
+    FreeCollisionObjs();
     TheMap.collisionObjs.push_back(std::make_unique<CollisionObj>());
 }
 
@@ -117,8 +117,7 @@ void FreeMap() {
     FreeEffectTable();
     ClearLosCache();
     ResetOnScreenMessages();
-    TheMap.collisionObjs.clear();
-    TheMap.cellObjects.clear();
+    FreeCollisionObjs();
     FreeMunitions();
     FreeArsenal();
     ReplacementRoster.clear();

@@ -54,10 +54,10 @@ void ScatterBrushObject(int, int, MapBrush&) {
     NotBuilt("ScatterBrushObject");
 }
 
-void CheckRoadPaths() {
-    NotBuilt("CheckRoadPaths");
+bool MpSessionActive() {
+    return false;
 }
 
-void BuildCollisionPolys() {
-    NotBuilt("BuildCollisionPolys");
+void MpExchangeBuildingPolys() {
+    NotBuilt("MpExchangeBuildingPolys");
 }

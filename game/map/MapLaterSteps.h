@@ -1,7 +1,7 @@
 // Steps of the map load, unload and cell pass that other parts of the game
-// provide: effects, terrain decals, the line-of-sight cache, building
-// collision, the road check, vegetation and the message panel. Until each is built its stand-in
-// here logs that it did nothing.
+// provide: effects, terrain decals, the line-of-sight cache, vegetation, the
+// multiplayer exchange of the collision objects and the message panel. Until each is built its
+// stand-in here logs that it did nothing.
 #pragma once
 
 struct MapBrush;
@@ -17,5 +17,7 @@ void ClearDecalLists();
 void ResetOnScreenMessages();
 // The cell pass.
 void ScatterBrushObject(int cellY, int cellX, MapBrush& brush);
-void CheckRoadPaths();
-void BuildCollisionPolys();
+// Multiplayer: whether a session runs, and the host's collision objects sent
+// to the peers after the build (a client waits for them).
+bool MpSessionActive();
+void MpExchangeBuildingPolys();

@@ -7,13 +7,14 @@
 #include "game/battle/AiSmallOps.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/map/BattleMap.h"
+#include "game/map/CollisionPolys.h"
 #include "game/map/GfxSprite.h"
+#include "game/map/GridPath.h"
 #include "game/map/GroundHeight.h"
 #include "game/map/MapLaterSteps.h"
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 
 namespace {
 
@@ -145,9 +146,9 @@ void PlantMapCells() {
         roads.Build();
     }
     if (App.pathCheck) {
-        CheckRoadPaths();
+        App.exitCode = CheckRoadPaths();
         App.quitRequested = true;
-        std::exit(0);
+        return;
     }
     BuildCollisionPolys();
     Log("Total Collision Objs:%zu\n", TheMap.collisionObjs.size());

@@ -292,6 +292,10 @@ private:
         if (key == "target") {
             return static_cast<bool>(in >> e.fires >> e.answers);
         }
+        if (key == "cylinder") {
+            e.hasCylinder = true;
+            return static_cast<bool>(in >> e.cylinder[0] >> e.cylinder[1] >> e.cylinder[2]);
+        }
         static const std::pair<const char*, uint16_t> kKinds[] = {
             {"int", 0x3020}, {"float", 0x3021}, {"string", 0x3022}};
         for (const auto& [word, chunk] : kKinds) {

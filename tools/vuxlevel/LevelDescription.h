@@ -41,6 +41,9 @@ struct Entity {
     int32_t number = 1;
     float position[3] = {};
     int32_t physics = 0;
+    // Collision radius, top and bottom; written only when given.
+    bool hasCylinder = false;
+    float cylinder[3] = {};
     std::string fires;
     std::string answers;
     std::vector<Variable> variables;

@@ -187,6 +187,13 @@ void Entities(Chunks& c, const Description& d) {
         events.Text(e.fires, 32);
         events.Text(e.answers, 32);
         c.End();
+        if (e.hasCylinder) {
+            Bytes& cylinder = c.Begin(0x3018);
+            for (const float v : e.cylinder) {
+                cylinder.F32(v);
+            }
+            c.End();
+        }
         for (const Variable& v : e.variables) {
             Bytes& b = c.Begin(v.chunk);
             b.Text(v.name, 32);

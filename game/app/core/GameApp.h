@@ -64,8 +64,10 @@ struct GameApp {
 
     // The "-pathcheck" switch: check the map's road points and end.
     bool pathCheck = false;
-    // Ends the main loop at the end of the current frame.
+    // Ends the main loop at the end of the current frame; the program then
+    // ends with exitCode.
     bool quitRequested = false;
+    int exitCode = 0;
     // The text the loading screen shows last.
     std::string loadingText;
 

@@ -146,7 +146,7 @@ void RunFrames(bool untilClosed) {
         if (App.layoutRegistry && App.layoutRegistry->manager) {
             App.layoutRegistry->manager->CaptureInput();
         }
-        if (quit) {
+        if (quit || App.quitRequested) {
             break;
         }
         if (Minimised()) {
@@ -190,5 +190,5 @@ int main() {
     QV.Shutdown();
     DestroyWindow(mainWindow);
     QV.LogMessage(Quorvane::QV_LOG_INFO, "VUXKT ended");
-    return 0;
+    return App.exitCode;
 }

@@ -10,6 +10,7 @@
 #include "game/foundation/tables/IniMap.h"
 #include "game/map/BattleMap.h"
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -179,7 +180,7 @@ bool LoadMapSettings(const std::string& mapName, BattleMap& map) {
     }
     ActiveMapLevelLink().InitUnitRenderer();
     TakeTerrainMeasures(map);
-    Log("Map %s: the AI tile grid is not built yet", mapName.c_str());
+    map.aiGrid = std::make_unique<CHex>();
     BuildCoarseGrid(map);
     Log("Map %s: the particle system is not built yet", mapName.c_str());
     map.skyMaterial = ActiveMapLevelLink().SkyDomeMaterial();

@@ -79,9 +79,6 @@ constexpr int32_t kFreeOrder[] = {4, 12, 24, 21, 20, 19, 18, 11, 22, 23, 10, 17,
 } // namespace
 
 void FreeLevelWorld() {
-    if (TheMap.aiGrid) {
-        Log("The AI tile grid is not built yet; it is left to its owner");
-    }
     TheMap.roadPoints.reset();
     TheMap.cells.clear();
     TheMap.coarseCells.clear();
@@ -93,7 +90,7 @@ void FreeLevelWorld() {
     while (lights.GetCount() > 0) {
         lights.RemoveLight(lights.GetLight(0));
     }
-    TheMap.aiGrid = nullptr;
+    TheMap.aiGrid.reset();
     TheMap.sunLight = nullptr;
     TheMap.terrain = nullptr;
     TheMap.collisionObjs.clear();

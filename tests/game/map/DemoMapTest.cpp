@@ -40,4 +40,15 @@ TEST_F(DemoMapTest, LoadsWithoutErrorLines) {
     EXPECT_FALSE(TheMap.roadPoints->points.empty());
 }
 
+TEST_F(DemoMapTest, PathCheckFindsTheRoadsConnected) {
+    TheMap.csvFile = "demo.csv";
+    TheMap.grayscaleFile = GetMapIniString("Grayscale", "demo.ini", "Files");
+    LoadMap();
+    App.pathCheck = true;
+    PlantMapCells();
+    EXPECT_TRUE(App.quitRequested);
+    EXPECT_EQ(App.exitCode, 0);
+    EXPECT_EQ(CountInLog("PathCheck Good - Map Clean!!!"), 1) << LogText();
+}
+
 } // namespace

@@ -1,7 +1,7 @@
 // Ground queries from the worker pool while the main thread asks too, as the
 // line-of-sight jobs do.
-#include "game/foundation/threads/ThreadPool.h"
 #include "game/map/GroundHeight.h"
+#include "tests/game/map/StripedJobs.h"
 #include "tests/support/MapFixture.h"
 
 #include <vector>
@@ -70,22 +70,12 @@ TEST_F(GroundThreadsTest, WorkersAndTheMainThreadAgree) {
     for (size_t i = 0; i < n; ++i) {
         Ask(expected, i);
     }
-    ThreadPool pool;
-    pool.Start();
-    const uintptr_t jobs = 8;
-    for (uintptr_t j = 0; j < jobs; ++j) {
-        PoolJob* job = pool.NewJob();
-        job->data[0] = reinterpret_cast<uintptr_t>(&probe);
-        job->data[1] = j;
-        job->data[2] = jobs;
-        job->function = Job;
-    }
     Probe mainThread = expected;
-    for (size_t i = 0; i < n; ++i) {
-        Ask(mainThread, i);
-    }
-    pool.RunAll(false);
-    pool.Stop();
+    RunStripedJobs(probe, Job, [&] {
+        for (size_t i = 0; i < n; ++i) {
+            Ask(mainThread, i);
+        }
+    });
     EXPECT_EQ(probe.heights, expected.heights);
     EXPECT_EQ(probe.sightHeights, expected.sightHeights);
     EXPECT_EQ(probe.brushes, expected.brushes);

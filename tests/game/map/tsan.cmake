@@ -6,3 +6,11 @@ vux_tsan_test(tsan_map_ground
 if(TARGET tsan_map_ground)
   target_link_libraries(tsan_map_ground PRIVATE vuxgame)
 endif()
+
+# The troop sight test on the worker pool beside the main thread.
+vux_tsan_test(tsan_map_sight
+  ${CMAKE_SOURCE_DIR}/tests/game/map/SightThreadsTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/game/map/LocalizeTextDouble.cpp)
+if(TARGET tsan_map_sight)
+  target_link_libraries(tsan_map_sight PRIVATE vuxgame)
+endif()

@@ -248,8 +248,12 @@ TEST_F(LevelTest, TheDemoLevelPassesItsCheckAndLoadsItsPackage) {
     EXPECT_STREQ(QV.gameEngine.projectSettings.settings.skyTextures[0], "SkyDome.qvo");
     EXPECT_EQ(QV.gameEngine.projectSettings.settings.skyCubeColour[0], 150);
     EXPECT_EQ(QV.gameEngine.projectSettings.settings.skyValue, 4.0f);
-    ASSERT_EQ(QV.gameEntities.GetNumResources(), 1);
+    ASSERT_EQ(QV.gameEntities.GetNumResources(), 5);
     QVGameEntity* flag = GameEntities()[0];
+    EXPECT_EQ(GameEntities()[1]->name, "House1");
+    EXPECT_EQ(GameEntities()[3]->GetIntVariable("ONTOPOF"), 1) << "the bridge";
+    EXPECT_EQ(GameEntities()[4]->GetIntVariable("FORT"), 40) << "the redoubt's id";
+    EXPECT_NE(GameEntities()[4]->sceneEntity, nullptr);
     EXPECT_EQ(flag->name, "Flag1");
     ASSERT_NE(flag->object, nullptr);
     ASSERT_NE(flag->sceneEntity, nullptr);
