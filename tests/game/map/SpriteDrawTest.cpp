@@ -200,7 +200,7 @@ TEST_F(SpriteDrawTest, StagingHandsThePageAndRectangleOfAForcedPackedFrame) {
 
     QV.spriteEffectOn = 0;
     QV.alphaElementCount = 0;
-    GfxSprite* const extras[2] = {hat, nullptr};
+    GfxSprite* const extras[2] = {hat, foot};
     GfxSprite::DrawAtFrame(foot, extras, 1, Ahead(1000.0));
     ASSERT_GT(QV.alphaElementCount, 0);
     EXPECT_EQ(QV.alphaElements[0].effectTexture, nullptr) << "the effect is off";
@@ -215,7 +215,7 @@ TEST_F(SpriteDrawTest, StagingHandsThePageAndRectangleOfAForcedPackedFrame) {
     EXPECT_FLOAT_EQ(r.alphaScale, 0.0f);
     EXPECT_EQ(r.layerTextures[0], foot->packedSprite->pageFrames[0]->texture);
     EXPECT_EQ(r.layerTextures[1], r.layerTextures[0]);
-    EXPECT_EQ(r.layerTextures[2], nullptr);
+    EXPECT_EQ(r.layerTextures[2], r.layerTextures[0]) << "the second extra";
     EXPECT_FLOAT_EQ(r.layerScales[0][0], 128.0f / 256.0f);
     EXPECT_FLOAT_EQ(r.layerPositions[0][0], (4.0f - 64.0f) / 128.0f);
     EXPECT_FLOAT_EQ(r.layerPositions[0][1], (2.0f - 32.0f) / 128.0f);
