@@ -1,8 +1,9 @@
 // Frames of 10,000 packed figures, each with a layered extra, drawn through
 // GfxSprite::DrawAtFrame and the alpha pass's batches with the sprite effect,
 // against the same 10,000 quads drawn as one plain draw of ready
-// pre-transformed vertices, on the memory device (its call log off); the
-// ratio compares the times per frame.
+// pre-transformed vertices, on the memory device (its call log off) and on
+// the OpenGL device (needs a display or SDL_VIDEODRIVER=offscreen); the ratio
+// compares the times per frame.
 #include "bench/engine/BenchPipeline.h"
 #include "engine/scene/QVCamera.h"
 #include "engine/scene/QVSceneMath.h"
@@ -15,6 +16,7 @@
 #include "game/map/GfxSprite.h"
 #include "game/map/SpriteDraw.h"
 #include "game/map/SpriteTables.h"
+#include "platform/d3d9/gl/GlApi.h"
 #include "tests/engine/core/HubDevice.h"
 #include "tests/support/TempDir.h"
 #include "tools/vuxsprite/DdsPage.h"
@@ -35,8 +37,8 @@ constexpr int32_t kSide = 100;
 
 class SpriteHub {
 public:
-    SpriteHub() {
-        setenv("VUX_DEVICE", "memory", 1);
+    explicit SpriteHub(const char* backend) : gl_(std::string(backend) == "gl") {
+        setenv("VUX_DEVICE", backend, 1);
         device_ = std::make_unique<HubDevice>(D3DCREATE_HARDWARE_VERTEXPROCESSING);
         unsetenv("VUX_DEVICE");
         if (!device_->Created()) {
@@ -63,6 +65,8 @@ public:
         hat_ = FindSprite("Graphics\\Units\\", "Hat", true);
         ReadyQuads();
         QV.device->BeginScene();
+        // The alpha list grows to its size once, in the first frame.
+        SpriteFrame();
     }
     ~SpriteHub() {
         if (!device_->Created()) {
@@ -99,6 +103,7 @@ public:
         }
         lastDrawn_ = App.spritesDrawn;
         QV.RenderAlphaPolys(1);
+        Finish();
     }
     int32_t LastDrawn() const { return lastDrawn_; }
     void PlainFrame() {
@@ -107,9 +112,15 @@ public:
         QV.device->SetFVF(kTLVertexFormat);
         QV.device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, kFigures * 2, ready_.data(),
                                    kTLVertexStride);
+        Finish();
     }
 
 private:
+    void Finish() {
+        if (gl_) {
+            glFinish();
+        }
+    }
     void WriteContent() {
         std::vector<vuxsprite::PlistFrame> frames;
         for (int32_t i = 0; i < 8; ++i) {
@@ -147,6 +158,7 @@ private:
         }
     }
 
+    bool gl_ = false;
     TempDir dir_;
     std::unique_ptr<HubDevice> device_;
     QVViewport viewport_;
@@ -158,8 +170,8 @@ private:
     int32_t lastDrawn_ = 0;
 };
 
-void BM_SpriteFiguresAgainstPlainDraw(benchmark::State& state) {
-    SpriteHub hub;
+void FiguresAgainstPlainDraw(benchmark::State& state, const char* backend) {
+    SpriteHub hub(backend);
     if (!hub.Ready()) {
         state.SkipWithError("the sprites did not load");
         return;
@@ -185,6 +197,14 @@ void BM_SpriteFiguresAgainstPlainDraw(benchmark::State& state) {
     state.counters["drawn_per_frame"] = hub.LastDrawn();
     state.SetItemsProcessed(state.iterations() * kFigures);
 }
-BENCHMARK(BM_SpriteFiguresAgainstPlainDraw)->Unit(benchmark::kMillisecond);
+void BM_SpriteFiguresMemoryDevice(benchmark::State& state) {
+    FiguresAgainstPlainDraw(state, "memory");
+}
+BENCHMARK(BM_SpriteFiguresMemoryDevice)->Unit(benchmark::kMillisecond);
+
+void BM_SpriteFiguresGlDevice(benchmark::State& state) {
+    FiguresAgainstPlainDraw(state, "gl");
+}
+BENCHMARK(BM_SpriteFiguresGlDevice)->Unit(benchmark::kMillisecond);
 
 } // namespace
