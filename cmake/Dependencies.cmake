@@ -31,5 +31,7 @@ pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 find_package(JPEG REQUIRED)
 find_package(PNG REQUIRED)
 find_package(Imath CONFIG REQUIRED)
+# pugixml: the packed sprite sheets' property lists.
+find_package(pugixml REQUIRED)
 # MyGUI: the layout windows of the game, drawn through the game's own platform.
 pkg_check_modules(MYGUI REQUIRED IMPORTED_TARGET MYGUI)

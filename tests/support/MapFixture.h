@@ -74,6 +74,15 @@ inline std::vector<uint8_t> Pixels(const Picture& rows, const Legend& legend) {
     return pixels;
 }
 
+// A gfx.csv row of that key taken as loaded, so that FindSprite hands it out
+// without a texture.
+inline void AddTableSprite(const std::string& key) {
+    auto sprite = std::make_unique<GfxSprite>();
+    sprite->key = key;
+    sprite->flags = kSpriteLoaded;
+    SpriteTable[key] = std::move(sprite);
+}
+
 class MapFixture : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "game/app/core/CommandQueue.h"
+#include "game/foundation/fixed/FixedVec.h"
 #include "game/units/Arsenal.h"
 #include "game/units/ArtyTables.h"
 #include "game/units/FormationTable.h"
@@ -70,6 +71,14 @@ struct GameApp {
     int exitCode = 0;
     // The text the loading screen shows last.
     std::string loadingText;
+    // Set once a level load has returned; clear at start-up, when a scenario
+    // starts and while a level loads or unloads.
+    bool levelLoaded = false;
+    // Sprite draw calls and sprites the engine drew, reset by the frame.
+    int32_t spriteDrawCalls = 0;
+    int32_t spritesDrawn = 0;
+    // The map point the camera was last moved to.
+    FixedVec2 cameraMapPoint;
 
     // Notes the loading-screen text; the splash frame is drawn by the
     // start-up code once it exists.

@@ -6,6 +6,7 @@
 #include "game/foundation/files/PackageLoader.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/map/BattleMap.h"
+#include "game/map/SpriteDraw.h"
 
 void CreateGameCamera(int32_t width, int32_t height) {
     auto* camera =
@@ -53,6 +54,7 @@ void InitWorldEngine(int32_t& width, int32_t& height, int32_t modeIndex) {
         SetWindowPos(QV.hWnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
     }
     engine.Initialize();
+    engine.RegisterRenderStagingFunction(StageSpriteEffect);
     QV.SetD3DPipeline(1);
     CreateGameCamera(width, height);
     AddDefaultLight();

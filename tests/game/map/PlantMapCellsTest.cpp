@@ -18,7 +18,7 @@ protected:
                     [](int32_t row, int32_t) { return static_cast<uint16_t>(row * 10000 / 2); });
         terrain.heightScale = 512.0f;
         for (const char* name : {"OAK", "ELM"}) {
-            SpriteTable[name] = std::make_unique<GfxSprite>(GfxSprite{name, -1});
+            AddTableSprite(name);
         }
     }
     void Load(const std::vector<std::string>& brushes, const Picture& rows,
@@ -106,8 +106,8 @@ TEST_F(PlantTest, VegetationCoverAndSight) {
          {"wsb.", "....", "....", "...."}, {"Redoubt,40,0,40,300,300"});
     const MapBrush& wood = *TheMap.Brush(1);
     EXPECT_EQ(wood.spriteCount, 2);
-    EXPECT_EQ(wood.sprites[0]->name, "OAK") << "a missing name leaves no gap";
-    EXPECT_EQ(wood.sprites[1]->name, "ELM");
+    EXPECT_EQ(wood.sprites[0]->key, "OAK") << "a missing name leaves no gap";
+    EXPECT_EQ(wood.sprites[1]->key, "ELM");
     EXPECT_EQ(Cell(0, 0).sightCost, 5000);
     EXPECT_EQ(Cell(0, 0).coverHeight, 6) << "terrain value 3 x 2 units per yard";
     EXPECT_EQ(Cell(0, 1).coverHeight, 5000) << "no terrain value: sight cost 2500 x 2";
@@ -135,7 +135,7 @@ TEST_F(PlantTest, PlantingGapsFollowTheSpacing) {
 
     ResetMap();
     MakeTerrain(128, 8, [](int32_t, int32_t) { return uint16_t{0}; });
-    SpriteTable["OAK"] = std::make_unique<GfxSprite>(GfxSprite{"OAK", -1});
+    AddTableSprite("OAK");
     Load({kGrass, wood}, Picture(64, std::string(64, 'w')));
     const MapBrush& many = *TheMap.Brush(1);
     EXPECT_EQ(many.plantCount, 64 * 64);

@@ -7,3 +7,9 @@ vux_fuzz_target(fuzz_map_csv RUNS 20000
 vux_fuzz_target(fuzz_grayscale RUNS 20000
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/map/fuzz/GrayscaleFuzz.cc
   LIBS vuxgame)
+vux_fuzz_target(fuzz_packed_list RUNS 20000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/map/fuzz/PackedListFuzz.cc
+  LIBS vuxgame)
+vux_fuzz_target(fuzz_sprite_tables RUNS 20000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/map/fuzz/SpriteTablesFuzz.cc
+  LIBS vuxgame)

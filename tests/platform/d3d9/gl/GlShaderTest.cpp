@@ -248,40 +248,85 @@ technique T { pass P {
     effect->Release();
 }
 
-// The game's sprite effect: a pixel shader over pre-transformed vertices
-// that multiplies the total map by the vertex colour and the light maps,
-// adds the specular colour and takes its alpha from the alpha map.
-TEST_F(GlShaderTest, SpriteEffectCompilesAndDraws) {
-    std::string errors;
-    ID3DXEffect* effect = MakeEffect(
-        device, std::string(VUX_FIXTURES_DIR) + "/../../content/Shaders/multisprite.fx", errors);
-    ASSERT_NE(effect, nullptr) << errors;
-    UseChecker();
-    IDirect3DTexture9* ambient = Plain(device, 0xFF808080);
-    IDirect3DTexture9* opaque = Plain(device, 0xFFFFFFFF);
-    effect->SetTexture("textot", texture);
-    effect->SetTexture("texalp", opaque);
-    effect->SetTexture("gLMap0", ambient);
-    const SpriteVertex v[4] = {{0, 0, 0.5f, 1, 0xFFFFFFFF, 0xFF000040, 0, 0},
-                               {8, 0, 0.5f, 1, 0xFFFFFFFF, 0xFF000040, 1, 0},
-                               {0, 8, 0.5f, 1, 0xFFFFFFFF, 0xFF000040, 0, 1},
-                               {8, 8, 0.5f, 1, 0xFFFFFFFF, 0xFF000040, 1, 1}};
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
-    device->BeginScene();
-    UINT passes = 0;
-    effect->Begin(&passes, 0);
-    effect->BeginPass(0);
-    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1);
-    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(SpriteVertex)), D3D_OK);
-    effect->EndPass();
-    effect->End();
-    device->EndScene();
-    // Red texel at half light, plus the specular blue; green texel likewise.
-    EXPECT_TRUE(Near(Pixel(1, 1), 0x800040)) << std::hex << Pixel(1, 1);
-    EXPECT_TRUE(Near(Pixel(6, 1), 0x008040)) << std::hex << Pixel(6, 1);
-    ambient->Release();
-    opaque->Release();
-    effect->Release();
+// The game's sprite effect over pre-transformed vertices: without layers the
+// first map at the vertex coordinates; with layers the first layer, limited
+// to its rectangle, and the second drawn over it; the opacity scaled by one
+// minus texalp.
+class GlSpriteEffectTest : public GlShaderTest {
+protected:
+    void SetUp() override {
+        GlShaderTest::SetUp();
+        std::string errors;
+        effect = MakeEffect(device,
+                            std::string(VUX_FIXTURES_DIR) + "/../../content/Shaders/multisprite.fx",
+                            errors);
+        ASSERT_NE(effect, nullptr) << errors;
+        texture = Checker(device);
+    }
+    void TearDown() override {
+        if (effect) {
+            effect->Release();
+        }
+        GlShaderTest::TearDown();
+    }
+    // The 8 x 8 square at the top left, coordinates 0..1.
+    void DrawSquare() {
+        const SpriteVertex v[4] = {{0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0},
+                                   {8, 0, 0.5f, 1, 0xFFFFFFFF, 0, 1, 0},
+                                   {0, 8, 0.5f, 1, 0xFFFFFFFF, 0, 0, 1},
+                                   {8, 8, 0.5f, 1, 0xFFFFFFFF, 0, 1, 1}};
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        device->BeginScene();
+        UINT passes = 0;
+        effect->Begin(&passes, 0);
+        effect->BeginPass(0);
+        device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1);
+        EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(SpriteVertex)), D3D_OK);
+        effect->EndPass();
+        effect->End();
+        device->EndScene();
+    }
+    void SetMaps(int32_t count, float alpha) {
+        effect->SetValue("textot", &count, sizeof count);
+        effect->SetValue("texalp", &alpha, sizeof alpha);
+    }
+
+    ID3DXEffect* effect = nullptr;
+};
+
+TEST_F(GlSpriteEffectTest, APlainSpriteShowsItsOwnMapFaded) {
+    effect->SetTexture("gLMap0", texture);
+    SetMaps(1, 0.5f);
+    DrawSquare();
+    EXPECT_TRUE(Near(Pixel(1, 1), 0x800000)) << std::hex << Pixel(1, 1);
+    EXPECT_TRUE(Near(Pixel(6, 6), 0x808080)) << std::hex << Pixel(6, 6);
+}
+
+TEST_F(GlSpriteEffectTest, LayersAreCutToTheirRectanglesAndDrawnInOrder) {
+    IDirect3DTexture9* blue = Plain(device, 0x800000FF);
+    effect->SetTexture("gLMap0", blue);
+    effect->SetTexture("gLMap1", texture);
+    effect->SetTexture("gLMap2", blue);
+    const float offset[2] = {0.0f, 0.0f};
+    const float scale[2] = {1.0f, 1.0f};
+    const float rightHalf[4] = {0.5f, 0.0f, 1.0f, 1.0f};
+    const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    effect->SetValue("gLVec1p", offset, sizeof offset);
+    effect->SetValue("gLVec1r", scale, sizeof scale);
+    effect->SetValue("gLLim1", rightHalf, sizeof rightHalf);
+    SetMaps(2, 0.0f);
+    DrawSquare();
+    EXPECT_EQ(Pixel(1, 1), 0u) << "outside the first layer's rectangle";
+    EXPECT_TRUE(Near(Pixel(6, 1), 0x00FF00)) << std::hex << Pixel(6, 1);
+
+    effect->SetValue("gLVec2p", offset, sizeof offset);
+    effect->SetValue("gLVec2r", scale, sizeof scale);
+    effect->SetValue("gLLim2", whole, sizeof whole);
+    SetMaps(3, 0.0f);
+    DrawSquare();
+    EXPECT_TRUE(Near(Pixel(6, 1), 0x008080)) << std::hex << Pixel(6, 1);
+    EXPECT_TRUE(Near(Pixel(1, 1), 0x000080)) << "the second layer alone, half opaque";
+    blue->Release();
 }
 
 // The older assembly pair: a vertex shader that transforms by four constant
