@@ -72,8 +72,7 @@ struct SpritePlacement {
     bool rebuildQuad = false;
 };
 
-class GfxSprite {
-public:
+struct GfxSprite {
     GfxSprite() = default;
     ~GfxSprite();
     GfxSprite(const GfxSprite&) = delete;

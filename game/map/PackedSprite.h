@@ -13,7 +13,7 @@
 #include <vector>
 
 struct GfxFrame;
-class GfxSprite;
+struct GfxSprite;
 
 struct PackedRect {
     int32_t left = 0;

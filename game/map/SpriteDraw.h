@@ -12,7 +12,7 @@ struct D3DRENDERSTRUCT;
 } // namespace Quorvane
 
 struct GfxFrame;
-class GfxSprite;
+struct GfxSprite;
 
 // Texture coordinates of a frame's rectangle.
 struct FrameUv {
