@@ -10,7 +10,9 @@
 namespace Quorvane {
 namespace {
 
-constexpr int32_t kAlphaGrowth = 100;
+// The list grows by half its size, at least this many records, so that a
+// frame of many thousand sprite triangles copies the list a few times only.
+constexpr size_t kAlphaGrowth = 100;
 // The single-precision factor of the mean depth key.
 constexpr float kThird = 0.33333f;
 
@@ -32,7 +34,7 @@ void* Grown(const void* old, size_t used, size_t bytes) {
 
 void QVEngine::ExpandPolys() {
     const size_t oldCount = static_cast<size_t>(std::max(alphaCapacity, 0));
-    const size_t newCount = oldCount + kAlphaGrowth;
+    const size_t newCount = oldCount + std::max(kAlphaGrowth, oldCount / 2);
     void* order = Grown(alphaOrder, oldCount * sizeof(int32_t), newCount * sizeof(int32_t));
     void* depth = Grown(alphaDepth, oldCount * sizeof(float), newCount * sizeof(float));
     void* pass = Grown(alphaPass, oldCount, newCount);

@@ -182,6 +182,16 @@ TEST_F(PipelineTest, TheHundredthQueuedTriangleGrowsTheListKeepingWhatItHolds) {
     EXPECT_EQ(QV.alphaElements[150].material, nullptr);
 }
 
+TEST_F(PipelineTest, ALongListGrowsByHalfItsSize) {
+    QVMaterial& material = NewMaterial(kXDecal);
+    QV_FACE face = InsideFace(material);
+    for (int i = 0; i < 301; ++i) {
+        Add(face);
+    }
+    EXPECT_EQ(QV.alphaElementCount, 301);
+    EXPECT_EQ(QV.alphaCapacity, 450);
+}
+
 void Stage(Quorvane::D3DRENDERSTRUCT* record) {
     record->alphaScale = 0.5f;
     record->effectTexture = reinterpret_cast<QVTexture*>(record);
