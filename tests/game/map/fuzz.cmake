@@ -7,3 +7,6 @@ vux_fuzz_target(fuzz_map_csv RUNS 20000
 vux_fuzz_target(fuzz_grayscale RUNS 20000
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/map/fuzz/GrayscaleFuzz.cc
   LIBS vuxgame)
+vux_fuzz_target(fuzz_efx_table RUNS 20000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/map/fuzz/EfxFuzz.cc
+  LIBS vuxgame)
