@@ -5,6 +5,7 @@
 
 #include "game/foundation/kdtree/KdTree.h"
 #include "game/map/CHex.h"
+#include "game/map/LineOfSight.h"
 #include "game/map/MapTypes.h"
 
 #include <array>
@@ -116,6 +117,8 @@ struct BattleMap {
     int32_t showObjects = 1;
     // Null when the level has no terrain.
     Quorvane::QVTerrain* terrain = nullptr;
+    // Sight answers by pair of units, shared with the sight pass's workers.
+    LosCache losCache;
 
     // The brush of an id, or null.
     MapBrush* Brush(int32_t id) const;

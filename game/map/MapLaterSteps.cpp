@@ -18,32 +18,8 @@ void NotBuilt(const char* step) {
 
 } // namespace
 
-void LoadEffectTable() {
-    NotBuilt("LoadEffectTable");
-}
-
-void CreateTerrainDecals() {
-    NotBuilt("CreateTerrainDecals");
-}
-
 void FreeParticlesAndEmitters() {
     NotBuilt("FreeParticlesAndEmitters");
-}
-
-void FreeRunningEffects() {
-    NotBuilt("FreeRunningEffects");
-}
-
-void FreeEffectTable() {
-    NotBuilt("FreeEffectTable");
-}
-
-void ClearLosCache() {
-    NotBuilt("ClearLosCache");
-}
-
-void ClearDecalLists() {
-    NotBuilt("ClearDecalLists");
 }
 
 void ResetOnScreenMessages() {

@@ -1,6 +1,9 @@
 // The demo map of the content folder loads cleanly and has what its
 // definition promises.
+#include "engine/world/terrain/QVTerrainDecal.h"
 #include "game/foundation/tables/RuleDefines.h"
+#include "game/map/MapDecals.h"
+#include "game/map/MapEffects.h"
 #include "game/map/PlantMapCells.h"
 #include "tests/support/MapFixture.h"
 
@@ -38,6 +41,20 @@ TEST_F(DemoMapTest, LoadsWithoutErrorLines) {
     PlantMapCells();
     EXPECT_EQ(CountInLog("ERROR"), 0);
     EXPECT_FALSE(TheMap.roadPoints->points.empty());
+}
+
+TEST_F(DemoMapTest, EffectsComeInThreeGroupsOfFourAndEveryMarkerKindIsMade) {
+    TheMap.csvFile = "demo.csv";
+    LoadMap();
+    ASSERT_EQ(EffectTable.size(), 12u);
+    for (size_t group = 0; group < 3; ++group) {
+        EXPECT_EQ(EffectTable[group * 4 + 3].chance, 100.0f) << "group " << group;
+    }
+    ASSERT_EQ(MapDecals.size(), static_cast<size_t>(kDecalKinds));
+    for (const MapDecal& kind : MapDecals) {
+        EXPECT_NE(kind.decal, nullptr);
+    }
+    EXPECT_EQ(MapDecals[kDecalSelected].decal->width, 400.0f);
 }
 
 TEST_F(DemoMapTest, PathCheckFindsTheRoadsConnected) {

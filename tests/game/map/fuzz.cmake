@@ -13,3 +13,6 @@ vux_fuzz_target(fuzz_packed_list RUNS 20000
 vux_fuzz_target(fuzz_sprite_tables RUNS 20000
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/map/fuzz/SpriteTablesFuzz.cc
   LIBS vuxgame)
+vux_fuzz_target(fuzz_efx_table RUNS 20000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/map/fuzz/EfxFuzz.cc
+  LIBS vuxgame)

@@ -14,3 +14,11 @@ vux_tsan_test(tsan_map_sight
 if(TARGET tsan_map_sight)
   target_link_libraries(tsan_map_sight PRIVATE vuxgame)
 endif()
+
+# The pair cache of the sight answers on the worker pool.
+vux_tsan_test(tsan_map_los
+  ${CMAKE_SOURCE_DIR}/tests/game/map/LosThreadsTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/game/map/LocalizeTextDouble.cpp)
+if(TARGET tsan_map_los)
+  target_link_libraries(tsan_map_los PRIVATE vuxgame)
+endif()
