@@ -1,0 +1,127 @@
+// The callback table as a plug-in sees it, module loading from the modules
+// folder, and the walks over the arrays a module hands over.
+#include "game/app/core/GameApp.h"
+#include "game/battle/AiCallbackTable.h"
+#include "game/battle/AiDataWalk.h"
+#include "game/battle/AiModules.h"
+#include "game/foundation/log/GameLog.h"
+#include "platform/win32/Module.h"
+#include "tests/support/LogCount.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class AiPluginTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App = GameApp{};
+        UnitsPerYard = FixedPos::FromInt(16);
+        OpenGameLog(dir.path() + "/game.log");
+    }
+    void TearDown() override {
+        GameLogFile.Close();
+        App = GameApp{};
+    }
+    std::string LogText() const { return logcount::FileText(dir.path() + "/game.log"); }
+    // The test plug-in, initialised with a fresh table.
+    HMODULE LoadTestPlugin() {
+        HMODULE module = LoadAiModule(FindAiModule("VUXTESTAI.DLL"));
+        EXPECT_NE(module, nullptr);
+        BuildAiCallbackTable(table);
+        EXPECT_TRUE(InitAiModule(module, table));
+        return module;
+    }
+    template <class F> F Entry(HMODULE module, const char* name) {
+        return reinterpret_cast<F>(GetProcAddress(module, name));
+    }
+
+    TempDir dir;
+    AiCallbackTable table;
+};
+
+TEST_F(AiPluginTest, EveryEntryIsFilledAndNamedInOrder) {
+    BuildAiCallbackTable(table);
+    const auto* entries = reinterpret_cast<void* const*>(&table.AiVecNew);
+    for (int i = 0; i < VUX_AI_ENTRY_COUNT; ++i)
+        EXPECT_NE(entries[i], nullptr) << AiEntryName(i);
+    EXPECT_STREQ(AiEntryName(0), "AiVecNew");
+    EXPECT_STREQ(AiEntryName(67), "AiFootprintsOverlap");
+    EXPECT_STREQ(AiEntryName(216), "AiUnitName");
+    EXPECT_STREQ(AiEntryName(327), "AiSbcArmyData");
+    EXPECT_STREQ(AiEntryName(328), "");
+    EXPECT_EQ(table.plays, nullptr);
+}
+
+TEST_F(AiPluginTest, PluginDrivesTheValueAndGameEntries) {
+    HMODULE module = LoadTestPlugin();
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(Entry<int32_t (*)()>(module, "TestAiCheckEntries")(), 0);
+    EXPECT_NE(CurrentAiData.orders, nullptr);
+    // Entries whose game side is missing say so once each.
+    const std::string log = LogText();
+    EXPECT_EQ(logcount::CountIn(log, "AiUnitRout"), 1);
+    EXPECT_EQ(logcount::CountIn(log, "AiScriptTrigger"), 1);
+    EXPECT_TRUE(Entry<int32_t (*)()>(module, "TestAiCheckEntries")() == 0);
+    EXPECT_EQ(logcount::CountIn(LogText(), "AiUnitRout"), 1);
+}
+
+TEST_F(AiPluginTest, QueuedTextsAreCutAndLogTextIsNoFormat) {
+    HMODULE module = LoadTestPlugin();
+    ASSERT_NE(module, nullptr);
+    Entry<void (*)()>(module, "TestAiQueueAndLog")();
+    ASSERT_EQ(App.commandQueue.Records().size(), 1u);
+    const GameCommand& queued = *App.commandQueue.Records().front();
+    EXPECT_EQ(queued.code, 5);
+    EXPECT_EQ(CommandTextOf(queued.text), std::string(255, 't'));
+    EXPECT_TRUE(CommandTextEmpty(queued.text2));
+    EXPECT_NE(LogText().find("odd %s %n text"), std::string::npos);
+}
+
+TEST_F(AiPluginTest, ModulesAreFoundOnlyByPlainNameBesideTheProgram) {
+    EXPECT_NE(FindAiModule("VUXTESTAI.DLL"), "");
+    EXPECT_NE(FindAiModule("vuxtestai.so"), "");
+    for (const char* name :
+         {"", "../Modules/VUXTESTAI.DLL", "Modules/VUXTESTAI.DLL", "Modules\\VUXTESTAI.DLL",
+          "C:VUXTESTAI.DLL", "/tmp/VUXTESTAI.DLL", "..", "MISSING.DLL"})
+        EXPECT_EQ(FindAiModule(name), "") << name;
+    EXPECT_EQ(LoadAiModule(""), nullptr);
+}
+
+TEST_F(AiPluginTest, ModuleWithoutOurVersionIsRefused) {
+    // The platform tests' module has no VuxAbiVersion.
+    const std::string path = FindAiModule("TESTMODULE.DLL");
+    ASSERT_NE(path, "");
+    EXPECT_EQ(LoadAiModule(path), nullptr);
+    EXPECT_NE(LogText().find("interface version"), std::string::npos);
+}
+
+TEST(AiDataWalk, ArraysEndAtTheirMarkOrTheLimit) {
+    std::vector<VuxOrderRecord> orders(3);
+    orders[0].name = "a";
+    orders[1].name = "";
+    EXPECT_EQ(WalkOrders(orders.data()).size(), 1u);
+    orders[1].name = "b";
+    orders[2].name = nullptr;
+    EXPECT_EQ(WalkOrders(orders.data()).size(), 2u);
+    std::vector<VuxPersonality> endless(VUX_AI_MAX_RECORDS + 10);
+    for (auto& p : endless)
+        p.values[0] = 1;
+    EXPECT_EQ(WalkPersonalities(endless.data()).size(), size_t{VUX_AI_MAX_RECORDS});
+    std::vector<VuxPlayRecord> plays(2);
+    plays[1].value = -5;
+    EXPECT_EQ(WalkPlays(plays.data()).size(), 1u);
+    EXPECT_TRUE(WalkPlays(nullptr).empty());
+}
+
+TEST(AiDataWalk, NamesAreCutAndNullIsEmpty) {
+    const std::string longName(400, 'x');
+    EXPECT_EQ(AiName(longName.c_str()), std::string(VUX_AI_MAX_NAME, 'x'));
+    EXPECT_EQ(AiName(nullptr), "");
+    EXPECT_EQ(AiName("Attack"), "Attack");
+}
+
+} // namespace
