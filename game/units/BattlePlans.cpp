@@ -241,11 +241,16 @@ BattlePlan* BattlePlanTable::NewBoxPlan(FixedVec2 corner1, FixedVec2 corner2) {
 void LoadBattlePlans(BattlePlanTable& table) {
     App.ShowLoadingText("#{IDS_Loading_Battle_Plans}", 0);
     table.Clear();
-    table.aiValues = WalkPlays(CurrentAiData.plays);
-    table.aiValueCount = static_cast<int32_t>(table.aiValues.size());
-    for (const VuxPlayRecord* play : table.aiValues)
-        table.maxAiValue = std::max(table.maxAiValue, play->value);
+    table.TakeAiValues(CurrentAiData.plays);
     table.ParsePlans(BuiltinPlanText);
+}
+
+void BattlePlanTable::TakeAiValues(const VuxPlayRecord* plays) {
+    aiValues = WalkPlays(plays);
+    aiValueCount = static_cast<int32_t>(aiValues.size());
+    maxAiValue = 0;
+    for (const VuxPlayRecord* play : aiValues)
+        maxAiValue = std::max(maxAiValue, play->value);
 }
 
 void AssignNearestUnits(std::vector<CUnit*> units, int pair, const VuxPlayEntry* entries,

@@ -50,6 +50,8 @@ public:
     BattlePlan* NewBoxPlan(FixedVec2 corner1, FixedVec2 corner2);
     // Reads the built-in table text.
     void ParsePlans(const char* text);
+    // Keeps the module's plays with their count and largest value.
+    void TakeAiValues(const VuxPlayRecord* plays);
 
     int32_t maxAiValue = 0;
     int32_t aiValueCount = 0;

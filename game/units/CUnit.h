@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+struct FormationDef;
 struct UnitClassType;
 
 // Branch types of `CUnit::BranchType`.
@@ -59,6 +60,8 @@ public:
     // Byte 0 is the side.
     OobKey m_key;
     UnitClassType* m_classType = nullptr;
+    // The current formation.
+    const FormationDef* m_formation = nullptr;
     // One level per attribute of the attribute table.
     std::vector<int16_t> m_attrLevel;
     // The AI tiles the unit occupies.

@@ -16,15 +16,12 @@ namespace {
 
 constexpr int32_t kTicksPerSecond = 360;
 
-// Calls `row` for every row of every copy of the file, each copy's first
-// line being its header.
-template <class F> void ForEachRow(const char* fileName, F row) {
-    ForEachRuleCopy(fileName, [&](CWFile& file) {
-        std::string line;
-        ReadTextLine(line, file, false);
-        while (ReadTableRow(file, line))
-            row(line);
-    });
+// Calls `row` for every row of the copy after its header line.
+template <class F> void ForEachRow(CWFile& file, F row) {
+    std::string line;
+    ReadTextLine(line, file, false);
+    while (ReadTableRow(file, line))
+        row(line);
 }
 
 std::string Upper(std::string text) {
@@ -50,9 +47,11 @@ UnitTypeRegistry::~UnitTypeRegistry() {
 }
 
 void UnitTypeRegistry::Load() {
-    ReadModels();
-    ReadTypes();
-    ReadClasses();
+    VuxAiCallbackTable table;
+    BuildAiCallbackTable(table);
+    ForEachRuleCopy("unitmodel.csv", [&](CWFile& file) { ReadModelCopy(file); });
+    ForEachRuleCopy("unittype.csv", [&](CWFile& file) { ReadTypeCopy(file, table); });
+    ForEachRuleCopy("unitglobal.csv", [&](CWFile& file) { ReadClassCopy(file); });
 }
 
 void UnitTypeRegistry::Clear() {
@@ -61,17 +60,15 @@ void UnitTypeRegistry::Clear() {
     models.clear();
 }
 
-void UnitTypeRegistry::ReadModels() {
-    ForEachRow("unitmodel.csv", [&](std::string& line) {
+void UnitTypeRegistry::ReadModelCopy(CWFile& file) {
+    ForEachRow(file, [&](std::string& line) {
         const std::string key = TakeTextField(line);
         Replace(models, key).pendingText = line;
     });
 }
 
-void UnitTypeRegistry::ReadTypes() {
-    VuxAiCallbackTable table;
-    BuildAiCallbackTable(table);
-    ForEachRow("unittype.csv", [&](std::string& line) {
+void UnitTypeRegistry::ReadTypeCopy(CWFile& file, VuxAiCallbackTable& table) {
+    ForEachRow(file, [&](std::string& line) {
         UnitType& type = Replace(types, TakeKeyField(line));
         type.arm = TakeIntField(line);
         const std::string moduleName = Upper(TakeTextField(line));
@@ -110,8 +107,8 @@ void UnitTypeRegistry::BindModule(UnitType& type, const std::string& moduleName,
         Log("Could not find VuxAIFunc %s for %s, %s", function.c_str(), typeName, fileName);
 }
 
-void UnitTypeRegistry::ReadClasses() {
-    ForEachRow("unitglobal.csv", [&](std::string& line) {
+void UnitTypeRegistry::ReadClassCopy(CWFile& file) {
+    ForEachRow(file, [&](std::string& line) {
         const std::string key = TakeKeyField(line);
         const std::string typeName = TakeKeyField(line);
         UnitType* type = FindType(typeName);

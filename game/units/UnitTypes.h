@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class CWFile;
 struct GfxSprite;
 struct SfxEntry;
 class UnitTypeRegistry;
@@ -86,6 +87,11 @@ public:
     UnitType* FindType(const std::string& name) const;
     UnitModel* FindModel(const std::string& name) const;
 
+    // One copy of each file, its first line a header.
+    void ReadModelCopy(CWFile& file);
+    void ReadTypeCopy(CWFile& file, VuxAiCallbackTable& table);
+    void ReadClassCopy(CWFile& file);
+
     std::map<std::string, std::unique_ptr<UnitClassType>> classes;
     std::map<std::string, std::unique_ptr<UnitType>> types;
     std::map<std::string, std::unique_ptr<UnitModel>> models;
@@ -93,9 +99,6 @@ public:
     std::map<std::string, HMODULE> modules;
 
 private:
-    void ReadModels();
-    void ReadTypes();
-    void ReadClasses();
     void BindModule(UnitType& type, const std::string& moduleName, const std::string& function,
                     VuxAiCallbackTable& table);
     // Replaces the slot's model by its alternates while they name other rows,

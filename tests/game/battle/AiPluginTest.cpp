@@ -4,7 +4,11 @@
 #include "game/battle/AiCallbackTable.h"
 #include "game/battle/AiDataWalk.h"
 #include "game/battle/AiModules.h"
+#include "game/battle/CUnitBrig.h"
 #include "game/foundation/log/GameLog.h"
+#include "game/units/FormationTable.h"
+#include "game/units/OrderTable.h"
+#include "game/units/UnitTypes.h"
 #include "platform/win32/Module.h"
 #include "tests/support/LogCount.h"
 #include "tests/support/TempDir.h"
@@ -122,6 +126,59 @@ TEST(AiDataWalk, NamesAreCutAndNullIsEmpty) {
     EXPECT_EQ(AiName(longName.c_str()), std::string(VUX_AI_MAX_NAME, 'x'));
     EXPECT_EQ(AiName(nullptr), "");
     EXPECT_EQ(AiName("Attack"), "Attack");
+}
+
+} // namespace
+
+namespace {
+
+class TestHq : public CUnitBrig {
+public:
+    FixedVec2 Location() const override { return {}; }
+};
+
+class RequestFormationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App = GameApp{};
+        unitClass.formations = {4, 2, -1};
+        hq.m_id = 7;
+        hq.m_classType = &unitClass;
+        record.name = "hold";
+        order.record = &record;
+    }
+    void TearDown() override { App = GameApp{}; }
+    // The argument of the only queued command; -2 when none was queued.
+    int32_t Requested(int phase) {
+        App.commandQueue = CommandQueue{};
+        hq.RequestFormation(phase, &order);
+        const auto& records = App.commandQueue.Records();
+        if (records.size() != 1)
+            return -2;
+        const GameCommand& c = *records.front();
+        EXPECT_EQ(c.code, 6);
+        EXPECT_EQ(c.unitId, 7);
+        EXPECT_EQ(c.flags, 1u);
+        return c.arg;
+    }
+
+    UnitClassType unitClass;
+    TestHq hq;
+    VuxOrderRecord record{};
+    OrderDef order;
+    FormationDef firing;
+};
+
+TEST_F(RequestFormationTest, PhasesPickTheFormation) {
+    EXPECT_EQ(Requested(0), 2);
+    EXPECT_EQ(Requested(1), 0);
+    EXPECT_EQ(Requested(2), -1);
+    firing.firingFormation = true;
+    hq.m_formation = &firing;
+    EXPECT_EQ(Requested(1), -2);
+    EXPECT_EQ(Requested(0), 2);
+    record.noFormationRequest = 1;
+    EXPECT_EQ(Requested(0), -2);
 }
 
 } // namespace
