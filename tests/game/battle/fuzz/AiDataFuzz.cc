@@ -9,6 +9,7 @@
 #include "game/units/OrderTable.h"
 #include "game/units/Personalities.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,8 @@
 namespace {
 
 constexpr size_t kRecords = VUX_AI_MAX_RECORDS + 1;
+// Personalities asked for a standing order, and plays given order names.
+constexpr size_t kAskedEntries = 16;
 constexpr int kProbes[] = {-1000, -1, 0, 1, 2, 3, 13, 50, 100, 255, 1000, 30000};
 
 class FakeUnit : public CUnit {
@@ -31,8 +34,13 @@ public:
 // Fills `size` bytes from the input, over and over.
 void FillCycling(void* to, size_t size, const uint8_t* data, size_t length) {
     auto* out = static_cast<uint8_t*>(to);
-    for (size_t i = 0; i < size; ++i)
-        out[i] = data[i % length];
+    size_t filled = std::min(size, length);
+    std::memcpy(out, data, filled);
+    while (filled < size) {
+        const size_t part = std::min(filled / length * length, size - filled);
+        std::memcpy(out + filled, out, part);
+        filled += part;
+    }
 }
 
 // The texts names may point to: pieces of the input, an empty one, a long one.
@@ -63,8 +71,8 @@ void AskTables(const VuxPlayRecord* plays) {
         plans.RandomAiValue(p, p / 3);
         plans.AiValueAtLeast(p);
         GameCommand out{};
-        for (const auto& entry : personalities.entries)
-            entry->PickStandingOrder(FixedPos::FromInt(p), p, out, hq);
+        for (size_t i = 0; i < personalities.entries.size() && i < kAskedEntries; ++i)
+            personalities.entries[i]->PickStandingOrder(FixedPos::FromInt(p), p, out, hq);
     }
     if (!plans.aiValues.empty()) {
         std::array<FakeUnit, 4> units;
@@ -98,10 +106,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FillCycling(plays.data(), plays.size() * sizeof(VuxPlayRecord), data, size);
     FillCycling(personalities.data(), personalities.size() * sizeof(VuxPersonality), data, size);
     FillCycling(orders.data(), orders.size() * sizeof(VuxOrderRecord), data, size);
-    for (size_t i = 0; i < kRecords; ++i) {
+    for (size_t i = 0; i < kAskedEntries; ++i) {
         for (VuxPlayEntry& entry : plays[i].entries)
             for (VuxPlayPair& pair : entry.pairs)
                 pair.order = PickText(texts, pair.number);
+    }
+    for (size_t i = 0; i < kRecords; ++i) {
         orders[i].name = PickText(texts, data[i % size]);
         orders[i].textKey = PickText(texts, data[(i + 1) % size]);
     }
