@@ -3,7 +3,8 @@
 // a time after the start of the battle.
 #include "game/units/BattlePlans.h"
 
-const char* const BuiltinPlanText = R"PLANS(Value,Total   # of Corps,Corp #,Time (HH:MM),Left X,Top Y,Right X,Bottom Y,,,,,,,,,,,,
+const char* const BuiltinPlanText =
+    R"PLANS(Value,Total   # of Corps,Corp #,Time (HH:MM),Left X,Top Y,Right X,Bottom Y,,,,,,,,,,,,
 ,,,,,,,,,,,,,,,,,,,
 ,LINE ATTACK,,,CAUTIOUS,,,,,,,,,,,,,,,
 100,1,1,0:00,0,QUARTER,FULL,HALF,,,,,,,,,,,,,
