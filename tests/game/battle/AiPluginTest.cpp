@@ -5,6 +5,7 @@
 #include "game/battle/AiDataWalk.h"
 #include "game/battle/AiModules.h"
 #include "game/battle/CUnitBrig.h"
+#include "game/battle/UnitList.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/units/FormationTable.h"
 #include "game/units/OrderTable.h"
@@ -179,6 +180,34 @@ TEST_F(RequestFormationTest, PhasesPickTheFormation) {
     EXPECT_EQ(Requested(0), 2);
     record.noFormationRequest = 1;
     EXPECT_EQ(Requested(0), -2);
+}
+
+} // namespace
+
+namespace {
+
+class RosterUnit : public CUnit {
+public:
+    FixedVec2 Location() const override { return {}; }
+};
+
+TEST(AiGameEntries, RosterFootprintsAndSightRange) {
+    AiCallbackTable table;
+    BuildAiCallbackTable(table);
+    RosterUnit a, b;
+    a.m_tiles[0] = {3, 4};
+    b.m_tiles[0] = {3, 4};
+    TheUnitList.roster = {&a, &b};
+    const auto handle = [](CUnit* u) { return reinterpret_cast<VuxUnit*>(u); };
+    EXPECT_EQ(table.AiUnitById(1), handle(&b));
+    EXPECT_EQ(table.AiUnitById(2), nullptr);
+    EXPECT_EQ(table.AiFootprintsOverlap(handle(&a), handle(&b)), 1);
+    b.m_tiles[0] = {9, 9};
+    EXPECT_EQ(table.AiFootprintsOverlap(handle(&a), handle(&b)), 0);
+    EXPECT_EQ(table.AiRangeSquaredSet(), 0);
+    TheUnitList.sightRangeSq = FixedPos::FromInt(4);
+    EXPECT_EQ(table.AiRangeSquaredSet(), 1);
+    TheUnitList = UnitList{};
 }
 
 } // namespace
