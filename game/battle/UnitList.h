@@ -1,6 +1,9 @@
-// The battle unit list, as far as the map's sight test asks it: the roster
-// of units by id and the nearer-of-two question.
+// The battle unit list, as far as the map's sight test and the AI callbacks
+// ask it: the roster of units by id, the nearer-of-two question and the
+// squared range of the sight pass.
 #pragma once
+
+#include "game/foundation/fixed/FixedPos.h"
 
 #include <cstdint>
 #include <vector>
@@ -17,6 +20,8 @@ public:
 
     // Indexed by unit id; not owned here yet.
     std::vector<CUnit*> roster;
+    // Squared range of the line-of-sight pass; zero while not set.
+    FixedPos sightRangeSq;
 };
 
 extern UnitList TheUnitList;

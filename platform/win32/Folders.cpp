@@ -3,6 +3,7 @@
 #include "platform/win32/Files.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace plat {
@@ -48,6 +49,18 @@ std::optional<std::string> DocumentsFolder() {
     if (IsFolder(home))
         return home;
     return std::nullopt;
+}
+
+} // namespace plat
+
+namespace plat {
+
+std::optional<std::string> ProgramFolder() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || !program.has_parent_path())
+        return std::nullopt;
+    return program.parent_path().string() + "/";
 }
 
 } // namespace plat

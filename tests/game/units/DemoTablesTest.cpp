@@ -1,5 +1,7 @@
 #include "game/units/ArtyFire.h"
+#include "game/units/CUnit.h"
 #include "game/units/MapRuleTables.h"
+#include "game/units/UnitRules.h"
 #include "tests/game/units/RulesFixture.h"
 
 #include <filesystem>
@@ -18,13 +20,51 @@ protected:
         LoadDrills(App.drills);
         LoadUnitAttributes(App.unitAttributes);
         LoadStateTables(App.stateTables);
+        ReloadUnitRuleTables();
         LoadArtyTables();
         LoadArsenal();
+    }
+    void TearDown() override {
+        FreeUnitRuleTables();
+        RulesTest::TearDown();
     }
 };
 
 TEST_F(DemoTablesTest, LoadWithoutAnErrorLine) {
     EXPECT_EQ(LogText(), "");
+}
+
+TEST_F(DemoTablesTest, UnitClassesOfEveryArmAndTheirPlugIn) {
+    UnitTypeRegistry& registry = *UnitRules.unitTypes;
+    for (const auto& [name, type] : registry.types)
+        EXPECT_NE(type->aiFunc, nullptr) << name;
+    for (const auto& [name, unitClass] : registry.classes)
+        ASSERT_NE(registry.FindClass(name, true, true), nullptr) << name;
+    EXPECT_EQ(LogText(), "");
+    int arms[6] = {};
+    for (const auto& [name, unitClass] : registry.classes)
+        ++arms[unitClass->ArmCode()];
+    for (int arm = 1; arm <= 5; ++arm)
+        EXPECT_GT(arms[arm], 0) << arm;
+    EXPECT_EQ(registry.FindClass("CAVMOUNTED", false, false)->altClassName, "CAVDISMOUNTED");
+    EXPECT_EQ(registry.FindClass("BATTERY", false, false)->altClassName, "BATTERYLIMBERED");
+    EXPECT_EQ(registry.FindClass("LINEINF", false, false)->formations[1],
+              App.drills.IdByName("Column"));
+    EXPECT_EQ(UnitRules.personalities.entries.size(), 3u);
+    EXPECT_EQ(UnitRules.personalities.entries[2]->standingOrders.size(), 4u);
+    for (const auto& [name, order] : UnitRules.orders.orders) {
+        EXPECT_GE(order->record->value, 0);
+        EXPECT_LE(order->record->value, 1000);
+        for (const int16_t phase : order->record->phases)
+            EXPECT_NE(UnitRules.personalities.Find(phase), nullptr);
+    }
+    EXPECT_STREQ(UnitRules.orders.NearestByValue(900, kBranchInfantry), "ATTACK");
+    EXPECT_EQ(UnitRules.battlePlans.aiValueCount, 3);
+    for (const VuxPlayRecord* play : UnitRules.battlePlans.aiValues)
+        for (const VuxPlayEntry& entry : play->entries)
+            for (const VuxPlayPair& pair : entry.pairs)
+                EXPECT_NE(UnitRules.orders.Find(pair.order), nullptr) << pair.order;
+    EXPECT_EQ(UnitRules.battlePlans.plans.size(), 192u);
 }
 
 TEST_F(DemoTablesTest, AttributesAndCombatConstants) {

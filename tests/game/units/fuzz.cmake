@@ -5,3 +5,11 @@ vux_fuzz_target(fuzz_rule_tables RUNS 10000
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/units/fuzz/RuleTablesFuzz.cc
           ${CMAKE_SOURCE_DIR}/tests/game/units/LocalizeTextDouble.cpp
   LIBS vuxgame)
+
+# Fuzz target of the unit tables: the first byte picks unitmodel.csv,
+# unittype.csv or unitglobal.csv and the uniform level; the rest is its text,
+# read over rows of the other two, and every class is then completed.
+vux_fuzz_target(fuzz_unit_tables RUNS 5000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/units/fuzz/UnitTablesFuzz.cc
+          ${CMAKE_SOURCE_DIR}/tests/game/units/LocalizeTextDouble.cpp
+  LIBS vuxgame)

@@ -1,0 +1,42 @@
+#include "game/battle/CUnitBrig.h"
+
+#include "game/app/commands/CommandVocabulary.h"
+#include "game/app/core/GameApp.h"
+#include "game/foundation/log/GameLog.h"
+#include "game/units/FormationTable.h"
+#include "game/units/OrderTable.h"
+#include "game/units/UnitTypes.h"
+
+namespace {
+
+// Entry 1 of a class's formation list.
+constexpr size_t kMovementFormation = 1;
+
+} // namespace
+
+int32_t CUnitBrig::PreferredFormationId() {
+    static bool noted = false;
+    if (!noted)
+        Log("PreferredFormationId is not available yet");
+    noted = true;
+    return 0;
+}
+
+void CUnitBrig::RequestFormation(int phase, const OrderDef* order) {
+    GameCommand command = FreshGameCommand();
+    command.code = CmdForm;
+    command.unitId = m_id;
+    command.flags = CommandFlagPassDown;
+    command.arg = -1;
+    if (phase == 0) {
+        const bool listed = m_classType && m_classType->formations.size() > kMovementFormation;
+        command.arg = listed ? m_classType->formations[kMovementFormation] : -1;
+    } else if (phase == 1) {
+        if (m_formation && m_formation->firingFormation)
+            return;
+        command.arg = PreferredFormationId();
+    }
+    if (order && order->record && order->record->noFormationRequest)
+        return;
+    App.QueueCommands(1, &command);
+}

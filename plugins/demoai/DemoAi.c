@@ -1,0 +1,124 @@
+/* The demo AI plug-in: the orders, personalities and division plays of the
+ * demo content. Its decision functions leave every unit to the game's own
+ * decision code for now. */
+#include "plugins/include/vux_ai.h"
+
+#include <string.h>
+
+/* Command codes of the standing orders. */
+enum { kFire = 1, kAdvance = 7, kCharge = 10 };
+
+/* Values of a personality record. */
+enum {
+    kId = 0,
+    kArtyFactorSet = 1,
+    kArtyFactorClear = 2,
+    kSecondYards = 6,
+    kStanding = 7,
+    kFirstYards = 9,
+    kMostEnemies = 17,
+    kPreferredFormation = 34,
+    kFirstOrder = 35,
+    kChance = 47,
+};
+
+static const VuxOrderRecord orders[] = {
+    {"Attack", "IDS_Order_Attack", 850, 3, {3, 3, 2}, 0, 0, 0, 0, 0, 0},
+    {"Advance", "IDS_Order_Advance", 650, 2, {2, 3, 2}, 0, 0, 0, 0, 0, 0},
+    {"Support", "IDS_Order_Support", 450, 1, {2, 2, 1}, 0, 0, 0, 0, 0, 1},
+    {"Hold", "IDS_Order_Hold", 250, 0, {1, 1, 1}, 0, 1, 0, 0, 0, 0},
+    {"Reserve", "IDS_Order_Reserve", 50, 0, {1, 1, 1}, 0, 1, 0, 1, 1, 0},
+    {NULL, NULL, 0, 0, {0, 0, 0}, 0, 0, 0, 0, 0, 0},
+};
+
+static VuxPersonality personalities[4];
+static VuxPlayRecord plays[4];
+
+static void SetOrder(VuxPersonality* p, int n, int code, int band, int morale) {
+    int at = kFirstOrder + n * 3 + (n > 3 ? 1 : 0);
+    p->values[at] = (int16_t)code;
+    p->values[at + 1] = (int16_t)band;
+    p->values[at + 2] = (int16_t)morale;
+}
+
+/* A personality without standing orders; `boldness` 1-3 widens its reach. */
+static void InitPersonality(VuxPersonality* p, int id, int boldness) {
+    memset(p, 0, sizeof *p);
+    p->values[kId] = (int16_t)id;
+    p->values[kArtyFactorSet] = (int16_t)(6 + boldness);
+    p->values[kArtyFactorClear] = (int16_t)(4 + boldness);
+    p->values[kSecondYards] = (int16_t)(100 * boldness);
+    p->values[kStanding] = (int16_t)(boldness > 1);
+    p->values[kFirstYards] = (int16_t)(150 + 100 * boldness);
+    p->values[kMostEnemies] = (int16_t)boldness;
+    p->values[kPreferredFormation] = 0;
+    for (int n = 0; n < 5; ++n)
+        SetOrder(p, n, -1, 0, 0);
+}
+
+static void InitPersonalities(void) {
+    InitPersonality(&personalities[0], 1, 1);
+    SetOrder(&personalities[0], 0, kFire, 2, 0);
+    InitPersonality(&personalities[1], 2, 2);
+    SetOrder(&personalities[1], 0, kFire, 3, 0);
+    SetOrder(&personalities[1], 1, kAdvance, 4, 4);
+    InitPersonality(&personalities[2], 3, 3);
+    SetOrder(&personalities[2], 0, kCharge, 1, 6);
+    SetOrder(&personalities[2], 1, kFire, 2, 0);
+    SetOrder(&personalities[2], 2, kAdvance, 3, 3);
+    SetOrder(&personalities[2], 3, kAdvance, 4, 0);
+    personalities[2].values[kChance] = 50;
+    memset(&personalities[3], 0, sizeof personalities[3]);
+}
+
+/* Pairs: left and right infantry, left and right cavalry, left and right
+ * artillery. */
+static void SetEntry(VuxPlayEntry* e, const int numbers[VUX_AI_PLAY_PAIRS], const char* order) {
+    for (int i = 0; i < VUX_AI_PLAY_PAIRS; ++i) {
+        e->pairs[i].number = (uint8_t)numbers[i];
+        e->pairs[i].order = order;
+    }
+}
+
+static void InitPlays(void) {
+    static const int hold[VUX_AI_PLAY_PAIRS] = {2, 2, 4, 4, 11, 11};
+    static const int support[VUX_AI_PLAY_PAIRS] = {4, 4, 6, 6, 13, 13};
+    static const int attack[VUX_AI_PLAY_PAIRS] = {1, 1, 1, 1, 3, 3};
+    static const int flank[VUX_AI_PLAY_PAIRS] = {3, 8, 7, 7, 10, 10};
+    memset(plays, 0, sizeof plays);
+    plays[0].value = 250;
+    plays[1].value = 550;
+    plays[2].value = 850;
+    plays[3].value = -1;
+    for (int e = 0; e < VUX_AI_PLAY_ENTRIES; ++e) {
+        SetEntry(&plays[0].entries[e], e == 0 ? hold : support, e == 0 ? "Hold" : "Reserve");
+        SetEntry(&plays[1].entries[e], e == 0 ? hold : flank, e == 0 ? "Hold" : "Support");
+        SetEntry(&plays[2].entries[e], e == 0 ? attack : flank, e == 0 ? "Attack" : "Advance");
+    }
+}
+
+VUX_AI_EXPORT int32_t VuxAbiVersion(void) {
+    return VUX_AI_ABI_VERSION;
+}
+
+VUX_AI_EXPORT void VuxInit(VuxAiCallbackTable* table) {
+    InitPersonalities();
+    InitPlays();
+    table->plays = plays;
+    table->personalities = personalities;
+    table->orders = orders;
+}
+
+/* Line units, batteries, wagons and couriers. */
+VUX_AI_EXPORT int32_t VuxDemoUnit(int32_t ticks, VuxUnit* unit) {
+    (void)ticks;
+    (void)unit;
+    return 1;
+}
+
+/* Headquarters of every level. */
+VUX_AI_EXPORT int32_t VuxDemoCommand(int32_t ticks, VuxUnit* unit) {
+    (void)ticks;
+    (void)unit;
+    return 1;
+}

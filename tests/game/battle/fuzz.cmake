@@ -1,0 +1,8 @@
+# Fuzz target of the walks over an AI module's arrays: the input fills the
+# play, personality and order arrays and the texts their names point to; the
+# tables built from them answer the questions the game asks. The entry file
+# ends in .cc so that the test program, which takes every .cpp, leaves it out.
+vux_fuzz_target(fuzz_ai_data RUNS 500
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/battle/fuzz/AiDataFuzz.cc
+          ${CMAKE_SOURCE_DIR}/tests/game/battle/LocalizeTextDouble.cpp
+  LIBS vuxgame)
