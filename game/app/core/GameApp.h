@@ -50,6 +50,8 @@ struct GameApp {
     // window, in that order.
     void Shutdown();
     int RunMainLoop();
+    // One pass of the main loop; false when it found the quit flag set.
+    bool RunPass();
     // A printf-style line for the debug list and the game log.
     [[gnu::format(printf, 2, 3)]] void AddDebugLine(const char* format, ...);
     // One line of loading progress drawn over the loading screen and logged;
@@ -75,6 +77,8 @@ struct GameApp {
     int32_t frameTicks = 0;
     int32_t autosaveIndex = 0;
     int32_t autosaveCountdown = 0;
+    // The previous pass found the window minimised.
+    bool minimisedPass = false;
 
     // --- Texts and lists ---
     // The result of GetLocalizedText, overwritten by the next call.

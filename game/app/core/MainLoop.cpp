@@ -274,43 +274,46 @@ int GameApp::RunMainLoop() {
     QV.appActive = 1;
     lastTickCount = GetTickCount();
     WorkerPool.Start();
-    bool wasMinimised = false;
-    while (!quitRequested) {
-        ResetPassInput(*this);
-        PumpMessages();
-        CaptureGuiInput(*this);
-        if (mainWindow) {
-            mainWindow->cursorStale = false;
-        }
-        if (quitRequested) {
-            QV.appActive = 0;
-            QV.Shutdown();
-            break;
-        }
-        if (Minimised(*this)) {
-            if (!wasMinimised) {
-                QV.Flip();
-            }
-            Sleep(kMinimisedSleep);
-            wasMinimised = true;
-            continue;
-        }
-        if (wasMinimised) {
-            wasMinimised = false;
-            Restored(*this);
-        }
-        PassInput(*this);
-        AdvanceTicks(*this, GetTickCount());
-        WarRender(*this);
-        if (CloseAfterFirstFrame && mainWnd) {
-            CloseWithoutDisplay(*this);
-        }
+    while (!quitRequested && RunPass()) {
     }
     Sleep(250);
     WorkerPool.Stop();
     Shutdown();
     ShutdownGameEnvironment();
     return exitCode;
+}
+
+bool GameApp::RunPass() {
+    ResetPassInput(*this);
+    PumpMessages();
+    CaptureGuiInput(*this);
+    if (mainWindow) {
+        mainWindow->cursorStale = false;
+    }
+    if (quitRequested) {
+        QV.appActive = 0;
+        QV.Shutdown();
+        return false;
+    }
+    if (Minimised(*this)) {
+        if (!minimisedPass) {
+            QV.Flip();
+        }
+        Sleep(kMinimisedSleep);
+        minimisedPass = true;
+        return true;
+    }
+    if (minimisedPass) {
+        minimisedPass = false;
+        Restored(*this);
+    }
+    PassInput(*this);
+    AdvanceTicks(*this, GetTickCount());
+    WarRender(*this);
+    if (CloseAfterFirstFrame && mainWnd) {
+        CloseWithoutDisplay(*this);
+    }
+    return true;
 }
 
 int WarRender(GameApp& app) {

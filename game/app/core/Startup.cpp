@@ -35,7 +35,9 @@ constexpr const char* kWindowTitle = "ZelkSoftDev";
 constexpr const char* kProgramName = "VuxKT";
 constexpr const char* kDefaultNatServer = "127.0.0.1";
 
-bool RegisterWindowClass(HINSTANCE instance) {
+} // namespace
+
+bool RegisterMainWindowClass(HINSTANCE instance) {
     WNDCLASSA windowClass{};
     windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
     windowClass.lpfnWndProc = MainWndProc;
@@ -43,6 +45,8 @@ bool RegisterWindowClass(HINSTANCE instance) {
     windowClass.lpszClassName = kClassName;
     return RegisterClassA(&windowClass) != 0;
 }
+
+namespace {
 
 // A path that starts at no drive and no root is relative to the folder the
 // program starts in.
@@ -144,7 +148,7 @@ void ReadWindowSwitches(GameApp& app, int32_t& displayMode) {
 }
 
 int WinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int) {
-    if (!RegisterWindowClass(instance)) {
+    if (!RegisterMainWindowClass(instance)) {
         return 0;
     }
     App.hInstance = instance;

@@ -16,6 +16,8 @@ struct GameApp;
 // mode -1). A value that is no number is logged and ignored.
 void ReadWindowSwitches(GameApp& app, int32_t& displayMode);
 
+// The class "QKVClass" of the main window.
+bool RegisterMainWindowClass(HINSTANCE instance);
 int WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int show);
 bool InitApplication(GameApp& app);
 bool CreateMainWindow(GameApp& app);
