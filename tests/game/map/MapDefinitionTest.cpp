@@ -7,6 +7,7 @@
 #include "game/foundation/tables/CsvFields.h"
 #include "game/foundation/tables/RuleDefines.h"
 #include "tests/support/MapFixture.h"
+#include "tests/support/TestLanguage.h"
 
 namespace {
 
@@ -27,6 +28,9 @@ const Picture kPicture = {"0000", "0000", "0000", "0000"};
 const Legend kZero = {{'0', 0}};
 
 class MapDefinitionTest : public MapFixture {
+    TestLanguage language{{"IDS_HILL", "The Hill"},
+                          {"IDS_Applying_layout_to_map", "Applying layout to map"}};
+
 protected:
     void SetUp() override {
         MapFixture::SetUp();
@@ -130,7 +134,7 @@ TEST_F(MapDefinitionTest, RoadsAreTheBrushesOfTheLargestModifier) {
     EXPECT_FALSE(B(40).flags & kBrushRoad);
     EXPECT_EQ(RoadTable[1], 0);
     EXPECT_EQ(RoadTable[3], -1);
-    EXPECT_EQ(loading.last, "#{IDS_Applying_layout_to_map}");
+    EXPECT_EQ(loading.last, "Applying layout to map");
     InstallFrameServices(nullptr);
 
     ResetMap();
