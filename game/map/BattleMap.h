@@ -7,6 +7,7 @@
 #include "game/map/CHex.h"
 #include "game/map/LineOfSight.h"
 #include "game/map/MapTypes.h"
+#include "platform/d3dx9/D3DXMath.h"
 
 #include <array>
 #include <cstdint>
@@ -107,6 +108,20 @@ struct BattleMap {
     // The view toggle: no terrain, sky, water or map objects while set.
     uint8_t plainView = 0;
     Quorvane::QVCamera* camera = nullptr;
+    // The camera's ground point (engine x and z) and its axes: up, and the
+    // horizontal forward and left vectors.
+    FixedVec2 cameraGround = {};
+    D3DXVECTOR3 cameraUp{0, 1, 0};
+    D3DXVECTOR3 cameraForward{0, 0, 1};
+    D3DXVECTOR3 cameraLeft{-1, 0, 0};
+    // The scenario's limit on the camera's height over the ground (0 = none).
+    float cameraHeightLimit = 0.0f;
+    // Virtual keys of moveforward, movebackward, moveleft, moveright, moveup,
+    // movedown, rotateleft and rotateright.
+    std::array<uint8_t, 8> cameraKeys = {87, 83, 65, 68, 32, 160, 81, 69};
+    // Key events of the current main-loop pass by virtual key: 0x4 went down,
+    // 0x2 was released.
+    std::array<uint8_t, 510> keyState = {};
     // The "worldwrap" option: 0 stops the terrain and entities wrapping.
     int32_t worldWrap = 1;
     // Far clip distance and far edge of the view quad (world units).

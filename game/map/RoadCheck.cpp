@@ -19,7 +19,7 @@ namespace {
     va_start(args, format);
     FormatStringV(text, format, args);
     va_end(args);
-    App.ShowLoadingText(text.c_str(), 0);
+    App.ShowLoadingText(text.c_str(), true);
     Log("%s", text.c_str());
 }
 

@@ -443,7 +443,7 @@ bool GfxSprite::HitTest(GfxSprite* sprite, float height, FixedPos& distance, int
     if (!SelectFrame(sprite, 0, true) || !QV.activeViewport) {
         return false;
     }
-    FixedVec2 d = position - App.cameraMapPoint;
+    FixedVec2 d = position - TheMap.cameraGround;
     FixedVec2::Normalize(d);
     const FixedVec2 p = FixedPose::PointRight(FixedPose{position, d},
                                               FixedPos::FromInt(sprite->frameWidth / 2 - 5));
@@ -458,7 +458,7 @@ bool GfxSprite::HitTest(GfxSprite* sprite, float height, FixedPos& distance, int
         point.y >= r.bottom + inflate) {
         return false;
     }
-    const FixedPos dx = position.x - App.cameraMapPoint.x;
+    const FixedPos dx = position.x - TheMap.cameraGround.x;
     distance = dx < FixedPos{} ? -dx : dx;
     return true;
 }

@@ -180,7 +180,7 @@ GfxSprite* FindSprite(const char* folder, const std::string& name, bool wantUnit
     }
     GfxSprite* sprite = found->second.get();
     if (!(sprite->flags & kSpriteLoaded)) {
-        if (!App.levelLoaded) {
+        if (!App.levelReady) {
             std::string text;
             FormatString(text, "loading: %s", name.c_str());
             App.ShowLoadingText(text.c_str(), 0);

@@ -46,6 +46,11 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
 }
 
 void Sleep(DWORD milliseconds) {
+    // A held clock moves by the time slept instead, so timed code runs at once.
+    if (gTickHeld.load()) {
+        gHeldTick.fetch_add(milliseconds);
+        return;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 

@@ -18,7 +18,8 @@ namespace plat {
 // must survive the 32-bit wrap can be run across it.
 void SetTickCount(DWORD now);
 // Stops the tick count at `now` until it is released; it then runs on from
-// there. Lets tests time code exactly.
+// there. While held, Sleep advances it instead of waiting. Lets tests time
+// code exactly.
 void HoldTickCount(DWORD now);
 void ReleaseTickCount();
 

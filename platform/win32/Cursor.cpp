@@ -113,6 +113,12 @@ BOOL GetCursorPos(POINT* point) {
     return TRUE;
 }
 
+BOOL SetCursorPos(int x, int y) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        return FALSE;
+    return SDL_WarpMouseGlobal(x, y) == 0 ? TRUE : FALSE;
+}
+
 HCURSOR LoadCursorA(HINSTANCE instance, const char* name) {
     const auto id = reinterpret_cast<uintptr_t>(name);
     if (instance ||
@@ -140,11 +146,16 @@ HCURSOR LoadCursorFromFileA(const char* path) {
     }
     std::fclose(file);
     std::optional<plat::CursorImage> image = plat::DecodeCursorFile(bytes.data(), bytes.size());
-    if (!image) {
+    return image ? plat::CreateCursorFromImage(std::move(*image)) : nullptr;
+}
+
+HCURSOR plat::CreateCursorFromImage(CursorImage image) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() != static_cast<size_t>(image.width) * image.height * 4) {
         return nullptr;
     }
     auto record = std::make_unique<CursorRecord>();
-    record->picture = std::move(*image);
+    record->picture = std::move(image);
     CursorRecord* handle = record.get();
     State().fromFiles.emplace(handle, std::move(record));
     return handle;

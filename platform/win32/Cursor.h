@@ -11,6 +11,8 @@
 #include <vector>
 
 BOOL GetCursorPos(POINT* point);
+// Moves the pointer to a screen position; FALSE without video.
+BOOL SetCursorPos(int x, int y);
 
 // The system cursors, named by the numbers Windows gives them.
 inline const char* const IDC_ARROW = reinterpret_cast<const char*>(32512);
@@ -62,6 +64,10 @@ struct CursorImage {
 // mods: every count, offset, size, dimension and bit depth is checked, and a
 // file that fails any check gives nothing.
 std::optional<CursorImage> DecodeCursorFile(const uint8_t* data, size_t size);
+
+// A cursor made from a picture (as one from a file; DestroyCursor frees it);
+// null when the picture's size and pixels disagree.
+HCURSOR CreateCursorFromImage(CursorImage image);
 
 // The cursor made current last (null when none or hidden).
 HCURSOR CurrentCursor();

@@ -45,6 +45,15 @@ TEST(Clock, HeldTickCountStandsStillThenRunsOn) {
     EXPECT_LT(after, 6000u);
 }
 
+TEST(Clock, SleepAdvancesAHeldTickCountAcrossTheWrap) {
+    plat::HoldTickCount(0xFFFFFFF0u);
+    Sleep(16);
+    EXPECT_EQ(GetTickCount(), 0u);
+    Sleep(1000);
+    EXPECT_EQ(GetTickCount(), 1000u);
+    plat::ReleaseTickCount();
+}
+
 TEST(Clock, PerformanceCounterRunsForward) {
     LARGE_INTEGER freq, a, b;
     ASSERT_TRUE(QueryPerformanceFrequency(&freq));

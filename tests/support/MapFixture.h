@@ -2,7 +2,7 @@
 // from a height function, the map definition CSV from its section rows, the
 // ground grayscale from a picture of characters (text row i is map x = i,
 // column j map y = j), and the game log to read back. Options start at their
-// defaults. Test programs that use it provide LocalizeText.
+// defaults.
 #pragma once
 #include "engine/world/terrain/QVTerrain.h"
 #include "game/app/core/GameApp.h"

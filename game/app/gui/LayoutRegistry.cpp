@@ -1,4 +1,5 @@
 #include "game/app/gui/LayoutRegistry.h"
+#include "platform/win32/Path.h"
 
 #include "engine/core/QVEngine.h"
 #include "game/app/core/GameApp.h"
@@ -63,7 +64,7 @@ void LayoutRegistry::StartGui() {
     manager->SetDevice(QV.device);
     manager->SetWindow(App.mainWnd);
     const std::string layoutFolder = GameFolder + "Base/Layout";
-    const std::string logFile = UserDataFolder + "MyGUI.log";
+    const std::string logFile = plat::ResolvePath(UserDataFolder + "MyGUI.log");
     manager->CreateGui(layoutFolder.c_str(), logFile.c_str());
     MyGUI::ResourceManager::getInstance().load("VUXKTResources.xml");
     ApplyLanguage();

@@ -1,5 +1,7 @@
 #include "game/app/world/WorldFrame.h"
 
+#include "game/app/input/Camera.h"
+
 #include "engine/core/QVEngine.h"
 #include "engine/render/QVMaterial.h"
 #include "engine/scene/QVCamera.h"
@@ -160,12 +162,4 @@ bool DrawObjectAllowed(const BattleMap& map, bool drawable, const D3DXVECTOR3& p
     const FixedVec2 point = FixedVec2::FromVector3(position);
     return IsInViewQuad(map, point) &&
            SquaredMapDistance(point, GroundPoint(*map.camera)) < OptionLimits.objectClipSq;
-}
-
-void ClampCameraHeight() {
-    static bool logged = false;
-    if (!logged) {
-        Log("Camera height limits are not built yet; the camera keeps its height");
-        logged = true;
-    }
 }

@@ -36,9 +36,6 @@ void SetNightSky(BattleMap& map);
 void SetDaySky(BattleMap& map);
 void StepSkyTransition(BattleMap& map);
 
-// Keeps the camera within its height limits over the ground.
-void ClampCameraHeight();
-
 // At the end of every read of a level's information: the map INI's fog, sky
 // and LOD settings go to the engine and the daylight values to the map.
 void OnLevelLoaded();

@@ -61,3 +61,17 @@ std::string TestServerSwitch(const std::vector<std::string>& args) {
     }
     return std::string();
 }
+
+std::optional<std::string> ValueSwitch(const std::vector<std::string>& args, const char* name) {
+    const std::string head(name);
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-TESTMP") {
+            ++i; // the server address is no switch
+        } else if (args[i] == head) {
+            return i + 1 < args.size() ? args[i + 1] : std::string();
+        } else if (args[i].starts_with(head)) {
+            return args[i].substr(head.size());
+        }
+    }
+    return std::nullopt;
+}

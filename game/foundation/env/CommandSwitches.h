@@ -1,6 +1,7 @@
 // The switches of the command line, each recognised only as a whole argument
 // after the program path, never inside a path.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,3 +15,7 @@ bool HasSwitch(const std::vector<std::string>& args, const char* name);
 std::string FolderSwitch(const std::vector<std::string>& args);
 // The argument after "-TESTMP"; empty without one.
 std::string TestServerSwitch(const std::vector<std::string>& args);
+// The value of a switch written "-W800" or "-W 800" (nothing after a last
+// "-W" gives an empty value); nothing without the switch. The argument after
+// "-TESTMP" is never taken for a switch.
+std::optional<std::string> ValueSwitch(const std::vector<std::string>& args, const char* name);

@@ -135,7 +135,12 @@ HRESULT MemoryDevice::GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) {
 
 HRESULT MemoryDevice::SetCursorProperties(UINT hotX, UINT hotY, IDirect3DSurface9* image) {
     log_.Add("SetCursorProperties", hotX, hotY, image);
-    return image && AsMemoryObject(image) ? D3D_OK : D3DERR_INVALIDCALL;
+    if (!image || !AsMemoryObject(image)) {
+        return D3DERR_INVALIDCALL;
+    }
+    cursorImage_.Set(image);
+    cursorHotSpot_ = POINT{static_cast<LONG>(hotX), static_cast<LONG>(hotY)};
+    return D3D_OK;
 }
 
 BOOL MemoryDevice::ShowCursor(BOOL show) {

@@ -49,6 +49,11 @@ public:
     HRESULT GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) override;
     HRESULT SetCursorProperties(UINT hotX, UINT hotY, IDirect3DSurface9* image) override;
     BOOL ShowCursor(BOOL show) override;
+    // The cursor picture and hot spot of the last accepted
+    // SetCursorProperties, and whether the cursor is shown.
+    IDirect3DSurface9* CursorImage() const { return cursorImage_.Get(); }
+    POINT CursorHotSpot() const { return cursorHotSpot_; }
+    BOOL CursorShown() const { return cursorShown_; }
     HRESULT Reset(D3DPRESENT_PARAMETERS* params) override;
     HRESULT Present(const RECT* source, const RECT* dest, HWND window,
                     const void* dirtyRegion) override;
@@ -193,6 +198,8 @@ private:
     std::deque<HRESULT> resetScript_;
     bool inScene_ = false;
     BOOL cursorShown_ = FALSE;
+    Binding<IDirect3DSurface9> cursorImage_;
+    POINT cursorHotSpot_{};
 
     Binding<IDirect3DSurface9> backBuffer_;
     Binding<IDirect3DSurface9> autoDepth_;

@@ -11,3 +11,7 @@ vux_fuzz_target(fuzz_sfx_table RUNS 20000
 vux_fuzz_target(fuzz_wave_load RUNS 5000
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/app/fuzz/WaveLoadFuzz.cc
   LIBS vuxgame)
+# Fuzz target of the key bindings of "keyboard.csv".
+vux_fuzz_target(fuzz_keyboard_csv RUNS 20000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/app/fuzz/KeyboardCsvFuzz.cc
+  LIBS vuxgame)

@@ -3,9 +3,11 @@
 // layout and the replacement roster.
 #include "game/map/MapDefinition.h"
 #include "engine/core/QVGraphics.h"
+#include "game/app/core/FrameServices.h"
 #include "game/foundation/tables/CsvFields.h"
 #include "game/foundation/tables/RuleDefines.h"
 #include "tests/support/MapFixture.h"
+#include "tests/support/TestLanguage.h"
 
 namespace {
 
@@ -26,6 +28,9 @@ const Picture kPicture = {"0000", "0000", "0000", "0000"};
 const Legend kZero = {{'0', 0}};
 
 class MapDefinitionTest : public MapFixture {
+    TestLanguage language{{"IDS_HILL", "The Hill"},
+                          {"IDS_Applying_layout_to_map", "Applying layout to map"}};
+
 protected:
     void SetUp() override {
         MapFixture::SetUp();
@@ -110,7 +115,17 @@ TEST_F(MapDefinitionTest, BrushValuesFollowTheOptions) {
     EXPECT_EQ(B(4).spacing, kNoSpacing) << "scaled spacing stops at 999999";
 }
 
+// Keeps the last line the loading screen was asked to show.
+struct LoadingTexts : FrameServices {
+    void DrawLoadingFrame(float, int32_t, int32_t, const std::string& text) override {
+        last = text;
+    }
+    std::string last;
+};
+
 TEST_F(MapDefinitionTest, RoadsAreTheBrushesOfTheLargestModifier) {
+    LoadingTexts loading;
+    InstallFrameServices(&loading);
     Load(MapCsv({Brush("Road", 1, "1.2"), Brush("Lane", 2, "1.2"), Brush("Grass", 3, "1.0")}, {},
                 {"Redoubt,40,0,30,500,500"}));
     EXPECT_TRUE(B(1).flags & kBrushRoad);
@@ -119,7 +134,8 @@ TEST_F(MapDefinitionTest, RoadsAreTheBrushesOfTheLargestModifier) {
     EXPECT_FALSE(B(40).flags & kBrushRoad);
     EXPECT_EQ(RoadTable[1], 0);
     EXPECT_EQ(RoadTable[3], -1);
-    EXPECT_EQ(App.loadingText, "#{IDS_Applying_layout_to_map}");
+    EXPECT_EQ(loading.last, "Applying layout to map");
+    InstallFrameServices(nullptr);
 
     ResetMap();
     MakeTerrain(8, 128, [](int32_t, int32_t) { return uint16_t{0}; });

@@ -163,7 +163,7 @@ TEST_F(SpriteDrawTest, TheHitTestLooksRightOfTheFlagPole) {
     camera.SetPosition(D3DXVECTOR3(0.0f, 0.0f, -800.0f));
     camera.SetTarget(D3DXVECTOR3(0.0f, 0.0f, 0.0f));
     camera.SetActive();
-    App.cameraMapPoint = FixedVec2::FromInts(0, -800);
+    TheMap.cameraGround = FixedVec2::FromInts(0, -800);
     TheMap.viewQuad[0] = FixedVec2::FromInts(-4000, -4000);
     TheMap.viewQuad[1] = FixedVec2::FromInts(-4000, 4000);
     TheMap.viewQuad[2] = FixedVec2::FromInts(4000, 4000);

@@ -3,12 +3,15 @@
 #include "game/foundation/files/PackageRegistry.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "tests/game/screens/ScreensFixture.h"
+#include "tests/support/TestLanguage.h"
 
 namespace {
 
 // A game folder with courier.csv in Base\ and, when asked, a later copy in a
 // DLC folder.
 class CourierMenusTest : public ScreensTest {
+    TestLanguage language{{"IDS_HOLD", "Hold the line"}, {"IDS_HOLD_PHRASE", "Hold at %s"}};
+
 protected:
     void SetUp() override {
         ScreensTest::SetUp();

@@ -6,5 +6,4 @@ vux_fuzz_target(fuzz_ui_conditions RUNS 20000
   LIBS vuxgame)
 vux_fuzz_target(fuzz_courier_menus RUNS 10000
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/screens/fuzz/CourierMenusFuzz.cc
-          ${CMAKE_SOURCE_DIR}/tests/game/screens/LocalizeTextDouble.cpp
   LIBS vuxgame)

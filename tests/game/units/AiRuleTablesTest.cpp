@@ -1,5 +1,6 @@
 // The tables built from the arrays an AI module hands over: orders,
 // personalities, division plays, and the built-in battle plans.
+#include "game/app/core/FrameServices.h"
 #include "game/app/world/MapSettings.h"
 #include "game/battle/AiModules.h"
 #include "game/units/BattlePlans.h"
@@ -7,6 +8,7 @@
 #include "game/units/OrderTable.h"
 #include "game/units/Personalities.h"
 #include "tests/game/units/RulesFixture.h"
+#include "tests/support/TestLanguage.h"
 
 #include <array>
 
@@ -21,6 +23,14 @@ protected:
     }
 };
 
+// Keeps the last line the loading screen was asked to show.
+struct LoadingTexts : FrameServices {
+    void DrawLoadingFrame(float, int32_t, int32_t, const std::string& text) override {
+        last = text;
+    }
+    std::string last;
+};
+
 VuxOrderRecord Order(const char* name, int16_t value) {
     VuxOrderRecord r{};
     r.name = name;
@@ -32,6 +42,9 @@ TEST_F(AiRuleTablesTest, OrdersAreNumberedFoundInAnyCaseAndNearestByValue) {
     std::array<VuxOrderRecord, 4> orders = {Order("hold", 100), Order("Support", 200),
                                             Order("attack", 300), Order("", 0)};
     orders[0].textKey = "IDS_Hold";
+    TestLanguage language{{"IDS_Loading_Orders", "Loading orders"}};
+    LoadingTexts loading;
+    InstallFrameServices(&loading);
     CurrentAiData.orders = orders.data();
     OrderTable table;
     LoadOrders(table);
@@ -44,7 +57,8 @@ TEST_F(AiRuleTablesTest, OrdersAreNumberedFoundInAnyCaseAndNearestByValue) {
     EXPECT_STREQ(table.NearestByValue(230, kBranchCavalry), "ATTACK");
     EXPECT_STREQ(table.NearestByValue(230, kBranchArtillery), "SUPPORT");
     EXPECT_STREQ(table.NearestByValue(230, kBranchInfantry), "SUPPORT");
-    EXPECT_EQ(App.loadingText, "#{IDS_Loading_Orders}");
+    EXPECT_EQ(loading.last, "Loading orders");
+    InstallFrameServices(nullptr);
 }
 
 TEST_F(AiRuleTablesTest, EmptyAndHostileOrderArrays) {

@@ -1,10 +1,13 @@
 #include "game/units/Arsenal.h"
 #include "game/units/MapRuleTables.h"
 #include "tests/game/units/RulesFixture.h"
+#include "tests/support/TestLanguage.h"
 
 namespace {
 
 class ArsenalTest : public RulesTest {
+    TestLanguage language{{"IDS_MUSKET", "Smoothbore musket"}};
+
 protected:
     void SetUp() override {
         RulesTest::SetUp();

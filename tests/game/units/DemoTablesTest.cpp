@@ -1,17 +1,45 @@
+#include "game/app/core/FrameServices.h"
 #include "game/units/ArtyFire.h"
 #include "game/units/CUnit.h"
 #include "game/units/MapRuleTables.h"
 #include "game/units/UnitRules.h"
 #include "tests/game/units/RulesFixture.h"
+#include "tests/support/TestLanguage.h"
 
+#include <cstring>
 #include <filesystem>
 
 namespace {
 
+// Loading texts reach the loading screen; nothing else is drawn.
+struct LoadingScreen : FrameServices {
+    void DrawLoadingFrame(float, int32_t, int32_t, const std::string&) override {}
+};
+
 class DemoTablesTest : public RulesTest {
+    TestLanguage language{{"IDS_Loading_Personalities", "Loading personalities"},
+                          {"IDS_Loading_Orders", "Loading orders"},
+                          {"IDS_Loading_Battle_Plans", "Loading battle plans"}};
+    LoadingScreen loadingScreen;
+
 protected:
+    // The log without the loading texts.
+    std::string ErrorLines() const {
+        std::string text = LogText();
+        for (const char* shown :
+             {"Loading personalities\n", "Loading orders\n", "Loading battle plans\n"}) {
+            const size_t at = text.find(shown);
+            if (at != std::string::npos) {
+                const size_t start = text.rfind('\n', at);
+                text.erase(start == std::string::npos ? 0 : start + 1,
+                           at + std::strlen(shown) - (start == std::string::npos ? 0 : start + 1));
+            }
+        }
+        return text;
+    }
     void SetUp() override {
         RulesTest::SetUp();
+        InstallFrameServices(&loadingScreen);
         const std::filesystem::path demo = VUX_FIXTURES_DIR "/../../content/Base/Logistics";
         for (const auto& entry : std::filesystem::directory_iterator(demo))
             dir.Write("Game/Base/Logistics/" + entry.path().filename().string(),
@@ -25,13 +53,14 @@ protected:
         LoadArsenal();
     }
     void TearDown() override {
+        InstallFrameServices(nullptr);
         FreeUnitRuleTables();
         RulesTest::TearDown();
     }
 };
 
 TEST_F(DemoTablesTest, LoadWithoutAnErrorLine) {
-    EXPECT_EQ(LogText(), "");
+    EXPECT_EQ(ErrorLines(), "");
 }
 
 TEST_F(DemoTablesTest, UnitClassesOfEveryArmAndTheirPlugIn) {
@@ -40,7 +69,7 @@ TEST_F(DemoTablesTest, UnitClassesOfEveryArmAndTheirPlugIn) {
         EXPECT_NE(type->aiFunc, nullptr) << name;
     for (const auto& [name, unitClass] : registry.classes)
         ASSERT_NE(registry.FindClass(name, true, true), nullptr) << name;
-    EXPECT_EQ(LogText(), "");
+    EXPECT_EQ(ErrorLines(), "");
     int arms[6] = {};
     for (const auto& [name, unitClass] : registry.classes)
         ++arms[unitClass->ArmCode()];

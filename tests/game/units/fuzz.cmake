@@ -3,7 +3,6 @@
 # that the test program, which takes every .cpp, leaves it out.
 vux_fuzz_target(fuzz_rule_tables RUNS 10000
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/units/fuzz/RuleTablesFuzz.cc
-          ${CMAKE_SOURCE_DIR}/tests/game/units/LocalizeTextDouble.cpp
   LIBS vuxgame)
 
 # Fuzz target of the unit tables: the first byte picks unitmodel.csv,

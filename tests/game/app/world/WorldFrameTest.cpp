@@ -110,14 +110,14 @@ TEST_F(WorldFrameTest, CameraStaysInsideTheMapAndOnItsLeash) {
     TheMap.leashTarget = &target;
     TheMap.leashRadius = FixedPos::FromInt(100);
     TheMap.leashRadiusSq = FixedPos::FromInt(10000);
-    camera.position = D3DXVECTOR3(1030, 70, 1040);
+    camera.position = D3DXVECTOR3(1030, 200, 1040);
     UpdateWorld(TheMap, 0);
-    EXPECT_EQ(camera.position, D3DXVECTOR3(1030, 70, 1040));
-    camera.position = D3DXVECTOR3(1300, 70, 1400);
+    EXPECT_EQ(camera.position, D3DXVECTOR3(1030, 200, 1040));
+    camera.position = D3DXVECTOR3(1300, 200, 1400);
     UpdateWorld(TheMap, 0);
     EXPECT_NEAR(camera.position.x, 1060.0f, 0.01f);
     EXPECT_NEAR(camera.position.z, 1080.0f, 0.01f);
-    EXPECT_EQ(camera.position.y, 70.0f);
+    EXPECT_EQ(camera.position.y, 200.0f);
 }
 
 TEST_F(WorldFrameTest, SunsetStepsEvery180TicksToTheNightValues) {

@@ -1,6 +1,5 @@
 // Feeds arbitrary bytes to the map definition reader as one copy of the map
 // CSV, then lays out the roads.
-#include "game/app/core/LocalizeText.h"
 #include "game/map/BattleMap.h"
 #include "game/map/MapDefinition.h"
 
@@ -8,10 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-
-bool LocalizeText(std::string&, bool, bool) {
-    return false;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CWMemFile file;

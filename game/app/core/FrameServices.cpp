@@ -1,0 +1,118 @@
+#include "game/app/core/FrameServices.h"
+
+#include "game/foundation/log/GameLog.h"
+
+namespace {
+
+FrameServices defaults;
+FrameServices* active = &defaults;
+
+// Every call that needs a part of the game that is not here yet says so.
+void Missing(const char* what) {
+    Log("Frame: %s: not available yet", what);
+}
+
+} // namespace
+
+void FrameServices::LoadScreens(bool) {
+    Missing("loading the custom screens");
+}
+void FrameServices::PopScreen() {}
+void FrameServices::UnloadScreens() {}
+int32_t FrameServices::ScreenFrameMode() {
+    return 0;
+}
+bool FrameServices::HandleScreenKeys() {
+    return false;
+}
+void FrameServices::DrawLoadingFrame(float, int32_t, int32_t, const std::string&) {
+    Missing("drawing a loading frame");
+}
+void FrameServices::DrawToolTip(float) {}
+void FrameServices::DrawMessagePanel(const std::vector<std::string>&, float, int32_t) {
+    Missing("the message panel");
+}
+void FrameServices::AddWidgetItem(const std::string&, const std::string&) {}
+void FrameServices::AddMessage(const std::string& prefix, const std::string& text) {
+    Log("Frame: message not shown (no message list yet): %s %s", prefix.c_str(), text.c_str());
+}
+void FrameServices::ScreenMouseDown(int32_t, int32_t) {
+    Missing("custom screen mouse");
+}
+void FrameServices::ScreenClickAt(int32_t, int32_t) {
+    Missing("custom screen click");
+}
+void FrameServices::ScreenHover(int32_t, int32_t) {}
+
+void FrameServices::UpdateUnits(int32_t, bool) {
+    Missing("the battle's unit list");
+}
+bool FrameServices::DriveSelectedUnit(int32_t) {
+    Missing("driving the selected unit");
+    return false;
+}
+void FrameServices::UpdateFollowCamera(int32_t) {
+    Missing("the follow camera");
+}
+void FrameServices::ShowCurrentTargeting() {}
+std::string FrameServices::SelectionDebugLine() {
+    return {};
+}
+int32_t FrameServices::CurrentUnitId() {
+    return -1;
+}
+std::string FrameServices::UnitName(int32_t unitId) {
+    Missing("unit names");
+    return "Unit " + std::to_string(unitId);
+}
+void FrameServices::PickUnitAtScreen(int32_t, int32_t) {
+    Missing("picking units");
+}
+void FrameServices::CheckCurrentUnit(int32_t, int32_t) {}
+void FrameServices::OrderMoveToPoint(FixedVec2, FixedVec2, uint32_t, bool) {
+    Missing("move orders");
+}
+void FrameServices::RenderMapDecals(int32_t) {}
+void FrameServices::UpdateEffects(int32_t) {}
+void FrameServices::DrawEffects() {}
+void FrameServices::RenderLand(int32_t) {
+    Missing("the land render");
+}
+
+void FrameServices::RunDueEvents() {}
+bool FrameServices::SaveGame(const std::string& name) {
+    Log("Frame: game not saved as %s: no saved games yet", name.c_str());
+    return false;
+}
+void FrameServices::DrawMapLocations(int32_t) {}
+bool FrameServices::CampaignOpen() {
+    return false;
+}
+bool FrameServices::CampaignCanResume() {
+    return true;
+}
+
+void FrameServices::ReceivePackets() {}
+int32_t FrameServices::LockstepStep() {
+    Missing("the lockstep step");
+    return 0;
+}
+void FrameServices::SendChat(const std::string& text, bool) {
+    Log("Frame: chat not sent (no session yet): %s", text.c_str());
+}
+bool FrameServices::SessionPlayerHolds(const OobKey&) {
+    return false;
+}
+std::string FrameServices::LockstepStatusLine() {
+    return {};
+}
+
+FrameServices& ActiveFrameServices() {
+    return *active;
+}
+
+FrameServices* InstallFrameServices(FrameServices* services) {
+    FrameServices* previous = active;
+    active = services ? services : &defaults;
+    return previous;
+}
