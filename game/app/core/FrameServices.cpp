@@ -1,6 +1,8 @@
 #include "game/app/core/FrameServices.h"
 
 #include "game/foundation/log/GameLog.h"
+#include "game/map/MapDecals.h"
+#include "game/map/MapEffects.h"
 
 namespace {
 
@@ -72,9 +74,15 @@ void FrameServices::CheckCurrentUnit(int32_t, int32_t) {}
 void FrameServices::OrderMoveToPoint(FixedVec2, FixedVec2, uint32_t, bool) {
     Missing("move orders");
 }
-void FrameServices::RenderMapDecals(int32_t) {}
-void FrameServices::UpdateEffects(int32_t) {}
-void FrameServices::DrawEffects() {}
+void FrameServices::RenderMapDecals(int32_t realTicks) {
+    ::RenderMapDecals(realTicks);
+}
+void FrameServices::UpdateEffects(int32_t realTicks) {
+    ::UpdateEffects(realTicks);
+}
+void FrameServices::DrawEffects() {
+    ::DrawEffects();
+}
 void FrameServices::RenderLand(int32_t) {
     Missing("the land render");
 }
