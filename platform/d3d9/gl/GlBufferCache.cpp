@@ -41,8 +41,9 @@ unsigned GlBufferCache::Find(const BufferSource& source) {
         glGenBuffers(1, &entry.id);
     }
     const auto& bytes = source.store->Bytes();
-    glBindBuffer(GL_COPY_WRITE_BUFFER, entry.id);
-    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.data(),
+    // The copy-read binding: the stream rings keep the copy-write one.
+    glBindBuffer(GL_COPY_READ_BUFFER, entry.id);
+    glBufferData(GL_COPY_READ_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.data(),
                  GL_STATIC_DRAW);
     entry.copied = revision;
     return entry.id;

@@ -135,8 +135,9 @@ private:
     const GlContext& context_;
     uint64_t seenDisturbances_ = ~0ull;
     unsigned vao_ = 0;
-    GlStreamRing vertexRing_;
-    GlStreamRing indexRing_;
+    unsigned copyWriteBinding_ = 0;
+    GlStreamRing vertexRing_{copyWriteBinding_};
+    GlStreamRing indexRing_{copyWriteBinding_};
     unsigned arrayBinding_ = ~0u;
     unsigned elementBinding_ = ~0u;
     std::array<AttributeBinding, kSlotCount> attributes_{};

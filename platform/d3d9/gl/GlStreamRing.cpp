@@ -4,13 +4,14 @@
 
 namespace plat::gld3d {
 
-GlStreamRing::GlStreamRing() {
+GlStreamRing::GlStreamRing(unsigned& copyWriteBinding) : bound_(copyWriteBinding) {
     glGenBuffers(static_cast<GLsizei>(kBuffers), buffers_.data());
     for (const unsigned buffer : buffers_) {
         glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
         glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(kBytes), nullptr,
                      GL_STREAM_DRAW);
     }
+    bound_ = buffers_.back();
 }
 
 GlStreamRing::~GlStreamRing() {
@@ -35,7 +36,10 @@ GlStreamRing::Place GlStreamRing::Write(const void* bytes, size_t size, size_t a
         cursor_ = 0;
     }
     const Place place{buffers_[current_], cursor_};
-    glBindBuffer(GL_COPY_WRITE_BUFFER, place.buffer);
+    if (bound_ != place.buffer) {
+        glBindBuffer(GL_COPY_WRITE_BUFFER, place.buffer);
+        bound_ = place.buffer;
+    }
     glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(place.offset),
                     static_cast<GLsizeiptr>(size), bytes);
     cursor_ += size;

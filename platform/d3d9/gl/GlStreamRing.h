@@ -16,7 +16,9 @@ public:
     // The most one write may hold.
     static constexpr size_t kBytes = 8u << 20;
 
-    GlStreamRing();
+    // `copyWriteBinding` is the buffer bound for copy-writes in the context,
+    // shared by its rings.
+    explicit GlStreamRing(unsigned& copyWriteBinding);
     GlStreamRing(const GlStreamRing&) = delete;
     GlStreamRing& operator=(const GlStreamRing&) = delete;
     ~GlStreamRing();
@@ -34,6 +36,8 @@ private:
     std::array<__GLsync*, kBuffers> fences_{};
     size_t current_ = 0;
     size_t cursor_ = 0;
+    // The context's copy-write binding, which only its rings use.
+    unsigned& bound_;
 };
 
 } // namespace plat::gld3d
