@@ -1,10 +1,10 @@
 // Draws one Direct3D draw call with OpenGL: reads the vertices and indices
 // from OpenGL copies of unchanged buffers or streams them into a ring of
-// buffers, finds the generated program for the
-// state, sets the uniforms, textures and the fixed states (depth, stencil,
-// blending, culling, scissor, viewport), then draws. What OpenGL already
-// holds (states, uniforms, bindings, attribute layouts) is not sent again. A
-// frame of draws allocates nothing once its programs and textures exist.
+// buffers, finds the generated program for the state, sets the uniforms,
+// textures and the fixed states (depth, stencil, blending, culling, scissor,
+// viewport), then draws. What OpenGL already holds (states, uniforms,
+// bindings, attribute layouts) is not sent again. A frame of draws allocates
+// nothing once its programs and textures exist.
 #pragma once
 
 #include "platform/d3d9/gl/GlBufferCache.h"
