@@ -58,17 +58,48 @@ GLuint Program() {
 
 } // namespace
 
+const char* BenchDrawsName(BenchDraws draws) {
+    switch (draws) {
+    case BenchDraws::kClientTriangles:
+        return "client triangles";
+    case BenchDraws::kStaticIndexed:
+        return "static indexed quads";
+    case BenchDraws::kTextureSwitch:
+        return "texture switch";
+    case BenchDraws::kStateSwitch:
+        return "blend state switch";
+    }
+    return "";
+}
+
 void BenchTriangle(int i, BenchVertex (&out)[3]) {
+    BenchVertex quad[4];
+    BenchQuad(i, quad);
+    out[0] = quad[0];
+    out[1] = quad[1];
+    out[2] = quad[3];
+}
+
+void BenchQuad(int i, BenchVertex (&out)[4]) {
     const float x = static_cast<float>(i % 60) * 10.0f;
     const float y = static_cast<float>(i / 60) * 10.0f;
     out[0] = {x, y, 0.5f, 1, 0xFFFFFFFF, 0, 0};
     out[1] = {x + 8, y, 0.5f, 1, 0xFFFFFFFF, 1, 0};
-    out[2] = {x, y + 8, 0.5f, 1, 0xFFFFFFFF, 0, 1};
+    out[2] = {x + 8, y + 8, 0.5f, 1, 0xFFFFFFFF, 1, 1};
+    out[3] = {x, y + 8, 0.5f, 1, 0xFFFFFFFF, 0, 1};
 }
 
-RawGlScene::RawGlScene(int width, int height, int drawsPerFrame)
+void BenchQuadIndices(int i, uint16_t (&out)[6]) {
+    const auto first = static_cast<uint16_t>(i * 4);
+    const uint16_t corners[6] = {0, 1, 3, 1, 2, 3};
+    for (int k = 0; k < 6; ++k) {
+        out[k] = static_cast<uint16_t>(first + corners[k]);
+    }
+}
+
+RawGlScene::RawGlScene(int width, int height, int drawsPerFrame, BenchDraws draws)
     : context_(plat::gld3d::GlContext::Open(nullptr)), width_(width), height_(height),
-      draws_(drawsPerFrame) {
+      draws_(drawsPerFrame), kind_(draws) {
     if (!context_) {
         return;
     }
@@ -84,16 +115,23 @@ RawGlScene::RawGlScene(int width, int height, int drawsPerFrame)
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
     const std::vector<uint32_t> texels(16 * 16, 0);
-    glGenTextures(1, &texture_);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 16, 16, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glGenTextures(2, textures_);
+    for (const unsigned texture : textures_) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 16, 16, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     texels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    }
     glGenVertexArrays(1, &layout_);
     glBindVertexArray(layout_);
     glGenBuffers(1, &buffer_);
     glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(BenchVertex) * 3 * draws_),
-                 nullptr, GL_STREAM_DRAW);
+    if (kind_ == BenchDraws::kStaticIndexed) {
+        MakeQuads();
+    } else {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(BenchVertex) * 3 * draws_),
+                     nullptr, GL_STREAM_DRAW);
+    }
     const auto stride = static_cast<GLsizei>(sizeof(BenchVertex));
     glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, nullptr);
     glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
@@ -113,6 +151,22 @@ RawGlScene::RawGlScene(int width, int height, int drawsPerFrame)
     glDepthFunc(GL_LEQUAL);
 }
 
+void RawGlScene::MakeQuads() {
+    std::vector<BenchVertex> vertices(static_cast<size_t>(draws_) * 4);
+    std::vector<uint16_t> indices(static_cast<size_t>(draws_) * 6);
+    for (int i = 0; i < draws_; ++i) {
+        BenchQuad(i, *reinterpret_cast<BenchVertex(*)[4]>(&vertices[static_cast<size_t>(i) * 4]));
+        BenchQuadIndices(i,
+                         *reinterpret_cast<uint16_t(*)[6]>(&indices[static_cast<size_t>(i) * 6]));
+    }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(BenchVertex)),
+                 vertices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &indices_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 2),
+                 indices.data(), GL_STATIC_DRAW);
+}
+
 RawGlScene::~RawGlScene() {
     if (!context_) {
         return;
@@ -120,8 +174,9 @@ RawGlScene::~RawGlScene() {
     context_->MakeCurrent();
     glDeleteProgram(program_);
     glDeleteBuffers(1, &buffer_);
+    glDeleteBuffers(1, &indices_);
     glDeleteVertexArrays(1, &layout_);
-    glDeleteTextures(1, &texture_);
+    glDeleteTextures(2, textures_);
     glDeleteFramebuffers(1, &framebuffer_);
     glDeleteRenderbuffers(1, &depth_);
     glDeleteTextures(1, &colour_);
@@ -133,11 +188,22 @@ void RawGlScene::Frame() {
     glViewport(0, 0, width_, height_);
     glUseProgram(program_);
     glBindVertexArray(layout_);
-    glBindTexture(GL_TEXTURE_2D, texture_);
+    glBindTexture(GL_TEXTURE_2D, textures_[0]);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glClearColor(0, 0, 0, 0);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     for (int i = 0; i < draws_; ++i) {
+        if (kind_ == BenchDraws::kStaticIndexed) {
+            glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT,
+                           reinterpret_cast<const void*>(static_cast<uintptr_t>(i) * 12));
+            continue;
+        }
+        if (kind_ == BenchDraws::kTextureSwitch) {
+            glBindTexture(GL_TEXTURE_2D, textures_[i & 1]);
+        } else if (kind_ == BenchDraws::kStateSwitch) {
+            glBlendFunc(GL_SRC_ALPHA, i & 1 ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+        }
         BenchVertex triangle[3];
         BenchTriangle(i, triangle);
         glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(sizeof triangle * i),

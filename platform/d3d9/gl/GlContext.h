@@ -23,6 +23,10 @@ public:
     ~GlContext();
 
     void MakeCurrent();
+    // Code other than the drawer that changes the context's states or
+    // bindings says so, so that the drawer sends its own again.
+    void Disturb() { ++disturbances_; }
+    uint64_t Disturbances() const { return disturbances_; }
     // Copies the framebuffer's colour (rows top first) to the window, scaled
     // to its size, and swaps; does nothing without a window.
     void Show(unsigned framebuffer, UINT width, UINT height);
@@ -36,6 +40,7 @@ private:
     SDL_Window* home_;
     void* context_;
     uint32_t windowId_;
+    uint64_t disturbances_ = 0;
 };
 
 } // namespace plat::gld3d

@@ -17,9 +17,10 @@ GlDevice::GlDevice(plat::memd3d::MemoryDirect3D* d3d, UINT adapter, D3DDEVTYPE t
     : MemoryDevice(d3d, adapter, type, behavior, params),
       context_(GlContext::Open(params.hDeviceWindow ? params.hDeviceWindow : focusWindow)) {
     Log().SetRecording(false);
+    SetClearsMemoryTargets(false);
     if (context_) {
         context_->MakeCurrent();
-        drawer_ = std::make_unique<GlDrawer>();
+        drawer_ = std::make_unique<GlDrawer>(*context_);
         MakeBackTarget();
     }
 }
@@ -73,6 +74,7 @@ HRESULT GlDevice::Present(const RECT* source, const RECT* dest, HWND window,
         context_->MakeCurrent();
         const GlTarget& back = targets_.at(backBufferId_)->Target();
         context_->Show(back.Framebuffer(), back.Width(), back.Height());
+        context_->Disturb();
         glBindFramebuffer(GL_FRAMEBUFFER, current_->Framebuffer());
         drawer_->EndFrame();
     }
@@ -86,6 +88,7 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
         return hr;
     }
     context_->MakeCurrent();
+    context_->Disturb();
     drawer_->DrawBuffers(kAllTargets);
     glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f,
                  (color & 0xFF) / 255.0f, (color >> 24) / 255.0f);

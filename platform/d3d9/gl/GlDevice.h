@@ -69,8 +69,12 @@ private:
     // Binds render target 0 with the other render targets and the depth
     // surface attached.
     void Compose();
-    DrawInputs Inputs();
+    // Fills a fresh DrawInputs with the bound shaders and textures.
+    void Inputs(DrawInputs& inputs);
     void ReadDrawnFaces(plat::memd3d::MemoryCubeTexture& cube);
+    // The vertex layout of the bound declaration, else of the bound format;
+    // false (logged) for one the generated programs cannot read.
+    bool Layout(VertexLayout& layout);
     // The checks and inputs every draw shares: the vertex layout and, for
     // draws from buffers, the bound streams.
     HRESULT PrepareDraw(DrawInputs& inputs, bool bufferStreams);
@@ -82,6 +86,11 @@ private:
     std::unordered_map<uint32_t, std::unique_ptr<GlDepthTarget>> depths_;
     GlTarget* current_ = nullptr;
     std::unique_ptr<GlDrawer> drawer_;
+    // The layout last worked out and what it was worked out from.
+    VertexLayout layout_;
+    uint32_t layoutDeclaration_ = 0;
+    DWORD layoutFvf_ = 0;
+    bool layoutKnown_ = false;
 };
 
 } // namespace plat::gld3d

@@ -9,44 +9,33 @@ namespace plat::gld3d {
 
 namespace {
 
-bool Layout(IDirect3DDevice9* device, VertexLayout& layout) {
-    IDirect3DVertexDeclaration9* declaration = nullptr;
-    device->GetVertexDeclaration(&declaration);
-    if (!declaration) {
-        DWORD fvf = 0;
-        device->GetFVF(&fvf);
-        return LayoutFromFvf(fvf, layout);
-    }
+bool ReadDeclaration(IDirect3DVertexDeclaration9* declaration, VertexLayout& layout) {
     D3DVERTEXELEMENT9 elements[MAXD3DDECLLENGTH];
     UINT count = MAXD3DDECLLENGTH;
     declaration->GetDeclaration(elements, &count);
-    declaration->Release();
     return LayoutFromDeclaration(elements, layout);
 }
 
-StreamInput BufferStream(IDirect3DDevice9* device, UINT stream) {
-    IDirect3DVertexBuffer9* buffer = nullptr;
+StreamInput BufferStream(const plat::memd3d::MemoryDevice& device, UINT stream) {
     UINT offset = 0;
     UINT stride = 0;
-    device->GetStreamSource(stream, &buffer, &offset, &stride);
+    uint32_t id = 0;
+    IDirect3DVertexBuffer9* buffer = device.BoundStream(stream, offset, stride, id);
     StreamInput input;
-    if (auto* memory = dynamic_cast<plat::memd3d::MemoryVertexBuffer*>(buffer)) {
+    if (auto* memory = buffer ? dynamic_cast<plat::memd3d::MemoryVertexBuffer*>(buffer) : nullptr) {
         const auto& bytes = memory->Store().Bytes();
         if (offset <= bytes.size()) {
-            input = {bytes.data() + offset, bytes.size() - offset, stride};
+            const BufferSource source{id, &memory->Store(),
+                                      (memory->Usage() & D3DUSAGE_DYNAMIC) != 0};
+            input = {bytes.data() + offset, bytes.size() - offset, stride, source, offset};
         }
-    }
-    if (buffer) {
-        buffer->Release();
     }
     return input;
 }
 
 template <class Shader> BoundShader Bound(Shader* shader) {
-    const auto* memory = dynamic_cast<plat::memd3d::MemoryShader<Shader>*>(shader);
-    if (shader) {
-        shader->Release(); // still held by the device's binding
-    }
+    const auto* memory =
+        shader ? dynamic_cast<plat::memd3d::MemoryShader<Shader>*>(shader) : nullptr;
     return memory ? BoundShader{&memory->Code(), memory->Id()} : BoundShader{};
 }
 
@@ -64,23 +53,19 @@ void GlDevice::ReadDrawnFaces(plat::memd3d::MemoryCubeTexture& cube) {
     }
 }
 
-DrawInputs GlDevice::Inputs() {
-    DrawInputs inputs;
+void GlDevice::Inputs(DrawInputs& inputs) {
     inputs.state = &State();
-    IDirect3DVertexShader9* vertex = nullptr;
-    IDirect3DPixelShader9* pixel = nullptr;
-    GetVertexShader(&vertex);
-    GetPixelShader(&pixel);
-    inputs.vertexShader = Bound(vertex);
-    inputs.pixelShader = Bound(pixel);
+    inputs.vertexShader = Bound(BoundVertexShader());
+    inputs.pixelShader = Bound(BoundPixelShader());
+    // Only the back buffer has a framebuffer until other render targets are
+    // set: no texture can have been drawn into before.
+    const bool drawnTextures = targets_.size() > 1;
     for (UINT stage = 0; stage < kStages; ++stage) {
-        IDirect3DBaseTexture9* texture = nullptr;
-        GetTexture(stage, &texture);
-        if (!texture) {
+        IDirect3DBaseTexture9* texture = BoundTexture(stage, inputs.textureIds[stage]);
+        inputs.textures[stage] = texture;
+        if (!texture || !drawnTextures) {
             continue;
         }
-        texture->Release(); // still held by the device's binding
-        inputs.textures[stage] = texture;
         if (auto* memory = dynamic_cast<plat::memd3d::MemoryTexture*>(texture)) {
             if (GlSurfaceTarget* drawn = FindTarget(memory->Level(0))) {
                 inputs.rendered[stage] = drawn->Target().ColourTexture();
@@ -89,17 +74,34 @@ DrawInputs GlDevice::Inputs() {
             ReadDrawnFaces(*cube);
         }
     }
-    return inputs;
+}
+
+// Layouts are worked out once per format or declaration in a row.
+bool GlDevice::Layout(VertexLayout& layout) {
+    uint32_t id = 0;
+    IDirect3DVertexDeclaration9* declaration = BoundDeclaration(id);
+    const DWORD fvf = declaration ? 0 : State().fvf;
+    if (!layoutKnown_ || id != layoutDeclaration_ || fvf != layoutFvf_) {
+        layoutDeclaration_ = id;
+        layoutFvf_ = fvf;
+        layoutKnown_ =
+            declaration ? ReadDeclaration(declaration, layout_) : LayoutFromFvf(fvf, layout_);
+        if (!layoutKnown_) {
+            return false;
+        }
+    }
+    layout = layout_;
+    return true;
 }
 
 HRESULT GlDevice::PrepareDraw(DrawInputs& inputs, bool bufferStreams) {
-    inputs = Inputs();
-    if (!Layout(this, inputs.layout)) {
+    Inputs(inputs);
+    if (!Layout(inputs.layout)) {
         return D3DERR_INVALIDCALL;
     }
     for (uint8_t i = 0; bufferStreams && i < inputs.layout.count; ++i) {
         const UINT stream = inputs.layout.attributes[i].stream;
-        inputs.streams[stream] = BufferStream(this, stream);
+        inputs.streams[stream] = BufferStream(*this, stream);
     }
     return D3D_OK;
 }
@@ -114,8 +116,8 @@ HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT co
         return ready;
     }
     context_->MakeCurrent();
-    return drawer_->Draw(inputs,
-                         {type, count, startVertex, ElementCount(type, count), nullptr, false, 0});
+    return drawer_->Draw(
+        inputs, {type, count, startVertex, ElementCount(type, count), nullptr, false, 0, {}, 0});
 }
 
 HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex,
@@ -129,18 +131,13 @@ HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UI
     if (const HRESULT ready = PrepareDraw(inputs, true); FAILED(ready)) {
         return ready;
     }
-    IDirect3DIndexBuffer9* indices = nullptr;
-    GetIndices(&indices);
-    auto* memory = dynamic_cast<plat::memd3d::MemoryIndexBuffer*>(indices);
-    if (indices) {
-        indices->Release();
-    }
+    uint32_t indicesId = 0;
+    IDirect3DIndexBuffer9* indices = BoundIndices(indicesId);
+    auto* memory = indices ? dynamic_cast<plat::memd3d::MemoryIndexBuffer*>(indices) : nullptr;
     if (!memory) {
         return D3DERR_INVALIDCALL;
     }
-    D3DINDEXBUFFER_DESC desc{};
-    memory->GetDesc(&desc);
-    const bool wide = desc.Format == D3DFMT_INDEX32;
+    const bool wide = memory->Format() == D3DFMT_INDEX32;
     const size_t first = static_cast<size_t>(startIndex) * (wide ? 4 : 2);
     const size_t bytes = static_cast<size_t>(ElementCount(type, count)) * (wide ? 4 : 2);
     if (first + bytes > memory->Store().Bytes().size()) {
@@ -148,8 +145,11 @@ HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UI
     }
     context_->MakeCurrent();
     const UINT firstVertex = static_cast<UINT>(baseVertex + static_cast<INT>(minIndex));
-    return drawer_->Draw(inputs, {type, count, firstVertex, vertexCount,
-                                  memory->Store().Bytes().data() + first, wide, baseVertex});
+    const BufferSource source{indicesId, &memory->Store(),
+                              (memory->Usage() & D3DUSAGE_DYNAMIC) != 0};
+    return drawer_->Draw(inputs,
+                         {type, count, firstVertex, vertexCount,
+                          memory->Store().Bytes().data() + first, wide, baseVertex, source, first});
 }
 
 HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* vertices,
@@ -164,9 +164,12 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void*
     }
     const UINT vertexCount = ElementCount(type, count);
     inputs.streams[0] = {static_cast<const uint8_t*>(vertices),
-                         static_cast<size_t>(vertexCount) * stride, stride};
+                         static_cast<size_t>(vertexCount) * stride,
+                         stride,
+                         {},
+                         0};
     context_->MakeCurrent();
-    return drawer_->Draw(inputs, {type, count, 0, vertexCount, nullptr, false, 0});
+    return drawer_->Draw(inputs, {type, count, 0, vertexCount, nullptr, false, 0, {}, 0});
 }
 
 HRESULT GlDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount,
@@ -182,10 +185,14 @@ HRESULT GlDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, U
         return ready;
     }
     inputs.streams[0] = {static_cast<const uint8_t*>(vertices),
-                         static_cast<size_t>(minIndex + vertexCount) * stride, stride};
+                         static_cast<size_t>(minIndex + vertexCount) * stride,
+                         stride,
+                         {},
+                         0};
     context_->MakeCurrent();
     return drawer_->Draw(
-        inputs, {type, count, minIndex, vertexCount, indices, indexFormat == D3DFMT_INDEX32, 0});
+        inputs,
+        {type, count, minIndex, vertexCount, indices, indexFormat == D3DFMT_INDEX32, 0, {}, 0});
 }
 
 } // namespace plat::gld3d

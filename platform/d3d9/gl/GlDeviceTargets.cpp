@@ -73,6 +73,7 @@ const GlDepthTarget* GlDevice::DepthFor(IDirect3DSurface9* surface, bool& made) 
 
 void GlDevice::Compose() {
     context_->MakeCurrent();
+    context_->Disturb();
     Surfaces surfaces{};
     for (DWORD i = 0; i < surfaces.size(); ++i) {
         GetRenderTarget(i, &surfaces[i]);

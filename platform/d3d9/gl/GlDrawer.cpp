@@ -1,17 +1,16 @@
 #include "platform/d3d9/gl/GlDrawer.h"
 
 #include "platform/d3d9/gl/GlApi.h"
-#include "platform/d3d9/gl/GlFixedStates.h"
 #include "platform/d3d9/gl/GlUniforms.h"
 #include "platform/win32/Log.h"
 
+#include <bit>
 #include <cstring>
 
 namespace plat::gld3d {
 
 namespace {
 
-constexpr size_t kStreamBytes = 8u << 20;
 constexpr UINT kFrequencyCount = 0x3FFFFFFFu;
 
 // A stream read once per instance instead of once per vertex.
@@ -34,14 +33,6 @@ GLenum Mode(D3DPRIMITIVETYPE type) {
     default:
         return GL_TRIANGLES;
     }
-}
-
-unsigned MakeBuffer(GLenum target) {
-    unsigned buffer = 0;
-    glGenBuffers(1, &buffer);
-    glBindBuffer(target, buffer);
-    glBufferData(target, static_cast<GLsizeiptr>(kStreamBytes), nullptr, GL_STREAM_DRAW);
-    return buffer;
 }
 
 } // namespace
@@ -67,12 +58,13 @@ UINT ElementCount(D3DPRIMITIVETYPE type, UINT primitives) {
     }
 }
 
-GlDrawer::GlDrawer() {
+GlDrawer::GlDrawer(const GlContext& context) : context_(context) {
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
-    vertexBuffer_ = MakeBuffer(GL_ARRAY_BUFFER);
-    indexBuffer_ = MakeBuffer(GL_ELEMENT_ARRAY_BUFFER);
     glGenBuffers(2, constantBuffers_.data());
+    for (unsigned binding = 0; binding < constantBuffers_.size(); ++binding) {
+        glBindBufferBase(GL_UNIFORM_BUFFER, binding, constantBuffers_[binding]);
+    }
     // Points take their size from the generated programs. Rows are stored top
     // first, so sprite coordinates count from the lower-left to start at
     // Direct3D's top.
@@ -81,10 +73,26 @@ GlDrawer::GlDrawer() {
 }
 
 GlDrawer::~GlDrawer() {
-    glDeleteBuffers(1, &vertexBuffer_);
-    glDeleteBuffers(1, &indexBuffer_);
     glDeleteBuffers(2, constantBuffers_.data());
     glDeleteVertexArrays(1, &vao_);
+}
+
+void GlDrawer::EndFrame() {
+    textures_.EndFrame();
+    if (buffers_.EndFrame()) {
+        // Dropped copies were unbound wherever they were bound.
+        attributesKnown_ = false;
+        arrayBinding_ = elementBinding_ = ~0u;
+    }
+}
+
+void GlDrawer::CatchUp() {
+    if (context_.Disturbances() == seenDisturbances_) {
+        return;
+    }
+    seenDisturbances_ = context_.Disturbances();
+    fixed_.Forget();
+    textures_.Forget();
 }
 
 void GlDrawer::SetTarget(UINT width, UINT height, uint32_t attached) {
@@ -117,74 +125,144 @@ StageSamplers SamplersOf(const DrawInputs& inputs) {
     return samplers;
 }
 
-size_t GlDrawer::Stream(unsigned target, unsigned buffer, size_t& cursor, const void* bytes,
-                        size_t size) {
-    glBindBuffer(target, buffer);
-    cursor = (cursor + 15) & ~size_t{15};
-    if (cursor + size > kStreamBytes) {
-        glBufferData(target, static_cast<GLsizeiptr>(kStreamBytes), nullptr, GL_STREAM_DRAW);
-        cursor = 0;
+void GlDrawer::BindArrayBuffer(unsigned buffer) {
+    if (arrayBinding_ != buffer) {
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        arrayBinding_ = buffer;
     }
-    const size_t at = cursor;
-    // Appending into a range no draw has used yet needs no wait nor copy.
-    void* mapped = glMapBufferRange(
-        target, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(size),
-        GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
-    std::memcpy(mapped, bytes, size);
-    glUnmapBuffer(target);
-    cursor += size;
-    return at;
 }
 
-bool GlDrawer::BindVertices(const DrawInputs& inputs, const DrawRange& range) {
-    std::array<size_t, 16> placed{};
-    uint32_t streamed = 0;
-    uint16_t enabled = 0;
+void GlDrawer::BindElementBuffer(unsigned buffer) {
+    if (elementBinding_ != buffer) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
+        elementBinding_ = buffer;
+    }
+}
+
+bool GlDrawer::PlaceStreams(const DrawInputs& inputs, const DrawRange& range,
+                            std::array<PlacedStream, 16>& placed) {
+    uint32_t done = 0;
     const UINT instances = InstanceCount(*inputs.state);
     for (uint8_t i = 0; i < inputs.layout.count; ++i) {
-        const VertexAttribute& a = inputs.layout.attributes[i];
-        const StreamInput& s = inputs.streams[a.stream];
-        const bool perInstance = instances > 1 && PerInstance(*inputs.state, a.stream);
+        const UINT stream = inputs.layout.attributes[i].stream;
+        if ((done >> stream) & 1u) {
+            continue;
+        }
+        done |= 1u << stream;
+        const StreamInput& s = inputs.streams[stream];
+        const bool perInstance = instances > 1 && PerInstance(*inputs.state, stream);
         const size_t begin = perInstance ? 0 : static_cast<size_t>(range.firstVertex) * s.stride;
         const size_t size =
             static_cast<size_t>(perInstance ? instances : range.vertexCount) * s.stride;
-        if (!s.bytes || s.stride == 0 || begin + size > s.length || size > kStreamBytes) {
-            plat::Log("Direct3D (gl): draw reads past its vertex stream " +
-                      std::to_string(a.stream));
+        if (!s.bytes || s.stride == 0 || begin + size > s.length) {
+            plat::Log("Direct3D (gl): draw reads past its vertex stream " + std::to_string(stream));
             return false;
         }
-        if (!((streamed >> a.stream) & 1u)) {
-            placed[a.stream] =
-                Stream(GL_ARRAY_BUFFER, vertexBuffer_, vertexCursor_, s.bytes + begin, size);
-            streamed |= 1u << a.stream;
+        PlacedStream& p = placed[stream];
+        p.perInstance = perInstance;
+        if (const unsigned copy = buffers_.Find(s.buffer)) {
+            p.buffer = copy;
+            p.origin = static_cast<int64_t>(s.offset);
+            continue;
         }
-        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-        const auto* at = reinterpret_cast<const void*>(placed[a.stream] + a.offset);
-        const auto stride = static_cast<GLsizei>(s.stride);
-        if (a.glType == GL_UNSIGNED_BYTE && !a.normalised) {
-            glVertexAttribPointer(a.slot, a.components, a.glType, GL_FALSE, stride, at);
-        } else {
-            glVertexAttribPointer(a.slot, a.bgra ? GL_BGRA : a.components, a.glType,
-                                  a.normalised ? GL_TRUE : GL_FALSE, stride, at);
+        if (size > GlStreamRing::kBytes) {
+            plat::Log("Direct3D (gl): draw streams more than a stream buffer holds");
+            return false;
         }
-        glVertexAttribDivisor(a.slot, perInstance ? 1 : 0);
+        // Placed at a whole number of vertices, so that a single stream's
+        // pointer can stay where it is and the draw's vertex numbers move.
+        const GlStreamRing::Place at = vertexRing_.Write(s.bytes + begin, size, s.stride);
+        p.buffer = at.buffer;
+        p.origin = static_cast<int64_t>(at.offset) - static_cast<int64_t>(begin);
+    }
+    return true;
+}
+
+void GlDrawer::SetAttribute(uint8_t slot, const AttributeBinding& b) {
+    AttributeBinding& sent = attributes_[slot];
+    if (attributesKnown_ && sent == b) {
+        return;
+    }
+    if (!attributesKnown_ || sent.buffer != b.buffer || sent.pointer != b.pointer ||
+        sent.stride != b.stride || sent.type != b.type || sent.components != b.components ||
+        sent.normalised != b.normalised) {
+        BindArrayBuffer(b.buffer);
+        const auto* at = reinterpret_cast<const void*>(b.pointer);
+        const auto stride = static_cast<GLsizei>(b.stride);
+        glVertexAttribPointer(slot, b.components, b.type, b.normalised ? GL_TRUE : GL_FALSE, stride,
+                              at);
+    }
+    if (!attributesKnown_ || sent.divisor != b.divisor) {
+        glVertexAttribDivisor(slot, b.divisor);
+    }
+    sent = b;
+}
+
+bool GlDrawer::BindVertices(const DrawInputs& inputs, const DrawRange& range, int64_t& shift) {
+    std::array<PlacedStream, 16> placed{};
+    if (!PlaceStreams(inputs, range, placed)) {
+        return false;
+    }
+    // The vertex the per-vertex pointers start at: a lone stream placed at a
+    // whole number of vertices keeps its pointer at the buffer's start;
+    // otherwise pointers lie at the draw's first vertex unless every stream
+    // starts inside its buffer.
+    uint32_t perVertex = 0;
+    bool inside = true;
+    for (uint8_t i = 0; i < inputs.layout.count; ++i) {
+        const UINT stream = inputs.layout.attributes[i].stream;
+        if (!placed[stream].perInstance) {
+            perVertex |= 1u << stream;
+            inside = inside && placed[stream].origin >= 0;
+        }
+    }
+    shift = inside ? 0 : range.firstVertex;
+    if (std::popcount(perVertex) == 1) {
+        const UINT stream = static_cast<UINT>(std::countr_zero(perVertex));
+        const auto stride = static_cast<int64_t>(inputs.streams[stream].stride);
+        if (placed[stream].origin % stride == 0) {
+            shift = -placed[stream].origin / stride;
+        }
+    }
+    uint16_t enabled = 0;
+    for (uint8_t i = 0; i < inputs.layout.count; ++i) {
+        const VertexAttribute& a = inputs.layout.attributes[i];
+        const PlacedStream& p = placed[a.stream];
+        const UINT stride = inputs.streams[a.stream].stride;
+        const int64_t start = p.perInstance ? p.origin : p.origin + shift * stride;
+        AttributeBinding b;
+        b.buffer = p.buffer;
+        b.pointer = static_cast<size_t>(start) + a.offset;
+        b.stride = stride;
+        b.type = a.glType;
+        const bool whole = a.glType == GL_UNSIGNED_BYTE && !a.normalised;
+        b.components = a.bgra && !whole ? GL_BGRA : a.components;
+        b.normalised = a.normalised;
+        b.divisor = p.perInstance ? 1 : 0;
+        SetAttribute(a.slot, b);
         enabled = static_cast<uint16_t>(enabled | (1u << a.slot));
     }
     for (GLuint slot = 0; slot < kSlotCount; ++slot) {
-        if ((enabled >> slot) & 1u) {
+        const bool on = (enabled >> slot) & 1u;
+        if (attributesKnown_ && on == ((enabledSlots_ >> slot) & 1u)) {
+            continue;
+        }
+        if (on) {
             glEnableVertexAttribArray(slot);
         } else {
             glDisableVertexAttribArray(slot);
         }
     }
+    enabledSlots_ = enabled;
+    attributesKnown_ = true;
     return true;
 }
 
 bool GlDrawer::BindTextures(const DrawInputs& inputs, const ProgramKey& key) {
     for (UINT stage = 0; stage < kStages && key.stages[stage].colourOp; ++stage) {
         if (key.stages[stage].textured &&
-            !textures_.Bind(stage, inputs.textures[stage], inputs.state->sampler[stage],
-                            inputs.rendered[stage])) {
+            !textures_.Bind(stage, inputs.textures[stage], inputs.textureIds[stage],
+                            inputs.state->sampler[stage], inputs.rendered[stage])) {
             return false;
         }
     }
@@ -200,6 +278,7 @@ void GlDrawer::UseProgram(const GlProgram& program) {
 }
 
 HRESULT GlDrawer::Draw(const DrawInputs& inputs, const DrawRange& range) {
+    CatchUp();
     if (inputs.vertexShader.code || inputs.pixelShader.code) {
         return DrawShaded(inputs, range);
     }
@@ -211,31 +290,55 @@ HRESULT GlDrawer::Draw(const DrawInputs& inputs, const DrawRange& range) {
     if (!program) {
         return D3DERR_DRIVERINTERNALERROR;
     }
-    if (!BindVertices(inputs, range) || !BindTextures(inputs, key)) {
+    if (!BindTextures(inputs, key)) {
         return D3DERR_INVALIDCALL;
     }
     UseProgram(*program);
     SetUniforms(*program, *inputs.state, targetWidth_, targetHeight_);
-    ApplyFixedStates(*inputs.state, inputs.layout.pretransformed);
+    fixed_.Apply(*inputs.state, inputs.layout.pretransformed);
     DrawBuffers(kFirstTarget);
-    Submit(range, InstanceCount(*inputs.state));
+    return BindAndSubmit(inputs, range);
+}
+
+HRESULT GlDrawer::BindAndSubmit(const DrawInputs& inputs, const DrawRange& range) {
+    int64_t shift = 0;
+    if (!BindVertices(inputs, range, shift)) {
+        return D3DERR_INVALIDCALL;
+    }
+    Submit(range, InstanceCount(*inputs.state), shift);
     return D3D_OK;
 }
 
-void GlDrawer::Submit(const DrawRange& range, UINT instances) {
+void GlDrawer::Submit(const DrawRange& range, UINT instances, int64_t shift) {
     const auto count = static_cast<GLsizei>(ElementCount(range.type, range.primitives));
     const auto repeats = static_cast<GLsizei>(instances);
     if (!range.indices) {
-        glDrawArraysInstanced(Mode(range.type), 0, count, repeats);
+        const auto first = static_cast<GLint>(range.firstVertex - shift);
+        if (repeats == 1) {
+            glDrawArrays(Mode(range.type), first, count);
+        } else {
+            glDrawArraysInstanced(Mode(range.type), first, count, repeats);
+        }
         return;
     }
     const size_t indexBytes = range.wideIndices ? 4 : 2;
-    const size_t at = Stream(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_, indexCursor_, range.indices,
-                             indexBytes * static_cast<size_t>(count));
-    glDrawElementsInstancedBaseVertex(Mode(range.type), count,
-                                      range.wideIndices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                                      reinterpret_cast<const void*>(at), repeats,
-                                      range.baseVertex - static_cast<GLint>(range.firstVertex));
+    size_t at = range.indexOffset;
+    if (const unsigned copy = buffers_.Find(range.indexBuffer)) {
+        BindElementBuffer(copy);
+    } else {
+        const GlStreamRing::Place place =
+            indexRing_.Write(range.indices, indexBytes * static_cast<size_t>(count), indexBytes);
+        BindElementBuffer(place.buffer);
+        at = place.offset;
+    }
+    const GLenum type = range.wideIndices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+    const auto* offset = reinterpret_cast<const void*>(at);
+    const auto base = static_cast<GLint>(range.baseVertex - shift);
+    if (repeats == 1) {
+        glDrawElementsBaseVertex(Mode(range.type), count, type, offset, base);
+    } else {
+        glDrawElementsInstancedBaseVertex(Mode(range.type), count, type, offset, repeats, base);
+    }
 }
 
 } // namespace plat::gld3d

@@ -2,9 +2,13 @@
 
 #include "platform/d3d9/gl/GlApi.h"
 
+#include <cstring>
+
 namespace plat::gld3d {
 
 namespace {
+
+using RenderStates = std::array<DWORD, D3DRS_STATE_LIMIT>;
 
 void Enable(GLenum capability, bool on) {
     if (on) {
@@ -76,70 +80,133 @@ GLenum StencilOp(DWORD op) {
     return op < std::size(kOps) ? kOps[op] : GL_KEEP;
 }
 
-void Blending(const plat::memd3d::DeviceState& s) {
-    const auto& r = s.render;
-    Enable(GL_BLEND, r[D3DRS_ALPHABLENDENABLE] != 0);
-    if (!r[D3DRS_ALPHABLENDENABLE]) {
-        return;
+FixedGlState::Blend BlendOf(const RenderStates& r) {
+    FixedGlState::Blend b;
+    b.on = r[D3DRS_ALPHABLENDENABLE] != 0;
+    if (!b.on) {
+        return b;
     }
-    GLenum src = BlendFactor(r[D3DRS_SRCBLEND]);
-    GLenum dst = BlendFactor(r[D3DRS_DESTBLEND]);
+    b.src = BlendFactor(r[D3DRS_SRCBLEND]);
+    b.dst = BlendFactor(r[D3DRS_DESTBLEND]);
     if (r[D3DRS_SRCBLEND] == D3DBLEND_BOTHINVSRCALPHA) {
-        src = GL_ONE_MINUS_SRC_ALPHA;
-        dst = GL_SRC_ALPHA;
+        b.src = GL_ONE_MINUS_SRC_ALPHA;
+        b.dst = GL_SRC_ALPHA;
     }
     const bool separate = r[D3DRS_SEPARATEALPHABLENDENABLE] != 0;
-    glBlendFuncSeparate(src, dst, separate ? BlendFactor(r[D3DRS_SRCBLENDALPHA]) : src,
-                        separate ? BlendFactor(r[D3DRS_DESTBLENDALPHA]) : dst);
-    glBlendEquationSeparate(BlendEquation(r[D3DRS_BLENDOP]),
-                            BlendEquation(separate ? r[D3DRS_BLENDOPALPHA] : r[D3DRS_BLENDOP]));
-    const D3DCOLOR f = r[D3DRS_BLENDFACTOR];
+    b.srcAlpha = separate ? BlendFactor(r[D3DRS_SRCBLENDALPHA]) : b.src;
+    b.dstAlpha = separate ? BlendFactor(r[D3DRS_DESTBLENDALPHA]) : b.dst;
+    b.equation = BlendEquation(r[D3DRS_BLENDOP]);
+    b.equationAlpha = BlendEquation(separate ? r[D3DRS_BLENDOPALPHA] : r[D3DRS_BLENDOP]);
+    b.factor = r[D3DRS_BLENDFACTOR];
+    return b;
+}
+
+FixedGlState::Depth DepthOf(const RenderStates& r) {
+    return {r[D3DRS_ZENABLE] != D3DZB_FALSE, Compare(r[D3DRS_ZFUNC]), r[D3DRS_ZWRITEENABLE] != 0};
+}
+
+FixedGlState::Stencil StencilOf(const RenderStates& r) {
+    return {r[D3DRS_STENCILENABLE] != 0,
+            Compare(r[D3DRS_STENCILFUNC]),
+            r[D3DRS_STENCILREF],
+            r[D3DRS_STENCILMASK],
+            StencilOp(r[D3DRS_STENCILFAIL]),
+            StencilOp(r[D3DRS_STENCILZFAIL]),
+            StencilOp(r[D3DRS_STENCILPASS]),
+            r[D3DRS_STENCILWRITEMASK]};
+}
+
+// Rows are stored top first, so Direct3D's clockwise triangles are counter-
+// clockwise to OpenGL (the front face stays counter-clockwise).
+FixedGlState::Raster RasterOf(const RenderStates& r, bool pretransformed) {
+    const DWORD cull = r[D3DRS_CULLMODE];
+    return {cull != D3DCULL_NONE, static_cast<uint32_t>(cull == D3DCULL_CW ? GL_FRONT : GL_BACK),
+            static_cast<uint8_t>(r[D3DRS_COLORWRITEENABLE] & 0xF),
+            static_cast<uint32_t>(r[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL),
+            static_cast<uint8_t>(pretransformed ? 0 : r[D3DRS_CLIPPLANEENABLE] & 0x3F)};
+}
+
+void ApplyBlend(const FixedGlState::Blend& b) {
+    Enable(GL_BLEND, b.on);
+    if (!b.on) {
+        return;
+    }
+    glBlendFuncSeparate(b.src, b.dst, b.srcAlpha, b.dstAlpha);
+    glBlendEquationSeparate(b.equation, b.equationAlpha);
+    const D3DCOLOR f = b.factor;
     glBlendColor(((f >> 16) & 0xFF) / 255.0f, ((f >> 8) & 0xFF) / 255.0f, (f & 0xFF) / 255.0f,
                  (f >> 24) / 255.0f);
 }
 
-void DepthStencil(const plat::memd3d::DeviceState& s) {
-    const auto& r = s.render;
-    Enable(GL_DEPTH_TEST, r[D3DRS_ZENABLE] != D3DZB_FALSE);
-    glDepthFunc(Compare(r[D3DRS_ZFUNC]));
-    glDepthMask(r[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-    Enable(GL_STENCIL_TEST, r[D3DRS_STENCILENABLE] != 0);
-    glStencilFunc(Compare(r[D3DRS_STENCILFUNC]), static_cast<GLint>(r[D3DRS_STENCILREF]),
-                  r[D3DRS_STENCILMASK]);
-    glStencilOp(StencilOp(r[D3DRS_STENCILFAIL]), StencilOp(r[D3DRS_STENCILZFAIL]),
-                StencilOp(r[D3DRS_STENCILPASS]));
-    glStencilMask(r[D3DRS_STENCILWRITEMASK]);
+void ApplyDepth(const FixedGlState::Depth& d) {
+    Enable(GL_DEPTH_TEST, d.test);
+    glDepthFunc(d.func);
+    glDepthMask(d.write ? GL_TRUE : GL_FALSE);
 }
 
-// Rows are stored top first, so Direct3D's clockwise triangles are counter-
-// clockwise to OpenGL.
-void Culling(DWORD mode) {
-    Enable(GL_CULL_FACE, mode != D3DCULL_NONE);
+void ApplyStencil(const FixedGlState::Stencil& s) {
+    Enable(GL_STENCIL_TEST, s.test);
+    glStencilFunc(s.func, static_cast<GLint>(s.ref), s.mask);
+    glStencilOp(s.fail, s.depthFail, s.pass);
+    glStencilMask(s.writeMask);
+}
+
+void ApplyRaster(const FixedGlState::Raster& r) {
+    Enable(GL_CULL_FACE, r.cull);
     glFrontFace(GL_CCW);
-    glCullFace(mode == D3DCULL_CW ? GL_FRONT : GL_BACK);
+    glCullFace(r.cullFace);
+    const uint8_t m = r.colourMask;
+    glColorMask(m & D3DCOLORWRITEENABLE_RED, m & D3DCOLORWRITEENABLE_GREEN,
+                m & D3DCOLORWRITEENABLE_BLUE, m & D3DCOLORWRITEENABLE_ALPHA);
+    glPolygonMode(GL_FRONT_AND_BACK, r.polygonMode);
+    for (GLenum i = 0; i < 6; ++i) {
+        Enable(GL_CLIP_DISTANCE0 + i, (r.clipPlanes >> i) & 1u);
+    }
+}
+
+void ApplyArea(const FixedGlState::Area& a) {
+    Enable(GL_SCISSOR_TEST, a.scissorTest);
+    const RECT& s = a.scissor;
+    glScissor(s.left, s.top, s.right - s.left, s.bottom - s.top);
+    const D3DVIEWPORT9& v = a.viewport;
+    glViewport(static_cast<GLint>(v.X), static_cast<GLint>(v.Y), static_cast<GLsizei>(v.Width),
+               static_cast<GLsizei>(v.Height));
+    glDepthRange(a.pretransformed ? 0.0 : v.MinZ, a.pretransformed ? 1.0 : v.MaxZ);
 }
 
 } // namespace
 
-void ApplyFixedStates(const plat::memd3d::DeviceState& s, bool pretransformed) {
+bool FixedGlState::Area::operator==(const Area& o) const {
+    return scissorTest == o.scissorTest && std::memcmp(&scissor, &o.scissor, sizeof scissor) == 0 &&
+           std::memcmp(&viewport, &o.viewport, sizeof viewport) == 0 &&
+           pretransformed == o.pretransformed;
+}
+
+void GlFixedStates::Apply(const plat::memd3d::DeviceState& s, bool pretransformed) {
     const auto& r = s.render;
-    Blending(s);
-    DepthStencil(s);
-    Culling(r[D3DRS_CULLMODE]);
-    const DWORD mask = r[D3DRS_COLORWRITEENABLE];
-    glColorMask(mask & D3DCOLORWRITEENABLE_RED, mask & D3DCOLORWRITEENABLE_GREEN,
-                mask & D3DCOLORWRITEENABLE_BLUE, mask & D3DCOLORWRITEENABLE_ALPHA);
-    glPolygonMode(GL_FRONT_AND_BACK, r[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
-    Enable(GL_SCISSOR_TEST, r[D3DRS_SCISSORTESTENABLE] != 0);
-    glScissor(s.scissor.left, s.scissor.top, s.scissor.right - s.scissor.left,
-              s.scissor.bottom - s.scissor.top);
-    const D3DVIEWPORT9& v = s.viewport;
-    glViewport(static_cast<GLint>(v.X), static_cast<GLint>(v.Y), static_cast<GLsizei>(v.Width),
-               static_cast<GLsizei>(v.Height));
-    glDepthRange(pretransformed ? 0.0 : v.MinZ, pretransformed ? 1.0 : v.MaxZ);
-    for (GLenum i = 0; i < 6; ++i) {
-        Enable(GL_CLIP_DISTANCE0 + i, !pretransformed && ((r[D3DRS_CLIPPLANEENABLE] >> i) & 1u));
+    FixedGlState next;
+    next.blend = BlendOf(r);
+    next.depth = DepthOf(r);
+    next.stencil = StencilOf(r);
+    next.raster = RasterOf(r, pretransformed);
+    next.area = {r[D3DRS_SCISSORTESTENABLE] != 0, s.scissor, s.viewport, pretransformed};
+    if (!known_ || !(next.blend == applied_.blend)) {
+        ApplyBlend(next.blend);
     }
+    if (!known_ || !(next.depth == applied_.depth)) {
+        ApplyDepth(next.depth);
+    }
+    if (!known_ || !(next.stencil == applied_.stencil)) {
+        ApplyStencil(next.stencil);
+    }
+    if (!known_ || !(next.raster == applied_.raster)) {
+        ApplyRaster(next.raster);
+    }
+    if (!known_ || !(next.area == applied_.area)) {
+        ApplyArea(next.area);
+    }
+    applied_ = next;
+    known_ = true;
 }
 
 } // namespace plat::gld3d

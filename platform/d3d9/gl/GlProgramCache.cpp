@@ -104,6 +104,9 @@ GlProgramCache::~GlProgramCache() {
 }
 
 const GlProgram* GlProgramCache::Find(const ProgramKey& key) {
+    if (last_ && key == lastKey_) {
+        return last_;
+    }
     auto found = programs_.find(key);
     if (found == programs_.end()) {
         GlProgram program;
@@ -114,7 +117,12 @@ const GlProgram* GlProgramCache::Find(const ProgramKey& key) {
         }
         found = programs_.emplace(key, program).first;
     }
-    return found->second.id ? &found->second : nullptr;
+    if (!found->second.id) {
+        return nullptr;
+    }
+    lastKey_ = key;
+    last_ = &found->second;
+    return last_;
 }
 
 } // namespace plat::gld3d

@@ -4,10 +4,14 @@
 
 #include "platform/d3d9/gl/ProgramKey.h"
 
+#include <array>
 #include <string>
 #include <unordered_map>
 
 namespace plat::gld3d {
+
+// Floats of all the fixed-function uniforms together.
+constexpr size_t kUniformShadowFloats = 549;
 
 struct GlProgram {
     unsigned id = 0; // 0 when the program failed to build
@@ -17,6 +21,9 @@ struct GlProgram {
     int lightPosition = -1, lightDirection = -1, lightAttenuation = -1, lightCone = -1;
     int textureFactor = -1, stageConstant = -1, fogColour = -1, alphaRef = -1;
     int point = -1, pointScale = -1, bumpMatrix = -1, bumpLuminance = -1;
+    // The values last sent to those uniforms (all 0, as OpenGL starts them),
+    // so that a draw sends only those that changed.
+    mutable std::array<float, kUniformShadowFloats> sent{};
 };
 
 // A program of the stages' text, with a geometry stage when its text is not
@@ -40,6 +47,9 @@ public:
 
 private:
     std::unordered_map<ProgramKey, GlProgram, ProgramKeyHash> programs_;
+    // The last key asked for and its answer: draws in a row mostly share one.
+    ProgramKey lastKey_;
+    const GlProgram* last_ = nullptr;
 };
 
 } // namespace plat::gld3d

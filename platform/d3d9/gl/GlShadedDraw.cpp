@@ -4,7 +4,6 @@
 // textures when one stage has no shader.
 #include "platform/d3d9/gl/GlApi.h"
 #include "platform/d3d9/gl/GlDrawer.h"
-#include "platform/d3d9/gl/GlFixedStates.h"
 #include "platform/d3d9/gl/GlUniforms.h"
 #include "platform/win32/Log.h"
 
@@ -43,6 +42,14 @@ GLint FogMode(const plat::memd3d::DeviceState& state, const BoundShader& pixel) 
     return table != D3DFOG_NONE ? static_cast<GLint>(10 + table) : 1;
 }
 
+// Sets an integer uniform unless the program already holds the value.
+void SendInt(int location, int& sent, GLint value) {
+    if (location >= 0 && sent != value) {
+        glUniform1i(location, value);
+        sent = value;
+    }
+}
+
 int32_t WholeValue(float value) {
     if (std::isnan(value)) {
         return 0;
@@ -64,13 +71,9 @@ bool GlDrawer::BindShaderTextures(const DrawInputs& inputs) {
             return false;
         }
         if (!inputs.textures[unit]) {
-            // Whatever kind the shader samples, it finds no texture there.
-            glActiveTexture(GL_TEXTURE0 + unit);
-            for (const GLenum target : {GL_TEXTURE_2D, GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP}) {
-                glBindTexture(target, 0);
-            }
-        } else if (!textures_.Bind(unit, inputs.textures[unit], inputs.state->sampler[unit],
-                                   inputs.rendered[unit])) {
+            textures_.Unbind(unit);
+        } else if (!textures_.Bind(unit, inputs.textures[unit], inputs.textureIds[unit],
+                                   inputs.state->sampler[unit], inputs.rendered[unit])) {
             return false;
         }
     }
@@ -83,6 +86,7 @@ void GlDrawer::UploadConstants(const BoundShader& shader, const std::vector<floa
     if (!shader.code || shader.code->blockBytes == 0) {
         return;
     }
+    // Sized once per block size: assign keeps the capacity.
     constantStaging_.assign((shader.code->blockBytes + 3) / 4, 0.0f);
     for (const plat::d3d9::ConstantCopy& c : shader.code->constants) {
         const size_t from = size_t{c.reg} * 4;
@@ -99,10 +103,15 @@ void GlDrawer::UploadConstants(const BoundShader& shader, const std::vector<floa
             }
         }
     }
+    std::vector<float>& sent = constantsSent_[binding];
+    if (sent.size() == constantStaging_.size() &&
+        std::memcmp(sent.data(), constantStaging_.data(), sent.size() * sizeof(float)) == 0) {
+        return;
+    }
+    sent = constantStaging_;
     glBindBuffer(GL_UNIFORM_BUFFER, constantBuffers_[binding]);
     glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(constantStaging_.size() * 4),
                  constantStaging_.data(), GL_STREAM_DRAW);
-    glBindBufferBase(GL_UNIFORM_BUFFER, binding, constantBuffers_[binding]);
 }
 
 HRESULT GlDrawer::DrawShaded(const DrawInputs& inputs, const DrawRange& range) {
@@ -122,21 +131,20 @@ HRESULT GlDrawer::DrawShaded(const DrawInputs& inputs, const DrawRange& range) {
     }
     const bool texturesBound =
         inputs.pixelShader.code ? BindShaderTextures(inputs) : BindTextures(inputs, key);
-    if (!BindVertices(inputs, range) || !texturesBound) {
+    if (!texturesBound) {
         return D3DERR_INVALIDCALL;
     }
     UseProgram(program->fixed);
     SetUniforms(program->fixed, state, targetWidth_, targetHeight_);
-    glUniform1i(program->alphaFunc, state.render[D3DRS_ALPHATESTENABLE]
-                                        ? static_cast<GLint>(state.render[D3DRS_ALPHAFUNC])
-                                        : 0);
-    glUniform1i(program->fog, FogMode(state, inputs.pixelShader));
+    SendInt(program->alphaFunc, program->sentAlphaFunc,
+            state.render[D3DRS_ALPHATESTENABLE] ? static_cast<GLint>(state.render[D3DRS_ALPHAFUNC])
+                                                : 0);
+    SendInt(program->fog, program->sentFog, FogMode(state, inputs.pixelShader));
     UploadConstants(inputs.vertexShader, state.vertexConstants, kVertexConstantBinding);
     UploadConstants(inputs.pixelShader, state.pixelConstants, kPixelConstantBinding);
-    ApplyFixedStates(state, inputs.layout.pretransformed && !inputs.vertexShader.code);
+    fixed_.Apply(state, inputs.layout.pretransformed && !inputs.vertexShader.code);
     DrawBuffers(program->targets);
-    Submit(range, InstanceCount(*inputs.state));
-    return D3D_OK;
+    return BindAndSubmit(inputs, range);
 }
 
 } // namespace plat::gld3d

@@ -18,6 +18,9 @@ struct GlShadedProgram {
     int alphaFunc = -1;
     int fog = -1;
     uint32_t targets = 1; // render targets the pixel stage writes, bit n for COLORn
+    // The values last set to alphaFunc and fog (OpenGL starts them at 0).
+    mutable int sentAlphaFunc = 0;
+    mutable int sentFog = 0;
 };
 
 // A shader bound for a draw: its code and the device object's serial number.

@@ -66,6 +66,7 @@ bool GlSurfaceTarget::Read(plat::memd3d::PixelStore& store) {
 }
 
 bool GlSurfaceTarget::Write(const plat::memd3d::PixelStore& store) {
+    context_.Disturb();
     const D3DFORMAT format = store.Shape().format;
     if (GlFormat gl; GlFloatTarget(format, gl)) {
         glBindTexture(GL_TEXTURE_2D, target_.ColourTexture());

@@ -136,13 +136,17 @@ GLenum TargetOf(IDirect3DBaseTexture9* texture) {
 // not the memory backend's.
 template <class Visit> bool ForEachImage(IDirect3DBaseTexture9* texture, Visit&& visit) {
     const DWORD levels = texture->GetLevelCount();
-    if (auto* plain = dynamic_cast<plat::memd3d::MemoryTexture*>(texture)) {
+    const D3DRESOURCETYPE type = texture->GetType();
+    if (auto* plain = type == D3DRTYPE_TEXTURE ? dynamic_cast<plat::memd3d::MemoryTexture*>(texture)
+                                               : nullptr) {
         for (DWORD l = 0; l < levels; ++l) {
             visit(Image{GL_TEXTURE_2D, static_cast<GLint>(l), &plain->Level(l)->Store()});
         }
         return true;
     }
-    if (auto* cube = dynamic_cast<plat::memd3d::MemoryCubeTexture*>(texture)) {
+    if (auto* cube = type == D3DRTYPE_CUBETEXTURE
+                         ? dynamic_cast<plat::memd3d::MemoryCubeTexture*>(texture)
+                         : nullptr) {
         for (UINT face = 0; face < 6; ++face) {
             for (DWORD l = 0; l < levels; ++l) {
                 const auto which = static_cast<D3DCUBEMAP_FACES>(face);
@@ -183,12 +187,18 @@ uint8_t GlTextureCache::SamplerOf(IDirect3DBaseTexture9* texture) {
 bool GlTextureCache::Refresh(IDirect3DBaseTexture9* texture, Entry& entry) {
     D3DFORMAT format = D3DFMT_UNKNOWN;
     size_t images = 0;
+    bool fresh = true;
     if (!ForEachImage(texture, [&](const Image& image) {
             format = image.store->Shape().format;
+            fresh = fresh && images < entry.revisions.size() &&
+                    entry.revisions[images] == image.store->Revision();
             ++images;
         })) {
         plat::Log("Direct3D (gl): only the device's own textures can be sampled");
         return false;
+    }
+    if (fresh && images == entry.revisions.size()) {
+        return true;
     }
     GlFormat gl;
     if (!GlFormatOf(format, gl)) {
@@ -212,30 +222,70 @@ bool GlTextureCache::Refresh(IDirect3DBaseTexture9* texture, Entry& entry) {
     return true;
 }
 
-bool GlTextureCache::Bind(UINT unit, IDirect3DBaseTexture9* texture, const SamplerStates& sampler,
-                          unsigned rendered) {
-    glActiveTexture(GL_TEXTURE0 + unit);
+GlTextureCache::GlTextureCache() {
+    Forget();
+}
+
+void GlTextureCache::Activate(UINT unit) {
+    if (active_ != unit) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        active_ = unit;
+    }
+}
+
+void GlTextureCache::BindUnit(UINT unit, uint32_t target, unsigned id) {
+    const size_t kind = target == GL_TEXTURE_2D ? 0 : target == GL_TEXTURE_3D ? 1 : 2;
+    if (bound_[unit][kind] == id) {
+        return;
+    }
+    Activate(unit);
+    glBindTexture(target, id);
+    bound_[unit][kind] = id;
+}
+
+bool GlTextureCache::Bind(UINT unit, IDirect3DBaseTexture9* texture, uint32_t id,
+                          const SamplerStates& sampler, unsigned rendered) {
     if (rendered) {
         // A drawn target has its one level: a mip filter must not leave it
         // incomplete.
-        glBindTexture(GL_TEXTURE_2D, rendered);
+        BindUnit(unit, GL_TEXTURE_2D, rendered);
+        Activate(unit);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         ApplySampler(GL_TEXTURE_2D, sampler);
         return true;
     }
-    Entry& entry = entries_[plat::memd3d::ObjectId(texture)];
+    Entry& entry = entries_[id];
     if (!entry.id) {
         glGenTextures(1, &entry.id);
         entry.target = TargetOf(texture);
     }
     entry.lastFrame = frame_;
-    glBindTexture(entry.target, entry.id);
-    ApplySampler(entry.target, sampler);
+    BindUnit(unit, entry.target, entry.id);
+    Activate(unit);
+    if (!entry.samplerKnown || entry.sampler != sampler) {
+        ApplySampler(entry.target, sampler);
+        entry.sampler = sampler;
+        entry.samplerKnown = true;
+    }
     return Refresh(texture, entry);
+}
+
+void GlTextureCache::Unbind(UINT unit) {
+    for (const GLenum target : {GL_TEXTURE_2D, GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP}) {
+        BindUnit(unit, target, 0);
+    }
+}
+
+void GlTextureCache::Forget() {
+    active_ = kUnits;
+    for (auto& unit : bound_) {
+        unit.fill(~0u);
+    }
 }
 
 void GlTextureCache::EndFrame() {
     ++frame_;
+    const size_t before = entries_.size();
     std::erase_if(entries_, [&](const auto& item) {
         const bool idle = item.second.lastFrame + kIdleFrames < frame_;
         if (idle) {
@@ -243,6 +293,9 @@ void GlTextureCache::EndFrame() {
         }
         return idle;
     });
+    if (entries_.size() != before) {
+        Forget(); // deleting a bound texture unbinds it
+    }
 }
 
 } // namespace plat::gld3d

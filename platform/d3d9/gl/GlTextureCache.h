@@ -1,7 +1,8 @@
 // OpenGL copies of the memory textures a draw samples: plain, cube and volume
 // textures. A level (or cube face level) is uploaded again only when its
 // pixels changed since (the memory store's revision); copies of textures
-// unused for a while are dropped.
+// unused for a while are dropped. The units' bindings and each copy's
+// sampler states are kept as last sent, so a draw sends only changes.
 #pragma once
 
 #include "platform/d3d9/D3D9.h"
@@ -17,7 +18,7 @@ using SamplerStates = std::array<DWORD, D3DSAMP_STATE_LIMIT>;
 
 class GlTextureCache {
 public:
-    GlTextureCache() = default;
+    GlTextureCache();
     GlTextureCache(const GlTextureCache&) = delete;
     GlTextureCache& operator=(const GlTextureCache&) = delete;
     ~GlTextureCache();
@@ -26,13 +27,18 @@ public:
     // addressing. `rendered`, when not 0, is the framebuffer texture the
     // device drew the texture's pixels into and is bound instead. False, with
     // the reason logged, for a texture OpenGL cannot sample.
-    bool Bind(UINT unit, IDirect3DBaseTexture9* texture, const SamplerStates& sampler,
+    // `id` is the texture's serial number.
+    bool Bind(UINT unit, IDirect3DBaseTexture9* texture, uint32_t id, const SamplerStates& sampler,
               unsigned rendered);
     // The coordinates a texture is sampled with: 2, 3 for a volume, 4 for a
     // cube (as the program key's stages count them).
     static uint8_t SamplerOf(IDirect3DBaseTexture9* texture);
+    // Leaves the unit without a texture of any kind.
+    void Unbind(UINT unit);
     // Called once per presented frame.
     void EndFrame();
+    // Something else bound textures: the next binds are all sent.
+    void Forget();
 
 private:
     struct Entry {
@@ -40,11 +46,20 @@ private:
         uint32_t target = 0;
         std::vector<uint64_t> revisions; // per image: face-major, then level
         uint64_t lastFrame = 0;
+        SamplerStates sampler{}; // as last applied
+        bool samplerKnown = false;
     };
+    static constexpr UINT kUnits = 16;
     bool Refresh(IDirect3DBaseTexture9* texture, Entry& entry);
+    void Activate(UINT unit);
+    // Makes the texture the unit's binding of its target.
+    void BindUnit(UINT unit, uint32_t target, unsigned id);
 
     std::unordered_map<uint32_t, Entry> entries_;
     uint64_t frame_ = 1;
+    UINT active_ = kUnits; // kUnits: not known
+    // Per unit, the textures bound to 2D, 3D and cube (~0u: not known).
+    std::array<std::array<unsigned, 3>, kUnits> bound_{};
 };
 
 } // namespace plat::gld3d

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace plat::gld3d {
 
@@ -18,19 +19,92 @@ D3DMATRIX TransformOf(const plat::memd3d::DeviceState& state, UINT which) {
     return found == state.transforms.end() ? plat::memd3d::IdentityMatrix() : found->second;
 }
 
+// Where each uniform's last sent value lies in GlProgram::sent.
+enum SentAt : uint16_t {
+    kAtWorld = 0,
+    kAtWorldView = 16,
+    kAtProjection = 32,
+    kAtViewport = 48,
+    kAtFog = 52,
+    kAtFogColour = 56,
+    kAtTextureFactor = 60,
+    kAtAlphaRef = 64,
+    kAtClipPlane = 65,
+    kAtStageConstant = kAtClipPlane + 24,
+    kAtMatDiffuse = kAtStageConstant + 32,
+    kAtMatAmbient = kAtMatDiffuse + 4,
+    kAtMatSpecular = kAtMatAmbient + 4,
+    kAtMatEmissive = kAtMatSpecular + 4,
+    kAtMatPower = kAtMatEmissive + 4,
+    kAtAmbient = kAtMatPower + 1,
+    kAtLights = kAtAmbient + 4, // seven arrays of kMaxLights vectors
+    kAtTexMatrix = kAtLights + 7 * kMaxLights * 4,
+    kAtPoint = kAtTexMatrix + kStages * 16,
+    kAtPointScale = kAtPoint + 4,
+    kAtBumpMatrix = kAtPointScale + 3,
+    kAtBumpLuminance = kAtBumpMatrix + kStages * 4,
+    kAtEnd = kAtBumpLuminance + kStages * 2,
+};
+static_assert(kAtEnd == kUniformShadowFloats);
+
+// How a run of floats is sent: as vectors of 1 to 4 components or as 4x4
+// matrices.
+enum class Shape { kVec1 = 1, kVec2 = 2, kVec3 = 3, kVec4 = 4, kMat4 = 16 };
+
+// Sends `count` values of the shape to the uniform unless the program already
+// holds exactly those.
+void Send(const GlProgram& p, int location, SentAt at, Shape shape, const float* values,
+          GLsizei count = 1) {
+    if (location < 0) {
+        return;
+    }
+    const size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(shape) * sizeof(float);
+    float* sent = p.sent.data() + at;
+    if (std::memcmp(sent, values, bytes) == 0) {
+        return;
+    }
+    std::memcpy(sent, values, bytes);
+    switch (shape) {
+    case Shape::kVec1:
+        glUniform1fv(location, count, values);
+        break;
+    case Shape::kVec2:
+        glUniform2fv(location, count, values);
+        break;
+    case Shape::kVec3:
+        glUniform3fv(location, count, values);
+        break;
+    case Shape::kVec4:
+        glUniform4fv(location, count, values);
+        break;
+    case Shape::kMat4:
+        glUniformMatrix4fv(location, count, GL_FALSE, values);
+        break;
+    }
+}
+
 // Direct3D's row-major matrix read column-major is its transpose, so the
 // program's M * v is Direct3D's v * M.
-void Matrix(int location, const D3DMATRIX& m) {
-    glUniformMatrix4fv(location, 1, GL_FALSE, &m.m[0][0]);
+void Matrix(const GlProgram& p, int location, SentAt at, const D3DMATRIX& m) {
+    Send(p, location, at, Shape::kMat4, &m.m[0][0]);
 }
 
-void Colour(int location, const D3DCOLORVALUE& c) {
-    glUniform4f(location, c.r, c.g, c.b, c.a);
+void Colour(const GlProgram& p, int location, SentAt at, const D3DCOLORVALUE& c) {
+    Send(p, location, at, Shape::kVec4, &c.r);
 }
 
-void Packed(int location, D3DCOLOR c) {
-    glUniform4f(location, ((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f,
-                (c & 0xFF) / 255.0f, (c >> 24) / 255.0f);
+Vec4 Unpacked(D3DCOLOR c) {
+    return {((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f,
+            (c >> 24) / 255.0f};
+}
+
+void Packed(const GlProgram& p, int location, SentAt at, D3DCOLOR c) {
+    const Vec4 v = Unpacked(c);
+    Send(p, location, at, Shape::kVec4, v.data());
+}
+
+void Vector(const GlProgram& p, int location, SentAt at, const Vec4& v) {
+    Send(p, location, at, Shape::kVec4, v.data());
 }
 
 float AsFloat(DWORD bits) {
@@ -77,22 +151,28 @@ void Lights(const GlProgram& p, const plat::memd3d::DeviceState& state) {
         ++slot;
     }
     const auto n = static_cast<GLsizei>(kMaxLights);
-    glUniform4fv(p.lightDiffuse, n, a.diffuse[0].data());
-    glUniform4fv(p.lightSpecular, n, a.specular[0].data());
-    glUniform4fv(p.lightAmbient, n, a.ambient[0].data());
-    glUniform4fv(p.lightPosition, n, a.position[0].data());
-    glUniform4fv(p.lightDirection, n, a.direction[0].data());
-    glUniform4fv(p.lightAttenuation, n, a.attenuation[0].data());
-    glUniform4fv(p.lightCone, n, a.cone[0].data());
+    const std::array<std::pair<int, const Vec4*>, 7> arrays = {{
+        {p.lightDiffuse, a.diffuse.data()},
+        {p.lightSpecular, a.specular.data()},
+        {p.lightAmbient, a.ambient.data()},
+        {p.lightPosition, a.position.data()},
+        {p.lightDirection, a.direction.data()},
+        {p.lightAttenuation, a.attenuation.data()},
+        {p.lightCone, a.cone.data()},
+    }};
+    for (size_t k = 0; k < arrays.size(); ++k) {
+        const auto at = static_cast<SentAt>(kAtLights + k * kMaxLights * 4);
+        Send(p, arrays[k].first, at, Shape::kVec4, arrays[k].second->data(), n);
+    }
 }
 
 void Material(const GlProgram& p, const plat::memd3d::DeviceState& state) {
-    Colour(p.matDiffuse, state.material.Diffuse);
-    Colour(p.matAmbient, state.material.Ambient);
-    Colour(p.matSpecular, state.material.Specular);
-    Colour(p.matEmissive, state.material.Emissive);
-    glUniform1f(p.matPower, state.material.Power);
-    Packed(p.ambient, state.render[D3DRS_AMBIENT]);
+    Colour(p, p.matDiffuse, kAtMatDiffuse, state.material.Diffuse);
+    Colour(p, p.matAmbient, kAtMatAmbient, state.material.Ambient);
+    Colour(p, p.matSpecular, kAtMatSpecular, state.material.Specular);
+    Colour(p, p.matEmissive, kAtMatEmissive, state.material.Emissive);
+    Send(p, p.matPower, kAtMatPower, Shape::kVec1, &state.material.Power);
+    Packed(p, p.ambient, kAtAmbient, state.render[D3DRS_AMBIENT]);
 }
 
 void TextureMatrices(const GlProgram& p, const plat::memd3d::DeviceState& state) {
@@ -103,7 +183,7 @@ void TextureMatrices(const GlProgram& p, const plat::memd3d::DeviceState& state)
     for (UINT i = 0; i < kStages; ++i) {
         matrices[i] = TransformOf(state, D3DTS_TEXTURE0 + i);
     }
-    glUniformMatrix4fv(p.texMatrix, kStages, GL_FALSE, &matrices[0].m[0][0]);
+    Send(p, p.texMatrix, kAtTexMatrix, Shape::kMat4, &matrices[0].m[0][0], kStages);
 }
 
 void Points(const GlProgram& p, const plat::memd3d::DeviceState& state, UINT viewportHeight) {
@@ -111,10 +191,12 @@ void Points(const GlProgram& p, const plat::memd3d::DeviceState& state, UINT vie
         return;
     }
     const auto& r = state.render;
-    glUniform4f(p.point, AsFloat(r[D3DRS_POINTSIZE]), AsFloat(r[D3DRS_POINTSIZE_MIN]),
-                AsFloat(r[D3DRS_POINTSIZE_MAX]), static_cast<float>(viewportHeight));
-    glUniform3f(p.pointScale, AsFloat(r[D3DRS_POINTSCALE_A]), AsFloat(r[D3DRS_POINTSCALE_B]),
-                AsFloat(r[D3DRS_POINTSCALE_C]));
+    Vector(p, p.point, kAtPoint,
+           {AsFloat(r[D3DRS_POINTSIZE]), AsFloat(r[D3DRS_POINTSIZE_MIN]),
+            AsFloat(r[D3DRS_POINTSIZE_MAX]), static_cast<float>(viewportHeight)});
+    const float scale[3] = {AsFloat(r[D3DRS_POINTSCALE_A]), AsFloat(r[D3DRS_POINTSCALE_B]),
+                            AsFloat(r[D3DRS_POINTSCALE_C])};
+    Send(p, p.pointScale, kAtPointScale, Shape::kVec3, scale);
 }
 
 // The bump-environment matrix, luminance scale and offset of every stage.
@@ -131,8 +213,8 @@ void BumpStages(const GlProgram& p, const plat::memd3d::DeviceState& state) {
         luminance[i * 2] = AsFloat(s[D3DTSS_BUMPENVLSCALE]);
         luminance[i * 2 + 1] = AsFloat(s[D3DTSS_BUMPENVLOFFSET]);
     }
-    glUniform4fv(p.bumpMatrix, kStages, matrices[0].data());
-    glUniform2fv(p.bumpLuminance, kStages, luminance.data());
+    Send(p, p.bumpMatrix, kAtBumpMatrix, Shape::kVec4, matrices[0].data(), kStages);
+    Send(p, p.bumpLuminance, kAtBumpLuminance, Shape::kVec2, luminance.data(), kStages);
 }
 
 } // namespace
@@ -154,31 +236,35 @@ D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
 void SetUniforms(const GlProgram& p, const plat::memd3d::DeviceState& state, UINT targetWidth,
                  UINT targetHeight) {
     const D3DMATRIX world = TransformOf(state, D3DTS_WORLD);
-    Matrix(p.world, world);
-    Matrix(p.worldView, Multiply(world, TransformOf(state, D3DTS_VIEW)));
-    Matrix(p.projection, TransformOf(state, D3DTS_PROJECTION));
+    Matrix(p, p.world, kAtWorld, world);
+    if (p.worldView >= 0) {
+        Matrix(p, p.worldView, kAtWorldView, Multiply(world, TransformOf(state, D3DTS_VIEW)));
+    }
+    if (p.projection >= 0) {
+        Matrix(p, p.projection, kAtProjection, TransformOf(state, D3DTS_PROJECTION));
+    }
     const D3DVIEWPORT9& v = state.viewport;
     const bool empty = v.Width == 0 || v.Height == 0;
-    glUniform4f(p.viewport, static_cast<float>(v.X), static_cast<float>(v.Y),
-                static_cast<float>(empty ? targetWidth : v.Width),
-                static_cast<float>(empty ? targetHeight : v.Height));
-    glUniform4f(p.fog, AsFloat(state.render[D3DRS_FOGSTART]), AsFloat(state.render[D3DRS_FOGEND]),
-                AsFloat(state.render[D3DRS_FOGDENSITY]), 0.0f);
-    Packed(p.fogColour, state.render[D3DRS_FOGCOLOR]);
-    Packed(p.textureFactor, state.render[D3DRS_TEXTUREFACTOR]);
+    Vector(p, p.viewport, kAtViewport,
+           {static_cast<float>(v.X), static_cast<float>(v.Y),
+            static_cast<float>(empty ? targetWidth : v.Width),
+            static_cast<float>(empty ? targetHeight : v.Height)});
+    const auto& r = state.render;
+    Vector(
+        p, p.fog, kAtFog,
+        {AsFloat(r[D3DRS_FOGSTART]), AsFloat(r[D3DRS_FOGEND]), AsFloat(r[D3DRS_FOGDENSITY]), 0.0f});
+    Packed(p, p.fogColour, kAtFogColour, r[D3DRS_FOGCOLOR]);
+    Packed(p, p.textureFactor, kAtTextureFactor, r[D3DRS_TEXTUREFACTOR]);
     BumpStages(p, state);
-    glUniform1f(p.alphaRef, static_cast<float>(state.render[D3DRS_ALPHAREF] & 0xFF));
-    if (p.clipPlane >= 0) {
-        glUniform4fv(p.clipPlane, 6, state.clipPlanes[0].data());
-    }
+    const float alphaRef = static_cast<float>(r[D3DRS_ALPHAREF] & 0xFF);
+    Send(p, p.alphaRef, kAtAlphaRef, Shape::kVec1, &alphaRef);
+    Send(p, p.clipPlane, kAtClipPlane, Shape::kVec4, state.clipPlanes[0].data(), 6);
     if (p.stageConstant >= 0) {
         std::array<Vec4, kStages> constants{};
         for (UINT i = 0; i < kStages; ++i) {
-            const D3DCOLOR c = state.stage[i][D3DTSS_CONSTANT];
-            constants[i] = {((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f,
-                            (c & 0xFF) / 255.0f, (c >> 24) / 255.0f};
+            constants[i] = Unpacked(state.stage[i][D3DTSS_CONSTANT]);
         }
-        glUniform4fv(p.stageConstant, kStages, constants[0].data());
+        Send(p, p.stageConstant, kAtStageConstant, Shape::kVec4, constants[0].data(), kStages);
     }
     Material(p, state);
     Lights(p, state);

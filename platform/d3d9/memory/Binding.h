@@ -32,6 +32,8 @@ public:
         return true;
     }
     Interface* Get() const { return object_; }
+    // The bound object's serial number, 0 when none is bound.
+    uint32_t Id() const { return held_ ? held_->Id() : 0; }
     // The bound object with a reference for the caller, as the Get calls of
     // Direct3D hand it out.
     Interface* Share() const {

@@ -2,7 +2,7 @@
 
 namespace plat::memd3d {
 
-HRESULT BufferStore::Lock(UINT offset, UINT size, void** data) {
+HRESULT BufferStore::Lock(UINT offset, UINT size, void** data, DWORD flags) {
     if (!data || offset > Length()) {
         return D3DERR_INVALIDCALL;
     }
@@ -12,6 +12,9 @@ HRESULT BufferStore::Lock(UINT offset, UINT size, void** data) {
     }
     *data = bytes_.data() + offset;
     ++locks_;
+    if (!(flags & D3DLOCK_READONLY)) {
+        ++revision_;
+    }
     return D3D_OK;
 }
 
@@ -20,6 +23,7 @@ HRESULT BufferStore::Unlock() {
         return D3DERR_INVALIDCALL;
     }
     --locks_;
+    ++revision_;
     return D3D_OK;
 }
 
@@ -35,8 +39,8 @@ HRESULT MemoryVertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
     return D3D_OK;
 }
 
-HRESULT MemoryVertexBuffer::Lock(UINT offset, UINT size, void** data, DWORD) {
-    return store_.Lock(offset, size, data);
+HRESULT MemoryVertexBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags) {
+    return store_.Lock(offset, size, data, flags);
 }
 
 HRESULT MemoryVertexBuffer::Unlock() {
@@ -55,8 +59,8 @@ HRESULT MemoryIndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
     return D3D_OK;
 }
 
-HRESULT MemoryIndexBuffer::Lock(UINT offset, UINT size, void** data, DWORD) {
-    return store_.Lock(offset, size, data);
+HRESULT MemoryIndexBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags) {
+    return store_.Lock(offset, size, data, flags);
 }
 
 HRESULT MemoryIndexBuffer::Unlock() {

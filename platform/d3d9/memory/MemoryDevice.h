@@ -33,6 +33,9 @@ public:
     // answers DEVICELOST `lostPolls` times, then DEVICENOTRESET until a Reset
     // succeeds.
     void LoseDevice(UINT lostPolls = 1);
+    // Off for a backend that keeps render targets elsewhere and reads them
+    // back into memory when they are locked: clears then leave memory alone.
+    void SetClearsMemoryTargets(bool on) { clearsMemoryTargets_ = on; }
     // Results for the next calls, used in order before the device's own answer.
     void ScriptPresent(HRESULT result) { presentScript_.push_back(result); }
     void ScriptCooperativeLevel(HRESULT result) { cooperativeScript_.push_back(result); }
@@ -41,6 +44,29 @@ public:
     const D3DPRESENT_PARAMETERS& PresentParameters() const { return params_; }
     bool InScene() const { return inScene_; }
     const DeviceState& State() const { return state_; }
+    // What a drawing backend reads of the bindings, without taking a
+    // reference or recording a call; `id` is the object's serial number.
+    IDirect3DBaseTexture9* BoundTexture(UINT stage, uint32_t& id) const {
+        id = textures_[stage].Id();
+        return textures_[stage].Get();
+    }
+    IDirect3DVertexDeclaration9* BoundDeclaration(uint32_t& id) const {
+        id = declaration_.Id();
+        return declaration_.Get();
+    }
+    IDirect3DVertexBuffer9* BoundStream(UINT stream, UINT& offset, UINT& stride,
+                                        uint32_t& id) const {
+        offset = streams_[stream].offset;
+        stride = streams_[stream].stride;
+        id = streams_[stream].buffer.Id();
+        return streams_[stream].buffer.Get();
+    }
+    IDirect3DIndexBuffer9* BoundIndices(uint32_t& id) const {
+        id = indices_.Id();
+        return indices_.Get();
+    }
+    IDirect3DVertexShader9* BoundVertexShader() const { return vertexShader_.Get(); }
+    IDirect3DPixelShader9* BoundPixelShader() const { return pixelShader_.Get(); }
 
     // --- Device and presentation ---
     HRESULT TestCooperativeLevel() override;
@@ -197,6 +223,7 @@ private:
     std::deque<HRESULT> cooperativeScript_;
     std::deque<HRESULT> resetScript_;
     bool inScene_ = false;
+    bool clearsMemoryTargets_ = true;
     BOOL cursorShown_ = FALSE;
     Binding<IDirect3DSurface9> cursorImage_;
     POINT cursorHotSpot_{};

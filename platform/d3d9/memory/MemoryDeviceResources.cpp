@@ -236,7 +236,7 @@ HRESULT MemoryDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DC
         ((flags & D3DCLEAR_STENCIL) && !HasStencil(depthDesc.Format))) {
         return D3DERR_INVALIDCALL;
     }
-    if (flags & D3DCLEAR_TARGET) {
+    if ((flags & D3DCLEAR_TARGET) && clearsMemoryTargets_) {
         const D3DVIEWPORT9& v = state_.viewport;
         const D3DRECT whole{static_cast<LONG>(v.X), static_cast<LONG>(v.Y),
                             static_cast<LONG>(v.X + v.Width), static_cast<LONG>(v.Y + v.Height)};

@@ -3,6 +3,7 @@
 #include "platform/d3d9/gl/GlApi.h"
 #include "platform/d3d9/memory/MemoryScript.h"
 
+#include <array>
 #include <cstring>
 
 TEST_F(GlDeviceTest, ClearFillsTheViewportWithTheColour) {
@@ -70,6 +71,52 @@ TEST_F(GlDeviceTest, IndexedDrawsReadSixteenAndThirtyTwoBitIndices) {
         ib->Release();
     }
     device->EndScene();
+}
+
+// Buffers drawn unchanged are read from a copy; a lock that changes them
+// must show in the next draw, for vertices and for indices alike.
+TEST_F(GlDeviceTest, BuffersChangedAfterDrawsDrawTheirNewContents) {
+    const auto corners = [](D3DCOLOR colour, float right) {
+        return std::array<ScreenVertex, 4>{{{0, 0, 0, 1, colour, 0, 0},
+                                            {right, 0, 0, 1, colour, 0, 0},
+                                            {0, 8, 0, 1, colour, 0, 0},
+                                            {right, 8, 0, 1, colour, 0, 0}}};
+    };
+    IDirect3DVertexBuffer9* vb = nullptr;
+    IDirect3DIndexBuffer9* ib = nullptr;
+    device->CreateVertexBuffer(4 * sizeof(ScreenVertex), 0, kScreenFvf, D3DPOOL_MANAGED, &vb,
+                               nullptr);
+    device->CreateIndexBuffer(6 * 2, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr);
+    const auto fill = [&](const std::array<ScreenVertex, 4>& v, std::array<uint16_t, 6> order) {
+        void* data = nullptr;
+        vb->Lock(0, 0, &data, 0);
+        std::memcpy(data, v.data(), sizeof(ScreenVertex) * 4);
+        vb->Unlock();
+        ib->Lock(0, 0, &data, 0);
+        std::memcpy(data, order.data(), sizeof(uint16_t) * 6);
+        ib->Unlock();
+    };
+    device->SetFVF(kScreenFvf);
+    device->SetStreamSource(0, vb, 0, sizeof(ScreenVertex));
+    device->SetIndices(ib);
+    device->BeginScene();
+    fill(corners(0xFF00FF00, 8), {0, 1, 2, 2, 1, 3});
+    for (int draw = 0; draw < 3; ++draw) {
+        ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+    }
+    EXPECT_EQ(Pixel(7, 7), 0x00FF00u);
+    // Red, half as wide, and only the upper-left triangle.
+    fill(corners(0xFFFF0000, 4), {0, 1, 2, 0, 1, 2});
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+    EXPECT_EQ(Pixel(0, 0), 0xFF0000u);
+    EXPECT_EQ(Pixel(3, 6), 0u);
+    EXPECT_EQ(Pixel(6, 1), 0u);
+    device->EndScene();
+    device->SetStreamSource(0, nullptr, 0, 0);
+    device->SetIndices(nullptr);
+    vb->Release();
+    ib->Release();
 }
 
 TEST_F(GlDeviceTest, ResetGivesABackBufferOfTheNewSize) {
