@@ -1,10 +1,8 @@
-// Steps of the map load, unload and cell pass that other parts of the game
-// provide: effects, terrain decals, the line-of-sight cache, vegetation, the
-// multiplayer exchange of the collision objects and the message panel. Until each is built its
+// Steps of the map load and unload that other parts of the game provide:
+// effects, terrain decals, the line-of-sight cache, the multiplayer exchange
+// of the collision objects and the message panel. Until each is built its
 // stand-in here logs that it did nothing.
 #pragma once
-
-struct MapBrush;
 
 // Map definition load and unload.
 void LoadEffectTable();
@@ -15,8 +13,6 @@ void FreeEffectTable();
 void ClearLosCache();
 void ClearDecalLists();
 void ResetOnScreenMessages();
-// The cell pass.
-void ScatterBrushObject(int cellY, int cellX, MapBrush& brush);
 // Multiplayer: whether a session runs, and the host's collision objects sent
 // to the peers after the build (a client waits for them).
 bool MpSessionActive();
