@@ -55,11 +55,13 @@ float GroundAt(FixedVec2 position) {
 }
 
 // Enters the record into the coarse cell under it; a map without a coarse
-// grid has nowhere to keep it, so it is freed.
-void EnterCoarseCell(MapSprite* ms) {
+// grid has nowhere to keep it, so it is freed (false).
+bool EnterCoarseCell(MapSprite* ms) {
     if (!AddToCoarseCell(TheMap, MapPoint(*ms), ms)) {
         delete ms;
+        return false;
     }
+    return true;
 }
 
 // A fort id counts only when it names a fort brush.
@@ -259,9 +261,13 @@ void MapDecor::LoadCasualties() {
     FileSearch search;
     MakeFileSearch(CurrentScenarioName.c_str(), "casfx.csv", search, "Scenarios\\", 0);
     CWMemFile file;
-    if (!search.NextFile(file, true, nullptr)) {
-        return;
+    if (search.NextFile(file, true, nullptr)) {
+        ReadCasualtyRows(file);
     }
+    file.Close();
+}
+
+void MapDecor::ReadCasualtyRows(CWFile& file) {
     std::string line;
     ReadTextLine(line, file, false);
     while (file.Tell() < file.Size()) {
@@ -280,9 +286,10 @@ void MapDecor::LoadCasualties() {
             continue;
         }
         settled[key] = ms.get();
-        RegisterMapSprite(ms.release(), *this);
+        if (!RegisterMapSprite(ms.release(), *this)) {
+            settled.erase(key);
+        }
     }
-    file.Close();
 }
 
 std::string CasualtyCellKey(float x, float z) {
@@ -314,13 +321,13 @@ void PlaceMapSprite(const MapBrush* brush, FixedVec2 position, MapSprite& ms, Gf
     }
 }
 
-void RegisterMapSprite(MapSprite* ms, MapDecor& decor) {
+bool RegisterMapSprite(MapSprite* ms, MapDecor& decor) {
     ms->flags = kDecorSettled;
     ms->variant = static_cast<uint8_t>(std::max(ms->sprite->variants - 1, 0));
     if (decor.settled.size() % 3 == 0) {
         ms->flags |= kDecorThinned;
     }
-    EnterCoarseCell(ms);
+    return EnterCoarseCell(ms);
 }
 
 void ScatterBrushObject(int cellY, int cellX, MapBrush& brush) {

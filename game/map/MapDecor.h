@@ -22,6 +22,7 @@ struct GfxSprite;
 struct MapBrush;
 struct SpritePlacement;
 struct CampaignTown;
+class CWFile;
 
 // Bits of MapSprite::flags.
 enum MapSpriteFlag : uint8_t {
@@ -94,6 +95,10 @@ public:
     // the pending sprites; `ticks` elapsed since the previous frame.
     void Draw(int32_t ticks);
 
+    // Adds the settled casualties of one casfx.csv copy (its first line a
+    // header).
+    void ReadCasualtyRows(CWFile& file);
+
     // The first town (in cell order) of exactly that name, or null.
     CampaignTown* FindTown(const std::string& name) const;
     // Whether the screen point lies over a town; with `buildTip` the town's
@@ -143,7 +148,8 @@ std::string CasualtyCellKey(float x, float z);
 // Common set-up of a new record, with a brush for vegetation.
 void PlaceMapSprite(const MapBrush* brush, FixedVec2 position, MapSprite& ms, GfxSprite* sprite);
 // Makes a loaded casualty a settled ground object; every third is thinned.
-void RegisterMapSprite(MapSprite* ms, MapDecor& decor);
+// False when the map has no coarse cell for it: the record is then freed.
+bool RegisterMapSprite(MapSprite* ms, MapDecor& decor);
 // Plants one vegetation object of the brush at a random point of the cell.
 void ScatterBrushObject(int cellY, int cellX, MapBrush& brush);
 // Adds a casualty (main sprite and two extras) that settles or expires.
