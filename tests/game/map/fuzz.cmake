@@ -1,6 +1,6 @@
-# Fuzz targets of the map definition, ground grayscale, sprite and decoration readers. Their entry
-# files end in .cc so that the test programs, which take every .cpp, leave
-# them out.
+# Fuzz targets of the map definition, ground grayscale, sprite and
+# decoration readers. Their entry files end in .cc so that the test
+# programs, which take every .cpp, leave them out.
 vux_fuzz_target(fuzz_map_csv RUNS 20000
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/map/fuzz/MapCsvFuzz.cc
   LIBS vuxgame)
