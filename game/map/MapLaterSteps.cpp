@@ -26,10 +26,6 @@ void ResetOnScreenMessages() {
     NotBuilt("ResetOnScreenMessages");
 }
 
-void ScatterBrushObject(int, int, MapBrush&) {
-    NotBuilt("ScatterBrushObject");
-}
-
 bool MpSessionActive() {
     return false;
 }

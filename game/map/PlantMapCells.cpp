@@ -11,7 +11,7 @@
 #include "game/map/GfxSprite.h"
 #include "game/map/GridPath.h"
 #include "game/map/GroundHeight.h"
-#include "game/map/MapLaterSteps.h"
+#include "game/map/MapDecor.h"
 
 #include <algorithm>
 #include <climits>

@@ -79,15 +79,17 @@ void CoarseCellOf(FixedVec2 position, int32_t& cx, int32_t& cy) {
     cy = CoarseIndex(position.y);
 }
 
-void AddToCoarseCell(BattleMap& map, FixedVec2 position, void* item) {
+bool AddToCoarseCell(BattleMap& map, FixedVec2 position, void* item) {
     int32_t cx = 0;
     int32_t cy = 0;
     CoarseCellOf(position, cx, cy);
     const auto index =
         static_cast<size_t>(cx) * static_cast<size_t>(CoarseGridSize) + static_cast<size_t>(cy);
-    if (CoarseGridSize > 0 && index < map.coarseCells.size()) {
-        map.coarseCells[index].items.push_back(item);
+    if (CoarseGridSize <= 0 || index >= map.coarseCells.size()) {
+        return false;
     }
+    map.coarseCells[index].items.push_back(item);
+    return true;
 }
 
 void WrapToMap(FixedVec2& position) {

@@ -66,8 +66,9 @@ int32_t ReadMapInfo(const std::string& mapName, int32_t& unitsPerYard, std::stri
 void BuildCoarseGrid(BattleMap& map);
 // The coarse cell under a position, wrapped into the grid; (0, 0) without one.
 void CoarseCellOf(FixedVec2 position, int32_t& cx, int32_t& cy);
-// Registers an item in the cell under the position; nothing without a grid.
-void AddToCoarseCell(BattleMap& map, FixedVec2 position, void* item);
+// Registers an item in the cell under the position; false (nothing kept)
+// without a grid.
+bool AddToCoarseCell(BattleMap& map, FixedVec2 position, void* item);
 // Sets the grid measures for `width` cells per side and gives the map a new
 // zeroed cell table; a width of 0 or less is refused.
 void InitTerrainGrid(int32_t width);

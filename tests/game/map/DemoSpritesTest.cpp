@@ -1,6 +1,9 @@
 // The demo content's sprite tables and the pictures the content build draws
-// load cleanly: every row finds its texture or its packed frames.
+// load cleanly: every row finds its texture or its packed frames, and the
+// demo map's decorations find theirs.
+#include "game/app/settings/Options.h"
 #include "game/foundation/tables/RuleDefines.h"
+#include "game/map/MapDecor.h"
 #include "tests/game/map/SpriteFixture.h"
 
 namespace {
@@ -31,8 +34,12 @@ TEST_F(DemoSpritesTest, EveryRowLoadsWithoutErrors) {
     }
     for (const std::string& key : keys) {
         const bool unitPack = SpriteTable.at(key)->unitFrame != -1;
+        const std::string& file = SpriteTable.at(key)->file;
+        const bool effect = file == "Smoke.dds" || file == "BatSmoke.dds" || file == "Dust.dds" ||
+                            file == "Crater.dds" || file == "Shadows.dds";
         const char* folder = key.starts_with("FLAG_") ? "Graphics\\Flags\\"
                              : key == "DESTINATION"   ? "Graphics\\Misc\\"
+                             : effect                 ? "Graphics\\Effects\\"
                                                       : "Graphics\\Terrain\\";
         GfxSprite* sprite = FindSprite(folder, key, unitPack);
         ASSERT_NE(sprite, nullptr) << key;
@@ -42,6 +49,41 @@ TEST_F(DemoSpritesTest, EveryRowLoadsWithoutErrors) {
     EXPECT_EQ(CountInLog("Error"), 0) << LogText();
     ASSERT_NE(GetDestinationSprite(), nullptr);
     EXPECT_EQ(GetDestinationSprite()->key, "DESTINATION");
+}
+
+TEST_F(DemoSpritesTest, TheDemoMapIsDecorated) {
+    FindOption("ambientsnd")->value = 0;
+    LoadGraphics();
+    MakeTerrain(64, 256, [](int32_t, int32_t) { return uint16_t{0}; });
+    TheMap.csvFile = "demo.csv";
+    TheMap.grayscaleFile = GetMapIniString("Grayscale", "demo.ini", "Files");
+    LoadMap();
+    CoarseGridSize = 1;
+    BuildCoarseGrid(TheMap);
+    {
+        MapDecor decor;
+        decor.Load(true);
+        std::map<std::string, int> kinds;
+        const MapSprite* debris = nullptr;
+        for (void* item : TheMap.coarseCells[0].items) {
+            const auto* ms = static_cast<const MapSprite*>(item);
+            ++kinds[ms->sprite->key];
+            debris = ms->sprite->key == "FORT_DEBRIS" ? ms : debris;
+        }
+        EXPECT_GT(kinds["OAK1"] + kinds["OAK2"] + kinds["PINE1"], 20) << "the woods";
+        EXPECT_EQ(kinds["HOUSE"], 1);
+        EXPECT_EQ(kinds["CAMPFIRE"], 1);
+        ASSERT_NE(debris, nullptr);
+        EXPECT_EQ(debris->fortId, 40);
+        EXPECT_EQ(debris->damageThreshold, 50);
+        EXPECT_EQ(decor.soundSources.size(), 1u) << "the ambient row";
+        for (const char* key : {"FALLEN_INF", "DEAD_HORSE", "WRECKED_GUN"}) {
+            EXPECT_NE(FindSprite("Graphics\\Units\\", key, true), nullptr) << key;
+        }
+    }
+    CoarseGridSize = 0;
+    // The GUI's language file is not loaded here, so loading texts stay tags.
+    EXPECT_EQ(CountInLog("not found"), CountInLog("Language Tag not found")) << LogText();
 }
 
 } // namespace
