@@ -6,6 +6,7 @@
 #include "bench/engine/BenchPipeline.h"
 #include "engine/render/CZelkRend.h"
 #include "engine/scene/QVCamera.h"
+#include "engine/world/terrain/QVTerrain.h"
 #include "platform/d3d9/gl/GlApi.h"
 #include "tests/engine/core/HubDevice.h"
 
@@ -21,7 +22,10 @@ namespace {
 using namespace Quorvane;
 
 constexpr int32_t kHouses = 2000;
-const D3DXVECTOR3 kEye(10500.0f, 1500.0f, 7900.0f);
+// Entities handed to the draw-object callback, counted for the report.
+int gOffers = 0;
+constexpr float kEyeX = 10500.0f;
+constexpr float kEyeZ = 7900.0f;
 
 void LevelPackage(char* name) {
     const std::string full = std::string(VUX_CONTENT_DIR "/Base/Maps/packages/") + name;
@@ -41,21 +45,33 @@ public:
         PrepareBenchPipeline();
         QV.InitializeDefaultRenderStyle();
         QV.AllocateAlphaBuffers();
+        // The bench device has no depth buffer, so the frame's depth clear
+        // fails; that is not fatal here.
+        QV.RegisterErrorHandler([](const char*, const char*) {});
+        QV.fileSystem.InitPath(std::string(VUX_CONTENT_DIR) + "/");
+        QV.fileSystem.GoStartPath();
         viewport_.Open(0, 0, 63, 63);
         QV.activeViewport = &viewport_;
         CZelkRend::Init();
         QVGameEngine& engine = QV.gameEngine;
         engine.drawMode = 1;
-        camera_.SetPosition(kEye);
         camera_.SetNearClip(1.0f);
         camera_.SetFarClip(20000.0f);
         engine.camera = &camera_;
         engine.lights.AddLight();
         engine.RegisterPackageFunction(LevelPackage);
-        engine.RegisterDrawObjCallback([](QVGameEntity*) { return true; });
+        engine.RegisterDrawObjCallback([](QVGameEntity*) {
+            ++gOffers;
+            return true;
+        });
+        // The node boxes span the demo's ground.
+        engine.quadTreeMinHeight = 0.0f;
+        engine.quadTreeMaxHeight = 45000.0f;
         engine.LoadLevel(VUX_CONTENT_DIR "/Base/Maps/demo.lvl");
+        eye_ = D3DXVECTOR3(kEyeX, engine.terrain->GetHeight(kEyeX, kEyeZ) + 1500.0f, kEyeZ);
+        camera_.SetPosition(eye_);
         for (int32_t i = 0; i < kHouses; ++i) {
-            D3DXVECTOR3 at(9500.0f + static_cast<float>(i % 50) * 40.0f, 0.0f,
+            D3DXVECTOR3 at(kEyeX - 1000.0f + static_cast<float>(i % 50) * 40.0f, 0.0f,
                            8400.0f + static_cast<float>(i / 50) * 35.0f);
             engine.AddInstanceByName("House", &at);
         }
@@ -71,9 +87,11 @@ public:
         engine.RegisterPackageFunction(nullptr);
         engine.RegisterDrawObjCallback(nullptr);
         engine.camera = nullptr;
+        engine.quadTreeMaxHeight = 0.0f;
         engine.lights.RemoveLight(engine.lights.GetLight(0));
         CZelkRend::Free();
         QV.FreeAlphaBuffers();
+        QV.RegisterErrorHandler(nullptr);
         QV.activeCamera = nullptr;
         QV.activeViewport = nullptr;
         QV.currentMaterial = nullptr;
@@ -88,7 +106,7 @@ public:
 
     // One frame looking along +z (at the houses) or -z (away from them).
     void Frame(bool facingHouses) {
-        camera_.SetTarget(kEye + D3DXVECTOR3(0.0f, -1000.0f, facingHouses ? 1500.0f : -1500.0f));
+        camera_.SetTarget(eye_ + D3DXVECTOR3(0.0f, -1000.0f, facingHouses ? 1500.0f : -1500.0f));
         QV.gameEngine.DrawWorld(1.0f, false);
         if (gl_) {
             glFinish();
@@ -100,6 +118,7 @@ private:
     bool gl_ = false;
     QVViewport viewport_;
     QVCamera camera_;
+    D3DXVECTOR3 eye_;
 };
 
 void HousesInViewAgainstAway(benchmark::State& state, const char* backend) {
@@ -126,6 +145,12 @@ void HousesInViewAgainstAway(benchmark::State& state, const char* backend) {
     state.counters["in_view_ms"] = perFrame(inView);
     state.counters["away_ms"] = perFrame(away);
     state.counters["ratio"] = perFrame(inView) / perFrame(away);
+    gOffers = 0;
+    hub.Frame(true);
+    state.counters["offered_in_view"] = gOffers;
+    gOffers = 0;
+    hub.Frame(false);
+    state.counters["offered_away"] = gOffers;
 }
 
 void BM_WorldFrameMemoryDevice(benchmark::State& state) {
