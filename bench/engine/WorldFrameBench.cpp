@@ -68,7 +68,7 @@ public:
         engine.quadTreeMinHeight = 0.0f;
         engine.quadTreeMaxHeight = 45000.0f;
         engine.LoadLevel(VUX_CONTENT_DIR "/Base/Maps/demo.lvl");
-        eye_ = D3DXVECTOR3(kEyeX, engine.terrain->GetHeight(kEyeX, kEyeZ) + 1500.0f, kEyeZ);
+        eye_ = D3DXVECTOR3(kEyeX, engine.terrain->GetHeight(kEyeX, kEyeZ) + 300.0f, kEyeZ);
         camera_.SetPosition(eye_);
         for (int32_t i = 0; i < kHouses; ++i) {
             D3DXVECTOR3 at(kEyeX - 1000.0f + static_cast<float>(i % 50) * 40.0f, 0.0f,
@@ -104,9 +104,11 @@ public:
 
     bool Ready() const { return device_->Created(); }
 
-    // One frame looking along +z (at the houses) or -z (away from them).
+    // One frame looking level along +z (at the houses) or -z (away from
+    // them); looking down, the nodes' boxes, which reach down to the lowest
+    // ground, would stay in view.
     void Frame(bool facingHouses) {
-        camera_.SetTarget(eye_ + D3DXVECTOR3(0.0f, -1000.0f, facingHouses ? 1500.0f : -1500.0f));
+        camera_.SetTarget(eye_ + D3DXVECTOR3(0.0f, 0.0f, facingHouses ? 1500.0f : -1500.0f));
         QV.gameEngine.DrawWorld(1.0f, false);
         if (gl_) {
             glFinish();
