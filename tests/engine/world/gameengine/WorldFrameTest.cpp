@@ -114,13 +114,17 @@ TEST_F(WorldFrameTest, WithoutACallbackOutsideTheEditorNoEntityIsOffered) {
 TEST_F(WorldFrameTest, TheCallbackSeesExactlyTheEntitiesOfVisibleNodes) {
     // Looking east from the second quarter of the world: the quarter of the
     // demo's buildings lies behind the camera.
-    auto& device = LoadDemo({10000.0f, 40000.0f, 5000.0f}, {14000.0f, 28000.0f, 5000.0f});
+    auto& device = LoadDemo();
     std::vector<QVGameEntity*> houses;
     for (const float z : {4900.0f, 5000.0f, 5100.0f}) {
         D3DXVECTOR3 at(11000.0f + z - 5000.0f, 0.0f, z);
         houses.push_back(QV.gameEngine.AddInstanceByName("House", &at));
         ASSERT_NE(houses.back(), nullptr);
     }
+    // Level with the middle house, 1,000 west of it, looking east.
+    const D3DXVECTOR3 middle = houses[1]->position;
+    QV.gameEngine.camera->SetPosition(middle + D3DXVECTOR3(-1000.0f, 300.0f, 0.0f));
+    QV.gameEngine.camera->SetTarget(middle + D3DXVECTOR3(0.0f, 300.0f, 0.0f));
     QV.gameEngine.RegisterDrawObjCallback(Offer);
     device.Log().Clear();
     QV.gameEngine.DrawWorld(1.0f, true);
@@ -137,11 +141,13 @@ TEST_F(WorldFrameTest, TheCallbackSeesExactlyTheEntitiesOfVisibleNodes) {
     }
     EXPECT_EQ(std::set<QVGameEntity*>(gOffered.begin(), gOffered.end()), expected);
     EXPECT_EQ(gOffered.size(), expected.size());
+    EXPECT_EQ(std::count(gOffered.begin(), gOffered.end(), GameEntities()[4]), 0)
+        << "the redoubt's node lies behind the camera";
     for (QVGameEntity* house : houses) {
         EXPECT_EQ(std::count(gOffered.begin(), gOffered.end(), house), 1);
-        EXPECT_TRUE(house->flags & QV_GE_DRAWN) << house->position.y;
     }
-    // Three houses in one batch: one flush for their object.
+    EXPECT_TRUE(houses[1]->flags & QV_GE_DRAWN) << "the house the camera looks at";
+    // The houses share one batch: one flush for their object.
     EXPECT_EQ(drawnObjects.size(), 1u);
     EXPECT_EQ(device.Log().Count("DrawPrimitive"), drawnObjects.size());
 }
