@@ -68,6 +68,17 @@ public:
             d.water = true;
             return static_cast<bool>(in >> d.waterHeight >> d.waterTexture);
         }
+        if (key == "watermodel") {
+            if (!(in >> d.waterModel)) {
+                return false;
+            }
+            for (float& v : d.waterValues) {
+                if (!(in >> v)) {
+                    return false;
+                }
+            }
+            return true;
+        }
         if (key == "sky") {
             return static_cast<bool>(in >> d.skyTextures[0] >> d.skyTextures[1]);
         }

@@ -8,6 +8,7 @@
 //   height FILE.pgm | height generate SEED LOW HIGH
 //   splat NAME FILE.ppm | splat NAME generate R G B SEED
 //   splatscale F            fog ON NEAR FAR R G B  water HEIGHT TEXTURE
+//   watermodel MODEL SCALE SCROLLU SCROLLV SPEEDU SPEEDV ALPHA
 //   sky DOME PLANE          skyvalues V9 V10 V12 V5 V6 V7 V8 V11 (floats)
 //   file NAME               (a file put into the library as it is)
 //   chunk ID FIELD...       any other chunk, its fields as "i N" (32-bit
@@ -78,6 +79,10 @@ struct Description {
     bool water = false;
     float waterHeight = 0.0f;
     std::string waterTexture;
+    // The plain water plane's model and its scale, scroll offsets, scroll
+    // speeds and alpha.
+    std::string waterModel;
+    float waterValues[6] = {};
     std::string skyTextures[2];
     float skyValues[8] = {};
     std::vector<Layer> layers;

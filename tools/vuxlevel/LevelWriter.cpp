@@ -77,9 +77,11 @@ void Settings(Chunks& c, const Description& d) {
     Bytes& water = c.Begin(0x1007);
     water.I32(0);
     water.F32(d.water ? d.waterHeight : -100000.0f);
-    water.Zeros(6 * 4);
+    for (const float v : d.waterValues) {
+        water.F32(v);
+    }
     water.Text(d.waterTexture, 128);
-    water.Text("", 128);
+    water.Text(d.waterModel, 128);
     water.U32(0);
     c.End();
     Bytes& sky = c.Begin(0x1008);

@@ -63,6 +63,8 @@ public:
     // folder, once one is set.
     std::string Resolve(const std::string& name) const;
     const std::string& GetCurrentFolder() const { return currentFolder_; }
+    // Puts back a folder read with GetCurrentFolder (empty: the process's).
+    void SetCurrentFolder(const std::string& folder) { currentFolder_ = folder; }
     void MakeDir(const std::string& name);
     // Put before every name the zip loader looks up.
     void ChangeLibraryDir(const std::string& name) { libraryFolder_ = name; }

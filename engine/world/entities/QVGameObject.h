@@ -127,6 +127,8 @@ public:
     QVObject* shadowMesh = nullptr;
     QVObject* lodObjects[kLodLevels] = {};
     uint8_t visibility = 0;
+    // The instances queued for drawing this frame.
+    std::vector<QVGameEntity*> renderQueue;
 };
 
 } // namespace Quorvane

@@ -1,6 +1,7 @@
 #include "engine/world/gameengine/QVGameEngine.h"
 
 #include "engine/core/QVEngine.h"
+#include "engine/core/QVRenderTarget.h"
 
 #include <algorithm>
 
@@ -39,7 +40,9 @@ void QVGameEngine::Initialize() {
     shadowVolumeLength = 1.0f;
     drawMode = 1;
     terrainPageSize = 128;
-    std::fill(std::begin(waterEnvironment) + 4, std::end(waterEnvironment), nullptr);
+    washEntity = nullptr;
+    washTexture = nullptr;
+    washMaterial = nullptr;
     showCollisionCylinders = 0;
     shadowVolumeColour[0] = shadowVolumeColour[1] = shadowVolumeColour[2] = 0;
     shadowVolumeColour[3] = 128;

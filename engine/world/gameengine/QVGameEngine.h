@@ -22,6 +22,8 @@ namespace Quorvane {
 
 class QVTerrain;
 class QVTexture;
+class QVMaterial;
+class QVRenderTarget;
 class QVCamera;
 class QVObject;
 class QVEntity;
@@ -70,6 +72,32 @@ public:
 
     QVTerrain* GetTerrain() const { return terrain; }
     void SetDrawMode(long mode) { drawMode = static_cast<int32_t>(mode); }
+
+    // --- World frame ---
+    // One frame of the world; `elapsed` in sixtieths of a second. With
+    // `entitiesOnly` the terrain, sky and water are left out.
+    void DrawWorld(float elapsed, bool entitiesOnly);
+    // The quad tree's visible entities, each in its object's render queue.
+    void QueueEntities();
+    void ClearRenderQueues();
+    // Every object's queue through the batched renderer.
+    void RenderEntityQueues();
+    void RenderMeshNode(QVGameEntity* entity);
+    void RenderNodeAsIcon(QVGameEntity* entity);
+    // The projection mapped to texture space as the texture transform of
+    // stage 0 or 1; E_FAIL, with nothing set, for another stage or a failed
+    // device call.
+    long SetScreenSpaceMatrix(long stage);
+
+    // --- Environment: water, sky, fog and lens flare ---
+    void LoadEnvironment(const std::string& levelName);
+    void FreeEnvironment();
+    void BuildFlareFromSettings();
+    // The water drawn after the entities: the shader surface or the
+    // projected reflection, opaque while the camera is below it.
+    void DrawWorldWater();
+    void DrawEnvironment();
+    void DrawWater();
 
     // --- World quad tree over the terrain's grid points ---
     // Null for a range without extent in x or z.
@@ -148,8 +176,14 @@ public:
     QVGameObject* currentObject = nullptr;
     QVGameEntity* currentEntity = nullptr;
     float lodDistance[4] = {};
-    // The reflection target, environment texture and water overlay materials.
-    void* waterEnvironment[7] = {};
+    // The reflection of projected-reflection water, the water model's
+    // material and the water overlay.
+    std::unique_ptr<QVRenderTarget> reflectionTarget;
+    QVMaterial* waterMaterial = nullptr;
+    QVObject* washSprite = nullptr;
+    QVEntity* washEntity = nullptr;
+    QVTexture* washTexture = nullptr;
+    QVMaterial* washMaterial = nullptr;
     int32_t viewWidth = 0;
     int32_t viewHeight = 0;
     int32_t maxParticles = 0;
@@ -224,6 +258,20 @@ private:
     static long IsBSP(const char* name);
     void AllocateDetailEntities(long count);
     void GoToFolder(const char* folder);
+    void DrawScene(float elapsed, bool entitiesOnly);
+    void AdvanceLevelValues(float elapsed);
+    void SetSceneLights();
+    void RenderQueue(QVGameObject* object, bool drawSelected);
+    void SetPipeline(int32_t mode);
+    void LoadWater(const char* modelName);
+    void FreeWater();
+    void LoadSky();
+    void FreeSky();
+    void InitializeBumpWater();
+    void InitializeWaterOverlayMaterial();
+    void SetWaterMatrix();
+    void DrawSkyEntity(QVEntity* entity, const uint8_t* ambient);
+    void ClearToFogColour();
 };
 
 } // namespace Quorvane

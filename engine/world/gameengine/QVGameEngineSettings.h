@@ -3,6 +3,7 @@
 // that embed them. The level information reader fills them.
 #pragma once
 
+#include "engine/render/QVWater.h"
 #include "engine/world/terrain/QVSplatTexture.h"
 
 #include <cstdint>
@@ -95,20 +96,50 @@ public:
     float fogFar2 = 65535.0f;
     int32_t chunk1006Value = 0;
     int32_t chunk1004Value = 0;
+    // Shader water (the engine's water surface) and projected-reflection
+    // water switches.
     int32_t reflectiveWater = 0;
     int32_t bumpWater = 0;
     float waterHeight = 0.0f;
-    int32_t waterValues[6] = {};
+    // Plane scale (and shader-water extent), scroll offsets within (-1, 1),
+    // scroll speeds per sixtieth of a second, alpha 0..255.
+    float waterScale = 0.0f;
+    float waterScrollU = 0.0f;
+    float waterScrollV = 0.0f;
+    float waterSpeedU = 0.0f;
+    float waterSpeedV = 0.0f;
+    float waterAlpha = 0.0f;
     uint8_t washColour[3] = {};
-    char waterTextures[3][128] = {};
+    // The first water name is carried, not used.
+    char waterTexture[128] = {};
+    char bumpWaterModel[128] = {};
+    char waterModel[128] = {};
     // Chunk 0x1018's nine water-surface values, in the order they are read.
     int32_t waterSurface[9] = {};
-    int32_t skyValues[12] = {};
+    QVObject* waterObject = nullptr;
+    QVEntity* waterEntity = nullptr;
+    QVWater water;
+    QVObject* skyDomeObject = nullptr;
+    QVEntity* skyDomeEntity = nullptr;
+    QVObject* skyPlaneObject = nullptr;
+    QVEntity* skyPlaneEntity = nullptr;
+    // Cloud texture scroll offsets and speeds per sixtieth of a second.
+    float skyScrollU = 0.0f;
+    float skyScrollV = 0.0f;
+    float skySpeedU = 0.0f;
+    float skySpeedV = 0.0f;
+    float skyPlaneHeight = 0.0f;
+    float skyPlaneScale = 0.0f;
+    float skyPlaneAlpha = 255.0f;
+    float skyDomeScale = 0.0f;
     uint8_t skyCubeColour[3] = {};
     uint8_t skyLayerColour[3] = {};
+    // Non-zero: the cloud plane darkens what lies behind; zero: it adds.
     uint8_t skyFlag = 0;
+    // Repeat factor of the cloud texture.
     float skyValue = 1.0f;
-    char skyTextures[2][128] = {};
+    char skyDomeModel[128] = {};
+    char skyPlaneModel[128] = {};
     QV_LENSFLARE_SETTINGS lensFlareSettings;
     QVLensFlare* lensFlare = nullptr;
     float physicsValues[6] = {5.0f, 5.0f, 0.001f, 0.001f, 0.01f, 0.01f};

@@ -254,22 +254,24 @@ bool QVGameEngine::ReadInfoChunk(QVFile& file, uint16_t id, int32_t, bool& stop)
     case 0x1007:
         s.reflectiveWater = I32(file);
         s.waterHeight = F32(file);
-        for (int32_t& v : s.waterValues) {
-            v = I32(file);
+        for (float* v : {&s.waterScale, &s.waterScrollU, &s.waterScrollV, &s.waterSpeedU,
+                         &s.waterSpeedV, &s.waterAlpha}) {
+            *v = F32(file);
         }
-        Text(file, s.waterTextures[0], 128);
-        Text(file, s.waterTextures[2], 128);
+        Text(file, s.waterTexture, 128);
+        Text(file, s.waterModel, 128);
         file.BeginChunk(nullptr);
         return true;
-    case 0x1008: {
-        static constexpr int32_t kSlots[8] = {8, 9, 11, 4, 5, 6, 7, 10};
-        for (const int32_t slot : kSlots) {
-            s.skyValues[slot] = I32(file);
+    case 0x1008:
+        for (float* v : {&s.skyPlaneHeight, &s.skyPlaneScale, &s.skyDomeScale, &s.skyScrollU,
+                         &s.skyScrollV, &s.skySpeedU, &s.skySpeedV, &s.skyPlaneAlpha}) {
+            *v = F32(file);
         }
-        Text(file, s.skyTextures[0], 128);
-        Text(file, s.skyTextures[1], 128);
+        s.skyScrollU = 0.0f;
+        s.skyScrollV = 0.0f;
+        Text(file, s.skyDomeModel, 128);
+        Text(file, s.skyPlaneModel, 128);
         return true;
-    }
     case 0x1009:
         ReadTexGen(file, projectSettings.texGenSettings);
         return true;
@@ -311,7 +313,7 @@ bool QVGameEngine::ReadInfoChunk(QVFile& file, uint16_t id, int32_t, bool& stop)
     }
     case 0x1016:
         s.bumpWater = I32(file);
-        Text(file, s.waterTextures[1], 128);
+        Text(file, s.bumpWaterModel, 128);
         return true;
     case 0x1017:
         ReadDetailSettings(file, projectSettings.detailEntitySettings);

@@ -90,6 +90,7 @@ void QVGameEngine::LoadLevel(const std::string& level) {
         LoadTerrain();
     }
     QV.settings.textureReduction = -1;
+    LoadEnvironment(level);
     if (!editorMode) {
         QV.fileSystem.CloseLibrary();
     }
@@ -227,6 +228,7 @@ void QVGameEngine::FreeLevel() {
     FreeQuadTree();
     QV.DeleteAllResource(QV_RESOURCE_TERRAIN);
     terrain = nullptr;
+    FreeEnvironment();
     for (const int32_t kind : {3, 4, 6, 7}) {
         QV.DeleteAllResource(static_cast<QV_RESOURCE_TYPE>(kind));
     }

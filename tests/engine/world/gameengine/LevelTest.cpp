@@ -245,7 +245,7 @@ TEST_F(LevelTest, TheDemoLevelPassesItsCheckAndLoadsItsPackage) {
     EXPECT_EQ(QV.gameEngine.projectSettings.settings.fogEnable, 1);
     EXPECT_TRUE(LogLines("Level data check failed").empty());
     EXPECT_NE(FindGameObject("Flag"), nullptr);
-    EXPECT_STREQ(QV.gameEngine.projectSettings.settings.skyTextures[0], "SkyDome.qvo");
+    EXPECT_STREQ(QV.gameEngine.projectSettings.settings.skyDomeModel, "SkyDome.qvo");
     EXPECT_EQ(QV.gameEngine.projectSettings.settings.skyCubeColour[0], 150);
     EXPECT_EQ(QV.gameEngine.projectSettings.settings.skyValue, 4.0f);
     ASSERT_EQ(QV.gameEntities.GetNumResources(), 5);

@@ -1,0 +1,149 @@
+// The entity render queues of the world frame: each visible game entity is
+// queued on its object, and each object's queue is drawn through the batched
+// renderer, one batch per object. The host's draw-object callback decides
+// which entities are drawn; without it only the editor draws them.
+#include "engine/core/QVEngine.h"
+#include "engine/render/CZelkRend.h"
+#include "engine/scene/QVCamera.h"
+#include "engine/scene/QVEntity.h"
+#include "engine/world/gameengine/QVWorldLists.h"
+#include "engine/world/terrain/QVTerrain.h"
+
+#include <cmath>
+
+namespace Quorvane {
+namespace {
+
+constexpr uint8_t kVisibleOutdoors = 0x01;
+constexpr uint8_t kVisibleIndoors = 0x02;
+constexpr uint8_t kLodDynamic = 2;
+
+bool HasIcon(const QVGameObject* object) {
+    return object && object->iconEntity;
+}
+
+} // namespace
+
+void QVGameEngine::ClearRenderQueues() {
+    for (QVGameObject* object : GameObjects()) {
+        object->renderQueue.clear();
+    }
+}
+
+void QVGameEngine::QueueEntities() {
+    const int32_t wasOutdoors = outdoorMode;
+    outdoorMode = 1;
+    const uint8_t mask = wasOutdoors ? kVisibleOutdoors : kVisibleIndoors;
+    const bool tree = terrain && terrain->quadTreeRoot;
+    for (QVGameEntity* entity : GameEntities()) {
+        bool visible = editorMode != 0 || (entity->visibility & mask) != 0;
+        if (tree && entity->currentNode && entity->currentNode->visibleFrame != QV.frameStamp) {
+            visible = false;
+        }
+        if (entity->flags & QV_GE_HIDDEN) {
+            visible = false;
+        }
+        if (visible && entity->object) {
+            entity->object->renderQueue.push_back(entity);
+        } else if (!visible && HasIcon(entity->object)) {
+            entity->CoordinateFix();
+        }
+    }
+}
+
+void QVGameEngine::RenderEntityQueues() {
+    savedPipeline = QV.settings.pipelineMode;
+    currentPipeline = savedPipeline;
+    const QV_GameEngineSettings& s = projectSettings.settings;
+    visibilityRange = static_cast<float>(s.terrainViewSize) * static_cast<float>(s.cellSize);
+    const bool selected = editorMode && CountSelectedEntities() > 0;
+    CZelkRend* batch = CZelkRend::m_instance;
+    if (!batch) {
+        return;
+    }
+    for (QVGameObject* object : GameObjects()) {
+        batch->Beg();
+        RenderQueue(object, selected);
+        batch->End();
+    }
+}
+
+void QVGameEngine::RenderQueue(QVGameObject* object, bool drawSelected) {
+    CZelkRend& batch = *CZelkRend::m_instance;
+    for (QVGameEntity* entity : object->renderQueue) {
+        if (!entity->sceneEntity && !HasIcon(object)) {
+            continue;
+        }
+        if (drawObjectCallback) {
+            if (drawObjectCallback(entity)) {
+                batch.Render(entity);
+            }
+        } else if (editorMode) {
+            if (drawSelected || showCollisionCylinders) {
+                RenderMeshNode(entity);
+            } else {
+                batch.Render(entity);
+            }
+        }
+    }
+}
+
+void QVGameEngine::SetPipeline(int32_t mode) {
+    if (mode != currentPipeline) {
+        QV.SetD3DPipeline(mode);
+        currentPipeline = mode;
+    }
+}
+
+void QVGameEngine::RenderMeshNode(QVGameEntity* entity) {
+    QVEntity* mesh = entity->sceneEntity;
+    QVGameObject* object = entity->object;
+    if (drawMode == 1 && mesh && !(entity->flags & QV_GE_ICON)) {
+        SetPipeline((entity->flags & QV_GE_HARDWARETNL) ? 1 : 0);
+        entity->CoordinateFix();
+        entity->CheckRange(mesh, visibilityRange);
+        const D3DXVECTOR3& p = entity->position;
+        if (p.x < 0.0f || p.z < 0.0f || p.x > worldExtent || p.z > worldExtent) {
+            entity->flags &= static_cast<uint16_t>(~QV_GE_IN_RANGE);
+        }
+        if (!(entity->flags & QV_GE_IN_RANGE)) {
+            return;
+        }
+        if (entity->lodMode != kLodDynamic && QV.activeCamera) {
+            const D3DXVECTOR3 d = QV.activeCamera->position - mesh->transform.position;
+            entity->SwitchLOD(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
+            mesh = entity->sceneEntity;
+        }
+        mesh->Transform();
+        if (mesh->visible) {
+            mesh->Render();
+        }
+        if (entity->NodeWasVisible()) {
+            entity->flags |= QV_GE_DRAWN;
+        }
+        return;
+    }
+    const bool asIcon = (drawMode == 1 && editorMode) || (drawMode == 2 && HasIcon(object));
+    if (asIcon && HasIcon(object)) {
+        EntityCoordinateFix(mesh);
+        RenderNodeAsIcon(entity);
+    }
+}
+
+void QVGameEngine::RenderNodeAsIcon(QVGameEntity* entity) {
+    QVGameObject* object = entity->object;
+    if (!HasIcon(object)) {
+        return;
+    }
+    QVEntity* icon = object->iconEntity;
+    const D3DXVECTOR3 at =
+        entity->sceneEntity ? entity->sceneEntity->transform.position : entity->position;
+    icon->SetPosition(at);
+    icon->Transform();
+    icon->Render();
+    if (entity->NodeWasVisible()) {
+        entity->flags |= QV_GE_DRAWN;
+    }
+}
+
+} // namespace Quorvane
