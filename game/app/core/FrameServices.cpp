@@ -1,5 +1,6 @@
 #include "game/app/core/FrameServices.h"
 
+#include "game/app/world/WorldFrame.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/map/MapDecals.h"
 #include "game/map/MapEffects.h"
@@ -83,8 +84,8 @@ void FrameServices::UpdateEffects(int32_t realTicks) {
 void FrameServices::DrawEffects() {
     ::DrawEffects();
 }
-void FrameServices::RenderLand(int32_t) {
-    Missing("the land render");
+void FrameServices::RenderLand(int32_t frameTicks) {
+    ::RenderLand(frameTicks);
 }
 
 void FrameServices::RunDueEvents() {}

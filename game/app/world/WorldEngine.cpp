@@ -61,6 +61,7 @@ void InitWorldEngine(int32_t& width, int32_t& height, int32_t modeIndex) {
     engine.viewport.Open(0, 0, QV.currentMode.screenWidth - 1, QV.currentMode.screenHeight - 1);
     engine.viewport.SetActive();
     engine.RegisterLevelLoadCallback(OnLevelLoaded);
+    engine.RegisterDrawObjCallback(DrawObjectFilter);
     gameMouse.rightPressX = gameMouse.x;
     gameMouse.rightPressY = gameMouse.y;
     gameMouse.leftPressed = false;

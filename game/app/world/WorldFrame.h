@@ -10,6 +10,9 @@
 #include <cstdint>
 
 struct BattleMap;
+namespace Quorvane {
+class QVGameEntity;
+}
 
 // The size the display mode of `index` gives: the index-th mode (from 0) of
 // at least 1024 x 768 at 32 bits, or the last such mode when fewer qualify;
@@ -27,6 +30,12 @@ bool IsInViewQuad(const BattleMap& map, FixedVec2 point);
 // Whether a map object at the engine position may be drawn; `drawable` says
 // that it has a scene entity and a first LOD object.
 bool DrawObjectAllowed(const BattleMap& map, bool drawable, const D3DXVECTOR3& position);
+// The engine's question for every queued map object: drawn only with a
+// scene entity and a first LOD object, and where DrawObjectAllowed says.
+bool DrawObjectFilter(Quorvane::QVGameEntity* entity);
+// The battle frame's land render: the sun placed for the view, the engine's
+// world frame for the frame's game ticks, the tile grid's debug view.
+void RenderLand(int32_t frameTicks);
 
 // The sky transitions; each writes the engine's fog and, when the level has
 // a sky dome, the sky material's alpha.

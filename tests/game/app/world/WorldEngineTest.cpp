@@ -1,4 +1,6 @@
 #include "engine/scene/QVCamera.h"
+#include "engine/scene/QVLight.h"
+#include "engine/world/entities/QVGameEntity.h"
 #include "game/app/world/MapSettings.h"
 #include "game/app/world/WorldFrame.h"
 #include "game/foundation/env/StartupEnvironment.h"
@@ -17,6 +19,7 @@ protected:
             QV.gameEngine.lights.RemoveLight(TheMap.sunLight);
         }
         QV.gameEngine.RegisterLevelLoadCallback(nullptr);
+        QV.gameEngine.RegisterDrawObjCallback(nullptr);
         QV.gameEngine.camera = nullptr;
         TheMap = BattleMap{};
         HubTest::TearDown();
@@ -48,6 +51,26 @@ TEST_F(WorldEngineTest, StartsWithTheChosenModeCameraLightAndCallbacks) {
     ASSERT_NE(TheMap.sunLight, nullptr);
     EXPECT_EQ(TheMap.sunLight->position, D3DXVECTOR3(4000, 4000, 4000));
     EXPECT_EQ(QV.gameEngine.levelLoadCallback, OnLevelLoaded);
+    EXPECT_EQ(QV.gameEngine.drawObjectCallback, DrawObjectFilter);
+}
+
+TEST_F(WorldEngineTest, LandRenderPlacesTheSunAndLeavesTheGameCameraActive) {
+    int32_t width = 1024;
+    int32_t height = 768;
+    InitWorldEngine(width, height, -1);
+    Quorvane::QVCamera other;
+    other.SetActive();
+    QV.gameEngine.sunDirection = D3DXVECTOR3(0.5f, 1.0f, -0.25f);
+    TheMap.plainView = 1;
+    RenderLand(360);
+    EXPECT_EQ(TheMap.sunLight->position, D3DXVECTOR3(500, 1000, -250));
+    EXPECT_EQ(QV.activeCamera, TheMap.camera);
+}
+
+TEST_F(WorldEngineTest, ObjectsWithoutSceneEntityOrModelAreNotDrawn) {
+    EXPECT_FALSE(DrawObjectFilter(nullptr));
+    Quorvane::QVGameEntity bare;
+    EXPECT_FALSE(DrawObjectFilter(&bare));
 }
 
 TEST_F(WorldEngineTest, WithoutALargeModeTheWindowSizeStaysAtLeast1024By768) {
