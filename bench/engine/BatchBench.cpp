@@ -3,6 +3,7 @@
 // each from ready pre-transformed vertices, on the memory device (its call
 // log off) and on the OpenGL device (needs a display or
 // SDL_VIDEODRIVER=offscreen); the ratio compares the times per figure.
+#include "bench/PairedTiming.h"
 #include "bench/engine/BenchPipeline.h"
 #include "platform/d3d9/gl/GlApi.h"
 #include "platform/d3d9/memory/MemoryDevice.h"
@@ -50,7 +51,8 @@ public:
         for (int32_t i = 0; i < kFigures; ++i) {
             QVGameEntity& figure = figures_.Figure(kTriangles, &material_, 2.0f);
             figure.sceneEntity->SetPosition(D3DXVECTOR3(static_cast<float>(i % 8) * 8.0f - 28.0f,
-                                                   static_cast<float>(i / 8) * 8.0f - 16.0f, 0.0f));
+                                                        static_cast<float>(i / 8) * 8.0f - 16.0f,
+                                                        0.0f));
         }
         QV.device->BeginScene();
         ReadyVertices();
@@ -138,24 +140,8 @@ void FiguresAgainstPlainDraws(benchmark::State& state, const char* backend) {
         state.SkipWithError("no device on this backend");
         return;
     }
-    using Clock = std::chrono::steady_clock;
-    Clock::duration renderer{};
-    Clock::duration baseline{};
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        hub.RendererFrame();
-        const auto middle = Clock::now();
-        hub.PlainFrame();
-        baseline += Clock::now() - middle;
-        renderer += middle - start;
-    }
-    const double figures = static_cast<double>(state.iterations()) * kFigures;
-    const auto perFigure = [&](Clock::duration total) {
-        return std::chrono::duration<double, std::micro>(total).count() / figures;
-    };
-    state.counters["renderer_us_per_figure"] = perFigure(renderer);
-    state.counters["plain_us_per_figure"] = perFigure(baseline);
-    state.counters["ratio"] = perFigure(renderer) / perFigure(baseline);
+    TimeAgainstBaseline(
+        state, "renderer", "plain", [&] { hub.RendererFrame(); }, [&] { hub.PlainFrame(); });
     state.SetItemsProcessed(state.iterations() * kFigures);
 }
 

@@ -3,6 +3,7 @@
 // where the world quad tree culls the houses' node, on the memory device (its
 // call log off) and on the OpenGL device (needs a display or
 // SDL_VIDEODRIVER=offscreen); the ratio compares the two frame times.
+#include "bench/PairedTiming.h"
 #include "bench/engine/BenchPipeline.h"
 #include "engine/render/CZelkRend.h"
 #include "engine/scene/QVCamera.h"
@@ -88,6 +89,7 @@ public:
         engine.RegisterDrawObjCallback(nullptr);
         engine.camera = nullptr;
         engine.quadTreeMaxHeight = 0.0f;
+        QV.sceneLights.Clear();
         engine.lights.RemoveLight(engine.lights.GetLight(0));
         CZelkRend::Free();
         QV.FreeAlphaBuffers();
@@ -129,24 +131,8 @@ void HousesInViewAgainstAway(benchmark::State& state, const char* backend) {
         state.SkipWithError("no device on this backend");
         return;
     }
-    using Clock = std::chrono::steady_clock;
-    Clock::duration inView{};
-    Clock::duration away{};
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        hub.Frame(true);
-        const auto middle = Clock::now();
-        hub.Frame(false);
-        away += Clock::now() - middle;
-        inView += middle - start;
-    }
-    const auto perFrame = [&](Clock::duration total) {
-        return std::chrono::duration<double, std::milli>(total).count() /
-               static_cast<double>(state.iterations());
-    };
-    state.counters["in_view_ms"] = perFrame(inView);
-    state.counters["away_ms"] = perFrame(away);
-    state.counters["ratio"] = perFrame(inView) / perFrame(away);
+    TimeAgainstBaseline(
+        state, "in_view", "away", [&] { hub.Frame(true); }, [&] { hub.Frame(false); });
     gOffers = 0;
     hub.Frame(true);
     state.counters["offered_in_view"] = gOffers;

@@ -4,6 +4,7 @@
 // pre-transformed vertices, on the memory device (its call log off) and on
 // the OpenGL device (needs a display or SDL_VIDEODRIVER=offscreen); the ratio
 // compares the times per frame.
+#include "bench/PairedTiming.h"
 #include "bench/engine/BenchPipeline.h"
 #include "engine/scene/QVCamera.h"
 #include "engine/scene/QVSceneMath.h"
@@ -176,24 +177,8 @@ void FiguresAgainstPlainDraw(benchmark::State& state, const char* backend) {
         state.SkipWithError("the sprites did not load");
         return;
     }
-    using Clock = std::chrono::steady_clock;
-    Clock::duration sprites{};
-    Clock::duration baseline{};
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        hub.SpriteFrame();
-        const auto middle = Clock::now();
-        hub.PlainFrame();
-        baseline += Clock::now() - middle;
-        sprites += middle - start;
-    }
-    const auto perFrame = [&](Clock::duration total) {
-        return std::chrono::duration<double, std::milli>(total).count() /
-               static_cast<double>(state.iterations());
-    };
-    state.counters["sprites_ms_per_frame"] = perFrame(sprites);
-    state.counters["plain_ms_per_frame"] = perFrame(baseline);
-    state.counters["ratio"] = perFrame(sprites) / perFrame(baseline);
+    TimeAgainstBaseline(
+        state, "sprites", "plain", [&] { hub.SpriteFrame(); }, [&] { hub.PlainFrame(); });
     state.counters["drawn_per_frame"] = hub.LastDrawn();
     state.SetItemsProcessed(state.iterations() * kFigures);
 }
