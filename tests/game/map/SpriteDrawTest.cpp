@@ -6,6 +6,7 @@
 #include "engine/scene/QVObject.h"
 #include "game/app/core/GameApp.h"
 #include "game/app/settings/Options.h"
+#include "game/map/GroundHeight.h"
 #include "tests/game/map/SpriteFixture.h"
 
 #include <cmath>
@@ -126,6 +127,24 @@ TEST_F(SpriteDrawTest, AFixedHeightIgnoresTheGround) {
     EXPECT_FLOAT_EQ(GfxSprite::DrawAt(tree, 0, at), 15.0f) << "plus the sprite's height offset";
     at.standOnBase = true;
     EXPECT_FLOAT_EQ(GfxSprite::DrawAt(tree, 0, at), 15.0f + 64.0f);
+}
+
+TEST_F(SpriteDrawTest, WithoutAHeightTheSpriteStandsOnTheGround) {
+    LoadDemo();
+    MakeTerrain(64, 256, [](int32_t r, int32_t) { return static_cast<uint16_t>(r * 500); });
+    const auto groundAt = [](float x) {
+        FixedPos ground;
+        GroundHeightAt(TheMap, ground, FixedVec2{FixedPos::FromFloat(x), FixedPos::FromInt(2000)});
+        return FixedPos::ToFloat(ground);
+    };
+    ASSERT_LT(groundAt(1000.0f), groundAt(3000.0f)) << "the ground rises along x";
+    for (const float x : {1000.0f, 3000.0f}) {
+        SpritePlacement at;
+        at.x = FixedPos::FromFloat(x);
+        at.z = FixedPos::FromInt(2000);
+        at.force = true;
+        EXPECT_FLOAT_EQ(GfxSprite::DrawAt(tree, 0, at), groundAt(x) + 64.0f + 10.0f) << x;
+    }
 }
 
 TEST_F(SpriteDrawTest, FramesOutsideTheSpriteAreNotDrawn) {
