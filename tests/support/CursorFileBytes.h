@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-struct CursorFileSpec {
+struct CursorPicture {
     int32_t width = 2;
     int32_t height = 2;
     uint32_t bits = 32;
@@ -26,7 +26,7 @@ inline void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
     }
 }
 
-inline std::vector<uint8_t> CursorFile(const CursorFileSpec& s) {
+inline std::vector<uint8_t> CursorFile(const CursorPicture& s) {
     const uint32_t colourRow = ((s.width * s.bits + 31) / 32) * 4;
     const uint32_t maskRow = ((s.width + 31) / 32) * 4;
     std::vector<uint8_t> image;

@@ -70,7 +70,7 @@ protected:
         return n;
     }
 
-    struct Spec {
+    struct Placed {
         std::string name;
         D3DXVECTOR3 at;
         float halfSize = 30.0f; // the mesh box: ±halfSize across, 0 .. height up
@@ -80,7 +80,7 @@ protected:
         std::vector<std::pair<std::string, long>> attributes{{"HP", 5}};
         bool mesh = true;
     };
-    QVGameEntity* Add(const Spec& s) {
+    QVGameEntity* Add(const Placed& s) {
         QVGameObject* object = QV.gameEngine.AddObject();
         object->name = s.name;
         if (s.mesh) {

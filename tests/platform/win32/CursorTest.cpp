@@ -17,17 +17,17 @@ std::vector<uint8_t> Pixel(const plat::CursorImage& image, size_t i) {
             image.pixels.begin() + static_cast<long>(i * 4 + 4)};
 }
 
-CursorFileSpec TwoByTwo(uint32_t bits) {
-    CursorFileSpec spec;
-    spec.bits = bits;
-    spec.transparent = {false, true, false, false};
+CursorPicture TwoByTwo(uint32_t bits) {
+    CursorPicture picture;
+    picture.bits = bits;
+    picture.transparent = {false, true, false, false};
     if (bits <= 8) {
-        spec.palette = {0x000000, 0xFF8000};
-        spec.colours = {1, 0, 0, 1};
+        picture.palette = {0x000000, 0xFF8000};
+        picture.colours = {1, 0, 0, 1};
     } else {
-        spec.colours = {0x00FF8000, 0, 0x000000FF, 0x0000FF00};
+        picture.colours = {0x00FF8000, 0, 0x000000FF, 0x0000FF00};
     }
-    return spec;
+    return picture;
 }
 
 } // namespace
@@ -40,11 +40,11 @@ TEST(CursorFiles, EveryBitDepthDecodesWithItsMask) {
         EXPECT_EQ(Pixel(*image, 0), (std::vector<uint8_t>{255, 128, 0, 255})) << bits;
         EXPECT_EQ(Pixel(*image, 1)[3], 0) << bits;
     }
-    CursorFileSpec spec = TwoByTwo(32);
-    spec.colours = {0x80FF8000, 0, 0xFF0000FF, 0x00000000};
-    spec.hotX = 1;
-    spec.hotY = 1;
-    const std::vector<uint8_t> bytes = CursorFile(spec);
+    CursorPicture picture = TwoByTwo(32);
+    picture.colours = {0x80FF8000, 0, 0xFF0000FF, 0x00000000};
+    picture.hotX = 1;
+    picture.hotY = 1;
+    const std::vector<uint8_t> bytes = CursorFile(picture);
     const auto image = plat::DecodeCursorFile(bytes.data(), bytes.size());
     ASSERT_TRUE(image);
     EXPECT_EQ(Pixel(*image, 0), (std::vector<uint8_t>{255, 128, 0, 128})) << "alpha is kept";
