@@ -4,5 +4,4 @@
 # ends in .cc so that the test program, which takes every .cpp, leaves it out.
 vux_fuzz_target(fuzz_ai_data RUNS 500
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/battle/fuzz/AiDataFuzz.cc
-          ${CMAKE_SOURCE_DIR}/tests/game/battle/LocalizeTextDouble.cpp
   LIBS vuxgame)

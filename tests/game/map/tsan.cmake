@@ -15,8 +15,7 @@ endif()
 
 # The pair cache of the sight answers on the worker pool.
 vux_tsan_test(tsan_map_los
-  ${CMAKE_SOURCE_DIR}/tests/game/map/LosThreadsTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/game/map/LocalizeTextDouble.cpp)
+  ${CMAKE_SOURCE_DIR}/tests/game/map/LosThreadsTest.cpp)
 if(TARGET tsan_map_los)
   target_link_libraries(tsan_map_los PRIVATE vuxgame)
 endif()

@@ -10,5 +10,4 @@ vux_fuzz_target(fuzz_rule_tables RUNS 10000
 # read over rows of the other two, and every class is then completed.
 vux_fuzz_target(fuzz_unit_tables RUNS 5000
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/units/fuzz/UnitTablesFuzz.cc
-          ${CMAKE_SOURCE_DIR}/tests/game/units/LocalizeTextDouble.cpp
   LIBS vuxgame)
