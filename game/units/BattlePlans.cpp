@@ -10,6 +10,7 @@
 #include "game/units/RuleTableFiles.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -81,6 +82,18 @@ int32_t PositiveLevels(int32_t levels) {
     return std::max(levels, 1);
 }
 
+// A draw from the band of a quarter of `top` either side of the level's share
+// of it; worked in 64 bits and held to the int range, since levels and
+// values come from plug-ins.
+int32_t DrawAroundLevel(int32_t level, int32_t levels, int32_t top, int tag) {
+    const int64_t aim = int64_t{level} * (top / PositiveLevels(levels));
+    const int64_t spread = top / 4;
+    const auto held = [](int64_t v) {
+        return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    return LoggedRand(held(aim - spread), held(aim + spread), tag);
+}
+
 } // namespace
 
 void BattlePlanTable::Clear() {
@@ -134,15 +147,12 @@ const VuxPlayRecord* BattlePlanTable::AiValueAtLeast(int32_t value) const {
 const VuxPlayRecord* BattlePlanTable::RandomAiValue(int32_t level, int32_t levels) const {
     if (aiValues.empty())
         return nullptr;
-    const int32_t aim = level * (maxAiValue / PositiveLevels(levels));
-    const int32_t spread = maxAiValue / 4;
-    return AiValueAtLeast(LoggedRand(aim - spread, aim + spread, kAiValueTag));
+    return AiValueAtLeast(DrawAroundLevel(level, levels, maxAiValue, kAiValueTag));
 }
 
 const BattlePlan* BattlePlanTable::RandomPlan(int32_t level, int32_t levels, int32_t corps) const {
-    const int32_t aim = level * (maxPlanValue / PositiveLevels(levels));
-    const int32_t spread = maxPlanValue / 4;
-    const int32_t value = std::min(LoggedRand(aim - spread, aim + spread, kPlanTag), maxPlanValue);
+    const int32_t value =
+        std::min(DrawAroundLevel(level, levels, maxPlanValue, kPlanTag), maxPlanValue);
     return PlanFor(value, corps);
 }
 

@@ -8,6 +8,7 @@
 #include "game/units/SaturatingFixed.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -66,9 +67,11 @@ int16_t StateTables::Fatigue(int row, int state) const {
 }
 
 int32_t StateTables::FatigueChange(int state, int row, int32_t terrain, int32_t modifier) const {
-    const int64_t change = int64_t{Fatigue(row, state)} +
-                           int64_t{terrain} * Fatigue(row + 1, state) +
-                           int64_t{modifier} * Fatigue(row + 2, state);
+    // The three rows from `row` on; a row past the int range reads as missing.
+    const auto at = [&](int step) {
+        return row > INT32_MAX - step ? int16_t{0} : Fatigue(row + step, state);
+    };
+    const int64_t change = int64_t{at(0)} + int64_t{terrain} * at(1) + int64_t{modifier} * at(2);
     return static_cast<int32_t>(std::clamp<int64_t>(change, INT32_MIN, INT32_MAX));
 }
 

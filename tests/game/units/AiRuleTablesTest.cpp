@@ -288,6 +288,8 @@ TEST_F(BattlePlanTest, PlaysComeFromTheModuleArray) {
     EXPECT_EQ(table.AiValueAtLeast(500), &plays[2]);
     StartTrail();
     EXPECT_NE(table.RandomAiValue(3, 0), nullptr);
+    table.maxAiValue = INT32_MAX;
+    EXPECT_NE(table.RandomAiValue(-1000, 1), nullptr) << "a band beyond the int range is held";
 }
 
 class PlacedUnit : public CUnit {

@@ -57,6 +57,7 @@ TEST_F(StateTablesTest, CellsOutsideTheTablesReadZero) {
     EXPECT_EQ(t.FatigueChange(2, 0, 5, 5), 3);
     EXPECT_EQ(t.FatigueChange(2, -1, 5, 5), 15);
     EXPECT_EQ(t.FatigueChange(2, 7, 5, 5), 0);
+    EXPECT_EQ(t.FatigueChange(2, INT32_MAX, 5, 5), 0) << "rows past the int range";
     EXPECT_EQ(t.StateGridValue(0, 1), 5);
     for (const auto& [row, column] : {std::pair{0, 2}, {0, -1}, {1, 0}, {-1, 0}})
         EXPECT_EQ(t.StateGridValue(row, column), 0) << row << "," << column;
