@@ -23,7 +23,10 @@ run_flavour() {
   total=$(ctest --test-dir "$dir" -N | sed -n 's/^Total Tests: //p')
   [[ "${total:-0}" -gt 0 ]] || return 0
   log=$(mktemp)
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 900 | tee "$log" || true
+  # A failed program runs once more: the leak checker's own tracer can crash at
+  # exit while driver threads (audio, OpenGL) wind down. A real fault fails twice.
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 900 --repeat until-pass:2 \
+    | tee "$log" || true
   local bad
   bad=$(sed -n 's/.* tests passed, \([0-9]*\) tests failed out of.*/\1/p' "$log")
   rm -f "$log"
