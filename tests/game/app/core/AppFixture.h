@@ -18,6 +18,7 @@
 #include "game/map/BattleMap.h"
 #include "platform/win32/Clock.h"
 #include "tests/engine/core/hub/HubFixture.h"
+#include "tests/game/app/gui/FakeGuiServices.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
@@ -71,24 +72,6 @@ struct RecordingFrame : FrameServices {
     bool campaign = false;
     int32_t lockstep = 0;
     int32_t currentUnit = -1;
-};
-
-// The session, terrain and campaign answers of the GUI's side.
-struct RecordingGui : GuiServices {
-    bool InMultiplayerSession() override { return multiplayer; }
-    bool BattleTerrainLoaded() override { return terrain; }
-    bool IsCampaignMap() override { return campaignMap; }
-    int32_t CurrentInputMode(bool consult) override {
-        return inputMode >= 0 ? inputMode : GuiServices::CurrentInputMode(consult);
-    }
-    void HandleUserCommand(const GameCommand& command) override {
-        commands.push_back(CommandToString(command));
-    }
-    bool multiplayer = false;
-    bool terrain = false;
-    bool campaignMap = false;
-    int32_t inputMode = -1;
-    std::vector<std::string> commands;
 };
 
 class AppTest : public HubTest {
@@ -149,5 +132,5 @@ protected:
 
     TempDir dir;
     RecordingFrame frame;
-    RecordingGui gui;
+    FakeGuiServices gui;
 };

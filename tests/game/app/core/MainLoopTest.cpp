@@ -127,7 +127,7 @@ TEST_F(AppTest, AMenuScreenFrameDrawsTheScreenAndRunsTheQueueForced) {
 TEST_F(AppTest, TheBattleFrameRunsItsPhasesInOrder) {
     plat::memd3d::MemoryDevice& memory = Start();
     gui.terrain = true;
-    gui.inputMode = 0;
+    gui.screenMode = 0;
     gbBench = 1;
     gBenchMark.clear();
     App.frameTicks = 7;

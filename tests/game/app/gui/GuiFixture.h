@@ -17,6 +17,7 @@
 #include "game/screens/VariableStore.h"
 #include "platform/win32/Clock.h"
 #include "tests/engine/core/hub/HubFixture.h"
+#include "tests/game/app/gui/FakeGuiServices.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
@@ -25,29 +26,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-// The battle, session and campaign answers the tests choose; commands that
-// widgets hand on are recorded by name.
-struct FakeGuiServices : GuiServices {
-    bool HitTestCurrentUnit(int32_t, int32_t) override { return unitHit; }
-    int32_t CurrentInputMode(bool consult) override {
-        return screenMode >= 0 ? screenMode : GuiServices::CurrentInputMode(consult);
-    }
-    bool InMultiplayerSession() override { return multiplayer; }
-    bool BattleTerrainLoaded() override { return terrain; }
-    bool IsCampaignMap() override { return campaignMap; }
-    int32_t CommandableUnitId(int32_t) override { return commandable; }
-    void HandleUserCommand(const GameCommand& command) override {
-        commands.push_back(CommandToString(command));
-    }
-    bool unitHit = false;
-    int32_t screenMode = -1;
-    bool multiplayer = false;
-    bool terrain = false;
-    bool campaignMap = false;
-    int32_t commandable = -1;
-    std::vector<std::string> commands;
-};
 
 class GuiTest : public HubTest {
 protected:

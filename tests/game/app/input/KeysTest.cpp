@@ -23,7 +23,7 @@ protected:
         AppTest::SetUp();
         App.mainWindow = std::make_unique<CMainWnd>();
         gui.terrain = true;
-        gui.inputMode = 0;
+        gui.screenMode = 0;
     }
     void TearDown() override {
         TheMap.cameraKeys = {87, 83, 65, 68, 32, 160, 81, 69};
