@@ -57,4 +57,69 @@ TEST(OobKey, SmallOps) {
     EXPECT_LE(now, before + 5);
 }
 
+TEST(OobKey, TextForms) {
+    std::string line = "3,1,0,0,0,0,Name,More";
+    OobKey key = K(9, 9, 9, 9, 9, 9, 7);
+    OobKey::Parse(line, key);
+    EXPECT_TRUE(OobKey::Equals(key, K(3, 1, 0, 0, 0, 0, 7)));
+    EXPECT_EQ(line, "Name,More");
+
+    line = "258,1,word";
+    OobKey::Parse(line, key);
+    EXPECT_TRUE(OobKey::Equals(key, K(2, 1, 0, 0, 0, 0, 7)));
+    EXPECT_EQ(line, "");
+
+    line = "99999999999,-1";
+    OobKey::Parse(line, key);
+    EXPECT_TRUE(OobKey::Equals(key, K(255, 255, 0, 0, 0, 0, 7)));
+
+    std::string text = "T";
+    OobKey::PrependTo(text, K(2, 1, 3, 0, 0, 0));
+    EXPECT_EQ(text, "2,1,3,0,0,0,T");
+    text.clear();
+    OobKey::PrependTo(text, K(1, 0, 0, 0, 0, 0));
+    EXPECT_EQ(text, "1,0,0,0,0,0,");
+
+    const std::string mapKey = OobKey::ToMapKey(K(1, 2, 0, 0, 0, 0));
+    EXPECT_EQ(mapKey, std::string("\x02\x03\x01\x01\x01\x01"));
+    OobKey back = K(0, 0, 0, 0, 0, 0, 5);
+    OobKey::FromMapKey(mapKey, back);
+    EXPECT_TRUE(OobKey::Equals(back, K(1, 2, 0, 0, 0, 0, 5)));
+    OobKey::FromMapKey(std::string("\x03\x02"), back);
+    EXPECT_TRUE(OobKey::Equals(back, K(2, 1, 0, 0, 0, 0, 5)));
+}
+
+TEST(OobKey, LevelTests) {
+    EXPECT_EQ(OobKey::LevelsBelow(K(1, 2, 0, 0, 0, 0)), 4);
+    EXPECT_EQ(OobKey::LevelsBelow(K(1, 2, 3, 4, 5, 6)), 0);
+    EXPECT_EQ(OobKey::LevelsBelow(K(0, 0, 0, 0, 0, 0)), 0);
+    EXPECT_TRUE(OobKey::IsLevel(K(1, 2, 3, 0, 0, 0), 3));
+    EXPECT_FALSE(OobKey::IsLevel(K(1, 0, 3, 0, 0, 0), 3));
+    EXPECT_TRUE(OobKey::IsLevel(K(1, 0, 0, 0, 0, 0), 5));
+    EXPECT_TRUE(OobKey::IsLevel(K(1, 2, 3, 4, 5, 6), 0));
+    EXPECT_FALSE(OobKey::IsLevel(K(1, 2, 3, 4, 5, 6), -1));
+    EXPECT_TRUE(OobKey::IsEmpty(K(0, 0, 0, 0, 0, 0, 3)));
+    EXPECT_FALSE(OobKey::IsEmpty(K(0, 0, 0, 0, 0, 1)));
+
+    const struct {
+        OobKey previous, key;
+        bool next;
+    } cases[] = {
+        {K(1, 1, 1, 1, 0, 0), K(1, 1, 1, 1, 1, 0), true},
+        {K(1, 1, 1, 1, 3, 2), K(1, 1, 1, 2, 0, 0), true},
+        {K(1, 1, 1, 0, 0, 0), K(1, 1, 1, 1, 1, 0), false},
+        {K(1, 1, 2, 0, 0, 0), K(1, 1, 2, 0, 0, 0), false},
+        {K(1, 3, 2, 1, 0, 0), K(2, 5, 7, 0, 0, 0), true},
+        {K(1, 1, 0, 0, 0, 0), K(1, 3, 0, 0, 0, 0), false},
+        {K(1, 1, 1, 0, 0, 0), K(1, 2, 1, 0, 0, 0), false},
+        {K(0, 0, 0, 0, 0, 0), K(1, 0, 0, 0, 0, 0), true},
+        {K(0, 0, 0, 0, 0, 0), K(0, 1, 0, 0, 0, 0), false},
+        {K(255, 0, 0, 0, 0, 0), K(0, 0, 0, 0, 0, 0), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(OobKey::IsNextAfter(c.key, c.previous), c.next)
+            << OobKey::ToMapKey(c.previous) << " -> " << OobKey::ToMapKey(c.key);
+    }
+}
+
 } // namespace
