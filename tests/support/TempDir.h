@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 class TempDir {
@@ -23,6 +24,11 @@ public:
         const auto full = std::filesystem::path(path_) / relative;
         std::filesystem::create_directories(full.parent_path());
         std::ofstream(full, std::ios::binary) << content;
+    }
+    // The whole contents of a file at a path relative to the folder.
+    std::string Read(const std::string& relative) const {
+        std::ifstream in(std::filesystem::path(path_) / relative, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
 private:

@@ -1,28 +1,15 @@
 #include "game/scenario/save/SaveArchive.h"
 
 #include "game/foundation/files/CWReplacingFile.h"
+#include "tests/support/FullDiskFile.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
 
 namespace {
 
 int64_t HeldClock() {
     return 0x01020304;
-}
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void Spit(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // The items of the test records, run in either direction.
@@ -97,7 +84,7 @@ TEST_F(SaveArchiveTest, TheFramingIsPinned) {
     int32_t value = 7;
     archive.Int(value, 0);
     ASSERT_TRUE(archive.Close());
-    const std::string bytes = Slurp(Path());
+    const std::string bytes = dir.Read("game.sav");
     // version 21, sum high word, time stamp, the item, sum low word
     const std::string expected("\x15\x00\x00\x00\x27\x4e\x8e\x1d\x04\x03\x02\x01\x07\x00\x00\x00"
                                "\xba\xcf\x01\xf9",
@@ -108,7 +95,7 @@ TEST_F(SaveArchiveTest, TheFramingIsPinned) {
 TEST_F(SaveArchiveTest, ChangedWordsBreakTheSumButTextAndBlocksDoNot) {
     Record written = Filled();
     ASSERT_TRUE(Store(written));
-    const std::string good = Slurp(Path());
+    const std::string good = dir.Read("game.sav");
     // Offsets: head 12, number 4, key 7, text length 4 + 3 characters, block 256.
     const struct {
         size_t offset;
@@ -117,7 +104,7 @@ TEST_F(SaveArchiveTest, ChangedWordsBreakTheSumButTextAndBlocksDoNot) {
     for (const auto& c : cases) {
         std::string bytes = good;
         bytes[c.offset] = static_cast<char>(bytes[c.offset] ^ 0x40);
-        Spit(Path(), bytes);
+        dir.Write("game.sav", bytes);
         Record read;
         EXPECT_EQ(Load(read), c.intact) << "offset " << c.offset;
     }
@@ -168,7 +155,7 @@ TEST_F(SaveArchiveTest, BadHeadsAreRefused) {
                                  std::string("\xff\xff\xff\xff\0\0\0\0\0\0\0\0", 12),
                                  std::string("\x15\0\0", 3)};
     for (const std::string& head : heads) {
-        Spit(Path(), head);
+        dir.Write("game.sav", head);
         EXPECT_FALSE(archive.Open(false, &file, Path()));
         EXPECT_FALSE(archive.IsOpen());
     }
@@ -177,9 +164,9 @@ TEST_F(SaveArchiveTest, BadHeadsAreRefused) {
 TEST_F(SaveArchiveTest, ACutFileLeavesTheRestUnreadAndFailsTheCheck) {
     Record written = Filled();
     ASSERT_TRUE(Store(written));
-    const std::string good = Slurp(Path());
+    const std::string good = dir.Read("game.sav");
     for (const size_t length : {size_t{14}, size_t{20}, size_t{26}, size_t{200}, good.size() - 2}) {
-        Spit(Path(), good.substr(0, length));
+        dir.Write("game.sav", good.substr(0, length));
         Record read;
         read.numbers[29] = -5;
         EXPECT_FALSE(Load(read)) << length;
@@ -207,28 +194,14 @@ TEST_F(SaveArchiveTest, ATextLengthBeyondTheFileFailsWithoutReading) {
     }
 }
 
-// A stream that fails once the disk is "full".
-class FullDisk : public CWReplacingFile {
-protected:
-    bool WriteBytes(const void* bytes, uint32_t count) override {
-        if (count > budget_)
-            return false;
-        budget_ -= count;
-        return CWReplacingFile::WriteBytes(bytes, count);
-    }
-
-private:
-    uint32_t budget_ = 40;
-};
-
 TEST_F(SaveArchiveTest, AFailedWriteKeepsTheOldSaveAndCloseSaysSo) {
-    Spit(Path(), "previous save");
-    FullDisk file;
+    dir.Write("game.sav", "previous save");
+    FullDiskFile file(40);
     ASSERT_TRUE(archive.Open(true, &file, Path()));
     Record record = Filled();
     record.Serialize(archive);
     EXPECT_FALSE(archive.Close());
-    EXPECT_EQ(Slurp(Path()), "previous save");
+    EXPECT_EQ(dir.Read("game.sav"), "previous save");
 }
 
 } // namespace
