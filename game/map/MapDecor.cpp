@@ -7,6 +7,7 @@
 #include "game/foundation/files/CWMemFile.h"
 #include "game/foundation/files/FileSearch.h"
 #include "game/foundation/files/PathText.h"
+#include "game/foundation/files/ScenarioFileNames.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "game/foundation/system/FileUtils.h"
 #include "game/foundation/system/GameGlobals.h"
@@ -259,7 +260,7 @@ void MapDecor::LoadCasualties() {
         return;
     }
     FileSearch search;
-    MakeFileSearch(CurrentScenarioName.c_str(), "casfx.csv", search, "Scenarios\\", 0);
+    MakeFileSearch(CurrentScenarioName.c_str(), kCasFxFile, search, kScenariosFolder, 0);
     CWMemFile file;
     if (search.NextFile(file, true, nullptr)) {
         ReadCasualtyRows(file);

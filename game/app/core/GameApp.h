@@ -121,6 +121,9 @@ struct GameApp {
     int32_t followUnit = 0;
     int32_t strategicAI = 1;
     int32_t failGrade = -100000;
+    // The formation that brigades of generated orders of battle take (the
+    // "Defines" key "MainFormation").
+    std::string mainFormation;
     // The rule tables: rebuilt at scenario start (drills, attributes, state
     // tables) and with the map (artillery tables, then the arsenal).
     FormationTable drills;

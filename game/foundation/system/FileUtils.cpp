@@ -1,6 +1,7 @@
 #include "game/foundation/system/FileUtils.h"
 
 #include "game/foundation/files/DiskFiles.h"
+#include "game/foundation/files/ScenarioFileNames.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/tables/IniMap.h"
 #include "game/foundation/tables/TextLines.h"
@@ -43,6 +44,14 @@ bool DeleteFileForced(const std::string& path) {
         return false;
     std::error_code error;
     return std::filesystem::remove(plat::ResolvePath(path), error) && !error;
+}
+
+bool MoveFileOver(const std::string& from, const std::string& to) {
+    std::error_code error;
+    std::filesystem::rename(plat::ResolvePath(from), plat::ResolvePath(to), error);
+    if (error)
+        DeleteFileForced(from);
+    return !error;
 }
 
 bool DeleteMatchingFiles(const std::string& pattern) {
@@ -126,8 +135,8 @@ void FindRestartSave(std::string& out) {
 }
 
 void ListScenarioFiles(const std::string& folder, std::vector<std::string>& out) {
-    for (const char* name : {"restartmp.ini", "scenario.csv", "scenario.ini", "maplocations.csv",
-                             "battlescript.csv", "casfx.csv"})
+    for (const char* name : {kRestartMpFile, kScenarioCsvFile, kScenarioIniFile, kMapLocationsFile,
+                             kBattleScriptFile, kCasFxFile})
         out.push_back(name);
     ListFiles(WithBackslash(folder) + "*.txt", out, true);
 }

@@ -1,6 +1,7 @@
 #include "game/foundation/tables/RuleDefines.h"
 
 #include "game/foundation/files/FileSearch.h"
+#include "game/foundation/files/ScenarioFileNames.h"
 #include "game/foundation/tables/NumberText.h"
 
 IniMap RuleDefines;
@@ -53,5 +54,5 @@ const char* GetMapIniString(const char* key, const char* fileName, const char* s
 }
 
 const char* GetScenarioType(const char* scenarioFolder) {
-    return FirstIniValue("Scenarios\\", scenarioFolder, "scenario.ini", "Init", "type");
+    return FirstIniValue(kScenariosFolder, scenarioFolder, kScenarioIniFile, "Init", "type");
 }
