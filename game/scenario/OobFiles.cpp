@@ -1,6 +1,7 @@
 #include "game/scenario/OobFiles.h"
 
 #include "game/foundation/files/CWMemFile.h"
+#include "game/foundation/files/CWReplacingFile.h"
 #include "game/foundation/files/FileSearch.h"
 #include "game/foundation/files/ScenarioFileNames.h"
 #include "game/foundation/log/GameLog.h"
@@ -238,14 +239,7 @@ bool WriteSandboxOOB(const OrderOfBattle& store, const std::string& path) {
     std::string text = std::string(kSandboxOobHeader) + "\n\n";
     for (const std::string& row : store.rows)
         text += row + "\n";
-    const std::string beside = path + ".new";
-    CWFile file;
-    if (!file.Open(beside, "wt"))
-        return false;
-    const bool written = file.Write(text.data(), static_cast<uint32_t>(text.size()));
-    if (file.Close() != 0 || !written) {
-        DeleteFileForced(beside);
-        return false;
-    }
-    return MoveFileOver(beside, path);
+    CWReplacingFile file;
+    return file.Open(path, "wt") && file.Write(text.data(), static_cast<uint32_t>(text.size())) &&
+           file.Close() == 0;
 }

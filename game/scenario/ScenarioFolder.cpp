@@ -71,13 +71,7 @@ bool WriteSandboxScenarioIni(const SandboxIniValues& values) {
         DropControlCharacters(entry.second);
     const std::string folder = UserDataFolder + kScenariosFolder + kSandBoxFolder + "\\";
     plat::CreateFolder(plat::ResolvePath(folder));
-    const std::string path = folder + kScenarioIniFile;
-    const std::string beside = path + ".new";
-    if (!SaveIni(ini, beside)) {
-        DeleteFileForced(beside);
-        return false;
-    }
-    return MoveFileOver(beside, path);
+    return SaveIni(ini, folder + kScenarioIniFile);
 }
 
 std::string ScenarioTextFileName(unsigned kind) {

@@ -46,14 +46,6 @@ bool DeleteFileForced(const std::string& path) {
     return std::filesystem::remove(plat::ResolvePath(path), error) && !error;
 }
 
-bool MoveFileOver(const std::string& from, const std::string& to) {
-    std::error_code error;
-    std::filesystem::rename(plat::ResolvePath(from), plat::ResolvePath(to), error);
-    if (error)
-        DeleteFileForced(from);
-    return !error;
-}
-
 bool DeleteMatchingFiles(const std::string& pattern) {
     const std::string folder = FolderPart(pattern);
     for (const plat::FileEntry& entry : plat::ListFiles(pattern)) {

@@ -9,10 +9,6 @@
 
 // Deletes a file (never a folder); true when it was deleted.
 bool DeleteFileForced(const std::string& path);
-// Renames a finished file over the target, so that readers see the old file
-// or the whole new one; on failure the finished file is deleted and the
-// target stays as it was.
-bool MoveFileOver(const std::string& from, const std::string& to);
 // Deletes every file the pattern (folder + wildcard name) matches; folders are
 // left alone. Failures are passed over.
 bool DeleteMatchingFiles(const std::string& pattern);

@@ -1,5 +1,7 @@
 #include "game/foundation/tables/IniMap.h"
 
+#include "game/foundation/files/CWReplacingFile.h"
+
 #include "game/foundation/tables/NumberText.h"
 #include "game/foundation/tables/TextLines.h"
 #include "game/foundation/text/FormatString.h"
@@ -61,16 +63,16 @@ bool SaveIni(const IniMap& map, const std::string& path) {
         const size_t split = close == std::string::npos ? 0 : close + 1;
         groups[keyText.substr(0, split)][keyText.substr(split)] = value;
     }
-    CWFile file;
-    if (!file.Open(path, "wt"))
-        return false;
+    std::string text;
     for (const auto& [section, entries] : groups) {
-        std::string text = "\n" + section + "\n";
+        text += "\n" + section + "\n";
         for (const auto& [key, value] : entries)
             text += key + "=" + value + "\n";
-        file.WriteText(text);
     }
-    return file.Close() == 0;
+    // Written beside the old file and moved over it, so a failed write keeps it.
+    CWReplacingFile file;
+    return file.Open(path, "wt") && file.Write(text.data(), static_cast<uint32_t>(text.size())) &&
+           file.Close() == 0;
 }
 
 void IniSetString(IniMap& map, const char* section, const char* key, const std::string& value) {

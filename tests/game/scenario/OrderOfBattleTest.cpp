@@ -181,7 +181,7 @@ TEST_F(OobTest, ASandboxFileReadsBackItsRows) {
     EXPECT_EQ(loaded.rows, store.rows);
     EXPECT_EQ(LogText(), "");
     // The file beside cannot be made: the old file stays.
-    std::filesystem::create_directories(path + ".new");
+    std::filesystem::create_directories(path + ".tmp");
     EXPECT_FALSE(WriteSandboxOOB(OrderOfBattle{}, path));
     EXPECT_EQ(FileText(path).size(), std::string(kSandboxOobHeader).size() + 2 +
                                          store.rows[0].size() + store.rows[1].size() + 2);

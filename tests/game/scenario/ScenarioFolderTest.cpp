@@ -68,7 +68,7 @@ TEST_F(ScenarioFolderTest, AFailedWriteKeepsTheOldFile) {
     ASSERT_TRUE(WriteSandboxScenarioIni(values));
     const std::string before = Written();
     EXPECT_EQ(before.find("armytwo"), std::string::npos);
-    std::filesystem::create_directories(dir.path() + "/User/Scenarios/SandBox/scenario.ini.new");
+    std::filesystem::create_directories(dir.path() + "/User/Scenarios/SandBox/scenario.ini.tmp");
     values.map = "other";
     EXPECT_FALSE(WriteSandboxScenarioIni(values));
     EXPECT_EQ(Written(), before);
