@@ -11,6 +11,7 @@
 #include "game/map/BattleMap.h"
 #include "game/map/GfxSprite.h"
 #include "game/map/MapTypes.h"
+#include "game/map/SpriteTables.h"
 #include "game/units/CUnit.h"
 #include "game/units/MapRuleTables.h"
 #include "game/units/UnitCreation.h"
@@ -95,7 +96,7 @@ protected:
         TheUnitList.Clear();
         ResetUnitServices();
         ScenarioRowSource = [] { return std::vector<std::string>{}; };
-        SpriteTable.clear();
+        FreeGraphics();
         TheMap = BattleMap{};
         GridWidth = 0;
         GridCellSize = FixedPos{};
