@@ -98,6 +98,7 @@ protected:
         ScenarioRowSource = [] { return std::vector<std::string>{}; };
         FreeGraphics();
         TheMap = BattleMap{};
+        FortLines.clear();
         GridWidth = 0;
         GridCellSize = FixedPos{};
         IsCampaignMap = 0;
