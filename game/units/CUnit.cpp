@@ -12,7 +12,6 @@
 #include "game/units/UnitTypes.h"
 
 #include <set>
-#include <string>
 
 int32_t UnitAnimSlowdown = 1;
 
@@ -36,7 +35,8 @@ CUnit::CUnit() {
 CUnit::~CUnit() = default;
 
 void CUnit::NotBuiltYet(const char* operation) {
-    static std::set<std::string> noted;
+    // Keyed by the name's address: each name is one literal.
+    static std::set<const char*> noted;
     if (noted.insert(operation).second)
         Log("%s is not available yet", operation);
 }

@@ -4,12 +4,12 @@
 #include "game/units/CUnit.h"
 
 #include <set>
-#include <string>
 
 namespace {
 
 void NotAvailable(const char* service) {
-    static std::set<std::string> noted;
+    // Keyed by the name's address: each name is one literal.
+    static std::set<const char*> noted;
     if (noted.insert(service).second)
         Log("%s is not available yet", service);
 }
