@@ -277,6 +277,18 @@ TEST_F(UnitCreationTest, TheDemoScenarioBuildsBothSidesWithoutAnError) {
     EXPECT_EQ(added.find("not found"), std::string::npos) << added;
 }
 
+TEST_F(UnitCreationTest, AttributeArraysHoldTheFixedRolesOfAShortTable) {
+    App.unitAttributes.attributes.resize(3);
+    CUnit* unit = Build({Regiment("1,1,1,1,1,1", "R").Text()});
+    ASSERT_EQ(unit->m_attrLevel.size(), 9u);
+    ASSERT_EQ(unit->m_attrValue.size(), 9u);
+    EXPECT_EQ(unit->AttributeLevel(kAttrMorale), 0);
+    EXPECT_EQ(unit->AttributeLevel(2), 3);
+    TheUnitList.fatigueCountdown = 0;
+    unit->Think(10, true);
+    EXPECT_EQ(unit->AttributeValue(kAttrFatigue), 0);
+}
+
 TEST_F(UnitCreationTest, NamesAreCutToTheirFields) {
     OobRow row = Regiment("1,1,1,1,1,1", std::string(400, 'Q'));
     CUnit* unit = Build({row.Text()});

@@ -206,6 +206,20 @@ TEST_F(UnitThinkTest, ShakenAndCountdowns) {
     EXPECT_EQ(StubPlugIn::calls.size(), 1u) << "taken: the step ends";
 }
 
+TEST_F(UnitThinkTest, UnitsUnderThePlayerAreTracedAsUserAi) {
+    App.playerKey = unit->m_key;
+    EXPECT_TRUE(unit->IsHumanCommanded());
+    StartTrail();
+    unit->m_aiCountdown = 0;
+    unit->Think(10, true);
+    EXPECT_NE(Trail().find("7200,USERAI," + std::to_string(unit->m_id) + ",0,1\n"),
+              std::string::npos);
+    App.playerKey = OobKey{};
+    EXPECT_FALSE(unit->IsHumanCommanded());
+    unit->m_takeCommand = true;
+    EXPECT_TRUE(unit->IsHumanCommanded());
+}
+
 TEST_F(UnitThinkTest, EliminatedUnitsOnlyDisperse) {
     unit->m_unitFlags |= kUnitEliminated;
     unit->m_aiCountdown = 0;
