@@ -14,11 +14,54 @@ constexpr size_t kMovementFormation = 1;
 
 } // namespace
 
+void CUnitBrig::GatherRally(int, int, int, int) {
+    NotBuiltYet("GatherRally");
+}
+
+bool CUnitBrig::CurrentOrderFlag(CUnit*) {
+    NotBuiltYet("CurrentOrderFlag");
+    return false;
+}
+
+bool CUnitBrig::CheckFrontClear(CUnit*) {
+    NotBuiltYet("CheckFrontClear");
+    return true;
+}
+
+FixedVec2 CUnitBrig::OrderRange(FixedVec2& out) {
+    NotBuiltYet("OrderRange");
+    out = FixedVec2{};
+    return out;
+}
+
+void CUnitBrig::ResetTactics() {
+    NotBuiltYet("ResetTactics");
+}
+
+CUnit* CUnitBrig::NearestTarget(FixedPos& out, int) {
+    NotBuiltYet("NearestTarget");
+    out = kFarDistance;
+    return nullptr;
+}
+
+void CUnitBrig::SetOrder(GameCommand&, int) {
+    NotBuiltYet("SetOrder");
+}
+
+void CUnitBrig::OrderSubordinate(CUnit*, int, int) {
+    NotBuiltYet("OrderSubordinate");
+}
+
+void CUnitBrig::ReEvalTactics() {
+    NotBuiltYet("ReEvalTactics");
+}
+
+void CUnitBrig::CheckEliminated() {
+    NotBuiltYet("CheckEliminated");
+}
+
 int32_t CUnitBrig::PreferredFormationId() {
-    static bool noted = false;
-    if (!noted)
-        Log("PreferredFormationId is not available yet");
-    noted = true;
+    NotBuiltYet("PreferredFormationId");
     return 0;
 }
 
@@ -39,4 +82,11 @@ void CUnitBrig::RequestFormation(int phase, const OrderDef* order) {
     if (order && order->record && order->record->noFormationRequest)
         return;
     App.QueueCommands(1, &command);
+}
+
+void CUnitBrig::AddHeadCountUpChain(CUnit* unit, int32_t n) {
+    for (CUnit* at = unit; at; at = at->m_superior) {
+        if (auto* hq = dynamic_cast<CUnitBrig*>(at))
+            hq->m_headCount += n;
+    }
 }

@@ -1,20 +1,37 @@
-// The base of the unit class family, as far as the map's fort queries, the
-// personalities and the AI callbacks read it: the unit's id and
-// order-of-battle key, where its lead figure stands, its branch, class and
-// attribute levels, the tiles it holds, the enemies it sees and whether it
-// commands others.
+// The base of the unit class family: an infantry regiment, and everything
+// every other unit (batteries, cavalry, couriers, wagons, headquarters) has
+// in common: its place in the order of battle, its figures, its attributes,
+// the units near it, and the operations the battle drives it through each
+// tick. Cross-references between units are by id, the unit's index in the
+// unit list's roster.
 #pragma once
 
+#include "game/app/sound/SoundEffects.h"
+#include "game/foundation/fixed/FixedPose.h"
 #include "game/foundation/fixed/FixedVec.h"
 #include "game/foundation/oob/OobKey.h"
 #include "game/map/CHex.h"
+#include "game/units/NearUnitList.h"
 
+#include <array>
 #include <cstdint>
-#include <unordered_map>
+#include <map>
+#include <string>
 #include <vector>
 
+class CWFile;
 struct FormationDef;
+struct GameCommand;
+struct GfxSprite;
+struct MapBrush;
 struct UnitClassType;
+class SightList;
+class UnitArchive;
+
+// Game time in ticks of 1/360 second.
+using GameTick = int32_t;
+// Left, top, right, bottom.
+using FixedBox = std::array<FixedPos, 4>;
 
 // Branch types of `CUnit::BranchType`.
 enum UnitBranch : int {
@@ -25,47 +42,361 @@ enum UnitBranch : int {
     kBranchCourier = 5,
 };
 
-// Units near a unit with their distances, keyed by unit id.
-struct NearUnitList {
-    int32_t closestId = -1;
-    std::unordered_map<int16_t, FixedPos> entries;
+// Bits of `CUnit::m_unitFlags`.
+enum UnitFlagBits : uint8_t {
+    kUnitEliminated = 0x01,
+    kUnitCaptured = 0x02,
+    kUnitPlaceholder = 0x04,
+    kUnitFlankMarch = 0x08,
+    kUnitRecorded = 0x10,
+    kUnitDetached = 0x20,
+    kUnitFireBlocked = 0x40,
+    kUnitShaken = 0x80,
+};
+
+// Bits of `CUnit::m_flags` used by the unit model itself.
+enum UnitWorkBits : uint32_t {
+    kWorkLocked = 0x1,
+    kWorkOverFriends = 0x10,
+    kWorkDecideNow = 0x100,
+    kWorkHoldingFort = 0x4000,
+    kWorkVolley = 0x8000,
+    kWorkVolleyDue = 0x10000,
+};
+
+// Pending battle-script events, one per event type.
+enum ScriptEventSlot : int {
+    kEvtTime,
+    kEvtGiveUp,
+    kEvtCont,
+    kEvtSeeTarget,
+    kEvtCourier,
+    kEvtObjectiveDone,
+    kEvtArrived,
+    kEvtDeath,
+    kEvtInTrouble,
+    kEvtFighting,
+    kEvtGrade,
+    kEvtObjectiveArmy1,
+    kEvtObjectiveArmy2,
+    kEvtFailCheck,
+    kEvtIArrived,
+    kEvtRan,
+    kEvtDistTarget,
+    kScriptEventSlots,
+};
+
+inline constexpr int kUnitNameSize = 256;
+inline constexpr int kMinFigureSlots = 2;
+inline constexpr int kMaxFigureSlots = 200;
+
+// Bits of `ManRecord::flags`.
+enum ManFlagBits : uint8_t {
+    kManLastFrame = 0x01,
+    kManFired = 0x02,
+    kManReversed = 0x04,
+    kManInMelee = 0x08,
+};
+
+// One figure: a sprite standing for `MenPerSprite` men.
+struct ManRecord {
+    // 0x01 animation at its last frame, 0x02 fired this cycle, 0x04 reversed,
+    // 0x08 used by melee.
+    uint8_t flags = 0;
+    uint8_t state = 0;
+    uint8_t pendingState = 0;
+    int16_t men = 0;
+    int16_t meleePartner = 0;
+    // -1 the flag bearer's sprite set, else one of the class's.
+    int16_t spriteSet = 0;
+    int16_t frame = 0;
+    FixedPos baseSpeed;
+    int32_t animTime = 0;
+    int32_t reloadTicks = 0;
+    int32_t meleeTicks = 0;
+    int32_t holdTicks = 0;
+    FixedVec2 stepVector;
+    FixedPose pose;
+};
+
+// A state carried over from an earlier battle.
+struct UnitStartState {
+    int16_t ammo = 0;
+    uint8_t fatigueLevel = 0;
+    uint8_t moraleLevel = 0;
+    uint8_t formationId = 0;
+    uint8_t state = 0;
+    int16_t menNow = 0;
+    int16_t menLost = 0;
+    int16_t kills = 0;
+    float points = 0.0f;
+    float facingX = 0.0f;
+    float facingY = 0.0f;
+    float positionX = 0.0f;
+    float positionY = 0.0f;
+};
+
+// Kills scored on a unit by one attacker.
+struct AttackerRecord {
+    GameTick lastKillTime = 0;
+    int32_t kills = 0;
 };
 
 class CUnit {
 public:
-    virtual ~CUnit() = default;
+    CUnit();
+    CUnit(const CUnit&) = delete;
+    CUnit& operator=(const CUnit&) = delete;
 
-    // Position of the lead figure.
-    virtual FixedVec2 Location() const = 0;
+    // --- The operations every class answers, in their fixed order ---
+    virtual bool Retreat(int reason);
+    // 0 limbered, 1 limbering, 2 unlimbered, 3 unlimbering; batteries only.
+    virtual int LimberState() const { return 0; }
+    virtual ~CUnit();
+    virtual bool CheckFootprint(int mode);
+    // Applies a carried-over state (or none); the brush under the unit.
+    virtual MapBrush* ApplyStartLocation(const UnitStartState* state);
+    virtual bool IsLineUnit() const { return true; }
+    // The lead figure is away from the destination (never while holding a
+    // fort).
+    virtual bool IsMoving(bool withSubordinates) const;
+    virtual const char* Name() const { return m_name.c_str(); }
+    virtual const char* SecondName() const { return m_name2.c_str(); }
+    virtual void FormatLabel(std::string& out);
+    virtual bool GetObjective(FixedVec2& out);
+    virtual int MenPerSprite() const;
+    virtual FixedPose Destination() const { return m_destination; }
+    virtual FixedVec2 Facing() const;
+    virtual FixedVec2 Location() const;
+    virtual FixedPose FormationAnchor() const;
+    virtual FixedPose OwnDestination() const { return m_destination; }
+    virtual void UpdateMapCells();
+    virtual void ChangeMorale(int reason, int delta);
+    // Sets the unit up from its order-of-battle row.
+    virtual void LoadFromOob(const std::string& row);
+    virtual bool IsSteady() const;
+    // Ticks to a figure's next blow against the melee target.
+    virtual int MeleeBlowTicks() const;
+    // The state-table row of the unit's type.
+    virtual int UnitTypeParam() const;
+    // The state-table index base p: kind 1 gives 2p, kind 2 gives 2p + 1.
+    virtual int UnitTypeParamByKind(int kind) const;
+    virtual FixedBox FormationExtent(FixedBox& out, int formationId);
+    virtual FixedPos MoveSpeed(FixedPos& out, FixedPos speed, int a, int b);
+    virtual bool Shoot(int figure);
+    virtual void SetHidden(bool hide, int flag);
+    virtual int UpdatePath(int mode);
+    virtual void ChangeSpriteState(int state);
+    virtual bool SwitchAltClass(int which);
+    virtual std::string TargetingText();
+    virtual bool HasUnitTypeFlag() const;
+    // Every working field back to its start value.
+    virtual void ResetState();
+    // Not a placeholder, not out of play, not hidden.
+    virtual bool IsActive() const;
+    virtual void Think(int ticks, bool fullPass);
+    virtual void UpdateMove(int ticks);
+    virtual void UpdateState(int ticks);
+    // The closest unit of the targets and its distance (the far distance
+    // when the list is empty).
+    virtual CUnit* CurrentTarget(FixedPos& range) const;
+    virtual void DisperseStep(int ticks);
+    virtual bool CheckOverrun();
+    virtual bool CheckCapture();
+    virtual FixedPos StrengthValue(FixedPos& out);
+    virtual FixedPos EffectiveFigures(FixedPos& out);
+    virtual void LoadFromReplayRow(const std::string& row, const OobKey& key);
     virtual int BranchType() const { return kBranchInfantry; }
-    // Headquarters answer true.
+    virtual bool WithinRange(FixedVec2 point) const;
+    virtual bool HitTest(int x, int y, int view);
+    // Rounds per man now; 0 without men.
+    virtual int RoundsPerMan() const;
+    virtual void Serialize(UnitArchive& archive);
+    virtual void SerializeLinks(UnitArchive& archive, int pass);
+    // The first enemy in sight that charges or fights this unit.
+    virtual CUnit* FindSubordinateInState();
+    virtual int ApplyEffect(int kind, int amount, int limit);
+    virtual int AddAmmo(int rounds);
+    virtual bool NeedsResupply(int& shortfall) const;
+    virtual void Render(int pass);
+    virtual bool IsArtillery() const { return false; }
+    virtual void SetChainVariables();
+    virtual void InfoPanel();
+    virtual bool CanMarch() const;
+    // In the fight: not routed and with men.
+    virtual bool IsPresent() const;
+    // Whether this unit may fight the enemy (null: the closest enemy in
+    // sight); `ignoreFormation` skips the formation's hold-in-melee test.
+    virtual bool CanEngageUnit(CUnit* unit, int ignoreFormation);
+    virtual bool IsRouted() const;
     virtual bool IsCommander() const { return false; }
-    // Whether the unit can fight the target (null: any enemy); `flag` ignores
-    // the formation. Headquarters answer false.
-    virtual bool CanEngageUnit(CUnit* target, int flag) {
-        (void)target;
-        (void)flag;
-        return false;
-    }
+    virtual void DebugLine(std::string& out);
+    virtual bool IsDeployed() const;
+    virtual bool IsHoldingObjective(int flag);
+    virtual bool IsEngaged() const { return !m_enemiesSeen.entries.empty(); }
+    virtual bool ExecuteCommand(GameCommand& command);
+    virtual FixedPos FireRange(FixedPos& out) const;
+    virtual FixedPos MunitionRange(FixedPos& out) const;
+    virtual FixedPos FireRangeSq(FixedPos& out) const;
+    virtual void CollectTargets(SightList& collector);
+    virtual const char* StatusTextId() const;
 
-    // The level of attribute i; 0 outside the unit's attributes.
-    int32_t AttributeLevel(int i) const {
-        return i >= 0 && static_cast<size_t>(i) < m_attrLevel.size()
-                   ? m_attrLevel[static_cast<size_t>(i)]
-                   : 0;
-    }
+    // --- Set-up helpers ---
+    // Figure records: kind 0 a new array for the men at start, 1 a new array
+    // for the figures in use, 2 grows keeping the records; the lead stands at
+    // `lead`.
+    void AllocMen(int kind, const FixedPose& lead);
+    // Stores the pose as the destination; the ground placement is built with
+    // the placement rules.
+    void PlaceDestination(const FixedPose& pose);
 
-    // Index in the unit list's roster; fixed for the battle.
+    // --- Queries ---
+    int32_t AttributeLevel(int i) const;
+    int32_t AttributeValue(int i) const;
+    bool IsAvailable() const;
+    bool IsInPlay() const;
+    bool IsPlaceholder() const { return (m_unitFlags & kUnitPlaceholder) != 0; }
+    // The player (or, with `takeCommand`, the player's own take-command
+    // order) commands the unit.
+    bool IsHumanCommanded() const;
+    bool PlayerCanCommand() const;
+    bool PlayerCommandsNow() const { return PlayerCanCommand() && m_takeCommand; }
+    // The brush under the lead figure; null without a map.
+    MapBrush* BrushUnder() const;
+    const char* ClassName() const;
+    // The unit's officer's last name, or its display name.
+    std::string LastName() const;
+    // Appends the unit's line of the battle recording to `text`.
+    void FormatLogRow(std::string& text);
+    // Writes that line to the recording file when it is open.
+    void WriteLogRow(CWFile& file);
+
+    // The formation the unit keeps now (a moving unit may march in its
+    // class's movement formation).
+    const FormationDef* EffectiveFormation() const;
+
+    // Seen by the player's side; unseen keeps where it was last seen.
+    static void SetSeen(CUnit& unit, bool seen);
+    // The puff of a figure's fall (a second one higher up in a fort).
+    static void ShowCasualtyEffect(const ManRecord& figure, const CUnit& unit);
+
+    // --- Fields ---
+    std::string m_name;
+    std::string m_name2;
+    std::string m_idName;
     int16_t m_id = 0;
-    // Byte 0 is the side.
-    OobKey m_key;
-    UnitClassType* m_classType = nullptr;
-    // The current formation.
-    const FormationDef* m_formation = nullptr;
-    // One level per attribute of the attribute table.
-    std::vector<int16_t> m_attrLevel;
-    // The AI tiles the unit occupies.
+    int16_t m_figureCount = 0;
+    int16_t m_offshootId = -1;
+    int16_t m_figureSlots = 0;
+    int32_t m_ammo = 0;
+    int32_t m_primaryId = -1;
+    int32_t m_targetUnitId = -1;
+    int32_t m_ammoStart = 0;
+    int32_t m_fortMen = 0;
+    std::vector<ManRecord> m_men;
+    std::array<FixedVec2, 4> m_extremes{};
+    bool m_takeCommand = false;
+    int8_t m_pictFirst = 0;
+    int8_t m_pictLast = 0;
+    int32_t m_moraleLevel = 0;
+    int32_t m_moraleLevelPrev = 0;
+    bool m_wasEngaged = false;
+    bool m_engaged = false;
+    int32_t m_guardMode = 0;
+    FixedVec2 m_guardTarget;
+    CUnit* m_followUnit = nullptr;
+    int32_t m_kills = 0;
+    int32_t m_losses = 0;
+    int32_t m_menTransferred = 0;
+    int32_t m_menNow = 0;
+    int32_t m_menStart = 0;
+    int32_t m_flagFrame = 0;
+    int32_t m_flag2Frame = 0;
+    uint8_t m_state = 0;
+    uint8_t m_unitFlags = 0;
+    uint32_t m_flags = 0;
+    float m_points = 0.0f;
+    float m_flagHeight = 0.0f;
+    FixedPos m_orderCover;
+    FixedPos m_haltRange;
+    int32_t m_aiCountdown = 0;
+    int32_t m_reloadTicks = 0;
+    int32_t m_flagAnimTime = 0;
+    int32_t m_blockedTicks = 0;
+    int32_t m_aiInterval = 3600;
+    GameTick m_lastShockTime = 0;
+    GameTick m_lastFlankHitTime = 0;
+    int32_t m_fleeCountdown = 0;
+    GameTick m_stateTime = 0;
+    GameTick m_lastHeightFireTime = 0;
+    int32_t m_aiValue = 0;
+    FixedVec2 m_lastSeenPos;
+    FixedPose m_destination;
+    FixedVec2 m_playerDestination;
+    int32_t m_leaderBonus = 0;
+    int32_t m_supportBonus = 0;
     HexTileList m_tiles{};
-    // Enemies in sight that the unit can engage.
+    HexTileList m_tilesPrev{};
+    int32_t m_weapon = -1;
+    OobKey m_key;
+    std::array<int32_t, kScriptEventSlots> m_scriptEvent{};
+    bool m_hidden = false;
+    bool m_outOfPlay = false;
+    bool m_seen = false;
+    bool m_seenByPlayer = false;
+    bool m_hitFlag = false;
+    std::array<float, 3> m_soundPos{};
+    std::vector<int16_t> m_attrLevel;
+    std::vector<int16_t> m_attrValue;
+    const FormationDef* m_formation = nullptr;
+    MapBrush* m_cell = nullptr;
+    UnitClassType* m_classType = nullptr;
+    CUnit* m_superior = nullptr;
+    std::vector<FixedVec2> m_waypoints;
+    GfxSprite* m_flagSprite = nullptr;
+    GfxSprite* m_flag2Sprite = nullptr;
+    GfxSprite* m_flagEffectSprite = nullptr;
+    std::map<int16_t, AttackerRecord> m_attackers;
+    NearUnitList m_targets;
     NearUnitList m_enemiesSeen;
+    NearUnitList m_friendsNear;
+    int32_t m_figureRefreshTicks = 0;
+    uint8_t m_drawnMark = 0;
+    FixedPos m_height;
+    SfxHandle m_loopSfxSlot;
+    SfxHandle m_stateSfxSlot;
+    CUnit* m_meleeTarget = nullptr;
+
+protected:
+    // Logs once per operation that its behaviour is not built yet.
+    static void NotBuiltYet(const char* operation);
+    // The row's fields after the key and the parent name, shared by the
+    // scenario loader of every class.
+    void ReadOobNames(std::string& line);
+    void ReadOobPose(std::string& line, FixedPose& lead, int32_t& roundsPerMan);
+    void ReadOobFlags(std::string& line);
+    void ReadAttributes(std::string& line, bool fromRow);
+    void UseFormation(const std::string& name);
+    // The set-up steps after the figures exist: destination, flag frames,
+    // formed state, morale levels, reload time, script events.
+    void FinishSetUp(bool secondFlag);
+    void StartThinkTrace(int ticks) const;
+    void EndThinkTrace(bool afterPlugin) const;
+    void RunScriptTriggers();
+    void ApplyFatigue();
+    void ThinkSound();
+    // True when the unit decided this step and the plug-in handled it.
+    bool Decide(int ticks, bool fullPass);
+    void HaltOnApproach();
+    // Sound and fort work of the state and placement steps.
+    void StartStateSound();
+    void StopStateSound();
+    void ManFort();
 };
+
+// Animation slowdown of flags and figures: 1, or 4 on the campaign map; set
+// by every new unit.
+extern int32_t UnitAnimSlowdown;
+
+// The same name cut to the unit's name fields.
+std::string CutToNameField(const std::string& text);

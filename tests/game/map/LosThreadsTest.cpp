@@ -7,6 +7,7 @@
 #include "tests/game/map/SightFixture.h"
 
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 namespace {
@@ -17,12 +18,12 @@ constexpr int kUnits = 24;
 constexpr int kPasses = 3;
 
 struct Probe {
-    std::vector<StandingUnit>* units = nullptr;
+    std::deque<StandingUnit>* units = nullptr;
     std::vector<int> seen;
 };
 
 void AskFor(Probe& probe, size_t viewer) {
-    std::vector<StandingUnit>& units = *probe.units;
+    std::deque<StandingUnit>& units = *probe.units;
     for (size_t target = 0; target < units.size(); ++target) {
         if (target != viewer) {
             const FixedPos d = FixedVec2::Distance(units[viewer].at, units[target].at);
@@ -45,7 +46,7 @@ protected:
     // or on this thread.
     std::vector<std::vector<int>> Passes(uintptr_t jobs, bool started) {
         ClearLosCache();
-        std::vector<StandingUnit> units;
+        std::deque<StandingUnit> units;
         for (int i = 0; i < kUnits; ++i) {
             units.emplace_back(static_cast<int16_t>(i),
                                Centre(3 + (i * 7) % 34, 3 + (i * 11) % 34));

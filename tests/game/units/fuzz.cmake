@@ -11,3 +11,13 @@ vux_fuzz_target(fuzz_rule_tables RUNS 10000
 vux_fuzz_target(fuzz_unit_tables RUNS 5000
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/units/fuzz/UnitTablesFuzz.cc
   LIBS vuxgame)
+
+# Fuzz target of unit creation: each line of the input is one order-of-battle
+# row made into units with the demo rule tables; the first byte sets the
+# campaign map and the player's side.
+vux_fuzz_target(fuzz_scenario_units RUNS 3000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/units/fuzz/ScenarioUnitsFuzz.cc
+  LIBS vuxgame)
+if(TARGET fuzz_scenario_units)
+  target_compile_definitions(fuzz_scenario_units PRIVATE VUX_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")
+endif()

@@ -1,0 +1,62 @@
+// The think step of every unit for one tick, with a plug-in that leaves each
+// decision to the game: 4N regiments timed against N in the same run, so the
+// ratio shows how the step grows with the number of units (4 is linear).
+#include "bench/PairedTiming.h"
+#include "game/battle/UnitList.h"
+#include "game/units/CUnit.h"
+#include "game/units/UnitCreation.h"
+#include "tests/support/DemoRuleTables.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kPerBrigade = 100;
+
+int32_t LeaveItToTheGame(int32_t, VuxUnit*) {
+    return 1;
+}
+
+// `count` regiments in brigades of a hundred.
+std::vector<std::string> Regiments(int count) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < count; ++i) {
+        const int brigade = i / kPerBrigade + 1;
+        const int regiment = i % kPerBrigade + 1;
+        rows.push_back("1,1,1,1," + std::to_string(brigade) + "," + std::to_string(regiment) +
+                       ",,R" + std::to_string(i) + ",,,LINEINF,(0-0),Smoothbore,40,0,1," +
+                       std::to_string(1000 + 10 * regiment) + "," +
+                       std::to_string(1000 + 40 * brigade) +
+                       ",FLAG_SIDE1,,Line,500,3,3,3,3,2,5,9,8,3,3");
+    }
+    return rows;
+}
+
+void ThinkAll(size_t from, size_t to) {
+    for (size_t id = from; id < to; ++id)
+        TheUnitList.roster[id]->Think(10, true);
+}
+
+void BM_ThinkFourTimesTheUnits(benchmark::State& state) {
+    static const bool loaded = LoadDemoRuleTables(VUX_CONTENT_DIR);
+    if (!loaded) {
+        state.SkipWithError("demo rule tables not loaded");
+        return;
+    }
+    for (auto& [name, type] : UnitRules.unitTypes->types)
+        type->aiFunc = &LeaveItToTheGame;
+    const auto n = static_cast<size_t>(state.range(0));
+    TheUnitList.Clear();
+    const std::vector<std::string> rows = Regiments(static_cast<int>(5 * n));
+    ScenarioRowSource = [&rows] { return rows; };
+    BuildScenarioUnits();
+    TimeAgainstBaseline(
+        state, "think_4n", "think_n", [n] { ThinkAll(n, 5 * n); }, [n] { ThinkAll(0, n); });
+    TheUnitList.Clear();
+}
+BENCHMARK(BM_ThinkFourTimesTheUnits)->Arg(250);
+
+} // namespace

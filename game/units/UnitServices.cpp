@@ -1,0 +1,72 @@
+#include "game/units/UnitServices.h"
+
+#include "game/foundation/log/GameLog.h"
+#include "game/units/CUnit.h"
+
+#include <set>
+
+namespace {
+
+void NotAvailable(const char* service) {
+    // Keyed by the name's address: each name is one literal.
+    static std::set<const char*> noted;
+    if (noted.insert(service).second)
+        Log("%s is not available yet", service);
+}
+
+UnitServiceHooks Defaults() {
+    UnitServiceHooks hooks;
+    hooks.triggerScriptEvent = [](int32_t, CUnit&) {
+        NotAvailable("BattleScript::Trigger");
+        return 0;
+    };
+    hooks.findTriggeredCommand = [](int32_t) -> const GameCommand* {
+        NotAvailable("BattleScript::FindTriggered");
+        return nullptr;
+    };
+    hooks.playerPercent = [](const OobKey&) {
+        NotAvailable("MpGetPlayerPercent");
+        return 100;
+    };
+    hooks.isLocalCommand = [](const OobKey&) {
+        NotAvailable("MpIsLocalCommand");
+        return true;
+    };
+    hooks.playerHoldsKey = [](const OobKey&) {
+        NotAvailable("MpFindPlayerByKey");
+        return false;
+    };
+    return hooks;
+}
+
+} // namespace
+
+UnitServiceHooks UnitServices = Defaults();
+
+void ResetUnitServices() {
+    UnitServices = Defaults();
+}
+
+int32_t TriggerScriptEvent(int32_t eventId, CUnit& unit) {
+    return UnitServices.triggerScriptEvent(eventId, unit);
+}
+
+const GameCommand* FindTriggeredCommand(int32_t eventId) {
+    return eventId < 1 ? nullptr : UnitServices.findTriggeredCommand(eventId);
+}
+
+int32_t MpGetPlayerPercent(const OobKey& key) {
+    return UnitServices.playerPercent(key);
+}
+
+bool MpIsLocalCommand(const OobKey& key) {
+    return UnitServices.isLocalCommand(key);
+}
+
+bool MpFindPlayerByKey(const OobKey& key) {
+    return UnitServices.playerHoldsKey(key);
+}
+
+void SightList::AddUnit(const CUnit& unit, FixedPos distance) {
+    seen.emplace_back(unit.m_id, distance);
+}

@@ -1,0 +1,50 @@
+// What the units ask of the battle script, the multiplayer session and the
+// sight pass, whose own code comes with their issues. Each is a settable
+// hook: the default answers as when no script and no session exist, logging
+// once that it is not available.
+#pragma once
+
+#include "game/foundation/fixed/FixedPos.h"
+#include "game/foundation/oob/OobKey.h"
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+class CUnit;
+struct GameCommand;
+
+struct UnitServiceHooks {
+    // Fires the triggered event (and the events chained after it); the id of
+    // the next pending event of the chain, 0 none.
+    std::function<int32_t(int32_t eventId, CUnit& unit)> triggerScriptEvent;
+    // The command of a triggered event (its location and distance); null when
+    // there is none.
+    std::function<const GameCommand*(int32_t eventId)> findTriggeredCommand;
+    // The percentage of men of the player who holds the key (100 none).
+    std::function<int32_t(const OobKey& key)> playerPercent;
+    // No other human player commands the key.
+    std::function<bool(const OobKey& key)> isLocalCommand;
+    // Some player holds exactly the key.
+    std::function<bool(const OobKey& key)> playerHoldsKey;
+};
+
+extern UnitServiceHooks UnitServices;
+
+// Puts the defaults back.
+void ResetUnitServices();
+
+int32_t TriggerScriptEvent(int32_t eventId, CUnit& unit);
+const GameCommand* FindTriggeredCommand(int32_t eventId);
+int32_t MpGetPlayerPercent(const OobKey& key);
+bool MpIsLocalCommand(const OobKey& key);
+bool MpFindPlayerByKey(const OobKey& key);
+
+// Collects the units seen, with their distances.
+class SightList {
+public:
+    void AddUnit(const CUnit& unit, FixedPos distance);
+
+    std::vector<std::pair<int16_t, FixedPos>> seen;
+};
