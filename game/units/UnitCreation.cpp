@@ -3,16 +3,20 @@
 #include "game/app/world/MapSettings.h"
 #include "game/battle/HqClasses.h"
 #include "game/battle/UnitList.h"
+#include "game/foundation/files/ScenarioFileNames.h"
 #include "game/foundation/log/GameLog.h"
+#include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/tables/CsvFields.h"
+#include "game/scenario/OrderOfBattle.h"
 #include "game/units/LineUnits.h"
 #include "game/units/UnitRules.h"
 
 #include <algorithm>
 
 std::function<std::vector<std::string>()> ScenarioRowSource = [] {
-    Log("The scenario's order of battle is not available");
-    return std::vector<std::string>{};
+    return OrderOfBattle::OrderOfBattleFromFile(kScenariosFolder, kScenarioCsvFile,
+                                                CurrentScenarioName)
+        .rows;
 };
 
 namespace {

@@ -17,8 +17,8 @@ class CUnit;
 inline constexpr size_t kMaxUnits = 32767;
 
 // The rows of the running scenario's order of battle ("scenario.csv" merged
-// with the master order of battle), each a full order-of-battle line. The
-// order-of-battle store sets it; tests hand rows in.
+// with the master order of battle), each a full order-of-battle line, read
+// through the order-of-battle store; tests hand rows in.
 extern std::function<std::vector<std::string>()> ScenarioRowSource;
 
 // The number of leading used levels of a key whose remaining levels are all
