@@ -1,6 +1,7 @@
 #include "engine/world/entities/QVGameEntity.h"
 
 #include "engine/core/QVEngine.h"
+#include "engine/scene/QVCharacterEntity.h"
 #include "engine/scene/QVEntity.h"
 #include "engine/scene/QVObject.h"
 
@@ -78,6 +79,17 @@ void QVGameEntity::SwitchLOD(float distance) {
     }
 }
 
+QVRenderElement* QVGameEntity::Element() const {
+    if (characterEntity) {
+        return characterEntity;
+    }
+    return sceneEntity;
+}
+
+QVEntity* QVGameEntity::DrawnEntity() const {
+    return characterEntity ? characterEntity->MeshEntity(0) : sceneEntity;
+}
+
 bool QVGameEntity::Move(D3DXVECTOR3 delta, bool collide) {
     if (collide && !IsBSP()) {
         // The colliding move builds its cylinder and box; the sweep against
@@ -87,39 +99,37 @@ bool QVGameEntity::Move(D3DXVECTOR3 delta, bool collide) {
         const float extent[6] = {-r, -r, cylinder.bottom, r, r, cylinder.top};
         std::copy(std::begin(extent), std::end(extent), boxExtent);
     }
-    if (QVEntity* element = Element()) {
+    if (QVRenderElement* element = Element()) {
         element->Move(delta);
         AdjustPhysics();
-        position = element->transform.position;
     }
     GetQuadTreeNode(false);
     return true;
 }
 
 void QVGameEntity::SetPosition(D3DXVECTOR3 where) {
-    QVEntity* element = Element();
+    QVRenderElement* element = Element();
     if (!element) {
         return;
     }
     element->SetPosition(where);
     AdjustPhysics();
-    position = element->transform.position;
-    GetQuadTreeNode(false);
+    if (!characterEntity) {
+        GetQuadTreeNode(false);
+    }
 }
 
 void QVGameEntity::Rotate(D3DXVECTOR3 degrees) {
-    if (QVEntity* element = Element()) {
+    if (QVRenderElement* element = Element()) {
         element->Rotate(degrees);
         AdjustPhysics();
-        rotation = element->transform.rotation;
     }
 }
 
 void QVGameEntity::SetRotation(D3DXVECTOR3 degrees) {
-    if (QVEntity* element = Element()) {
+    if (QVRenderElement* element = Element()) {
         element->SetRotation(degrees);
         AdjustPhysics();
-        rotation = element->transform.rotation;
     }
 }
 
@@ -196,7 +206,8 @@ bool QVGameEntity::IsOctTree() const {
 }
 
 bool QVGameEntity::NodeWasVisible() const {
-    return sceneEntity && sceneEntity->visible != 0;
+    const QVEntity* drawn = DrawnEntity();
+    return drawn && drawn->visible != 0;
 }
 
 } // namespace Quorvane
