@@ -1,6 +1,7 @@
 #include "engine/world/entities/QVGameEntity.h"
 
 #include "engine/core/QVEngine.h"
+#include "engine/core/audio/QVSound.h"
 #include "engine/scene/QVCharacterEntity.h"
 #include "engine/scene/QVEntity.h"
 #include "engine/scene/QVObject.h"
@@ -13,6 +14,15 @@ namespace Quorvane {
 QVGameEntity::QVGameEntity() = default;
 
 QVGameEntity::~QVGameEntity() {
+    for (QVSound* sound : QV.media.soundEngine.sounds) {
+        const auto* attached = static_cast<const QVEntity*>(sound->attachData);
+        if (attached &&
+            (attached == sceneEntity || std::find(std::begin(lodEntities), std::end(lodEntities),
+                                                  attached) != std::end(lodEntities))) {
+            sound->attachData = nullptr;
+            sound->attachedPosition = nullptr;
+        }
+    }
     QV.DeleteResource(characterEntity);
     QV.DeleteResource(bspEntity);
     QV.DeleteResource(collisionBspEntity);

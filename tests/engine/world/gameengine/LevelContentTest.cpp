@@ -1,6 +1,7 @@
 // What a level load brings besides terrain and plain objects: character
 // packages, music and particle pools, the terrain's page materials, detail
 // entities around the camera and the level tool's grid pointers.
+#include "engine/core/audio/QVSound.h"
 #include "engine/render/QVMaterial.h"
 #include "engine/scene/QVCamera.h"
 #include "engine/scene/QVCharacter.h"
@@ -221,6 +222,26 @@ TEST_F(LevelContentTest, DetailEntitiesStayAroundTheCameraAndFadeOut) {
     QV.activeCamera->SetPosition(at + D3DXVECTOR3(0, 0, -20));
     QV.gameEngine.DrawDetailEntities();
     EXPECT_EQ(static_cast<int>(shown.material->diffuse[3]), 255);
+}
+
+TEST_F(LevelContentTest, ADeletedEntityLetsGoOfTheSoundsThatFollowIt) {
+    Start();
+    PairModel(folder.path() + "/post.qvo");
+    QVGameObject* object = QV.gameEngine.AddObject();
+    object->name = "Post";
+    object->lodObjects[0] = QV.LoadQVO(folder.path() + "/post.qvo", 0);
+    ASSERT_NE(object->lodObjects[0], nullptr);
+    D3DXVECTOR3 at(10, 0, 10);
+    QVGameEntity* entity = QV.gameEngine.AddInstance(object, &at);
+    ASSERT_NE(entity->sceneEntity, nullptr);
+    QVSound sound(&QV.media.soundEngine);
+    sound.Attach(&entity->sceneEntity->transform.position, entity->sceneEntity);
+    QV.media.soundEngine.sounds.insert(&sound);
+    entity->Destroy();
+    QV.gameEngine.UpdateEntities(0.0f);
+    QV.media.soundEngine.sounds.erase(&sound);
+    EXPECT_EQ(sound.attachedPosition, nullptr);
+    EXPECT_EQ(sound.attachData, nullptr);
 }
 
 } // namespace
