@@ -106,6 +106,7 @@ void QVGameEngine::InitializeTerrainMaterials() {
     const int32_t rows = height / p;
     terrainPageCount = std::min(columns * rows, kTerrainPages);
     const bool copies = projectSettings.settings.skipShadowPages == 0;
+    FreeTerrainPages();
     for (int32_t k = 0; k < terrainPageCount; ++k) {
         TerrainPage& page = terrainPages[k];
         if (copies) {

@@ -81,6 +81,7 @@ TEST_F(LevelToolTest, TheColourMapBecomesPagesThatShareTheirEdges) {
     EXPECT_EQ(left[p - 1], right[0]) << "the last column is the next page's first";
     EXPECT_EQ(left[(p - 1) * p + 5], below[5]) << "the last row is the next row's first";
 
+    PagesOf(level); // again: the copies made before are freed
     engine.FreeLevel();
     EXPECT_EQ(engine.terrainPages[0].baseTexels, nullptr);
     EXPECT_EQ(engine.terrainPages[3].staticTexels, nullptr);
