@@ -1,6 +1,8 @@
 #include "engine/world/entities/QVGameEntity.h"
 
 #include "engine/core/QVEngine.h"
+#include "engine/core/audio/QVSound.h"
+#include "engine/scene/QVCharacterEntity.h"
 #include "engine/scene/QVEntity.h"
 #include "engine/scene/QVObject.h"
 
@@ -12,6 +14,15 @@ namespace Quorvane {
 QVGameEntity::QVGameEntity() = default;
 
 QVGameEntity::~QVGameEntity() {
+    for (QVSound* sound : QV.media.soundEngine.sounds) {
+        const auto* attached = static_cast<const QVEntity*>(sound->attachData);
+        if (attached &&
+            (attached == sceneEntity || std::find(std::begin(lodEntities), std::end(lodEntities),
+                                                  attached) != std::end(lodEntities))) {
+            sound->attachData = nullptr;
+            sound->attachedPosition = nullptr;
+        }
+    }
     QV.DeleteResource(characterEntity);
     QV.DeleteResource(bspEntity);
     QV.DeleteResource(collisionBspEntity);
@@ -78,6 +89,17 @@ void QVGameEntity::SwitchLOD(float distance) {
     }
 }
 
+QVRenderElement* QVGameEntity::Element() const {
+    if (characterEntity) {
+        return characterEntity;
+    }
+    return sceneEntity;
+}
+
+QVEntity* QVGameEntity::DrawnEntity() const {
+    return characterEntity ? characterEntity->MeshEntity(0) : sceneEntity;
+}
+
 bool QVGameEntity::Move(D3DXVECTOR3 delta, bool collide) {
     if (collide && !IsBSP()) {
         // The colliding move builds its cylinder and box; the sweep against
@@ -87,39 +109,37 @@ bool QVGameEntity::Move(D3DXVECTOR3 delta, bool collide) {
         const float extent[6] = {-r, -r, cylinder.bottom, r, r, cylinder.top};
         std::copy(std::begin(extent), std::end(extent), boxExtent);
     }
-    if (QVEntity* element = Element()) {
+    if (QVRenderElement* element = Element()) {
         element->Move(delta);
         AdjustPhysics();
-        position = element->transform.position;
     }
     GetQuadTreeNode(false);
     return true;
 }
 
 void QVGameEntity::SetPosition(D3DXVECTOR3 where) {
-    QVEntity* element = Element();
+    QVRenderElement* element = Element();
     if (!element) {
         return;
     }
     element->SetPosition(where);
     AdjustPhysics();
-    position = element->transform.position;
-    GetQuadTreeNode(false);
+    if (!characterEntity) {
+        GetQuadTreeNode(false);
+    }
 }
 
 void QVGameEntity::Rotate(D3DXVECTOR3 degrees) {
-    if (QVEntity* element = Element()) {
+    if (QVRenderElement* element = Element()) {
         element->Rotate(degrees);
         AdjustPhysics();
-        rotation = element->transform.rotation;
     }
 }
 
 void QVGameEntity::SetRotation(D3DXVECTOR3 degrees) {
-    if (QVEntity* element = Element()) {
+    if (QVRenderElement* element = Element()) {
         element->SetRotation(degrees);
         AdjustPhysics();
-        rotation = element->transform.rotation;
     }
 }
 
@@ -196,7 +216,8 @@ bool QVGameEntity::IsOctTree() const {
 }
 
 bool QVGameEntity::NodeWasVisible() const {
-    return sceneEntity && sceneEntity->visible != 0;
+    const QVEntity* drawn = DrawnEntity();
+    return drawn && drawn->visible != 0;
 }
 
 } // namespace Quorvane

@@ -18,6 +18,8 @@
 namespace Quorvane {
 
 class QVEntity;
+class QVRenderElement;
+class QVCharacterEntity;
 
 // Entity flags.
 enum QVGameEntityFlag : uint16_t {
@@ -110,6 +112,10 @@ public:
     // null.
     uint8_t* VariableSlot(const char* variable, uint32_t kindMask, int32_t bytes) const;
 
+    // The scene entity that is drawn: a character's first mesh entity, else
+    // the current scene entity; null when there is neither.
+    QVEntity* DrawnEntity() const;
+
     float animationSpeed = 0.0f;
     float animationTime = 0.0f;
     QVCylinder cylinder;
@@ -138,7 +144,7 @@ public:
     QVEntity* sceneEntity = nullptr;
     QVEntity* lodEntities[kLodLevels] = {};
     QVEngineResource* collisionBspEntity = nullptr;
-    QVEngineResource* characterEntity = nullptr;
+    QVCharacterEntity* characterEntity = nullptr;
     QVGameObject* object = nullptr;
     QVEngineResource* bspEntity = nullptr;
     PLAYERINFO* player = nullptr;
@@ -151,8 +157,11 @@ public:
     QV_QUADTREE_NODE* listingNode = nullptr;
 
 private:
-    // The scene entity the transform operations forward to, or null.
-    QVEntity* Element() const { return sceneEntity; }
+    // What the transform operations forward to: the character entity or the
+    // current scene entity; null when there is neither.
+    QVRenderElement* Element() const;
+    // Sets a matched slope's rotation matrix on the drawn element.
+    void SetElementMatrix(float yaw, const D3DXMATRIX& rotationMatrix);
     void UnlinkFromNode();
     void LinkToNode(QV_QUADTREE_NODE* node);
     QV_ENTITY_CELL* cell_ = nullptr;

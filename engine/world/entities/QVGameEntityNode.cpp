@@ -65,17 +65,17 @@ void QVGameEntity::LinkToNode(QV_QUADTREE_NODE* node) {
 
 QV_QUADTREE_NODE* QVGameEntity::GetQuadTreeNode(bool remove) {
     const QVTerrain* terrain = QV.gameEngine.terrain;
-    if (!terrain || !terrain->quadTreeRoot || !sceneEntity) {
+    const QVEntity* drawn = DrawnEntity();
+    if (!terrain || !terrain->quadTreeRoot || !drawn) {
         return nullptr;
     }
-    const D3DXVECTOR3& s = sceneEntity->transform.scale;
+    const D3DXVECTOR3& s = drawn->transform.scale;
     const float largest = std::max({s.x, s.y, s.z});
-    const float radius =
-        sceneEntity->object ? sceneEntity->object->boundingSphere.radius * largest : 0.0f;
+    const float radius = drawn->object ? drawn->object->boundingSphere.radius * largest : 0.0f;
     const float worldSize =
         static_cast<float>(terrain->cellSize) * static_cast<float>(terrain->gridWidth);
-    const float x = WrapInto(sceneEntity->transform.position.x, worldSize);
-    const float z = WrapInto(sceneEntity->transform.position.z, worldSize);
+    const float x = WrapInto(drawn->transform.position.x, worldSize);
+    const float z = WrapInto(drawn->transform.position.z, worldSize);
     QV_QUADTREE_NODE* found = NodeHolding(terrain->quadTreeRoot, x, z, radius);
     const bool collides = (flags & QV_GE_NO_COLLISION) == 0;
     QV_QUADTREE_NODE* listNode = collides && !IsOctTree()

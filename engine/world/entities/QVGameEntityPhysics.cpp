@@ -4,6 +4,7 @@
 #include "engine/core/QVEngine.h"
 #include "engine/core/QVMatrixMath.h"
 #include "engine/scene/QVCamera.h"
+#include "engine/scene/QVCharacterEntity.h"
 #include "engine/scene/QVEntity.h"
 #include "engine/scene/QVObject.h"
 #include "engine/world/entities/QVGameEntity.h"
@@ -51,25 +52,27 @@ void QVGameEntity::AdjustPhysics() {
     default:
         break;
     }
-    if (const QVEntity* element = Element()) {
-        position = element->transform.position;
-        rotation = element->transform.rotation;
+    if (const QVEntity* drawn = DrawnEntity()) {
+        position = drawn->transform.position;
+        rotation = drawn->transform.rotation;
     }
 }
 
 void QVGameEntity::Physics_Ground() {
-    QVEntity* element = Element();
+    QVRenderElement* element = Element();
+    const QVEntity* drawn = DrawnEntity();
     const QVTerrain* terrain = QV.gameEngine.terrain;
-    if (!element || !terrain) {
+    if (!element || !drawn || !terrain) {
         return;
     }
-    const D3DXVECTOR3 at = element->transform.position;
+    const D3DXVECTOR3 at = drawn->transform.position;
     element->SetPosition(D3DXVECTOR3(at.x, terrain->GetHeight(at.x, at.z) + hoverHeight, at.z));
 }
 
 void QVGameEntity::Physics_Float() {
-    if (QVEntity* element = Element()) {
-        const D3DXVECTOR3 at = element->transform.position;
+    QVRenderElement* element = Element();
+    if (const QVEntity* drawn = DrawnEntity(); element && drawn) {
+        const D3DXVECTOR3 at = drawn->transform.position;
         element->SetPosition(
             D3DXVECTOR3(at.x, QV.gameEngine.projectSettings.settings.waterHeight, at.z));
     }
@@ -77,16 +80,21 @@ void QVGameEntity::Physics_Float() {
 
 void QVGameEntity::Physics_FloatWave() {
     Physics_Float();
-    QVEntity* element = Element();
-    if (!element) {
+    QVRenderElement* element = Element();
+    const QVEntity* drawn = DrawnEntity();
+    if (!element || !drawn) {
         return;
     }
     const QV_GameEngineSettings& s = QV.gameEngine.projectSettings.settings;
-    const D3DXVECTOR3 at = element->transform.position;
+    const D3DXVECTOR3 at = drawn->transform.position;
     const float* wave = s.physicsValues; // amplitude x, z; frequency x, z; phase speed x, z
-    const float pitch = wave[0] * std::sin(at.x * wave[2] + s.wavePhaseX);
-    const float roll = wave[1] * std::sin(at.z * wave[3] + s.wavePhaseZ);
-    element->SetRotation(D3DXVECTOR3(pitch, element->transform.rotation.y, roll));
+    // A character takes the phase inside the product.
+    const float argumentX =
+        characterEntity ? (at.x + s.wavePhaseX) * wave[2] : at.x * wave[2] + s.wavePhaseX;
+    const float argumentZ =
+        characterEntity ? (at.z + s.wavePhaseZ) * wave[3] : at.z * wave[3] + s.wavePhaseZ;
+    element->SetRotation(D3DXVECTOR3(wave[0] * std::sin(argumentX), drawn->transform.rotation.y,
+                                     wave[1] * std::sin(argumentZ)));
 }
 
 void QVGameEntity::Physics_MatchSlope() {
@@ -96,12 +104,13 @@ void QVGameEntity::Physics_MatchSlope() {
     }
     const float half = static_cast<float>(terrain->cellSize) * 0.5f;
     Physics_Ground();
-    QVEntity* element = Element();
-    if (!element) {
+    QVRenderElement* element = Element();
+    const QVEntity* drawn = DrawnEntity();
+    if (!element || !drawn) {
         return;
     }
-    const D3DXVECTOR3 p = element->transform.position;
-    const float yaw = element->transform.rotation.y;
+    const D3DXVECTOR3 p = drawn->transform.position;
+    const float yaw = drawn->transform.rotation.y;
     element->SetRotation(D3DXVECTOR3(0.0f, 0.0f, 0.0f));
     const D3DXVECTOR3 offsets[4] = {
         {half, 0.0f, half}, {-half, 0.0f, half}, {-half, 0.0f, -half}, {half, 0.0f, -half}};
@@ -109,7 +118,7 @@ void QVGameEntity::Physics_MatchSlope() {
     float above[4] = {};
     for (int32_t i = 0; i < 4; ++i) {
         D3DXVECTOR3 corner;
-        D3DXVec3TransformCoord(&corner, &offsets[i], &element->transform.rotationMatrix);
+        D3DXVec3TransformCoord(&corner, &offsets[i], &drawn->transform.rotationMatrix);
         corner += p;
         ground[i] = D3DXVECTOR3(corner.x, terrain->GetHeight(corner.x, corner.z), corner.z);
         above[i] = corner.y - ground[i].y;
@@ -122,22 +131,41 @@ void QVGameEntity::Physics_MatchSlope() {
     if (above[3] >= above[0]) {
         pitch = -pitch;
     }
-    element->transform.rotation.y = yaw;
-    element->transform.rotationMatrix =
-        matrix::RotationYawPitchRoll(yaw * kRadiansPerDegree, 0.0f, 0.0f) *
-        matrix::RotationYawPitchRoll(0.0f, pitch * kRadiansPerDegree, roll * kRadiansPerDegree);
-    element->entityFlags |= QV_ENTITY_CHANGED;
+    SetElementMatrix(yaw, matrix::RotationYawPitchRoll(yaw * kRadiansPerDegree, 0.0f, 0.0f) *
+                              matrix::RotationYawPitchRoll(0.0f, pitch * kRadiansPerDegree,
+                                                           roll * kRadiansPerDegree));
+}
+
+// A character's every mesh entity takes the matrix; otherwise the scene
+// entity.
+void QVGameEntity::SetElementMatrix(float yaw, const D3DXMATRIX& rotationMatrix) {
+    const auto set = [&](QVEntity* e) {
+        e->transform.rotation.y = yaw;
+        e->transform.rotationMatrix = rotationMatrix;
+        e->entityFlags |= QV_ENTITY_CHANGED;
+    };
+    if (characterEntity) {
+        for (QVEntity* e : characterEntity->meshEntities) {
+            set(e);
+        }
+    } else if (sceneEntity) {
+        set(sceneEntity);
+    }
 }
 
 bool QVGameEntity::CoordinateFix() {
     QVGameEngine& engine = QV.gameEngine;
-    QVEntity* element = Element();
-    if (engine.projectSettings.settings.noWrap || !engine.terrain || !element) {
+    const QVEntity* drawn = DrawnEntity();
+    if (engine.projectSettings.settings.noWrap || !engine.terrain || !drawn) {
         return false;
     }
     const D3DXVECTOR3 before = position;
-    engine.EntityCoordinateFix(element);
-    position = element->transform.position;
+    if (characterEntity) {
+        engine.CharacterCoordinateFix(characterEntity);
+    } else {
+        engine.EntityCoordinateFix(sceneEntity);
+    }
+    position = drawn->transform.position;
     return position.x != before.x || position.z != before.z;
 }
 

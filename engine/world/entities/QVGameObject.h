@@ -16,6 +16,7 @@ namespace Quorvane {
 class QVEntity;
 class QVObject;
 class QVGameEntity;
+class QVCharacter;
 
 // The hit information handed to collide handlers.
 struct OM_HITINFO {
@@ -127,6 +128,8 @@ public:
     QVObject* shadowMesh = nullptr;
     QVObject* lodObjects[kLodLevels] = {};
     uint8_t visibility = 0;
+    // The character type of a character package's object (owned by the hub).
+    QVCharacter* characterType = nullptr;
     // The instances queued for drawing this frame.
     std::vector<QVGameEntity*> renderQueue;
 };

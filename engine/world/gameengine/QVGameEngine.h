@@ -9,6 +9,7 @@
 #include "engine/scene/QVLight.h"
 #include "engine/world/gameengine/QVGameEngineSettings.h"
 #include "engine/world/gameengine/QVQuadTreeNode.h"
+#include "engine/world/gameengine/QVTerrainPage.h"
 #include "platform/d3dx9/D3DXMath.h"
 
 #include "engine/world/entities/QVGameObject.h"
@@ -30,6 +31,7 @@ class QVEntity;
 class QVEngineResource;
 class QVGameObject;
 class QVGameEntity;
+class QVCharacterEntity;
 
 using QVHostFunction = void (*)();
 using QVPackageFunction = void (*)(char* name);
@@ -128,6 +130,11 @@ public:
     bool LoadLevelInfo(const std::string& file, bool infoOnly);
     // The entities' variables from the same file.
     void LoadEntityCustoms(const char* file);
+    // The colour map "terrain.jpg" cut into page textures and materials,
+    // with the pages' shadow texel copies unless those are skipped.
+    void InitializeTerrainMaterials();
+    // A terrain page material's colour and render method.
+    void UpdateMaterial(QVMaterial* material);
 
     // --- Packages and object scripts ---
     void LoadPackage(const std::string& file);
@@ -143,6 +150,8 @@ public:
     QVGameEntity* CreateGamePlayer(const std::string& object, D3DXVECTOR3 position);
     // Parses one object script of a package; public for the tools and tests.
     void ParseScriptFile(const std::string& file, const std::string& package);
+    // The model named by the object's "SHADOW:" line.
+    void LoadShadowMeshFile(QVGameObject* object);
 
     // --- Instances ---
     QVGameEntity* AddInstance(QVGameObject* object, D3DXVECTOR3* position);
@@ -150,8 +159,19 @@ public:
     long FindUniqueNumber(const std::string& objectName, long start);
     void UpdateEntities(float elapsed);
     void EntityCoordinateFix(QVEntity* entity);
+    void CharacterCoordinateFix(QVCharacterEntity* character);
     void InitialiazeDetailEntities();
     void FreeDetailEntities();
+    // Moves the detail entities that left the window around the camera to
+    // its other side and gives them the vegetation map's model there.
+    void UpdateDetailEntities();
+    // The visible detail entities, faded out towards the window's edge.
+    void DrawDetailEntities();
+    // The level tool's grid pointers: the model, and the cells of the
+    // selected rectangle or of the round brush.
+    void LoadLightPointers();
+    void DrawPointers();
+    void DrawPointersBrush(long size);
     void AlterLand(float x, float z, long amount);
     long CountSelectedEntities();
     void DeleteSelectedEntities();
@@ -167,6 +187,7 @@ public:
     D3DXVECTOR3 sunDirection{0.0f, 0.0f, 0.0f};
     QVTerrain* terrain = nullptr;
     int32_t terrainPageCount = 0;
+    TerrainPage terrainPages[kTerrainPages] = {};
     int32_t terrainPageSize = 0;
     QVTexture* pageTextures[512] = {};
     uint16_t shadowColour = 0xF7DE;
@@ -257,6 +278,20 @@ private:
     static long IsCharacter(const char* name);
     static long IsBSP(const char* name);
     void AllocateDetailEntities(long count);
+    void PlaceDetailEntity(DetailEntity& detail);
+    void FreeLightPointers();
+    void DrawPointerCell(long column, long row);
+    void FreeTerrainPages();
+    void StartLevelMusic();
+    // Moves the position by the world size towards the camera; true when it
+    // moved.
+    bool WrapNearCamera(D3DXVECTOR3& at) const;
+    void LoadCharacterPackage(const std::string& file);
+    QVCharacterEntity* MakeCharacterEntity(QVGameEntity* entity, const QVGameObject* object);
+    void PlaceCharacterEntity(QVGameEntity* entity, QVGameObject* object);
+    void AddCharacterInstance(QVGameEntity* entity, QVGameObject* object, D3DXVECTOR3 ground,
+                              D3DXVECTOR3 where);
+    void AnimateCharacter(QVCharacterEntity* character, float elapsed);
     void GoToFolder(const char* folder);
     void DrawScene(float elapsed, bool entitiesOnly);
     void AdvanceLevelValues(float elapsed);

@@ -4,6 +4,7 @@
 #include "engine/core/QVEngine.h"
 #include "engine/core/audio/QVSound.h"
 #include "engine/core/audio/QVSoundFile.h"
+#include "engine/scene/QVCharacterEntity.h"
 #include "engine/scene/QVEntity.h"
 #include "engine/world/gameengine/QVWorldLists.h"
 
@@ -223,8 +224,14 @@ void QVGameEngine::MakeSound(QVGameEntity* entity, const std::string& sound, flo
     if (!playing) {
         return;
     }
-    if (QV.media.soundEngine.enable3D && entity->sceneEntity) {
-        playing->Attach(&entity->sceneEntity->transform.position, nullptr);
+    // The scene entity is kept as the attachment, so that its game entity
+    // lets go of the sound when it is deleted.
+    QVEntity* followed = entity->sceneEntity;
+    if (!followed && entity->characterEntity) {
+        followed = entity->characterEntity->MeshEntity(0);
+    }
+    if (QV.media.soundEngine.enable3D && followed) {
+        playing->Attach(&followed->transform.position, followed);
         playing->SetDistance(nearDistance, farDistance);
         playing->SetVolume(volume);
     }

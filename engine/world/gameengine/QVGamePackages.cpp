@@ -133,7 +133,7 @@ void QVGameEngine::LoadPackage(const std::string& file) {
         }
     }
     if (Extension(file) == ".CHR") {
-        QV.LogMessage(QV_LOG_ERROR, "Package %s: character types are not loaded yet", file.c_str());
+        LoadCharacterPackage(file);
     }
 }
 
@@ -339,6 +339,21 @@ void QVGameEngine::LoadIconFile(QVGameObject* object) {
         }
     }
     QV.SetD3DPipeline(pipeline);
+}
+
+void QVGameEngine::LoadShadowMeshFile(QVGameObject* object) {
+    if (!object || !object->shadowFile[0]) {
+        return;
+    }
+    QV.DeleteResource(object->shadowMesh);
+    const int32_t pipeline = QV.settings.pipelineMode;
+    QV.SetD3DPipeline(1);
+    object->shadowMesh = QV.LoadQVO(object->shadowFile, 0);
+    QV.SetD3DPipeline(pipeline);
+    if (!object->shadowMesh) {
+        QV.LogMessage(QV_LOG_WARNING, "Object %s: cannot load shadow model %s",
+                      object->name.c_str(), object->shadowFile);
+    }
 }
 
 } // namespace Quorvane

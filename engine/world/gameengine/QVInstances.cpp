@@ -2,6 +2,7 @@
 // per-frame update, and the wrap of positions around the camera.
 #include "engine/core/QVEngine.h"
 #include "engine/scene/QVCamera.h"
+#include "engine/scene/QVCharacterEntity.h"
 #include "engine/scene/QVEntity.h"
 #include "engine/scene/QVObject.h"
 #include "engine/world/gameengine/QVLevelReader.h"
@@ -53,8 +54,10 @@ QVGameEntity* QVGameEngine::AddInstance(QVGameObject* object, D3DXVECTOR3* where
     entity->name = object->name + std::to_string(entity->uniqueNumber);
     const bool grounded = terrain && entity->physicsMode != 0;
     const float h = grounded ? terrain->GetHeight(where->x, where->z) : where->y;
-    if (object->flags & (kObjectCharacter | kObjectBsp)) {
-        QV.LogMessage(QV_LOG_ERROR, "AddInstance %s: characters and BSP levels are not placed yet",
+    if (object->flags & kObjectCharacter) {
+        AddCharacterInstance(entity, object, D3DXVECTOR3(where->x, h, where->z), *where);
+    } else if (object->flags & kObjectBsp) {
+        QV.LogMessage(QV_LOG_ERROR, "AddInstance %s: BSP levels are not placed yet",
                       object->name.c_str());
     } else if (QVObject* shown =
                    object->lodObjects[0] ? object->lodObjects[0] : object->iconSprite) {
@@ -111,6 +114,9 @@ void QVGameEngine::UpdateEntities(float elapsed) {
         if (entity->physicsMode == 4) {
             entity->Physics_FloatWave();
         }
+        if (QVCharacterEntity* character = entity->characterEntity) {
+            AnimateCharacter(character, elapsed);
+        }
         QVEntity* drawn = entity->sceneEntity;
         if (drawn && entity->deltaRotation != D3DXVECTOR3(0.0f, 0.0f, 0.0f)) {
             drawn->Rotate(entity->deltaRotation * elapsed);
@@ -132,12 +138,11 @@ void QVGameEngine::UpdateEntities(float elapsed) {
     }
 }
 
-void QVGameEngine::EntityCoordinateFix(QVEntity* entity) {
+bool QVGameEngine::WrapNearCamera(D3DXVECTOR3& at) const {
     const QVCamera* camera = QV.activeCamera;
-    if (!entity || !terrain || projectSettings.settings.noWrap || !camera) {
-        return;
+    if (!terrain || projectSettings.settings.noWrap || !camera) {
+        return false;
     }
-    D3DXVECTOR3 at = entity->transform.position;
     const float w = worldExtent;
     const int32_t h = worldExtentInt;
     const int32_t dx = ClampedRound(at.x - camera->position.x);
@@ -151,7 +156,15 @@ void QVGameEngine::EntityCoordinateFix(QVEntity* entity) {
         at.z += dz >= h ? -w : w;
         moved = true;
     }
-    if (moved) {
+    return moved;
+}
+
+void QVGameEngine::EntityCoordinateFix(QVEntity* entity) {
+    if (!entity) {
+        return;
+    }
+    D3DXVECTOR3 at = entity->transform.position;
+    if (WrapNearCamera(at)) {
         entity->SetPosition(at);
         entity->flags |= kElementChanged;
     }

@@ -132,6 +132,25 @@ void QVGameEngine::LoadLevel(const std::string& level) {
     if (!editorMode) {
         QV.fileSystem.CloseLibrary();
     }
+    StartLevelMusic();
+    QV.particleEngine.AllocParticles(maxParticles);
+    QV.particleEngine.AllocEmitters(maxEmitters);
+}
+
+// Mode 1 plays a track of the compact disc; mode 3 leaves the music files'
+// folder current for the host's player.
+void QVGameEngine::StartLevelMusic() {
+    const QV_GameEngineSettings& s = projectSettings.settings;
+    if (s.musicMode == 3) {
+        QV.fileSystem.GoStartPath();
+        QV.fileSystem.ChangeDir("music");
+    } else if (s.musicMode == 1) {
+        QVCDMusic& cd = QV.media.cdMusic;
+        cd.Initialize();
+        cd.Play(s.musicTrack);
+        cd.volume = 0.5f;
+        QV.media.mixer.SetCDVolume(0.5f);
+    }
 }
 
 void QVGameEngine::LoadTerrain() {
@@ -191,8 +210,13 @@ void QVGameEngine::LoadObjects() {
 }
 
 void QVGameEngine::PlaceObjectEntity(QVGameEntity* entity, QVGameObject* object) {
-    if (object->flags & (kObjectCharacter | kObjectBsp)) {
-        QV.LogMessage(QV_LOG_ERROR, "Entity %s: characters and BSP levels are not placed yet",
+    if (object->flags & kObjectCharacter) {
+        PlaceCharacterEntity(entity, object);
+        entity->GetQuadTreeNode(false);
+        return;
+    }
+    if (object->flags & kObjectBsp) {
+        QV.LogMessage(QV_LOG_ERROR, "Entity %s: BSP levels are not placed yet",
                       entity->name.c_str());
         return;
     }
@@ -225,10 +249,18 @@ void QVGameEngine::FreeLevel() {
     currentEntity = nullptr;
     currentObject = nullptr;
     FreeDetailEntities();
+    FreeTerrainPages();
     FreeQuadTree();
     QV.DeleteAllResource(QV_RESOURCE_TERRAIN);
     terrain = nullptr;
+    QVCDMusic& cd = QV.media.cdMusic;
+    if (cd.playing) {
+        cd.Stop();
+        cd.Close();
+    }
     FreeEnvironment();
+    QV.particleEngine.FreeParticles();
+    QV.particleEngine.FreeEmitters();
     for (const int32_t kind : {3, 4, 6, 7}) {
         QV.DeleteAllResource(static_cast<QV_RESOURCE_TYPE>(kind));
     }

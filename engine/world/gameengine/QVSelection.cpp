@@ -1,6 +1,7 @@
 // The level tool's operations on selected entities.
 #include "engine/core/QVEngine.h"
 #include "engine/core/QVMatrixMath.h"
+#include "engine/scene/QVCharacterEntity.h"
 #include "engine/scene/QVEntity.h"
 #include "engine/world/gameengine/QVWorldLists.h"
 
@@ -24,7 +25,10 @@ bool Placed(const QVGameEntity* e) {
 // Places the drawn element at the entity's position, applies the physics
 // mode and takes the result back.
 void Replace(QVGameEntity* e) {
-    if (QVEntity* drawn = e->sceneEntity) {
+    if (QVCharacterEntity* character = e->characterEntity) {
+        character->SetPosition(e->position);
+        e->AdjustPhysics();
+    } else if (QVEntity* drawn = e->sceneEntity) {
         drawn->SetPosition(e->position);
         e->AdjustPhysics();
         e->position = drawn->transform.position;
@@ -123,7 +127,13 @@ void QVGameEngine::DuplicateSelectedEntities() {
         std::copy(std::begin(source->eventName), std::end(source->eventName), copy->eventName);
         copy->variableStorage = source->variableStorage;
         Select(copy, true);
-        if (QVEntity* drawn = copy->sceneEntity) {
+        if (QVCharacterEntity* character = copy->characterEntity) {
+            character->InitiateMotion(0, 0, 1, 1.0f);
+            character->Animate(1.0f);
+            character->SetRotation(copy->rotation);
+            character->SetPosition(copy->position);
+            character->SetScale(copy->scale);
+        } else if (QVEntity* drawn = copy->sceneEntity) {
             drawn->SetPosition(copy->position);
             drawn->SetRotation(copy->rotation);
             drawn->SetScale(copy->scale);
@@ -165,7 +175,9 @@ void QVGameEngine::RotateSelectedEntities(D3DXVECTOR3 degrees) {
         D3DXVECTOR3 turned;
         D3DXVec3TransformCoord(&turned, &offset, &turn);
         e->position = centre + turned;
-        if (QVEntity* drawn = e->sceneEntity) {
+        if (QVCharacterEntity* character = e->characterEntity) {
+            character->Rotate(degrees);
+        } else if (QVEntity* drawn = e->sceneEntity) {
             drawn->Rotate(degrees);
         }
         Replace(e);

@@ -1,110 +1,16 @@
 // Levels built in the test: the information read, the check, packages and
 // load/free cycles on the memory device.
-#include "engine/core/QVEngine.h"
-#include "engine/core/files/QVLibraryWriter.h"
-#include "engine/core/image/QVImage.h"
 #include "engine/world/gameengine/QVLevelCheck.h"
 #include "engine/world/gameengine/QVWorldLists.h"
 #include "engine/world/terrain/QVTerrain.h"
-#include "tests/engine/core/hub/HubFixture.h"
-#include "tests/support/TempDir.h"
+#include "tests/engine/world/gameengine/LevelFixture.h"
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
-using namespace Quorvane;
-
-// The bytes of a level information file, chunk by chunk.
-class LevelBytes {
-public:
-    LevelBytes() {
-        bytes_.assign(25, 'L');
-        bytes_[24] = '\n';
-        U32(1);
-        bytes_.resize(bytes_.size() + 32, 0);
-    }
-    LevelBytes& Chunk(uint16_t id, const std::string& payload) {
-        bytes_.push_back(static_cast<char>(id & 0xFF));
-        bytes_.push_back(static_cast<char>(id >> 8));
-        U32(static_cast<uint32_t>(payload.size()));
-        bytes_ += payload;
-        return *this;
-    }
-    static std::string Word(uint32_t v) {
-        std::string s;
-        for (int i = 0; i < 4; ++i) {
-            s.push_back(static_cast<char>(v >> (8 * i)));
-        }
-        return s;
-    }
-    static std::string Text(const std::string& t, size_t n) {
-        std::string s = t;
-        s.resize(n, '\0');
-        return s;
-    }
-    // Chunk 0x1017 with no detail types and the given check word.
-    static std::string Details(uint32_t check) {
-        std::string s = Word(0);
-        for (int t = 0; t < 16; ++t) {
-            s += Word(0) + Word(0) + std::string(2, '\0') + std::string(16 * 32, '\0');
-        }
-        return s + Word(0) + Word(0) + Word(0) + Text("", 128) + Word(check);
-    }
-    std::string End() { return Chunk(0xEEEE, "").bytes_; }
-
-private:
-    void U32(uint32_t v) { bytes_ += Word(v); }
-    std::string bytes_;
-};
-
-std::vector<uint8_t> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-class LevelTest : public HubTest {
-protected:
-    void SetUp() override {
-        HubTest::SetUp();
-        loads = 0;
-        QV.gameEngine.RegisterLevelLoadCallback([] { ++loads; });
-        QV.gameEngine.RegisterPackageFunction(Package);
-        folderPath = folder.path();
-    }
-    void TearDown() override {
-        QV.gameEngine.FreeLevel();
-        QV.gameEngine.projectSettings = QV_ProjectSettings{};
-        QV.gameEngine.RegisterPackageFunction(nullptr);
-        HubTest::TearDown();
-    }
-    static void Package(char* name) {
-        const std::string full = folderPath + "/" + name;
-        std::snprintf(name, 256, "%s", full.c_str());
-    }
-    // A level library of 8 x 8 height pixels with the given information.
-    std::string Library(const std::string& info, uint8_t heightPixel = 10,
-                        const std::vector<uint8_t>& vegetation = {}) {
-        std::vector<uint8_t> pixels(8 * 8 * 4, heightPixel);
-        const std::string tga = folder.path() + "/height.tga";
-        QVImage::SaveTGA(tga.c_str(), false, pixels.data(), 8, 8);
-        QVLibraryWriter writer;
-        writer.Add("terrain.lvl", std::vector<uint8_t>(info.begin(), info.end()));
-        writer.Add("height.tga", ReadAll(tga));
-        if (!vegetation.empty()) {
-            writer.Add("vegmap.tga", vegetation);
-        }
-        const std::string path = folder.path() + "/level.lvl";
-        writer.Save(path);
-        return path;
-    }
-    static inline int loads = 0;
-    static inline std::string folderPath;
-    TempDir folder;
-};
+using namespace leveltest;
 
 TEST_F(LevelTest, InformationStopsAfterTheDetailChunkAndGivesTheWorldSize) {
     const std::string info = LevelBytes()
