@@ -63,6 +63,9 @@ public:
     // 128 x 128 red-green-blue texels each.
     std::vector<uint8_t> lightmaps;
     int32_t lightmapCount = 0;
+    // Per texture its shader-table entry, or -7 for none; filled when the
+    // level is loaded.
+    std::vector<int32_t> textureShaders;
 
 private:
     template <class T> static const T* View(const std::vector<T>& lump, long* n) {

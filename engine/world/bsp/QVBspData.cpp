@@ -118,6 +118,7 @@ void QVBsp::Clear() {
     visibility.clear();
     lightmaps.clear();
     lightmapCount = 0;
+    textureShaders.clear();
 }
 
 const uint8_t* QVBsp::GetVis(long* n) const {

@@ -95,6 +95,46 @@ inline Lumps BoxRoom() {
     return l;
 }
 
+// An axis-aligned brush in level axes (z up) with its surface flags.
+struct Block {
+    float mins[3];
+    float maxs[3];
+    int32_t surfaceFlags = 0;
+};
+
+// A level of brushes under one node whose first leaf lists them all; each
+// brush has a texture of its own carrying its surface flags.
+inline void AddBlocks(QVBsp& level, const std::vector<Block>& blocks) {
+    level.nodes = {{0, {-1, -2}, {-4096, -4096, -4096}, {4096, 4096, 4096}}};
+    level.leaves = {{0,
+                     0,
+                     {-4096, -4096, -4096},
+                     {4096, 4096, 4096},
+                     0,
+                     0,
+                     0,
+                     static_cast<int32_t>(blocks.size())},
+                    {1, 0, {0, 0, 0}, {0, 0, 0}, 0, 0, 0, 0}};
+    for (const Block& b : blocks) {
+        const int32_t brush = static_cast<int32_t>(level.brushes.size());
+        BSPtexture_t texture{};
+        std::strcpy(texture.name, "textures/base/block");
+        texture.flags = b.surfaceFlags;
+        level.textures.push_back(texture);
+        level.brushes.push_back({static_cast<int32_t>(level.brushSides.size()), 6, brush});
+        level.leafBrushes.push_back(brush);
+        for (int axis = 0; axis < 3; ++axis) {
+            for (float sign : {1.0f, -1.0f}) {
+                BSPplane_t plane{};
+                plane.normal[axis] = sign;
+                plane.distance = sign > 0 ? b.maxs[axis] : -b.mins[axis];
+                level.brushSides.push_back({static_cast<int32_t>(level.planes.size()), brush});
+                level.planes.push_back(plane);
+            }
+        }
+    }
+}
+
 inline bool Read46(QVBsp& level, const std::string& image) {
     return level.ReadVersion46(reinterpret_cast<const uint8_t*>(image.data()), image.size());
 }
