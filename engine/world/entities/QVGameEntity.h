@@ -162,6 +162,9 @@ private:
     bool MeetCylinder(QVGameEntity* other, D3DXVECTOR3* delta, long* result);
     // The move through the gathered mesh triangles: slid or traced.
     long MeetMeshes(QVGameEntity* lastCollider, D3DXVECTOR3* delta);
+    // The move through the brushes of another entity's BSP level; 0 when it
+    // came to rest on a floor.
+    long MeetBsp(QVGameEntity* other, D3DXVECTOR3* delta);
     QV_ENTITY_CELL* cell_ = nullptr;
 };
 

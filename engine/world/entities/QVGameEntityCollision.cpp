@@ -1,9 +1,11 @@
 // The colliding move of a game entity: the other entities near it are met
-// through their collision cylinders, or through their mesh triangles when
-// their object carries an oct-tree. Sliders (flag 0x0800) deflect along what
-// they meet; everything else stops at the first contact.
+// through their collision cylinders, through their mesh triangles when their
+// object carries an oct-tree, or through the brushes of their BSP level.
+// Sliders (flag 0x0800) deflect along what they meet; everything else stops
+// at the first contact.
 #include "engine/core/QVEngine.h"
 #include "engine/scene/QVObject.h"
+#include "engine/world/bsp/QVBspEntity.h"
 #include "engine/world/entities/QVGameEntity.h"
 #include "engine/world/entities/QVGameObject.h"
 #include "engine/world/gameengine/QVQuadTreeNode.h"
@@ -14,7 +16,7 @@
 namespace Quorvane {
 namespace {
 
-constexpr int32_t kBspCandidates = 512;
+constexpr size_t kBspCandidates = 512;
 
 bool Reports(const QVGameObject* object) {
     return object && (object->handlerFlags & (QV_HANDLER_COLLIDE | QV_HANDLER_HITINFO)) != 0;
@@ -83,12 +85,14 @@ long QVGameEntity::CollisionCheck(float* dx, float* dy, float* dz) {
         D3DXVECTOR3(cylinder.radius, cylinder.top - cylinder.bottom, cylinder.radius));
     collision.ClearColliders();
     int32_t colliders = 0;
-    int32_t bspCandidates = 0;
+    std::vector<QVGameEntity*> bspCandidates;
     QVGameEntity* lastCollider = nullptr;
     for (QVGameEntity* other : Candidates(listingNode)) {
         const bool solid = (other->flags & QV_GE_NO_COLLISION) == 0;
         if ((other->IsBSP() && other->bspEntity) || other->collisionBspEntity) {
-            bspCandidates += bspCandidates < kBspCandidates ? 1 : 0;
+            if (bspCandidates.size() < kBspCandidates) {
+                bspCandidates.push_back(other);
+            }
         } else if (other->IsOctTree() && solid && other != this) {
             other->CoordinateFix();
             collision.AddEntityToColliders(other->sceneEntity, &position, &delta);
@@ -101,8 +105,10 @@ long QVGameEntity::CollisionCheck(float* dx, float* dy, float* dz) {
     if (colliders > 0) {
         result = MeetMeshes(lastCollider, &delta);
     }
-    if (bspCandidates > 0) {
-        QV.LogMessage(QV_LOG_ERROR, "CollisionCheck: BSP collision is not available yet");
+    for (QVGameEntity* other : bspCandidates) {
+        if (other != this) {
+            result &= MeetBsp(other, &delta);
+        }
     }
     *dx = delta.x;
     *dy = delta.y;
@@ -126,6 +132,29 @@ long QVGameEntity::MeetMeshes(QVGameEntity* lastCollider, D3DXVECTOR3* delta) {
     D3DXVECTOR3 normal;
     if (collision.TraceCheck(&at, delta, &normal)) {
         ReportHit(this, lastCollider, OM_HITINFO{1, 0.0f, normal, at}, false);
+        *delta = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    }
+    return 1;
+}
+
+long QVGameEntity::MeetBsp(QVGameEntity* other, D3DXVECTOR3* delta) {
+    other->CoordinateFix();
+    auto* level = static_cast<QVBspEntity*>(other->collisionBspEntity ? other->collisionBspEntity
+                                                                      : other->bspEntity);
+    D3DXVECTOR3 start = position;
+    D3DXVECTOR3 end = position + *delta;
+    if (flags & QV_GE_SLIDE) {
+        const long moved =
+            level->CollisionCheck(&start, &end, boxExtent, QV.gameEngine.collisionRange);
+        *delta = end - start;
+        if (moved == 0) {
+            groundEntity = other;
+        }
+        return moved;
+    }
+    D3DXVECTOR3 normal;
+    if (level->TraceCheck(&start, &end, QV.gameEngine.unitBox, &normal) != 0) {
+        ReportHit(this, other, OM_HITINFO{1, 0.0f, normal, end}, false);
         *delta = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
     }
     return 1;

@@ -3,9 +3,13 @@
 // reports to the objects' collide handlers.
 #include "engine/core/QVEngine.h"
 #include "engine/scene/QVObject.h"
+#include "engine/world/bsp/QVBsp.h"
+#include "engine/world/bsp/QVBspEngine.h"
+#include "engine/world/bsp/QVBspEntity.h"
 #include "engine/world/collision/QVOctTree.h"
 #include "engine/world/entities/QVGameEntity.h"
 #include "engine/world/entities/QVGameObject.h"
+#include "tests/engine/world/bsp/BspFixture.h"
 #include "tests/engine/world/collision/SoupFixture.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +99,24 @@ TEST_F(EntityCollisionTest, MeshesStopSlidersOnTheirFloorAndHoldNonSlidersBack) 
     ASSERT_EQ(gHits.size(), 1u);
     EXPECT_EQ(gHits[0].type, 1);
     EXPECT_NEAR(gHits[0].position.y, 20.0f, 1e-3f);
+}
+
+TEST_F(EntityCollisionTest, BspLevelsStopSlidersOnTheirFloorAndHoldNonSlidersBack) {
+    QVBsp level;
+    bsptest::AddBlocks(level, {{{-64, -64, -16}, {64, 64, 0}}, {{64, -64, -16}, {80, 64, 128}}});
+    QVBspEntity* room = BspEngine().CreateEntity("room", &level);
+    QVGameEntity* owner = Place(Object("Room", 0), {0, 0, 0});
+    owner->collisionBspEntity = room;
+    QVGameEntity* slider = Place(Object("Slider", QV_GE_SLIDE), {0, 50, 0});
+    EXPECT_FALSE(slider->Move(D3DXVECTOR3(0, -100, 0), true));
+    EXPECT_NEAR(slider->position.y, 0.01f, 1e-3f);
+    EXPECT_EQ(slider->groundEntity, owner);
+
+    QVGameEntity* stone = Place(Object("Stone", 0), {0, 50, 0});
+    EXPECT_TRUE(stone->Move(D3DXVECTOR3(100, 0, 0), true));
+    EXPECT_EQ(stone->position, D3DXVECTOR3(0, 50, 0)) << "the wall stops it whole";
+    owner->collisionBspEntity = nullptr;
+    QV.DeleteResource(room);
 }
 
 } // namespace

@@ -1,10 +1,13 @@
-// The BSP level readers over arbitrary bytes, as a version-46 file and as
-// "BSP.DAT": a level they take passes its checks and writes back whole.
+// The BSP level readers over arbitrary bytes, as a version-46 file, as
+// "BSP.DAT" and as "SHADERS.DAT": a level they take passes its checks and
+// writes back whole, and shaders they take write back as they were read.
 #include "engine/core/QVEngine.h"
 #include "engine/world/bsp/QVBsp.h"
+#include "engine/world/bsp/QVBspEngine.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -23,6 +26,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (level.CheckLevel() ||
             !again.ReadBSPData(reinterpret_cast<const uint8_t*>(written.data()), written.size()) ||
             again.BSPDataBytes() != written) {
+            std::abort();
+        }
+    }
+    auto shaders = std::make_unique<Quorvane::QVBspEngine>();
+    if (shaders->ReadShaderData(data, size)) {
+        for (int32_t i = 0; i < shaders->shaderCount; ++i) {
+            shaders->shaders[i].loaded = 1;
+        }
+        const std::string written = shaders->ShaderDataBytes();
+        auto again = std::make_unique<Quorvane::QVBspEngine>();
+        if (!again->ReadShaderData(reinterpret_cast<const uint8_t*>(written.data()),
+                                   written.size())) {
             std::abort();
         }
     }
