@@ -29,6 +29,16 @@ public:
     // The name of the first check the level fails, or null when it is sound.
     const char* CheckLevel() const;
     void Clear();
+    // The texture of every BSP texture found (shader map or image beside
+    // the level) and copied into "leveltex"; textureShaders filled.
+    void ConvertTextures();
+    // Every lightmap brightened by the BSP engine's lightmap scale, saved as
+    // "<id>lm<n>.tga" and put into the current library.
+    void ConvertLightmaps();
+    // A 128 x 128 top-left TGA of the lightmap's texels, each value
+    // multiplied by scale (at most 255), blue first; the texels are
+    // converted in place.
+    static void SaveLightmap(const std::string& fileName, uint8_t* lightmap, long scale);
 
     // Lump views with their record counts.
     const BSPplane_t* GetPlanes(long* n) const { return View(planes, n); }

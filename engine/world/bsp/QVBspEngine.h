@@ -29,6 +29,14 @@ public:
     void Initialize(long capacity, long maxIndices);
     // Frees the visible-face list and the shader table.
     void Close();
+    // Turns a compiled version-46 level in the current folder (the start
+    // path), with the shader scripts in "scripts" and the textures beside
+    // it, into a project library holding "BSP.DAT", "SHADERS.DAT", the
+    // lightmaps and the level's object script; the textures it uses are
+    // copied into "leveltex". Null when the file cannot be read or is
+    // refused, or the identifier is longer than 3 characters.
+    QVBsp* Convert(const std::string& bspFile, const std::string& libraryName,
+                   const std::string& id);
     // A placed level; null when the resource cannot be made.
     QVBspEntity* CreateEntity(const std::string& name, QVBsp* level);
 
@@ -53,6 +61,18 @@ public:
     long FindConvertShader(const char* name);
     // Reads the entry's block from its script into a new definition.
     void ParseShader(long entry);
+    // The entry's maps searched for in their folders and copied into
+    // "leveltex".
+    void ConvertShaderMaps(long entry);
+    // In the current folder: a ".tga", then a ".jpg" of exactly that name,
+    // then one beginning with all but its last two characters; empty when
+    // none is there.
+    static void SearchForTexture(const std::string& name, std::string& found);
+    // Copies the file (current folder) into "leveltex" below the start path
+    // unless it is there already.
+    static void CopyTexture(const char* file);
+    // The library's object script "<base name>.vd", put into the library.
+    void WriteVendraskInfo(const char* libraryName);
     static long GetNumTextures(const char* line);
     static void GetAnimTex(long n, const char* line, char* out, size_t outSize);
     static int32_t GetGLOp(const char* name);
