@@ -20,6 +20,10 @@ public:
     // Takes the lumps of a version-46 file image; false (ERROR logged) when
     // the version is not 46, a lump lies outside the image or a check fails.
     bool ReadVersion46(const uint8_t* image, size_t size);
+    // The level data from its project library ("BSP.DAT" and, when there,
+    // "SHADERS.DAT"); false, the level left empty, when it is missing or
+    // refused.
+    bool Load(const std::string& libraryName);
     // "BSP.DAT": false when the file cannot be made.
     bool WriteBSPData(const std::string& fileName) const;
     std::string BSPDataBytes() const;
@@ -83,5 +87,10 @@ private:
         return lump.data();
     }
 };
+
+class QVGameObject;
+// A package's level: a BSP resource loaded from the package, made the
+// object's level.
+void LoadPackageBsp(QVGameObject* object, const std::string& package);
 
 } // namespace Quorvane

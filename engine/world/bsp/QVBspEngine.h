@@ -59,6 +59,9 @@ public:
     // The entry of exactly that name, parsed from its script (in "scripts"
     // below the start path) on first use; -1 when there is none.
     long FindConvertShader(const char* name);
+    // The entry of exactly that name, marked as used by the level; -1 when
+    // there is none.
+    long FindShader(const char* name);
     // Reads the entry's block from its script into a new definition.
     void ParseShader(long entry);
     // The entry's maps searched for in their folders and copied into

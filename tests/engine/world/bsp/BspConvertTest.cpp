@@ -4,6 +4,7 @@
 #include "engine/core/files/QVFile.h"
 #include "engine/world/bsp/QVBsp.h"
 #include "engine/world/bsp/QVBspEngine.h"
+#include "engine/world/entities/QVGameObject.h"
 #include "tests/engine/world/bsp/BspFixture.h"
 #include "tests/support/TempDir.h"
 
@@ -100,6 +101,21 @@ TEST_F(BspConvertTest, TheLibraryHoldsTheLevelItsShadersLightmapsAndObjectScript
     EXPECT_EQ(table->shaderCount, 1);
     EXPECT_STREQ(table->shaders[0].def->passes[0].maps[0], "textures/base/glowmap");
     EXPECT_NE(Entry("ROOM.VD").find("LODMESH1: room.lib\n"), std::string::npos);
+}
+
+TEST_F(BspConvertTest, TheLibraryLoadsBackAsAPackagesLevel) {
+    WriteRoom(46);
+    ASSERT_NE(Convert("abc"), nullptr);
+    BspEngine().Initialize(1024, 65535);
+    QV.gameEngine.LoadPackage("room.lib");
+    ASSERT_NE(QV.gameEngine.currentObject, nullptr);
+    const auto* level = static_cast<const QVBsp*>(QV.gameEngine.currentObject->levelResource);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->type, QV_RESOURCE_BSP);
+    EXPECT_EQ(level->faces.size(), 1u);
+    EXPECT_EQ(level->textureShaders, (std::vector<int32_t>{-7, 0}));
+    EXPECT_STREQ(BspEngine().shaders[0].name, "textures/base/glow");
+    QV.gameEngine.FreeLevel();
 }
 
 TEST_F(BspConvertTest, OtherVersionsAndLongIdentifiersAreRefused) {
