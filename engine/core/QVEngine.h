@@ -36,6 +36,7 @@
 #include "engine/scene/QVParticleEngine.h"
 #include "engine/scene/QVSelectionTest.h"
 #include "engine/scene/QVShapeBuilder.h"
+#include "engine/world/collision/QVCollision.h"
 #include "engine/world/gameengine/QVGameEngine.h"
 #include "platform/d3dx9/D3DXMath.h"
 #include "platform/win32/WinTypes.h"
@@ -615,6 +616,8 @@ public:
     // queued for the alpha pass, its end-render function runs after the alpha
     // pass and before the scene ends.
     QVGameEngine gameEngine;
+    // The swept-ellipsoid collision of moving entities against mesh triangles.
+    QVCollision collision;
     // High-dynamic-range post-processing for hosts that switch it on.
     QVHighDynamicRange hdr;
     int32_t refCount = 0;

@@ -13,6 +13,8 @@
 #include "engine/scene/QVEntity.h"
 #include "engine/scene/QVInstanceBuffer.h"
 #include "engine/scene/QVObject.h"
+#include "engine/world/bsp/QVBsp.h"
+#include "engine/world/bsp/QVBspEntity.h"
 #include "engine/world/entities/QVGameEntity.h"
 #include "engine/world/terrain/QVTerrain.h"
 
@@ -76,6 +78,10 @@ QVEngineResource* Construct(QV_RESOURCE_TYPE kind) {
         return new QVInstanceBuffer;
     case QV_RESOURCE_XFONT:
         return new QVXFont;
+    case QV_RESOURCE_BSP:
+        return new QVBsp;
+    case QV_RESOURCE_BSPENTITY:
+        return new QVBspEntity;
     default:
         return nullptr;
     }

@@ -100,6 +100,7 @@ void VertexNormals(QVSegment* s) {
 } // namespace
 
 QVObject::~QVObject() {
+    FreeCollisionData();
     FreeD3DPipelineData();
 }
 

@@ -22,6 +22,7 @@ namespace Quorvane {
 
 class QVPolytope;
 class QVRay;
+struct QV_COLLISION_DATA;
 
 // The conversion's working vertex: one corner of a face as it goes into a
 // Direct3D buffer, with the palette slots of its first four bones.
@@ -121,6 +122,17 @@ public:
     // Reorders every buffer for the vertex cache.
     void Optimize();
 
+    // Mesh collision data: the faces of every segment as one triangle soup
+    // with an oct-tree over it, built here or read from an ".OCT" file.
+    void CreateCollisionData(long minimumFaces, float minimumSize);
+    // Nothing is written without collision data or when the file cannot be
+    // made.
+    void SaveOctTree(const std::string& fileName) const;
+    // Replaces the collision data with the file's; a missing file changes
+    // nothing, a malformed one (logged) leaves none.
+    void LoadOctTree(const std::string& fileName);
+    void FreeCollisionData();
+
     std::vector<std::unique_ptr<QVSegment>> segments;
     QVBoundingBox boundingBox;
     QVBoundingSphere boundingSphere;
@@ -128,6 +140,7 @@ public:
     // -1 without keyframe animation; entities of an object with 0 or more
     // build their keyframe poses when they are made.
     int32_t animationLength = -1;
+    QV_COLLISION_DATA* collisionData = nullptr;
 
 private:
     // What one segment's conversion works on.

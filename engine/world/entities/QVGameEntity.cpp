@@ -7,6 +7,7 @@
 #include "engine/scene/QVObject.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace Quorvane {
@@ -101,20 +102,23 @@ QVEntity* QVGameEntity::DrawnEntity() const {
 }
 
 bool QVGameEntity::Move(D3DXVECTOR3 delta, bool collide) {
+    bool result = true;
     if (collide && !IsBSP()) {
-        // The colliding move builds its cylinder and box; the sweep against
-        // other entities comes with the entity collision check.
         cylinder.centre = position;
         const float r = cylinder.radius;
         const float extent[6] = {-r, -r, cylinder.bottom, r, r, cylinder.top};
         std::copy(std::begin(extent), std::end(extent), boxExtent);
+        result = CollisionCheck(&delta.x, &delta.y, &delta.z) != 0;
+        if (result && std::fabs(slideVelocity.y) > 1.0f) {
+            groundEntity = nullptr;
+        }
     }
     if (QVRenderElement* element = Element()) {
         element->Move(delta);
         AdjustPhysics();
     }
     GetQuadTreeNode(false);
-    return true;
+    return result;
 }
 
 void QVGameEntity::SetPosition(D3DXVECTOR3 where) {
@@ -210,9 +214,8 @@ void QVGameEntity::SetStringVariable(const std::string& variable, const std::str
     }
 }
 
-// Oct-tree collision data is not read yet, so no object carries it.
 bool QVGameEntity::IsOctTree() const {
-    return false;
+    return object && object->lodObjects[0] && object->lodObjects[0]->collisionData;
 }
 
 bool QVGameEntity::NodeWasVisible() const {

@@ -71,8 +71,9 @@ public:
     // removes the entity by.
     void Destroy();
     void SwitchLOD(float distance);
-    // Moves by delta; false only when a collision check found the entity
-    // supported (no check runs yet, so true).
+    // Moves by delta, with collide first checking the move against the
+    // entities near it (which may shorten, deflect or cancel it); false when
+    // that check found the entity supported.
     bool Move(D3DXVECTOR3 delta, bool collide);
     void SetPosition(D3DXVECTOR3 position);
     void Rotate(D3DXVECTOR3 degrees);
@@ -164,6 +165,15 @@ private:
     void SetElementMatrix(float yaw, const D3DXMATRIX& rotationMatrix);
     void UnlinkFromNode();
     void LinkToNode(QV_QUADTREE_NODE* node);
+    // Changes the delta in place; 0 when the move ended supported.
+    long CollisionCheck(float* dx, float* dy, float* dz);
+    // The move against another entity's cylinder; true when it was hit.
+    bool MeetCylinder(QVGameEntity* other, D3DXVECTOR3* delta, long* result);
+    // The move through the gathered mesh triangles: slid or traced.
+    long MeetMeshes(QVGameEntity* lastCollider, D3DXVECTOR3* delta);
+    // The move through the brushes of another entity's BSP level; 0 when it
+    // came to rest on a floor.
+    long MeetBsp(QVGameEntity* other, D3DXVECTOR3* delta);
     QV_ENTITY_CELL* cell_ = nullptr;
 };
 

@@ -79,17 +79,16 @@ long QVGameObject::FindToken(const char* variable) const {
     return -1;
 }
 
-// Oct-tree collision data comes with the mesh collision library; until then
-// a ".OCT" file is reported and the object has no collision data.
+// A collision file named ".OCT" or ".oct" gives LOD mesh 0 its oct-tree;
+// other collision names are BSP objects, linked by the package loader.
 void QVGameObject::LoadCollisionData() {
     const size_t length = strnlen(collisionFile, sizeof(collisionFile));
-    if (length < 4) {
+    if (length < 4 || !lodObjects[0]) {
         return;
     }
     const char* extension = collisionFile + length - 4;
     if (std::strcmp(extension, ".OCT") == 0 || std::strcmp(extension, ".oct") == 0) {
-        QV.LogMessage(QV_LOG_ERROR, "Collision file %s: oct-tree collision data is not read yet",
-                      collisionFile);
+        lodObjects[0]->LoadOctTree(std::string(collisionFile, length));
     }
 }
 

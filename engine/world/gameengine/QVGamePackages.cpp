@@ -7,6 +7,7 @@
 #include "engine/render/Rendering/QV_Texture.h"
 #include "engine/scene/QVEntity.h"
 #include "engine/scene/QVObject.h"
+#include "engine/world/bsp/QVBsp.h"
 #include "engine/world/gameengine/QVWorldLists.h"
 
 #include <algorithm>
@@ -122,8 +123,8 @@ void QVGameEngine::LoadPackage(const std::string& file) {
         }
     }
     QV.fileSystem.CloseLibrary();
-    if (holdsBsp && scripts > 0) {
-        QV.LogMessage(QV_LOG_ERROR, "Package %s: BSP levels are not loaded yet", file.c_str());
+    if (holdsBsp && scripts > 0 && currentObject) {
+        LoadPackageBsp(currentObject, file);
     }
     for (QVGameObject* object : GameObjects()) {
         if (object->collisionFile[0]) {
