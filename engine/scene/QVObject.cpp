@@ -125,6 +125,19 @@ QVSegment* QVObject::GetSegment(int32_t index) const {
                                                   : nullptr;
 }
 
+QVMaterial* QVObject::FirstMaterial() const {
+    if (segments.empty()) {
+        return nullptr;
+    }
+    const QVSegment& segment = *segments.front();
+    for (int32_t f = 0; segment.faces && f < segment.faceCount; ++f) {
+        if (segment.faces[f].frontMaterial) {
+            return segment.faces[f].frontMaterial;
+        }
+    }
+    return nullptr;
+}
+
 QVSegment* QVObject::AddSegment(const std::string& segmentName) {
     auto segment = std::make_unique<QVSegment>();
     segment->name = segmentName;

@@ -62,6 +62,9 @@ public:
     int32_t GetNumVertices() const;
     // The segment at that position, or null.
     QVSegment* GetSegment(int32_t index) const;
+    // The front material of the first face of the first segment that has
+    // one; null when the first segment has none.
+    QVMaterial* FirstMaterial() const;
     // A new empty segment at the end; its index is its position.
     QVSegment* AddSegment(const std::string& segmentName);
     // The first segment of that name, compared without regard to case.

@@ -3,6 +3,14 @@
 // session its players and its lockstep.
 #pragma once
 
-struct MultiplayerSession {};
+// The local player's record in the session; the host may end a scenario for
+// every player.
+struct MultiplayerPlayer {
+    bool host = false;
+};
+
+struct MultiplayerSession {
+    MultiplayerPlayer* localPlayer = nullptr;
+};
 
 extern MultiplayerSession* MpSession;

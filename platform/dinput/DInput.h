@@ -103,6 +103,17 @@ constexpr DWORD DIGFFS_POWERON = 0x40;
 constexpr DWORD DIFEF_DEFAULT = 0x0;
 constexpr DWORD DIFEF_MODIFYIFNEEDED = 0x10;
 constexpr DWORD INFINITE = 0xFFFFFFFF;
+// Effect parameters: the direction's coordinates, the nominal full force,
+// no trigger button and the effect start flags.
+constexpr DWORD DIEFF_OBJECTIDS = 0x1;
+constexpr DWORD DIEFF_OBJECTOFFSETS = 0x2;
+constexpr DWORD DIEFF_CARTESIAN = 0x10;
+constexpr DWORD DIEFF_POLAR = 0x20;
+constexpr DWORD DIEFF_SPHERICAL = 0x40;
+constexpr DWORD DI_FFNOMINALMAX = 10000;
+constexpr DWORD DIEB_NOTRIGGER = 0xFFFFFFFF;
+constexpr DWORD DIES_SOLO = 0x1;
+constexpr DWORD DIES_NODOWNLOAD = 0x80000000;
 
 // Object type GUIDs.
 inline constexpr GUID GUID_XAxis = {
@@ -129,8 +140,22 @@ inline constexpr GUID GUID_SysMouse = {
     0x6F1D2B60, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 inline constexpr GUID GUID_SysKeyboard = {
     0x6F1D2B61, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
-inline constexpr GUID GUID_ConstantForce = {
-    0x13541C20, 0x8E33, 0x11D0, {0x9A, 0xD0, 0x00, 0xA0, 0xC9, 0xA0, 0x6E, 0x35}};
+// Effect kinds: the GUIDs differ only in their first word.
+constexpr GUID EffectGuid(DWORD first) {
+    return {first, 0x8E33, 0x11D0, {0x9A, 0xD0, 0x00, 0xA0, 0xC9, 0xA0, 0x6E, 0x35}};
+}
+inline constexpr GUID GUID_ConstantForce = EffectGuid(0x13541C20);
+inline constexpr GUID GUID_RampForce = EffectGuid(0x13541C21);
+inline constexpr GUID GUID_Square = EffectGuid(0x13541C22);
+inline constexpr GUID GUID_Sine = EffectGuid(0x13541C23);
+inline constexpr GUID GUID_Triangle = EffectGuid(0x13541C24);
+inline constexpr GUID GUID_SawtoothUp = EffectGuid(0x13541C25);
+inline constexpr GUID GUID_SawtoothDown = EffectGuid(0x13541C26);
+inline constexpr GUID GUID_Spring = EffectGuid(0x13541C27);
+inline constexpr GUID GUID_Damper = EffectGuid(0x13541C28);
+inline constexpr GUID GUID_Inertia = EffectGuid(0x13541C29);
+inline constexpr GUID GUID_Friction = EffectGuid(0x13541C2A);
+inline constexpr GUID GUID_CustomForce = EffectGuid(0x13541C2B);
 inline constexpr IID IID_IDirectInput8A = {
     0xBF798030, 0x483A, 0x4DA2, {0xAA, 0x99, 0x5D, 0x64, 0xED, 0x36, 0x97, 0x00}};
 
@@ -238,7 +263,40 @@ struct DIDEVICEOBJECTDATA {
     UINT_PTR uAppData;
 };
 
-struct DIENVELOPE;
+struct DIENVELOPE {
+    DWORD dwSize;
+    DWORD dwAttackLevel;
+    DWORD dwAttackTime;
+    DWORD dwFadeLevel;
+    DWORD dwFadeTime;
+};
+struct DICONSTANTFORCE {
+    LONG lMagnitude;
+};
+struct DIRAMPFORCE {
+    LONG lStart;
+    LONG lEnd;
+};
+struct DIPERIODIC {
+    DWORD dwMagnitude;
+    LONG lOffset;
+    DWORD dwPhase;
+    DWORD dwPeriod;
+};
+struct DICONDITION {
+    LONG lOffset;
+    LONG lPositiveCoefficient;
+    LONG lNegativeCoefficient;
+    DWORD dwPositiveSaturation;
+    DWORD dwNegativeSaturation;
+    LONG lDeadBand;
+};
+struct DICUSTOMFORCE {
+    DWORD cChannels;
+    DWORD dwSamplePeriod;
+    DWORD cSamples;
+    LONG* rglForceData;
+};
 struct DIEFFECT {
     DWORD dwSize;
     DWORD dwFlags;

@@ -60,11 +60,11 @@ void ApplyDeadZone(auto& axis, const DIPROPHEADER* header) {
 } // namespace
 
 JoystickDevice::JoystickDevice(DWORD devType, SDL_Joystick* joystick, SDL_Haptic* haptic)
-    : InputDevice(devType), joystick_(joystick), haptic_(haptic) {}
+    : InputDevice(devType), joystick_(joystick), haptic_(haptic),
+      actuator_(haptic ? std::make_shared<HapticActuator>(haptic) : nullptr) {}
 
+// The actuator closes when the last of its effects is released.
 JoystickDevice::~JoystickDevice() {
-    if (haptic_)
-        SDL_HapticClose(haptic_);
     SDL_JoystickClose(joystick_);
 }
 
@@ -186,9 +186,14 @@ HRESULT JoystickDevice::SetObjectProperty(DIPROPID property, const DIPROPHEADER*
 
 HRESULT JoystickDevice::CreateEffect(REFGUID effect, const DIEFFECT* parameters,
                                      IDirectInputEffect** out, IUnknown* outer) {
-    if (haptic_)
-        Log("DirectInput: effect parameters cannot be translated for SDL haptics");
-    return InputDevice::CreateEffect(effect, parameters, out, outer);
+    if (!out)
+        return DIERR_INVALIDPARAM;
+    *out = nullptr;
+    if (!actuator_ || outer)
+        return InputDevice::CreateEffect(effect, parameters, out, outer);
+    if (!parameters)
+        return DIERR_INVALIDPARAM;
+    return CreateHapticEffect(actuator_, effect, *parameters, out);
 }
 
 HRESULT JoystickDevice::SendForceFeedbackCommand(DWORD command) {
@@ -212,8 +217,12 @@ HRESULT JoystickDevice::GetForceFeedbackState(DWORD* state) {
         return InputDevice::GetForceFeedbackState(state);
     if (!state)
         return DIERR_INVALIDPARAM;
-    // No effect is ever downloaded through this layer.
-    *state = DIGFFS_EMPTY | DIGFFS_STOPPED | DIGFFS_POWERON;
+    *state = DIGFFS_POWERON | (actuator_->effects.empty() ? DIGFFS_EMPTY : 0);
+    const bool playing =
+        (SDL_HapticQuery(haptic_) & SDL_HAPTIC_STATUS) &&
+        std::any_of(actuator_->effects.begin(), actuator_->effects.end(),
+                    [&](int id) { return SDL_HapticGetEffectStatus(haptic_, id) == 1; });
+    *state |= playing ? 0 : DIGFFS_STOPPED;
     return DI_OK;
 }
 

@@ -1,12 +1,15 @@
 // A game controller seen through SDL's joystick layer: up to six axes, two
 // sliders, four hats as points of view and 128 buttons in a DIJOYSTATE2, with
 // per-axis ranges and dead zones. An actuator found by SDL's haptic layer
-// answers the device-wide force-feedback commands.
+// answers the device-wide force-feedback commands and plays the effects made
+// on the device.
 #pragma once
 
+#include "platform/dinput/HapticEffect.h"
 #include "platform/dinput/InputDevice.h"
 
 #include <array>
+#include <memory>
 
 struct _SDL_Joystick;
 struct _SDL_Haptic;
@@ -48,6 +51,7 @@ private:
 
     _SDL_Joystick* joystick_;
     _SDL_Haptic* haptic_;
+    std::shared_ptr<HapticActuator> actuator_;
     std::array<AxisSetting, kAxes> axes_{};
 };
 

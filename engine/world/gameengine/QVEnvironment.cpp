@@ -23,18 +23,8 @@ constexpr int32_t kReflectionSize = 512;
 constexpr float kProjectedScale = 0.45f;
 constexpr float kProjectedCentre = 0.5f;
 
-// The material of the first face of the first segment that has one.
 QVMaterial* FirstMaterial(const QVObject* object) {
-    if (!object || object->segments.empty()) {
-        return nullptr;
-    }
-    const QVSegment& segment = *object->segments.front();
-    for (int32_t f = 0; segment.faces && f < segment.faceCount; ++f) {
-        if (segment.faces[f].frontMaterial) {
-            return segment.faces[f].frontMaterial;
-        }
-    }
-    return nullptr;
+    return object ? object->FirstMaterial() : nullptr;
 }
 
 bool MaterialListed(const QVMaterial* material) {

@@ -13,6 +13,8 @@
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/log/SyncLog.h"
 #include "game/foundation/system/GameGlobals.h"
+#include "game/net/MpSession.h"
+#include "game/screens/ShowMessage.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/Path.h"
 
@@ -44,7 +46,7 @@ void GameApp::ShowLoadingText(const char* text, bool noLog) {
     std::string line = translated.starts_with("loading") ? "----------------" : "";
     line += translated;
     CutToRoom(line, kLoadingLineSize - 2);
-    overlayDepth = QV.activeCamera ? QV.activeCamera->nearClip + 1.0f : 1.0f;
+    overlayDepth = NearClipDepth();
     if (!quietLoading) {
         ActiveFrameServices().DrawLoadingFrame(overlayDepth, realTicks, 0, line);
         Sleep(10);
@@ -101,4 +103,14 @@ const char* GetLocalizedText(const std::string& id) {
 
 std::string GetSaveFolder(const GameApp&) {
     return ActiveFrameServices().CampaignOpen() ? CampaignFolder : SavedGamesFolder;
+}
+
+bool MpCanEndForAll() {
+    return MpSession && MpSession->localPlayer && MpSession->localPlayer->host;
+}
+
+void ShowMessageSinglePlayer(const char* text) {
+    if (text && !MpSession) {
+        ShowMessage(text);
+    }
 }

@@ -1,11 +1,16 @@
 #include "game/app/core/CommandQueue.h"
 
 #include "game/app/commands/CommandParser.h"
+#include "game/app/core/GameApp.h"
 #include "game/foundation/log/GameLog.h"
 
 namespace {
 
 CommandConsumers defaultConsumers;
+
+// "exit" and "deactivate" end the program.
+constexpr int32_t kExit = 79;
+constexpr int32_t kDeactivate = 186;
 
 void LogDeclined(const char* consumer, const GameCommand& command) {
     Log("Commands: no %s to run %s", consumer, CommandToString(command).c_str());
@@ -14,6 +19,10 @@ void LogDeclined(const char* consumer, const GameCommand& command) {
 } // namespace
 
 bool CommandConsumers::ScreenExecute(const GameCommand& command) {
+    if (command.code == kExit || command.code == kDeactivate) {
+        App.quitRequested = true;
+        return true;
+    }
     LogDeclined("screen interpreter", command);
     return false;
 }

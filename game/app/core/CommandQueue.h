@@ -13,7 +13,9 @@
 #include <list>
 #include <memory>
 
-// The consumers of queued records. The defaults log the record and decline it.
+// The consumers of queued records. The default screen interpreter runs the
+// commands that end the program; the defaults log every other record and
+// decline it.
 class CommandConsumers {
 public:
     virtual ~CommandConsumers() = default;
@@ -38,6 +40,7 @@ public:
     explicit CommandQueue(CommandConsumers* consumers = nullptr);
 
     void SetConsumers(CommandConsumers* consumers);
+    CommandConsumers& Consumers() const { return *consumers_; }
     // Appends copies of `count` records in array order; nothing for count <= 0.
     void QueueCommands(int32_t count, const GameCommand* records);
     // Runs (or with `execute` false drops) the queued records. `force` marks

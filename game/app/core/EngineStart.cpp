@@ -1,7 +1,6 @@
 // The engine's start inside the window creation, and the two hooks the
 // engine calls back: its log lines and the package folder.
 #include "engine/core/QVEngine.h"
-#include "engine/render/Rendering/QV_Texture.h"
 #include "game/app/core/FrameServices.h"
 #include "game/app/core/GameApp.h"
 #include "game/app/core/MainLoop.h"
@@ -16,6 +15,7 @@
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/tables/RuleDefines.h"
+#include "game/map/GfxSprite.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/Cursor.h"
 #include "platform/win32/MessageBox.h"
@@ -26,23 +26,19 @@
 
 namespace {
 
-// The splash picture over the whole window for one frame; a black frame
-// when the picture is missing.
-void ShowSplash(const GameApp& app) {
-    FileSearch search;
-    MakeFileSearch(nullptr, "SPLASH_QKV_LOGO.DDS", search, "Graphics\\Screens\\", 0);
-    const std::string path = search.LastPath();
-    Quorvane::QVTexture* splash = path.empty() ? nullptr : QV.LoadTexture(path);
+// The splash picture stretched over the whole window for one frame; a black
+// frame when the picture is missing. The caller frees the sprite.
+void ShowSplash(const GameApp& app, GfxSprite& splash) {
+    GfxSprite::InitScreenSprite(&splash, "SPLASH_QKV_LOGO.DDS", 1024, 768, 1, 1);
+    const bool loaded = GfxSprite::Load(&splash, "Graphics\\Screens\\");
     QV.SetD3DPipeline(QV.settings.pipelineMode);
     QV.NewFrame();
-    if (splash) {
-        QV.graphics.ResizeTexture(0, 0, app.width - 1, app.height - 1, splash);
+    if (loaded) {
+        GfxSprite::DrawStretched(&splash, SpriteRect{0, 0, app.width, app.height}, 0, 0,
+                                 NearClipDepth(), false);
     }
     QV.RenderFrame();
     QV.Flip();
-    if (splash) {
-        QV.DeleteResource(splash);
-    }
 }
 
 void ApplyDeviceQuality(const GameApp& app) {
@@ -77,7 +73,8 @@ Quorvane::QVMP3 GameMusic;
 
 int32_t StartEngine(int32_t displayMode, GameApp& app) {
     InitWorldEngine(app.width, app.height, displayMode);
-    ShowSplash(app);
+    GfxSprite splash;
+    ShowSplash(app, splash);
     app.layoutRegistry = std::make_unique<LayoutRegistry>();
     app.layoutRegistry->StartGui();
     QV.gameEngine.RegisterHUDFunction(HUD);
@@ -91,6 +88,7 @@ int32_t StartEngine(int32_t displayMode, GameApp& app) {
     if (GameMusic.Initialize() != 0) {
         Log("Error loading DirectMusic");
     }
+    GfxSprite::FreeFrames(&splash);
     StartSound(app);
     ActiveFrameServices().PopScreen();
     app.layoutRegistry->SwitchLayout("mainmenu");

@@ -97,6 +97,10 @@ void FrameServices::DrawMapLocations(int32_t) {}
 bool FrameServices::CampaignOpen() {
     return false;
 }
+bool FrameServices::TownAtScreen(int32_t, int32_t, FixedVec2&) {
+    Missing("campaign towns");
+    return false;
+}
 bool FrameServices::CampaignCanResume() {
     return true;
 }

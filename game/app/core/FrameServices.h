@@ -62,6 +62,9 @@ public:
     virtual bool SaveGame(const std::string& name);
     virtual void DrawMapLocations(int32_t realTicks);
     virtual bool CampaignOpen();
+    // The campaign town under the screen point and its map position; false
+    // when none is there.
+    virtual bool TownAtScreen(int32_t x, int32_t y, FixedVec2& position);
     virtual bool CampaignCanResume();
 
     // --- Multiplayer ---

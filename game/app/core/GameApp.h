@@ -178,3 +178,9 @@ extern GameApp App;
 
 // The folder of saved games, or of the campaign while one runs.
 std::string GetSaveFolder(const GameApp& app);
+// Whether the local player may end the scenario for every player: the host
+// of a multiplayer session.
+bool MpCanEndForAll();
+// Shows the message (ShowMessage) unless it is null or a multiplayer
+// session runs.
+void ShowMessageSinglePlayer(const char* text);

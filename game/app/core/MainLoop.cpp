@@ -33,6 +33,10 @@
 DWORD lastFrameTime = 0;
 bool CloseAfterFirstFrame = false;
 
+float NearClipDepth() {
+    return QV.activeCamera ? QV.activeCamera->nearClip + 1.0f : 1.0f;
+}
+
 namespace {
 
 constexpr DWORD kFrameMilliseconds = 16;
@@ -110,10 +114,6 @@ void PaceFrame() {
         Sleep(1);
     }
     lastFrameTime = GetTickCount();
-}
-
-float NearClipDepth() {
-    return QV.activeCamera ? QV.activeCamera->nearClip + 1.0f : 1.0f;
 }
 
 void ShowGameTime() {

@@ -19,6 +19,9 @@ extern DWORD lastFrameTime;
 // Without a display the program closes its window after the first frame.
 extern bool CloseAfterFirstFrame;
 
+// The depth 2-D overlays are drawn at: just beyond the active camera's near
+// clip.
+float NearClipDepth();
 // Every queued window message, without waiting; a Ctrl system key is dropped.
 void PumpMessages();
 // The ticks of a pass that began `now`: real ticks from the milliseconds

@@ -1,6 +1,5 @@
 #include "game/app/gui/GuiServices.h"
 
-#include "game/app/commands/CommandParser.h"
 #include "game/app/core/GameApp.h"
 #include "game/app/gui/LayoutRegistry.h"
 #include "game/foundation/log/GameLog.h"
@@ -37,8 +36,9 @@ int32_t GuiServices::CommandableUnitId(int32_t ownerId) {
     return -1;
 }
 
+// Without a battle every command goes to the screen interpreter.
 void GuiServices::HandleUserCommand(const GameCommand& command) {
-    Log("GUI: command '%s' not handled: no battle view yet", CommandToString(command).c_str());
+    App.commandQueue.Consumers().ScreenExecute(command);
 }
 
 std::string GuiServices::ExpandVarMarkup(const std::string& text) {

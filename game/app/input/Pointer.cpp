@@ -31,9 +31,27 @@ FixedVec2 ToMap(const D3DXVECTOR3& point) {
     return FixedVec2{FixedPos::FromFloat(point.x), FixedPos::FromFloat(point.z)};
 }
 
+// In a campaign the town under the pointer, faced away from the camera
+// (north when the camera stands over it); false without a town.
+bool PickTownTarget(FixedVec2& target, FixedVec2& facing) {
+    if (!ActiveFrameServices().TownAtScreen(gameMouse.x, gameMouse.y, target)) {
+        return false;
+    }
+    facing = TheMap.camera ? target - ToMap(TheMap.camera->position) : FixedVec2{};
+    if (facing.x.raw == 0 && facing.y.raw == 0) {
+        facing = FixedVec2::FromInts(0, 1);
+    }
+    FixedVec2::Normalize(facing);
+    return true;
+}
+
 // The ground under the press point and the facing towards the pointer;
-// false when either pick misses or the two points are the same.
+// false when either pick misses or the two points are the same. In a
+// campaign the town under the pointer.
 bool PickTargetAndFacing(FixedVec2& target, FixedVec2& facing) {
+    if (ActiveFrameServices().CampaignOpen()) {
+        return PickTownTarget(target, facing);
+    }
     D3DXVECTOR3 start;
     D3DXVECTOR3 end;
     if (!PickGround(gameMouse.rightPressX, gameMouse.rightPressY, 0.0f, start) ||

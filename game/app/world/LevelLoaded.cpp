@@ -74,8 +74,8 @@ void OnLevelLoaded() {
     map.savedFogFar = level.fogFar;
     SetColour(level.skyCubeColour, ini, "SkyCubeR", "SkyCubeG", "SkyCubeB");
     SetColour(level.skyLayerColour, ini, "SkyPlaneR", "SkyPlaneG", "SkyPlaneB");
+    level.skyPlaneHeight = static_cast<float>(IniGetInt(ini, "Defaults", "SkyPlaneHeight", 100));
     level.lensFlareSettings.on = 0;
-    Log("Level %s: linear fog mode and sky plane height %d wait for the engine's sky",
-        map.mapName.c_str(), IniGetInt(ini, "Defaults", "SkyPlaneHeight", 100));
+    Log("Level %s: the engine has no fog mode to set linear", map.mapName.c_str());
     LogResourceCounts("ZELKLOAD2");
 }

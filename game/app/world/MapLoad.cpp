@@ -1,5 +1,9 @@
 #include "engine/core/QVEngine.h"
+#include "engine/render/CZelkRend.h"
 #include "engine/render/QVMaterial.h"
+#include "engine/scene/QVEntity.h"
+#include "engine/scene/QVObject.h"
+#include "engine/scene/QVParticleSystem.h"
 #include "engine/world/terrain/QVTerrain.h"
 #include "game/app/world/MapSettings.h"
 #include "game/foundation/files/DataSums.h"
@@ -85,6 +89,13 @@ void AddSun(const IniMap& ini, BattleMap& map) {
     QV.SetD3DPipeline(1);
 }
 
+// The level's particle system, made the active one.
+void StartParticleSystem() {
+    auto* system = static_cast<Quorvane::QVParticleSystem*>(
+        QV.CreateResource("ParticleSystem1", Quorvane::QV_RESOURCE_PARTICLESYSTEM));
+    QV.particleEngine.SetActiveParticleSystem(system);
+}
+
 void TakeTerrainMeasures(BattleMap& map) {
     map.terrain = QV.gameEngine.GetTerrain();
     MapSize = map.terrain ? map.terrain->gridWidth * map.terrain->cellSize : 0;
@@ -108,28 +119,32 @@ IniMap ReadMapIni(const std::string& mapName) {
 }
 
 bool MapLevelLink::LoadLevel(const std::string& path) {
-    Log("Level %s not loaded: the engine's level loading is not built yet", path.c_str());
-    return false;
+    QV.gameEngine.LoadLevel(path);
+    return QV.gameEngine.GetTerrain() != nullptr;
 }
 
 bool MapLevelLink::GetLevelInfo(const std::string& path, int32_t& size) {
-    Log("Level %s not read: the engine's level information is not built yet", path.c_str());
-    size = 0;
-    return false;
+    int worldSize = 0;
+    const bool read = QV.gameEngine.GetLvlInfo(path, worldSize);
+    size = worldSize;
+    return read;
 }
 
 void MapLevelLink::InitUnitRenderer() {
-    Log("Unit renderer not started: it is not built yet");
+    Quorvane::CZelkRend::Init();
 }
 
 Quorvane::QVMaterial* MapLevelLink::SkyDomeMaterial() {
-    return nullptr;
+    const Quorvane::QVEntity* sky = QV.gameEngine.projectSettings.settings.skyDomeEntity;
+    return sky && sky->object ? sky->object->FirstMaterial() : nullptr;
 }
 
-void MapLevelLink::FreeUnitRenderer() {}
+void MapLevelLink::FreeUnitRenderer() {
+    Quorvane::CZelkRend::Free();
+}
 
 void MapLevelLink::FreeLevel() {
-    Log("No level to free: the engine's level loading is not built yet");
+    QV.gameEngine.FreeLevel();
 }
 
 MapLevelLink& ActiveMapLevelLink() {
@@ -182,7 +197,7 @@ bool LoadMapSettings(const std::string& mapName, BattleMap& map) {
     TakeTerrainMeasures(map);
     map.aiGrid = std::make_unique<CHex>();
     BuildCoarseGrid(map);
-    Log("Map %s: the particle system is not built yet", mapName.c_str());
+    StartParticleSystem();
     map.skyMaterial = ActiveMapLevelLink().SkyDomeMaterial();
     if (map.skyMaterial) {
         map.skyMaterial->SetRenderMethod(72);

@@ -100,6 +100,8 @@ void FreeLevelWorld() {
     for (const int32_t kind : kFreeOrder) {
         QV.DeleteAllResource(static_cast<Quorvane::QV_RESOURCE_TYPE>(kind));
     }
+    // The level's particle system went with the resources.
+    QV.particleEngine.activeParticleSystem = nullptr;
     CreateGameCamera(QV.gameEngine.viewWidth, QV.gameEngine.viewHeight);
     QV.spriteEffect = nullptr;
     AddDefaultLight();

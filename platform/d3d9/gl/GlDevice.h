@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/d3d9/gl/GlContext.h"
+#include "platform/d3d9/gl/GlCursor.h"
 #include "platform/d3d9/gl/GlDepthTarget.h"
 #include "platform/d3d9/gl/GlDrawer.h"
 #include "platform/d3d9/gl/GlSurfaceTarget.h"
@@ -47,6 +48,9 @@ public:
     // Occlusion queries count the samples OpenGL draws; other kinds are the
     // memory device's.
     HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) override;
+    // The cursor picture becomes the window's cursor while it is shown.
+    HRESULT SetCursorProperties(UINT hotX, UINT hotY, IDirect3DSurface9* image) override;
+    BOOL ShowCursor(BOOL show) override;
 
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT count) override;
     HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex,
@@ -91,6 +95,7 @@ private:
     uint32_t layoutDeclaration_ = 0;
     DWORD layoutFvf_ = 0;
     bool layoutKnown_ = false;
+    GlCursor cursor_;
 };
 
 } // namespace plat::gld3d

@@ -170,3 +170,43 @@ TEST_F(CameraTest, CursorKindsComeFromTheMiscFolderOrTheBuiltInPointer) {
     EXPECT_EQ(App.SetCursorKind(kForgetCursors), nullptr);
     EXPECT_EQ(App.cursors[4], nullptr);
 }
+
+// A campaign whose one town lies at (3000, 1000) under the screen point
+// (200, 100).
+struct CampaignFrame : RecordingFrame {
+    bool CampaignOpen() override { return true; }
+    bool TownAtScreen(int32_t x, int32_t y, FixedVec2& position) override {
+        position = FixedVec2::FromInts(3000, 1000);
+        return x == 200 && y == 100;
+    }
+    void OrderMoveToPoint(FixedVec2 to, FixedVec2 facing, uint32_t, bool) override {
+        target = to;
+        heading = facing;
+        ++orders;
+    }
+    FixedVec2 target;
+    FixedVec2 heading;
+    int orders = 0;
+};
+
+TEST_F(CameraTest, ACampaignRightClickTargetsTheTownUnderThePointer) {
+    CampaignFrame campaign;
+    InstallFrameServices(&campaign);
+    gui.terrain = true;
+    camera.position = D3DXVECTOR3(3000, 1000, 4000);
+    gameMouse.x = 500;
+    OrderMoveAtPointer();
+    EXPECT_EQ(campaign.orders, 0) << "no town under the pointer";
+    gameMouse.x = 200;
+    gameMouse.y = 100;
+    OrderMoveAtPointer();
+    ASSERT_EQ(campaign.orders, 1);
+    EXPECT_EQ(campaign.target, FixedVec2::FromInts(3000, 1000));
+    EXPECT_EQ(campaign.heading.x.raw, 0);
+    EXPECT_LT(campaign.heading.y.raw, 0) << "away from the camera";
+    camera.position = D3DXVECTOR3(3000, 1000, 1000);
+    OrderMoveAtPointer();
+    EXPECT_EQ(campaign.heading.x.raw, 0);
+    EXPECT_GT(campaign.heading.y.raw, 0) << "north from straight above";
+    InstallFrameServices(&frame);
+}

@@ -232,6 +232,7 @@ TEST_F(MapSettingsTest, LevelLoadedTakesFogSkyAndLodFromTheMapIni) {
     EXPECT_EQ(level.fogFar, 9000.0f);
     EXPECT_EQ(level.fogEnable, 1);
     EXPECT_EQ(level.skyCubeColour[2], 5);
+    EXPECT_EQ(level.skyPlaneHeight, 100.0f);
     EXPECT_EQ(level.noWrap, 1);
     EXPECT_EQ(level.skipShadowPages, 1);
     EXPECT_EQ(level.terrainViewSize, 256);
@@ -260,13 +261,13 @@ TEST_F(MapSettingsTest, TheDemoMapFadesBetweenFarApartDayAndNightFog) {
     ASSERT_TRUE(LoadMapSettings("demo", TheMap));
     OnLevelLoaded();
     EXPECT_EQ(UnitsPerYard, FixedPos::FromInt(2));
-    EXPECT_EQ(TheMap.dayFogFar, 90000);
+    EXPECT_EQ(TheMap.dayFogFar, 14000);
     EXPECT_EQ(TheMap.nightFogFar, 6000);
     CurrentGameTime = 0;
     BeginSunset(TheMap);
     CurrentGameTime = TheMap.skyEnd / 2;
     StepSkyTransition(TheMap);
-    EXPECT_EQ(QV.gameEngine.projectSettings.settings.fogFar, 48000.0f);
+    EXPECT_EQ(QV.gameEngine.projectSettings.settings.fogFar, 10000.0f);
     CurrentGameTime = 0;
     QV.gameEngine.projectSettings = Quorvane::QV_ProjectSettings{};
 }

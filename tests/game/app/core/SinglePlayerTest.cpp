@@ -1,0 +1,48 @@
+// What the application answers while no multiplayer session and no screen
+// interpreter exist: messages are shown in single player only, only a
+// session's host ends a scenario for all, and "exit" still ends the program.
+#include "game/app/commands/CommandParser.h"
+#include "game/net/MpSession.h"
+#include "game/screens/VariableStore.h"
+#include "tests/game/app/core/AppFixture.h"
+
+TEST_F(AppTest, MessagesShowInSinglePlayerOnlyAndOnlyTheHostEndsForAll) {
+    VariableStore store;
+    App.variables = &store;
+    ShowMessageSinglePlayer("#{IDS_NOWHERE} alone");
+    ShowMessageSinglePlayer(nullptr);
+    std::string shown;
+    EXPECT_EQ(store.GetText("$msgtxt", shown), "#{IDS_NOWHERE} alone") << "kept untranslated";
+    EXPECT_NE(LogText().find("alone"), std::string::npos);
+    EXPECT_FALSE(MpCanEndForAll());
+
+    MultiplayerSession session;
+    MpSession = &session;
+    ShowMessageSinglePlayer("in a session");
+    EXPECT_EQ(store.GetText("$msgtxt", shown), "#{IDS_NOWHERE} alone");
+    EXPECT_FALSE(MpCanEndForAll()) << "no local player";
+    MultiplayerPlayer player;
+    session.localPlayer = &player;
+    EXPECT_FALSE(MpCanEndForAll()) << "a client";
+    player.host = true;
+    EXPECT_TRUE(MpCanEndForAll());
+    MpSession = nullptr;
+    App.variables = nullptr;
+}
+
+TEST_F(AppTest, OutsideABattleExitEndsTheMainLoopAndOtherCommandsAreLogged) {
+    InstallGuiServices(nullptr);
+    const auto give = [](const char* text) {
+        GameCommand command = FreshGameCommand();
+        ASSERT_TRUE(ParseCommand(command, text, -1, -1));
+        ActiveGuiServices().HandleUserCommand(command);
+    };
+    give("pause");
+    EXPECT_FALSE(App.quitRequested);
+    EXPECT_NE(LogText().find("no screen interpreter to run pause"), std::string::npos);
+    give("exit");
+    EXPECT_TRUE(App.quitRequested);
+    App.quitRequested = false;
+    give("deactivate");
+    EXPECT_TRUE(App.quitRequested);
+}
