@@ -5,6 +5,7 @@
 #include "WorldFixture.h"
 #include "engine/scene/QVEntity.h"
 #include "engine/world/terrain/QVTerrain.h"
+#include "platform/d3d9/gl/GlContext.h"
 #include "tests/engine/core/hub/OnGlDevice.h"
 #include "tests/support/ScreenshotPixels.h"
 #include "tests/support/TempDir.h"
@@ -13,7 +14,16 @@ namespace {
 
 using namespace Quorvane;
 
-using GlWorldFrameTest = OnGlDevice<WorldTest>;
+// Skipped where no OpenGL context can be made.
+class GlWorldFrameTest : public OnGlDevice<WorldTest> {
+protected:
+    void SetUp() override {
+        OnGlDevice<WorldTest>::SetUp();
+        if (!plat::gld3d::GlContext::Open(nullptr)) {
+            GTEST_SKIP() << "no OpenGL 3.3 context here";
+        }
+    }
+};
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
