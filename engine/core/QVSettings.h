@@ -18,6 +18,10 @@ struct QVSettings {
     float minTextureCoordinate = 0.0f;
     float maxTextureCoordinate = 1.0f;
     uint8_t mirrored = 0;
+    // While a reflection is drawn: -1 with the mirror offset twice the
+    // water's height; 1 and 0 otherwise.
+    float mirrorScale = 1.0f;
+    float mirrorOffset = 0.0f;
     uint8_t failOnMissingTexture = 0;
     uint8_t secondaryProjection = 0;
     float secondaryCentreX = 0.0f;

@@ -85,6 +85,8 @@ public:
     // Every object's queue through the batched renderer.
     void RenderEntityQueues();
     void RenderMeshNode(QVGameEntity* entity);
+    // An animated character: drawn in range, its pipeline left at 1.
+    void RenderCharacterNode(QVGameEntity* entity);
     void RenderNodeAsIcon(QVGameEntity* entity);
     // The projection mapped to texture space as the texture transform of
     // stage 0 or 1; E_FAIL, with nothing set, for another stage or a failed
@@ -100,6 +102,13 @@ public:
     void DrawWorldWater();
     void DrawEnvironment();
     void DrawWater();
+    // The alpha polygons drawn into the reflection target with the world
+    // mirrored in the water plane; nothing without a target or camera.
+    void RenderReflection();
+    bool StartReflection();
+    void EndReflection();
+    // The wash colour over the whole active viewport.
+    void DrawWash();
 
     // --- World quad tree over the terrain's grid points ---
     // Null for a range without extent in x or z.
@@ -298,6 +307,7 @@ private:
     void SetSceneLights();
     void RenderQueue(QVGameObject* object, bool drawSelected);
     void SetPipeline(int32_t mode);
+    void SkipShadowVolume(const QVGameEntity* entity) const;
     void LoadWater(const char* modelName);
     void FreeWater();
     void LoadSky();

@@ -1,10 +1,13 @@
 // The entity render queues of the world frame: each visible game entity is
 // queued on its object, and each object's queue is drawn through the batched
 // renderer, one batch per object. The host's draw-object callback decides
-// which entities are drawn; without it only the editor draws them.
+// which entities are drawn; without it only the editor draws them. The node
+// renderers draw one mesh, character or icon for the editor's and the
+// shadow passes' own loops.
 #include "engine/core/QVEngine.h"
 #include "engine/render/CZelkRend.h"
 #include "engine/scene/QVCamera.h"
+#include "engine/scene/QVCharacterEntity.h"
 #include "engine/scene/QVEntity.h"
 #include "engine/world/gameengine/QVWorldLists.h"
 #include "engine/world/terrain/QVTerrain.h"
@@ -17,9 +20,17 @@ namespace {
 constexpr uint8_t kVisibleOutdoors = 0x01;
 constexpr uint8_t kVisibleIndoors = 0x02;
 constexpr uint8_t kLodDynamic = 2;
+constexpr uint8_t kStencilShadow = 0x04;
 
 bool HasIcon(const QVGameObject* object) {
     return object && object->iconEntity;
+}
+
+QVCharacterEntity* CharacterOf(const QVGameEntity* entity) {
+    QVEngineResource* character = entity->characterEntity;
+    return character && character->type == QV_RESOURCE_CHARACTERENTITY
+               ? static_cast<QVCharacterEntity*>(character)
+               : nullptr;
 }
 
 } // namespace
@@ -121,12 +132,52 @@ void QVGameEngine::RenderMeshNode(QVGameEntity* entity) {
         if (entity->NodeWasVisible()) {
             entity->flags |= QV_GE_DRAWN;
         }
+        SkipShadowVolume(entity);
         return;
     }
     const bool asIcon = (drawMode == 1 && editorMode) || (drawMode == 2 && HasIcon(object));
     if (asIcon && HasIcon(object)) {
         EntityCoordinateFix(mesh);
         RenderNodeAsIcon(entity);
+    }
+}
+
+void QVGameEngine::RenderCharacterNode(QVGameEntity* entity) {
+    QVCharacterEntity* character = CharacterOf(entity);
+    QVGameObject* object = entity->object;
+    if (object) {
+        object->Draw(entity);
+    }
+    entity->CoordinateFix();
+    QVEntity* first = character ? character->MeshEntity(0) : nullptr;
+    if (first) {
+        entity->CheckRange(first, visibilityRange);
+    } else {
+        entity->flags &= static_cast<uint16_t>(~QV_GE_IN_RANGE);
+    }
+    if (drawMode == 1) {
+        SetPipeline((entity->flags & QV_GE_HARDWARETNL) ? 1 : 0);
+        if (entity->flags & QV_GE_IN_RANGE) {
+            character->Render();
+            if (first->visible) {
+                entity->flags |= QV_GE_DRAWN;
+            }
+            SkipShadowVolume(entity);
+        }
+        SetPipeline(1);
+    } else if (drawMode == 2 && editorMode && HasIcon(object)) {
+        RenderNodeAsIcon(entity);
+    }
+}
+
+// Stencil shadow volumes are not built by this engine yet: an entity that
+// would have its volume rebuilt is reported instead.
+void QVGameEngine::SkipShadowVolume(const QVGameEntity* entity) const {
+    const bool casts = (entity->visibility & kStencilShadow) && shadowVolumes &&
+                       (entity->flags & QV_GE_SHADOW_DYNAMIC);
+    if (casts || (entity->flags & QV_GE_SELECTED)) {
+        QV.LogMessage(QV_LOG_WARNING, "Shadow volume of \"%s\" not rebuilt: not available",
+                      entity->objectName.c_str());
     }
 }
 

@@ -1,7 +1,9 @@
 // Shader water on the memory device with the demo's "WaterShader.fx" and
 // its built textures: the effect's parameters, the parameter setters, the
 // render-method table and overrides around a draw, the water material's
-// stages, and a water that could not load drawing nothing.
+// stages, one draw of the grid through the effect's shaders, and a water
+// that could not load drawing nothing.
+#include "engine/core/QVViewport.h"
 #include "engine/render/QVMaterial.h"
 #include "engine/render/QVWater.h"
 #include "engine/scene/QVCamera.h"
@@ -26,10 +28,13 @@ protected:
         camera.SetPosition(D3DXVECTOR3(0.0f, 50.0f, -100.0f));
         camera.SetTarget(D3DXVECTOR3(0.0f, 0.0f, 0.0f));
         camera.SetActive();
+        view.Open(0, 0, 799, 599);
+        QV.activeViewport = &view;
     }
     void TearDown() override {
         water.Free();
         QV.activeCamera = nullptr;
+        QV.activeViewport = nullptr;
         QV.fileSystem.InitPath(savedStart + "/");
         QV.fileSystem.SetCurrentFolder(savedFolder);
         ShaderTest::TearDown();
@@ -42,6 +47,7 @@ protected:
     std::string savedStart;
     std::string savedFolder;
     QVCamera camera;
+    QVViewport view;
     QVWater water;
 };
 
@@ -80,6 +86,19 @@ TEST_F(WaterTest, RenderHandsTheParametersToTheEffectAndRestoresTheTable) {
     EXPECT_EQ(QV.renderMethodSetup[5], before);
     EXPECT_EQ(QV.effectOverride, nullptr);
     EXPECT_EQ(QV.techniqueOverride, 0);
+}
+
+TEST_F(WaterTest, RenderDrawsTheGridOnceThroughTheEffectsShaders) {
+    water.Initialize(20, 1000.0f);
+    ASSERT_NE(water.d3dEffect, nullptr);
+    Memory().Log().Clear();
+    water.Render();
+    const std::vector<std::string> draws = Memory().Log().Texts("DrawIndexedPrimitive");
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_NE(draws[0].find(",722)"), std::string::npos) << "two triangles a cell: " << draws[0];
+    const std::vector<std::string> shaders = Memory().Log().Texts("SetVertexShader");
+    ASSERT_FALSE(shaders.empty());
+    EXPECT_NE(shaders.front(), "SetVertexShader(null)");
 }
 
 TEST_F(WaterTest, TheSettersKeepTheirRules) {

@@ -1,13 +1,15 @@
 // The environment on the memory device: the device states of the water,
 // cloud-plane and projected-water methods, the water below the camera, the
-// fall-back from shader water, the sky's clear, the flare and the clamped
-// alphas of the level.
+// fall-back from shader water, the shader water in the frame, the sky's
+// clear, the flare and the clamped alphas of the level.
 #include "WorldFixture.h"
 #include "engine/render/QVLensFlare.h"
 #include "engine/render/QVMaterial.h"
 #include "engine/scene/QVEntity.h"
 #include "engine/scene/QVObject.h"
 #include "engine/world/gameengine/QVWorldMethods.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -201,6 +203,24 @@ TEST_F(EnvironmentTest, AFailedReflectionTargetFallsBackToPlainWater) {
     ASSERT_NE(QV.gameEngine.waterMaterial, nullptr);
     EXPECT_EQ(QV.gameEngine.waterMaterial->renderMethod, kWaterMethod);
     QV.gameEngine.FreeEnvironment();
+}
+
+TEST_F(EnvironmentTest, TheShaderWaterIsDrawnOnceAFrameThroughItsEffect) {
+    QV.gameEngine.RegisterLevelLoadCallback(
+        [] { QV.gameEngine.projectSettings.settings.reflectiveWater = 1; });
+    auto& device = LoadDemo({6500.0f, 6000.0f, 5000.0f});
+    QV.gameEngine.RegisterLevelLoadCallback(nullptr);
+    const QV_GameEngineSettings& s = QV.gameEngine.projectSettings.settings;
+    ASSERT_EQ(s.reflectiveWater, 1);
+    ASSERT_NE(s.water.entity, nullptr);
+    EXPECT_EQ(s.waterEntity, nullptr) << "no plain plane beside the shader surface";
+    QV.gameEngine.DrawWorld(1.0f, false);
+    const std::vector<std::string> draws = device.Log().Texts("DrawIndexedPrimitive");
+    EXPECT_EQ(std::count_if(draws.begin(), draws.end(),
+                            [](const std::string& d) { return d.ends_with(",722)"); }),
+              1)
+        << "the 20 x 20 grid";
+    EXPECT_EQ(QV.effectOverride, nullptr);
 }
 
 TEST_F(EnvironmentTest, EmptyFlareNamesButTheThirdGiveThreeImages) {

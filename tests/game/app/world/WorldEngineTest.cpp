@@ -41,6 +41,8 @@ TEST_F(WorldEngineTest, StartsWithTheChosenModeCameraLightAndCallbacks) {
     EXPECT_EQ(height, 1200);
     EXPECT_EQ(QV.gameEngine.viewWidth, 1600);
     EXPECT_EQ(QV.gameEngine.maxParticles, 5000);
+    EXPECT_EQ(QV.gameEngine.quadTreeMinHeight, 0.0f);
+    EXPECT_EQ(QV.gameEngine.quadTreeMaxHeight, 60000.0f);
     EXPECT_STREQ(QV.gameEngine.packagePath, "Base\\Maps\\packages\\");
     EXPECT_STREQ(QV.gameEngine.levelPath, "Base\\Maps\\");
     ASSERT_NE(TheMap.camera, nullptr);

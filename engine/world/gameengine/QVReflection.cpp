@@ -1,0 +1,107 @@
+// The reflection pass into the water's render target, drawn with the world
+// mirrored in the water plane, and the wash overlay tinting the whole view.
+// Neither is part of the world frame; they are kept for a host that asks
+// for them.
+#include "engine/core/QVEngine.h"
+#include "engine/core/QVRenderTarget.h"
+#include "engine/render/QVMaterial.h"
+#include "engine/scene/QVCamera.h"
+#include "engine/scene/QVEntity.h"
+#include "engine/world/gameengine/QVWorldMethods.h"
+
+namespace Quorvane {
+namespace {
+
+constexpr int32_t kTextureStages = 8;
+constexpr DWORD kAllColourChannels = 0xF;
+constexpr int32_t kClearDepthAndTarget = 1 | 2;
+constexpr DWORD kClipPlane0 = 1;
+
+void SetMirror(float scale, uint8_t on, float offset) {
+    QV.settings.mirrorScale = scale;
+    QV.settings.mirrored = on;
+    QV.settings.mirrorOffset = offset;
+}
+
+void ResetDeviceForReflection() {
+    QV.SetDefaultRenderState();
+    QV.SetRenderState(D3DRS_COLORWRITEENABLE, kAllColourChannels);
+    for (int32_t stage = 0; stage < kTextureStages; ++stage) {
+        QV.SetTexture(stage, nullptr);
+    }
+    QV.SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    QV.SetRenderState(D3DRS_COLORVERTEX, 0);
+    QV.SetRenderState(D3DRS_LIGHTING, 1);
+    QV.device->SetPixelShader(nullptr);
+}
+
+} // namespace
+
+bool QVGameEngine::StartReflection() {
+    QVCamera* view = QV.activeCamera;
+    if (!reflectionTarget || !reflectionTarget->texture || !view || !QV.device) {
+        QV.LogMessage(QV_LOG_WARNING, "StartReflection: no reflection target or camera");
+        return false;
+    }
+    ResetDeviceForReflection();
+    const float waterHeight = projectSettings.settings.waterHeight;
+    if (view->position.y < waterHeight) {
+        SetMirror(1.0f, 0, 0.0f);
+    } else {
+        SetMirror(-1.0f, 1, 2.0f * waterHeight);
+    }
+    QVRenderTarget::SaveBackBuffer();
+    reflectionTarget->SetActive();
+    reflectionValue = view->aspectRatio;
+    view->SetActive();
+    QV.graphics.SetColor(QVGraphics::MakeColor(0, 0, 0));
+    reflectionTarget->viewport.ClearWithFlags(kClearDepthAndTarget);
+    return true;
+}
+
+void QVGameEngine::EndReflection() {
+    SetMirror(1.0f, 0, 0.0f);
+    ClearStage0TextureTransform();
+    if (reflectionTarget) {
+        reflectionTarget->RestoreBackBuffer();
+    }
+    viewport.SetActive();
+    if (QVCamera* view = QV.activeCamera) {
+        view->SetAspectRatio(reflectionValue);
+    }
+}
+
+void QVGameEngine::RenderReflection() {
+    if (!StartReflection()) {
+        return;
+    }
+    const int32_t stencil = QV.config.stencilWanted;
+    QV.config.stencilWanted = 0;
+    if (outdoorMode) {
+        DrawEnvironment();
+    } else {
+        ClearToFogColour();
+    }
+    QV.SetRenderState(D3DRS_CLIPPLANEENABLE, kClipPlane0);
+    QV.RenderAlphaPolys(1);
+    QV.SetRenderState(D3DRS_CLIPPLANEENABLE, 0);
+    QV.config.stencilWanted = stencil;
+    EndReflection();
+}
+
+void QVGameEngine::DrawWash() {
+    const QVCamera* view = QV.activeCamera;
+    const QVViewport* screen = QV.activeViewport;
+    if (!washEntity || !washMaterial || !view || !screen) {
+        return;
+    }
+    const int32_t pipeline = QV.settings.pipelineMode;
+    QV.SetD3DPipeline(0);
+    const uint8_t* wash = projectSettings.settings.washColour;
+    washMaterial->SetColor(wash[0], wash[1], wash[2]);
+    washEntity->ShowOverlay(0, 0, static_cast<long>(screen->width) - 1,
+                            static_cast<long>(screen->height) - 1, view->nearClip + 1.0f);
+    QV.SetD3DPipeline(pipeline);
+}
+
+} // namespace Quorvane
