@@ -120,7 +120,10 @@ RawGlScene::RawGlScene(int width, int height, int drawsPerFrame, BenchDraws draw
         glBindTexture(GL_TEXTURE_2D, texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 16, 16, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                      texels.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        // Sampled as the device samples by default: nearest texel, one level.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     }
     glGenVertexArrays(1, &layout_);
     glBindVertexArray(layout_);
@@ -149,6 +152,11 @@ RawGlScene::RawGlScene(int width, int height, int drawsPerFrame, BenchDraws draw
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
+    // The device culls counter-clockwise triangles by default; these are
+    // clockwise on the screen, and kept.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
 }
 
 void RawGlScene::MakeQuads() {

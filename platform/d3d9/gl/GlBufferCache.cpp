@@ -23,7 +23,7 @@ unsigned GlBufferCache::Find(const BufferSource& source) {
     if (!source.store || source.dynamic || source.store->Length() == 0) {
         return 0;
     }
-    Entry& entry = entries_[source.id];
+    Entry& entry = EntryOf(source.id);
     entry.lastFrame = frame_;
     const uint64_t revision = source.store->Revision();
     if (entry.id && entry.copied == revision) {
@@ -49,6 +49,18 @@ unsigned GlBufferCache::Find(const BufferSource& source) {
     return entry.id;
 }
 
+GlBufferCache::Entry& GlBufferCache::EntryOf(uint32_t id) {
+    for (const auto& [recentId, recent] : recent_) {
+        if (recent && recentId == id) {
+            return *recent;
+        }
+    }
+    Entry& entry = entries_[id];
+    recent_[nextRecent_] = {id, &entry};
+    nextRecent_ = (nextRecent_ + 1) % recent_.size();
+    return entry;
+}
+
 bool GlBufferCache::EndFrame() {
     ++frame_;
     const size_t before = entries_.size();
@@ -59,7 +71,11 @@ bool GlBufferCache::EndFrame() {
         }
         return idle;
     });
-    return entries_.size() != before;
+    if (entries_.size() == before) {
+        return false;
+    }
+    recent_.fill({0, nullptr});
+    return true;
 }
 
 } // namespace plat::gld3d

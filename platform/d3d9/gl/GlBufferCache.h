@@ -8,8 +8,10 @@
 
 #include "platform/d3d9/memory/MemoryBuffer.h"
 
+#include <array>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 
 namespace plat::gld3d {
 
@@ -42,7 +44,14 @@ private:
         uint32_t changes = 0;  // times the buffer changed after being copied
         uint64_t lastFrame = 0;
     };
+    // The entry of buffer `id`, made when missing; the last few found are
+    // kept at hand (a draw reads vertices and indices) until entries are
+    // dropped.
+    Entry& EntryOf(uint32_t id);
+
     std::unordered_map<uint32_t, Entry> entries_;
+    std::array<std::pair<uint32_t, Entry*>, 2> recent_{};
+    size_t nextRecent_ = 0;
     uint64_t frame_ = 1;
 };
 

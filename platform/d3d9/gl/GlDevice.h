@@ -80,8 +80,9 @@ private:
     // false (logged) for one the generated programs cannot read.
     bool Layout(VertexLayout& layout);
     // The checks and inputs every draw shares: the vertex layout and, for
-    // draws from buffers, the bound streams.
-    HRESULT PrepareDraw(DrawInputs& inputs, bool bufferStreams);
+    // draws from buffers, the bound streams, into `inputs_`. `callsBefore` is
+    // the call serial before the draw reached the memory device.
+    HRESULT PrepareDraw(bool bufferStreams, uint64_t callsBefore);
 
     // Shared with the queries made on it.
     std::shared_ptr<GlContext> context_;
@@ -96,6 +97,12 @@ private:
     DWORD layoutFvf_ = 0;
     bool layoutKnown_ = false;
     GlCursor cursor_;
+    // The last draw's inputs, kept while no call comes between draws, and the
+    // call serial after that draw.
+    DrawInputs inputs_;
+    bool inputsKept_ = false;
+    bool streamsKept_ = false; // `inputs_` holds the bound streams
+    uint64_t lastDrawCalls_ = ~uint64_t{0};
 };
 
 } // namespace plat::gld3d

@@ -94,41 +94,55 @@ bool GlDevice::Layout(VertexLayout& layout) {
     return true;
 }
 
-HRESULT GlDevice::PrepareDraw(DrawInputs& inputs, bool bufferStreams) {
-    Inputs(inputs);
-    if (!Layout(inputs.layout)) {
-        return D3DERR_INVALIDCALL;
+// With no call between two draws, the second keeps the first's shaders,
+// textures and layout and only reads its streams anew.
+HRESULT GlDevice::PrepareDraw(bool bufferStreams, uint64_t callsBefore) {
+    const bool unchanged = inputsKept_ && callsBefore == lastDrawCalls_;
+    lastDrawCalls_ = Log().Serial();
+    if (!unchanged) {
+        inputs_ = DrawInputs{};
+        Inputs(inputs_);
+        inputsKept_ = Layout(inputs_.layout);
+        if (!inputsKept_) {
+            return D3DERR_INVALIDCALL;
+        }
     }
-    for (uint8_t i = 0; bufferStreams && i < inputs.layout.count; ++i) {
-        const UINT stream = inputs.layout.attributes[i].stream;
-        inputs.streams[stream] = BufferStream(*this, stream);
+    inputs_.statesUnchanged = unchanged;
+    // Bound streams too are as the last draw from buffers read them.
+    if (unchanged && bufferStreams && streamsKept_) {
+        return D3D_OK;
+    }
+    streamsKept_ = bufferStreams;
+    for (uint8_t i = 0; i < inputs_.layout.count; ++i) {
+        const UINT stream = inputs_.layout.attributes[i].stream;
+        inputs_.streams[stream] = bufferStreams ? BufferStream(*this, stream) : StreamInput{};
     }
     return D3D_OK;
 }
 
 HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT count) {
+    const uint64_t callsBefore = Log().Serial();
     const HRESULT hr = MemoryDevice::DrawPrimitive(type, startVertex, count);
     if (FAILED(hr) || count == 0) {
         return hr;
     }
-    DrawInputs inputs;
-    if (const HRESULT ready = PrepareDraw(inputs, true); FAILED(ready)) {
+    if (const HRESULT ready = PrepareDraw(true, callsBefore); FAILED(ready)) {
         return ready;
     }
     context_->MakeCurrent();
     return drawer_->Draw(
-        inputs, {type, count, startVertex, ElementCount(type, count), nullptr, false, 0, {}, 0});
+        inputs_, {type, count, startVertex, ElementCount(type, count), nullptr, false, 0, {}, 0});
 }
 
 HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex,
                                        UINT vertexCount, UINT startIndex, UINT count) {
+    const uint64_t callsBefore = Log().Serial();
     const HRESULT hr = MemoryDevice::DrawIndexedPrimitive(type, baseVertex, minIndex, vertexCount,
                                                           startIndex, count);
     if (FAILED(hr) || count == 0) {
         return hr;
     }
-    DrawInputs inputs;
-    if (const HRESULT ready = PrepareDraw(inputs, true); FAILED(ready)) {
+    if (const HRESULT ready = PrepareDraw(true, callsBefore); FAILED(ready)) {
         return ready;
     }
     uint32_t indicesId = 0;
@@ -147,51 +161,51 @@ HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UI
     const UINT firstVertex = static_cast<UINT>(baseVertex + static_cast<INT>(minIndex));
     const BufferSource source{indicesId, &memory->Store(),
                               (memory->Usage() & D3DUSAGE_DYNAMIC) != 0};
-    return drawer_->Draw(inputs,
+    return drawer_->Draw(inputs_,
                          {type, count, firstVertex, vertexCount,
                           memory->Store().Bytes().data() + first, wide, baseVertex, source, first});
 }
 
 HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* vertices,
                                   UINT stride) {
+    const uint64_t callsBefore = Log().Serial();
     const HRESULT hr = MemoryDevice::DrawPrimitiveUP(type, count, vertices, stride);
     if (FAILED(hr) || count == 0) {
         return hr;
     }
-    DrawInputs inputs;
-    if (const HRESULT ready = PrepareDraw(inputs, false); FAILED(ready)) {
+    if (const HRESULT ready = PrepareDraw(false, callsBefore); FAILED(ready)) {
         return ready;
     }
     const UINT vertexCount = ElementCount(type, count);
-    inputs.streams[0] = {static_cast<const uint8_t*>(vertices),
-                         static_cast<size_t>(vertexCount) * stride,
-                         stride,
-                         {},
-                         0};
+    inputs_.streams[0] = {static_cast<const uint8_t*>(vertices),
+                          static_cast<size_t>(vertexCount) * stride,
+                          stride,
+                          {},
+                          0};
     context_->MakeCurrent();
-    return drawer_->Draw(inputs, {type, count, 0, vertexCount, nullptr, false, 0, {}, 0});
+    return drawer_->Draw(inputs_, {type, count, 0, vertexCount, nullptr, false, 0, {}, 0});
 }
 
 HRESULT GlDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount,
                                          UINT count, const void* indices, D3DFORMAT indexFormat,
                                          const void* vertices, UINT stride) {
+    const uint64_t callsBefore = Log().Serial();
     const HRESULT hr = MemoryDevice::DrawIndexedPrimitiveUP(type, minIndex, vertexCount, count,
                                                             indices, indexFormat, vertices, stride);
     if (FAILED(hr) || count == 0) {
         return hr;
     }
-    DrawInputs inputs;
-    if (const HRESULT ready = PrepareDraw(inputs, false); FAILED(ready)) {
+    if (const HRESULT ready = PrepareDraw(false, callsBefore); FAILED(ready)) {
         return ready;
     }
-    inputs.streams[0] = {static_cast<const uint8_t*>(vertices),
-                         static_cast<size_t>(minIndex + vertexCount) * stride,
-                         stride,
-                         {},
-                         0};
+    inputs_.streams[0] = {static_cast<const uint8_t*>(vertices),
+                          static_cast<size_t>(minIndex + vertexCount) * stride,
+                          stride,
+                          {},
+                          0};
     context_->MakeCurrent();
     return drawer_->Draw(
-        inputs,
+        inputs_,
         {type, count, minIndex, vertexCount, indices, indexFormat == D3DFMT_INDEX32, 0, {}, 0});
 }
 

@@ -86,18 +86,20 @@ void GlDrawer::EndFrame() {
     }
 }
 
-void GlDrawer::CatchUp() {
+bool GlDrawer::CatchUp() {
     if (context_.Disturbances() == seenDisturbances_) {
-        return;
+        return false;
     }
     seenDisturbances_ = context_.Disturbances();
     fixed_.Forget();
     textures_.Forget();
+    return true;
 }
 
 void GlDrawer::SetTarget(UINT width, UINT height, uint32_t attached) {
     targetWidth_ = width;
     targetHeight_ = height;
+    lastDrawHeld_ = false;
     attachedTargets_ = attached;
     drawnTargets_ = kUnknownTargets;
 }
@@ -242,7 +244,8 @@ bool GlDrawer::BindVertices(const DrawInputs& inputs, const DrawRange& range, in
         SetAttribute(a.slot, b);
         enabled = static_cast<uint16_t>(enabled | (1u << a.slot));
     }
-    for (GLuint slot = 0; slot < kSlotCount; ++slot) {
+    for (GLuint slot = 0; slot < kSlotCount && !(attributesKnown_ && enabled == enabledSlots_);
+         ++slot) {
         const bool on = (enabled >> slot) & 1u;
         if (attributesKnown_ && on == ((enabledSlots_ >> slot) & 1u)) {
             continue;
@@ -277,11 +280,26 @@ void GlDrawer::UseProgram(const GlProgram& program) {
     }
 }
 
+bool GlDrawer::SameAsLastDraw(const DrawInputs& inputs, const DrawRange& range,
+                              bool caughtUp) const {
+    return lastDrawHeld_ && inputs.statesUnchanged && !caughtUp && range.type == lastType_;
+}
+
 HRESULT GlDrawer::Draw(const DrawInputs& inputs, const DrawRange& range) {
-    CatchUp();
+    const bool caughtUp = CatchUp();
     if (inputs.vertexShader.code || inputs.pixelShader.code) {
+        lastDrawHeld_ = false;
         return DrawShaded(inputs, range);
     }
+    if (SameAsLastDraw(inputs, range, caughtUp)) {
+        // Texture contents may have changed without a device call.
+        if (!BindTextures(inputs, lastKey_)) {
+            lastDrawHeld_ = false;
+            return D3DERR_INVALIDCALL;
+        }
+        return BindAndSubmit(inputs, range);
+    }
+    lastDrawHeld_ = false;
     ProgramKey key;
     if (!MakeProgramKey(*inputs.state, inputs.layout, range.type, SamplersOf(inputs), key)) {
         return D3DERR_INVALIDCALL;
@@ -297,6 +315,9 @@ HRESULT GlDrawer::Draw(const DrawInputs& inputs, const DrawRange& range) {
     SetUniforms(*program, *inputs.state, targetWidth_, targetHeight_);
     fixed_.Apply(*inputs.state, inputs.layout.pretransformed);
     DrawBuffers(kFirstTarget);
+    lastDrawHeld_ = true;
+    lastKey_ = key;
+    lastType_ = range.type;
     return BindAndSubmit(inputs, range);
 }
 

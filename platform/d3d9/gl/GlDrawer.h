@@ -40,6 +40,8 @@ struct DrawInputs {
     std::array<unsigned, kStages> rendered{};   // framebuffer textures standing for them
     BoundShader vertexShader;
     BoundShader pixelShader;
+    // No call reached the device since the draw before this one.
+    bool statesUnchanged = false;
 };
 
 struct DrawRange {
@@ -108,8 +110,12 @@ private:
         bool perInstance = false;
     };
 
-    // Drops what is known of OpenGL's states when others changed them.
-    void CatchUp();
+    // Drops what is known of OpenGL's states when others changed them; true
+    // when it did.
+    bool CatchUp();
+    // Whether OpenGL still holds the program, uniforms and fixed states of the
+    // last fixed-function draw, and that draw's key serves this one.
+    bool SameAsLastDraw(const DrawInputs& inputs, const DrawRange& range, bool caughtUp) const;
     void BindArrayBuffer(unsigned buffer);
     void BindElementBuffer(unsigned buffer);
     // Places the streams the layout reads; false (logged) for a draw reading
@@ -144,6 +150,10 @@ private:
     uint16_t enabledSlots_ = 0;
     bool attributesKnown_ = false;
     unsigned currentProgram_ = 0;
+    // The last fixed-function draw that OpenGL holds the states of.
+    bool lastDrawHeld_ = false;
+    ProgramKey lastKey_;
+    D3DPRIMITIVETYPE lastType_ = D3DPT_TRIANGLELIST;
     uint64_t programSwitches_ = 0;
     UINT targetWidth_ = 1;
     UINT targetHeight_ = 1;

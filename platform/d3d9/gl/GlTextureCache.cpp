@@ -254,7 +254,7 @@ bool GlTextureCache::Bind(UINT unit, IDirect3DBaseTexture9* texture, uint32_t id
         ApplySampler(GL_TEXTURE_2D, sampler);
         return true;
     }
-    Entry& entry = entries_[id];
+    Entry& entry = EntryOf(unit, id);
     if (!entry.id) {
         glGenTextures(1, &entry.id);
         entry.target = TargetOf(texture);
@@ -268,6 +268,15 @@ bool GlTextureCache::Bind(UINT unit, IDirect3DBaseTexture9* texture, uint32_t id
         entry.samplerKnown = true;
     }
     return Refresh(texture, entry);
+}
+
+GlTextureCache::Entry& GlTextureCache::EntryOf(UINT unit, uint32_t id) {
+    auto& [recentId, recent] = recent_[unit];
+    if (!recent || recentId != id) {
+        recentId = id;
+        recent = &entries_[id];
+    }
+    return *recent;
 }
 
 void GlTextureCache::Unbind(UINT unit) {
@@ -295,6 +304,7 @@ void GlTextureCache::EndFrame() {
     });
     if (entries_.size() != before) {
         Forget(); // deleting a bound texture unbinds it
+        recent_.fill({0, nullptr});
     }
 }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace plat::gld3d {
@@ -51,11 +52,15 @@ private:
     };
     static constexpr UINT kUnits = 16;
     bool Refresh(IDirect3DBaseTexture9* texture, Entry& entry);
+    // The entry of texture `id`, made when missing; each unit's last one is
+    // kept at hand until entries are dropped.
+    Entry& EntryOf(UINT unit, uint32_t id);
     void Activate(UINT unit);
     // Makes the texture the unit's binding of its target.
     void BindUnit(UINT unit, uint32_t target, unsigned id);
 
     std::unordered_map<uint32_t, Entry> entries_;
+    std::array<std::pair<uint32_t, Entry*>, kUnits> recent_{};
     uint64_t frame_ = 1;
     UINT active_ = kUnits; // kUnits: not known
     // Per unit, the textures bound to 2D, 3D and cube (~0u: not known).

@@ -49,6 +49,7 @@ public:
     // The new record, for a draw to attach the memory it read; a scratch
     // record while recording is off.
     template <class... Args> DeviceCall& Add(const char* name, const Args&... args) {
+        ++serial_;
         if (!recording_) {
             return scratch_;
         }
@@ -62,6 +63,9 @@ public:
     const std::vector<DeviceCall>& Calls() const { return calls_; }
     void Clear() { calls_.clear(); }
     size_t Count(std::string_view name) const;
+    // How many calls reached the device, recorded or not: unchanged between
+    // two reads, no call changed its state in between.
+    uint64_t Serial() const { return serial_; }
     // The texts of the calls of that name in order; every call when empty.
     std::vector<std::string> Texts(std::string_view name = {}) const;
 
@@ -69,6 +73,7 @@ private:
     std::vector<DeviceCall> calls_;
     DeviceCall scratch_;
     bool recording_ = true;
+    uint64_t serial_ = 0;
 };
 
 } // namespace plat::memd3d

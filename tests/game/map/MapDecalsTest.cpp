@@ -143,6 +143,34 @@ TEST_F(MapDecalsTest, AFrameDrawsItsRequestsInKindOrderAndForgetsThem) {
     EXPECT_EQ(Kinds(Frame(6)), (std::vector<int32_t>{crater})) << "only the crater stays";
 }
 
+// In hardware mode the decal method lights the material's colours, not the
+// mesh's blank vertex colours, and blends by the material's alpha.
+TEST_F(MapDecalsTest, ADecalIsDrawnInItsRenderMethodsStates) {
+    QV.InitializeRenderMethods();
+    const Quorvane::QVCapabilities capabilities = QV.capabilities;
+    QV.settings.pipelineMode = 1;
+    QV.capabilities.alphaBlend = 1;
+    QV.renderMethodCache[0] = 0;
+    QV.renderMethodCache[1] = -1;
+    QV.SetRenderState(D3DRS_COLORVERTEX, 1);
+    QV.SetRenderState(D3DRS_LIGHTING, 0);
+    QV.SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+    MarkRequests.selMark = FixedVec2::FromInts(300, 300);
+    ASSERT_EQ(Frame(6).size(), 1u);
+    const auto state = [](D3DRENDERSTATETYPE which) {
+        DWORD value = 0;
+        QV.device->GetRenderState(which, &value);
+        return value;
+    };
+    EXPECT_EQ(state(D3DRS_COLORVERTEX), 0u);
+    EXPECT_EQ(state(D3DRS_LIGHTING), 1u);
+    EXPECT_EQ(state(D3DRS_ALPHABLENDENABLE), 1u);
+    DWORD op = 0;
+    QV.device->GetTextureStageState(0, D3DTSS_ALPHAOP, &op);
+    EXPECT_EQ(op, static_cast<DWORD>(D3DTOP_MODULATE));
+    QV.capabilities = capabilities;
+}
+
 TEST_F(MapDecalsTest, TheObjectiveMarkerIsDrawnOnceAtItsLastPlace) {
     PlaceDecal(MapDecals, FixedVec2::FromInts(100, 100), 6);
     PlaceDecal(MapDecals, FixedVec2::FromInts(300, 700), 6);

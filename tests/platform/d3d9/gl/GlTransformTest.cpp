@@ -88,6 +88,47 @@ TEST_F(GlDeviceTest, LitQuadFollowsTheLightsAngle) {
     }
 }
 
+// Without vertex colours in the lighting, a black vertex takes the
+// material's colours: emissive, ambient by the ambient light, diffuse by the
+// lights.
+TEST_F(GlDeviceTest, LightingWithoutVertexColoursTakesTheMaterials) {
+    struct Case {
+        const char* what;
+        BOOL colourVertex;
+        BOOL lightOn;
+        D3DCOLOR ambient;
+        D3DCOLORVALUE emissive;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"diffuse by the light", FALSE, TRUE, 0, {0, 0, 0, 0}, 0xFF8040},
+        {"ambient by the ambient light", FALSE, FALSE, 0xFF808080, {0, 0, 0, 0}, 0x404040},
+        {"emissive", FALSE, FALSE, 0, {0, 0, 1, 0}, 0x0000FF},
+        {"vertex colour", TRUE, TRUE, 0, {0, 0, 0, 0}, 0x000000},
+    };
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1, 1, 1, 1};
+    light.Direction = {0, 0, 1};
+    device->SetLight(0, &light);
+    device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    for (const Case& c : cases) {
+        D3DMATERIAL9 material{};
+        material.Diffuse = {1.0f, 0.5f, 0.25f, 1.0f};
+        material.Ambient = {0.5f, 0.5f, 0.5f, 0.0f};
+        material.Emissive = c.emissive;
+        device->SetMaterial(&material);
+        device->SetRenderState(D3DRS_COLORVERTEX, c.colourVertex);
+        device->SetRenderState(D3DRS_AMBIENT, c.ambient);
+        device->LightEnable(0, c.lightOn);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF00FF00, 1.0f, 0);
+        device->BeginScene();
+        ASSERT_EQ(FacingQuad(device, 0.5f, 0xFF000000), D3D_OK);
+        device->EndScene();
+        EXPECT_TRUE(Near(Pixel(32, 32), c.expected)) << c.what << ": " << std::hex << Pixel(32, 32);
+    }
+}
+
 TEST_F(GlDeviceTest, TransformedQuadUsesTheViewportAndPixelCentres) {
     D3DMATRIX scale{};
     scale._11 = scale._22 = 0.5f; // the middle half of the viewport
