@@ -35,6 +35,7 @@
 #include "engine/scene/QVLight.h"
 #include "engine/scene/QVParticleEngine.h"
 #include "engine/scene/QVSelectionTest.h"
+#include "engine/scene/QVShadowMapEngine.h"
 #include "engine/scene/QVShapeBuilder.h"
 #include "engine/world/gameengine/QVGameEngine.h"
 #include "platform/d3dx9/D3DXMath.h"
@@ -617,6 +618,8 @@ public:
     QVGameEngine gameEngine;
     // High-dynamic-range post-processing for hosts that switch it on.
     QVHighDynamicRange hdr;
+    // The sun's split shadow maps for levels that turn them on.
+    QVShadowMapEngine shadowMapEngine;
     int32_t refCount = 0;
     int32_t softwareVertexProcessing = 0;
     uint8_t* alphaPass = nullptr;
