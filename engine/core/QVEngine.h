@@ -36,6 +36,7 @@
 #include "engine/scene/QVParticleEngine.h"
 #include "engine/scene/QVSelectionTest.h"
 #include "engine/scene/QVShadowMapEngine.h"
+#include "engine/scene/QVShadowVolume.h"
 #include "engine/scene/QVShapeBuilder.h"
 #include "engine/world/gameengine/QVGameEngine.h"
 #include "platform/d3dx9/D3DXMath.h"
@@ -620,6 +621,8 @@ public:
     QVHighDynamicRange hdr;
     // The sun's split shadow maps for levels that turn them on.
     QVShadowMapEngine shadowMapEngine;
+    // The light mode, overlay and stencil passes of shadow volumes.
+    QVShadowEngine shadowEngine;
     int32_t refCount = 0;
     int32_t softwareVertexProcessing = 0;
     uint8_t* alphaPass = nullptr;

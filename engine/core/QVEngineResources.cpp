@@ -13,6 +13,7 @@
 #include "engine/scene/QVEntity.h"
 #include "engine/scene/QVInstanceBuffer.h"
 #include "engine/scene/QVObject.h"
+#include "engine/scene/QVShadowMap.h"
 #include "engine/world/entities/QVGameEntity.h"
 #include "engine/world/terrain/QVTerrain.h"
 
@@ -76,6 +77,8 @@ QVEngineResource* Construct(QV_RESOURCE_TYPE kind) {
         return new QVInstanceBuffer;
     case QV_RESOURCE_XFONT:
         return new QVXFont;
+    case QV_RESOURCE_SHADOWMAP:
+        return new QVShadowMap;
     default:
         return nullptr;
     }
