@@ -35,6 +35,8 @@
 #include "engine/scene/QVLight.h"
 #include "engine/scene/QVParticleEngine.h"
 #include "engine/scene/QVSelectionTest.h"
+#include "engine/scene/QVShadowMapEngine.h"
+#include "engine/scene/QVShadowVolume.h"
 #include "engine/scene/QVShapeBuilder.h"
 #include "engine/world/collision/QVCollision.h"
 #include "engine/world/gameengine/QVGameEngine.h"
@@ -620,6 +622,10 @@ public:
     QVCollision collision;
     // High-dynamic-range post-processing for hosts that switch it on.
     QVHighDynamicRange hdr;
+    // The sun's split shadow maps for levels that turn them on.
+    QVShadowMapEngine shadowMapEngine;
+    // The light mode, overlay and stencil passes of shadow volumes.
+    QVShadowEngine shadowEngine;
     int32_t refCount = 0;
     int32_t softwareVertexProcessing = 0;
     uint8_t* alphaPass = nullptr;

@@ -13,6 +13,7 @@
 #include "engine/scene/QVEntity.h"
 #include "engine/scene/QVInstanceBuffer.h"
 #include "engine/scene/QVObject.h"
+#include "engine/scene/QVShadowMap.h"
 #include "engine/world/bsp/QVBsp.h"
 #include "engine/world/bsp/QVBspEntity.h"
 #include "engine/world/entities/QVGameEntity.h"
@@ -82,6 +83,8 @@ QVEngineResource* Construct(QV_RESOURCE_TYPE kind) {
         return new QVBsp;
     case QV_RESOURCE_BSPENTITY:
         return new QVBspEntity;
+    case QV_RESOURCE_SHADOWMAP:
+        return new QVShadowMap;
     default:
         return nullptr;
     }

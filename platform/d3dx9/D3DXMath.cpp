@@ -130,3 +130,46 @@ D3DXMATRIX* D3DXMatrixLookAtLH(D3DXMATRIX* out, const D3DXVECTOR3* eye, const D3
                       -D3DXVec3Dot(&zaxis, eye), 1.0f);
     return out;
 }
+
+D3DXMATRIX* D3DXMatrixPerspectiveLH(D3DXMATRIX* out, float w, float h, float zn, float zf) {
+    const float q = zf / (zf - zn);
+    *out = D3DXMATRIX(2.0f * zn / w, 0.0f, 0.0f, 0.0f, 0.0f, 2.0f * zn / h, 0.0f, 0.0f, 0.0f, 0.0f,
+                      q, 1.0f, 0.0f, 0.0f, -zn * q, 0.0f);
+    return out;
+}
+
+D3DXMATRIX* D3DXMatrixPerspectiveFovLH(D3DXMATRIX* out, float fovY, float aspect, float zn,
+                                       float zf) {
+    const float yScale = 1.0f / std::tan(fovY * 0.5f);
+    const float q = zf / (zf - zn);
+    *out = D3DXMATRIX(yScale / aspect, 0.0f, 0.0f, 0.0f, 0.0f, yScale, 0.0f, 0.0f, 0.0f, 0.0f, q,
+                      1.0f, 0.0f, 0.0f, -zn * q, 0.0f);
+    return out;
+}
+
+D3DXMATRIX* D3DXMatrixOrthoOffCenterLH(D3DXMATRIX* out, float l, float r, float b, float t,
+                                       float zn, float zf) {
+    *out = D3DXMATRIX(2.0f / (r - l), 0.0f, 0.0f, 0.0f, 0.0f, 2.0f / (t - b), 0.0f, 0.0f, 0.0f,
+                      0.0f, 1.0f / (zf - zn), 0.0f, (l + r) / (l - r), (t + b) / (b - t),
+                      zn / (zn - zf), 1.0f);
+    return out;
+}
+
+D3DXMATRIX* D3DXMatrixOrthoLH(D3DXMATRIX* out, float w, float h, float zn, float zf) {
+    return D3DXMatrixOrthoOffCenterLH(out, -w / 2.0f, w / 2.0f, -h / 2.0f, h / 2.0f, zn, zf);
+}
+
+D3DXVECTOR4* D3DXVec4Normalize(D3DXVECTOR4* out, const D3DXVECTOR4* v) {
+    const float length = std::sqrt(v->x * v->x + v->y * v->y + v->z * v->z + v->w * v->w);
+    const float f = length > 0.0f ? 1.0f / length : 0.0f;
+    *out = D3DXVECTOR4(v->x * f, v->y * f, v->z * f, v->w * f);
+    return out;
+}
+
+D3DXVECTOR3* D3DXVec3TransformNormal(D3DXVECTOR3* out, const D3DXVECTOR3* v, const D3DXMATRIX* m) {
+    const D3DXVECTOR3 in = *v;
+    *out = D3DXVECTOR3(in.x * m->_11 + in.y * m->_21 + in.z * m->_31,
+                       in.x * m->_12 + in.y * m->_22 + in.z * m->_32,
+                       in.x * m->_13 + in.y * m->_23 + in.z * m->_33);
+    return out;
+}

@@ -93,6 +93,20 @@ public:
     // device call.
     long SetScreenSpaceMatrix(long stage);
 
+    // --- Shadow mapping ---
+    // The shadow-map engine from the level's shadow settings, from the start
+    // folder; the settings' first word switches it on and off.
+    void InitializeShadowMapEngine();
+    void CloseShadowMapEngine();
+    void SetShadowMapping(long on);
+    // At level load: the stencil-shadow overlay, and the shadow-map engine
+    // when the level turns it on; at level end both go.
+    void PrepareLevelShadows();
+    void FreeLevelShadows();
+    // The scene for shadow mapping: the light placed around the camera, the
+    // environment, then the shadow-map engine's splits.
+    void DrawSceneShadowMapped(float elapsed);
+
     // --- Environment: water, sky, fog and lens flare ---
     void LoadEnvironment(const std::string& levelName);
     void FreeEnvironment();
@@ -269,8 +283,16 @@ public:
     int32_t currentPipeline = 0;
     float visibilityRange = 0.0f;
     std::vector<std::unique_ptr<VD_GAMEFUNCTION>> objectInitFunctions;
+    // The shadow-map engine's two scene passes.
+    void (*casterCallback)() = nullptr;
+    void (*receiverCallback)() = nullptr;
 
 private:
+    static void DrawShadowCasters();
+    static void DrawShadowReceivers();
+    void DrawShadowQueues(bool casters);
+    void ResetQueueDrawing();
+    void PlaceShadowLight();
     void Visit(QV_QUADTREE_NODE* node, bool enterAll);
     bool ReadInfoChunk(QVFile& file, uint16_t id, int32_t length, bool& stop);
     bool ReadEntityChunk(QVFile& file, uint16_t id);

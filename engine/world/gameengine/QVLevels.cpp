@@ -132,6 +132,7 @@ void QVGameEngine::LoadLevel(const std::string& level) {
     if (!editorMode) {
         QV.fileSystem.CloseLibrary();
     }
+    PrepareLevelShadows();
     StartLevelMusic();
     QV.particleEngine.AllocParticles(maxParticles);
     QV.particleEngine.AllocEmitters(maxEmitters);
@@ -243,6 +244,7 @@ void QVGameEngine::PlaceObjectEntity(QVGameEntity* entity, QVGameObject* object)
 }
 
 void QVGameEngine::FreeLevel() {
+    FreeLevelShadows();
     projectSettings.shadowMapSettings[0] = 0;
     QV.gameEntities.Clear();
     QV.gameObjects.Clear();

@@ -10,6 +10,10 @@ namespace {
 
 using RenderStates = std::array<DWORD, D3DRS_STATE_LIMIT>;
 
+// Steps of a 24-bit depth buffer: Direct3D's bias is a fraction of the depth
+// range, OpenGL's a count of its smallest steps.
+constexpr float kDepthSteps = 16777215.0f;
+
 void Enable(GLenum capability, bool on) {
     if (on) {
         glEnable(capability);
@@ -113,17 +117,31 @@ FixedGlState::Stencil StencilOf(const RenderStates& r) {
             StencilOp(r[D3DRS_STENCILFAIL]),
             StencilOp(r[D3DRS_STENCILZFAIL]),
             StencilOp(r[D3DRS_STENCILPASS]),
-            r[D3DRS_STENCILWRITEMASK]};
+            r[D3DRS_STENCILWRITEMASK],
+            r[D3DRS_TWOSIDEDSTENCILMODE] != 0,
+            Compare(r[D3DRS_CCW_STENCILFUNC]),
+            StencilOp(r[D3DRS_CCW_STENCILFAIL]),
+            StencilOp(r[D3DRS_CCW_STENCILZFAIL]),
+            StencilOp(r[D3DRS_CCW_STENCILPASS])};
+}
+
+float FloatState(DWORD bits) {
+    float f = 0.0f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
 }
 
 // Rows are stored top first, so Direct3D's clockwise triangles are counter-
 // clockwise to OpenGL (the front face stays counter-clockwise).
 FixedGlState::Raster RasterOf(const RenderStates& r, bool pretransformed) {
     const DWORD cull = r[D3DRS_CULLMODE];
-    return {cull != D3DCULL_NONE, static_cast<uint32_t>(cull == D3DCULL_CW ? GL_FRONT : GL_BACK),
+    return {cull != D3DCULL_NONE,
+            static_cast<uint32_t>(cull == D3DCULL_CW ? GL_FRONT : GL_BACK),
             static_cast<uint8_t>(r[D3DRS_COLORWRITEENABLE] & 0xF),
             static_cast<uint32_t>(r[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL),
-            static_cast<uint8_t>(pretransformed ? 0 : r[D3DRS_CLIPPLANEENABLE] & 0x3F)};
+            static_cast<uint8_t>(pretransformed ? 0 : r[D3DRS_CLIPPLANEENABLE] & 0x3F),
+            FloatState(r[D3DRS_DEPTHBIAS]),
+            FloatState(r[D3DRS_SLOPESCALEDEPTHBIAS])};
 }
 
 void ApplyBlend(const FixedGlState::Blend& b) {
@@ -144,10 +162,19 @@ void ApplyDepth(const FixedGlState::Depth& d) {
     glDepthMask(d.write ? GL_TRUE : GL_FALSE);
 }
 
+// Direct3D's clockwise faces are OpenGL's front faces (see RasterOf).
 void ApplyStencil(const FixedGlState::Stencil& s) {
     Enable(GL_STENCIL_TEST, s.test);
-    glStencilFunc(s.func, static_cast<GLint>(s.ref), s.mask);
-    glStencilOp(s.fail, s.depthFail, s.pass);
+    const auto ref = static_cast<GLint>(s.ref);
+    glStencilFuncSeparate(GL_FRONT, s.func, ref, s.mask);
+    glStencilOpSeparate(GL_FRONT, s.fail, s.depthFail, s.pass);
+    if (s.twoSided) {
+        glStencilFuncSeparate(GL_BACK, s.ccwFunc, ref, s.mask);
+        glStencilOpSeparate(GL_BACK, s.ccwFail, s.ccwDepthFail, s.ccwPass);
+    } else {
+        glStencilFuncSeparate(GL_BACK, s.func, ref, s.mask);
+        glStencilOpSeparate(GL_BACK, s.fail, s.depthFail, s.pass);
+    }
     glStencilMask(s.writeMask);
 }
 
@@ -161,6 +188,11 @@ void ApplyRaster(const FixedGlState::Raster& r) {
     glPolygonMode(GL_FRONT_AND_BACK, r.polygonMode);
     for (GLenum i = 0; i < 6; ++i) {
         Enable(GL_CLIP_DISTANCE0 + i, (r.clipPlanes >> i) & 1u);
+    }
+    const bool biased = r.depthBias != 0.0f || r.slopeBias != 0.0f;
+    Enable(GL_POLYGON_OFFSET_FILL, biased);
+    if (biased) {
+        glPolygonOffset(r.slopeBias, r.depthBias * kDepthSteps);
     }
 }
 

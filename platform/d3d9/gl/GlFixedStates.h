@@ -27,6 +27,9 @@ struct FixedGlState {
     struct Stencil {
         bool test = false;
         uint32_t func = 0, ref = 0, mask = 0, fail = 0, depthFail = 0, pass = 0, writeMask = 0;
+        // Two-sided mode: the counter-clockwise faces' own function and operations.
+        bool twoSided = false;
+        uint32_t ccwFunc = 0, ccwFail = 0, ccwDepthFail = 0, ccwPass = 0;
         bool operator==(const Stencil&) const = default;
     };
     struct Raster {
@@ -35,6 +38,9 @@ struct FixedGlState {
         uint8_t colourMask = 0;
         uint32_t polygonMode = 0;
         uint8_t clipPlanes = 0;
+        // Depth bias in units of a 24-bit depth buffer and its slope factor.
+        float depthBias = 0.0f;
+        float slopeBias = 0.0f;
         bool operator==(const Raster&) const = default;
     };
     struct Area {
