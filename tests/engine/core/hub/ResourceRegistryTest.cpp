@@ -84,10 +84,10 @@ TEST(QVEngineResources, KindsFindTheirListAndTheirNameRule) {
 
 TEST(QVEngineResources, KindsWithoutAClassYetFailLoudly) {
     QV.log.Clear();
-    EXPECT_EQ(QV.CreateResource("b", Quorvane::QV_RESOURCE_BSP), nullptr);
+    EXPECT_EQ(QV.CreateResource("b", Quorvane::QV_RESOURCE_SOUNDFILE), nullptr);
     ASSERT_EQ(QV.log.GetCount(), 1);
     EXPECT_NE(std::string(QV.log.GetString(0)).find("(ERROR)"), std::string::npos);
-    EXPECT_EQ(QV.resourceLists[18].GetNumResources(), 0);
+    EXPECT_EQ(QV.FindResource("b", Quorvane::QV_RESOURCE_SOUNDFILE), nullptr);
 }
 
 } // namespace
