@@ -14,7 +14,7 @@ class DemoOobTest : public OobTest {
 protected:
     void SetUp() override {
         OobTest::SetUp();
-        for (const char* folder : {"Logistics", "OOBs", "Scenarios/SandBox"}) {
+        for (const char* folder : {"Logistics", "OOBs", "Scenarios/SandBox", "Scenarios/Demo"}) {
             const std::filesystem::path from =
                 std::filesystem::path(VUX_FIXTURES_DIR "/../../content/Base") / folder;
             for (const auto& entry : std::filesystem::directory_iterator(from))
@@ -22,36 +22,43 @@ protected:
                               entry.path().filename().string(),
                           FileText(entry.path().string()));
         }
-        Content("Scenarios/Demo/scenario.csv", FileText(VUX_FIXTURES_DIR "/scenario/scenario.csv"));
+        ScanContentSources(false, true);
     }
 };
 
 TEST_F(DemoOobTest, TheMasterReadsInOrderAndBuildsBothArmies) {
     OrderOfBattle store = OrderOfBattle::OrderOfBattleFromFile("OOBs\\", "DemoArmies.csv", "");
-    ASSERT_EQ(store.rows.size(), 30u);
+    ASSERT_EQ(store.rows.size(), 32u);
     EXPECT_EQ(LogText(), "");
     App.mainFormation = "Brigade Line";
     OobKey key;
-    const int32_t row = store.BuildArmyTree(key, "s_bde2", true);
+    const int32_t row = store.BuildArmyTree(key, "south_bde2", true);
     App.mainFormation.clear();
     ASSERT_GE(row, 0);
-    EXPECT_EQ(RowField(store.rows[row], 7), "S_BDE2");
+    EXPECT_EQ(RowField(store.rows[row], 7), "SOUTH_BDE2");
     EXPECT_FALSE(Logged("Can't find unit class type"));
     EXPECT_FALSE(Logged("Order of battle row"));
     EXPECT_EQ(store.CourierRows(1).size(), 1u);
     EXPECT_EQ(store.CourierRows(2).size(), 1u);
-    // Each side: 13 entries; the wagon hangs on the division.
-    EXPECT_EQ(store.Entries().size(), 26u);
-    const OobEntry* army = store.ArmyEntry(2);
-    ASSERT_TRUE(army && army->children.size() == 1 && army->children[0]->children.size() == 1);
-    const OobEntry* division = army->children[0]->children[0];
-    EXPECT_EQ(division->attachedRows.size(), 1u);
-    EXPECT_EQ(division->children.size(), 4u);
-    // Without companies only the artillery and cavalry keep their branch.
+    // Each side: 14 entries, a chain from the side down to the division; the
+    // wagon hangs on the first brigade.
+    EXPECT_EQ(store.Entries().size(), 28u);
+    const OobEntry* side = store.ArmyEntry(2);
+    const OobEntry* division = side;
+    for (int depth = 0; depth < 3; ++depth) { // side, army and corps: one command each
+        ASSERT_TRUE(division && division->children.size() == 1);
+        division = division->children[0];
+    }
+    EXPECT_TRUE(division->attachedRows.empty());
+    ASSERT_EQ(division->children.size(), 4u);
+    EXPECT_EQ(division->children[0]->attachedRows.size(), 1u);
+    EXPECT_EQ(division->children[0]->children.size(), 2u);
+    // The regiments sit at company depth: each brigade takes its branch.
     std::vector<int32_t> kinds;
     for (const OobEntry* child : division->children)
         kinds.push_back(child->kind);
-    EXPECT_EQ(kinds, (std::vector<int32_t>{0, 0, 3, 2}));
+    EXPECT_EQ(kinds, (std::vector<int32_t>{1, 1, 3, 2}));
+    EXPECT_EQ(side->kind, 1);
 }
 
 TEST_F(DemoOobTest, AScenarioOverTheMasterMergesWithoutAnErrorLine) {

@@ -1,6 +1,8 @@
 // Making the scenario's units from its order of battle, and the other ways a
 // unit is set up: a replay's unit row and a carried-over start state.
 #include "game/battle/CUnitBrig.h"
+#include "game/foundation/files/ScenarioFileNames.h"
+#include "game/scenario/OrderOfBattle.h"
 #include "game/units/Arsenal.h"
 #include "game/units/FormationTable.h"
 #include "tests/game/units/BattleFixture.h"
@@ -244,13 +246,14 @@ TEST_F(UnitCreationTest, RowsPastTheLastUnitIdAreSkipped) {
 }
 
 TEST_F(UnitCreationTest, TheDemoScenarioBuildsBothSidesWithoutAnError) {
-    const std::string text =
-        FileText(VUX_FIXTURES_DIR "/../../content/Base/Scenarios/Demo/scenario.csv");
-    std::vector<std::string> rows;
-    size_t start = text.find('\n') + 1;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        rows.push_back(text.substr(start, end - start));
+    const std::string content = VUX_FIXTURES_DIR "/../../content/Base/";
+    for (const char* file : {"OOBs/DemoArmies.csv", "Scenarios/Demo/scenario.csv"})
+        dir.Write(std::string("Game/Base/") + file, FileText(content + file));
+    ScanContentSources(false, true);
     const size_t logBefore = LogText().size();
+    const std::vector<std::string> rows =
+        OrderOfBattle::OrderOfBattleFromFile(kScenariosFolder, kScenarioCsvFile, "Demo").rows;
+    ASSERT_EQ(rows.size(), 32u);
     Build(rows);
     ASSERT_EQ(TheUnitList.roster.size(), rows.size());
     int branches[2][6] = {};
