@@ -46,9 +46,10 @@ protected:
         VUX_GL_LEAKS_RESUME();
     }
 
-    // Draws world sprites through the sprite effect into a black screen.
-    template <class Draw> std::vector<uint32_t> Drawn(Draw draw) {
-        QV.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    // Draws world sprites through the sprite effect into a screen cleared to
+    // the background colour, black unless given.
+    template <class Draw> std::vector<uint32_t> Drawn(Draw draw, uint32_t background = 0xFF000000) {
+        QV.device->Clear(0, nullptr, D3DCLEAR_TARGET, background, 1.0f, 0);
         QV.device->BeginScene();
         QV.spriteEffectOn = 1;
         draw();
