@@ -11,6 +11,7 @@
 #include "engine/scene/QVEntity.h"
 #include "engine/scene/QVObject.h"
 #include "engine/scene/QVSceneMath.h"
+#include "engine/scene/QVShadowPassStates.h"
 
 #include <cmath>
 
@@ -39,39 +40,33 @@ void CommonStates() {
     QV.SetRenderState(D3DRS_AMBIENT, current ? current->ambientColor : 0);
 }
 
-bool MaterialChanged() {
-    return QV.currentMaterial && QV.renderMethodCache[0] != QV.currentMaterial->identity;
-}
-
-void Clamp(int32_t sampler) {
-    QV.SetSamplerState(sampler, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-    QV.SetSamplerState(sampler, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-}
-
-void Stage(int32_t stage, D3DTEXTURESTAGESTATETYPE op, DWORD value, DWORD arg1, DWORD arg2) {
-    const bool colour = op == D3DTSS_COLOROP;
-    QV.SetTextureStageState(stage, op, value);
-    QV.SetTextureStageState(stage, colour ? D3DTSS_COLORARG1 : D3DTSS_ALPHAARG1, arg1);
-    QV.SetTextureStageState(stage, colour ? D3DTSS_COLORARG2 : D3DTSS_ALPHAARG2, arg2);
-}
-
 void ReceiverBlock(bool blended) {
-    QV.SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
-    if (HardwarePipeline()) {
-        QV.SetRenderState(D3DRS_COLORVERTEX, 0);
-        QV.SetRenderState(D3DRS_LIGHTING, 1);
-    }
-    if (BlendManaged()) {
-        QV.SetRenderState(D3DRS_ALPHABLENDENABLE, blended ? 1 : 0);
-        QV.SetRenderState(D3DRS_ALPHATESTENABLE, 0);
-        QV.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
-        QV.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_SRCCOLOR);
-    }
+    ShadowReceiverStates(D3DSHADE_GOURAUD, blended);
     QV.renderMethodCache[1] = kShadowMapReceiverTag;
 }
 
 IDirect3DTexture9* DepthOf(const QVShadowMap* map) {
     return map && map->shadowTexture ? map->shadowTexture->depthTexture : nullptr;
+}
+
+// On a new material: marks it set up and binds the map's depth to stage 0.
+bool BindDepthOnNewMaterial() {
+    if (!ShadowMaterialChanged()) {
+        return false;
+    }
+    QV.renderMethodCache[0] = QV.currentMaterial->identity;
+    QV.SetTexture(0, DepthOf(current));
+    return true;
+}
+
+// The perspective fits fall back to the orthographic one while the light
+// faces the view head-on and fail loudly otherwise.
+void OrthoWhenHeadOn(QVShadowMap& map, const char* unavailable) {
+    if (std::abs(map.cosGamma) >= 0.999f) {
+        map.BuildOrthoShadowProjectionMatrix();
+        return;
+    }
+    QV.LogMessage(QV_LOG_ERROR, "%s", unavailable);
 }
 
 } // namespace
@@ -300,17 +295,7 @@ void QVShadowMap::LightFunc_GREYSCALE() {
     if (QV.currentMaterial) {
         QV.SelectTextureStages(QV.currentMaterial);
     }
-    Stage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE);
-    QV.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    QV.SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
-    if (HardwarePipeline()) {
-        QV.SetRenderState(D3DRS_LIGHTING, 0);
-        QV.SetRenderState(D3DRS_COLORVERTEX, 0);
-    }
-    QV.SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
-    QV.SetRenderState(D3DRS_ALPHATESTENABLE, 1);
-    QV.SetRenderState(D3DRS_ALPHAREF, 128);
-    QV.SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+    GreyscaleCasterStates(D3DSHADE_GOURAUD);
     QV.renderMethodCache[1] = kShadowMapGreyscaleTag;
     if (QV.currentMaterial) {
         CullMode();
@@ -322,15 +307,13 @@ void QVShadowMap::LightFunc_SHADOWMAP() {
     if (!QV.drawNow) {
         return;
     }
-    if (MaterialChanged()) {
-        QV.renderMethodCache[0] = QV.currentMaterial->identity;
-        QV.SetTexture(0, DepthOf(current));
-        Clamp(0);
+    if (BindDepthOnNewMaterial()) {
+        ClampSampler(0);
         CullMode();
     }
     if (QV.renderMethodCache[1] != kShadowMapReceiverTag) {
-        Stage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE);
-        Stage(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+        SetStageOp(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+        SetStageOp(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
         QV.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
         ReceiverBlock(false);
     }
@@ -341,14 +324,12 @@ void QVShadowMap::LightFunc_SHADOWMAP_SPOT() {
     if (!QV.drawNow) {
         return;
     }
-    if (MaterialChanged()) {
-        QV.renderMethodCache[0] = QV.currentMaterial->identity;
-        QV.SetTexture(0, DepthOf(current));
+    if (BindDepthOnNewMaterial()) {
         QVTexture* spot = current ? current->spotlightTexture : nullptr;
         QV.SetTexture(1, spot ? spot->texture : nullptr);
         for (int32_t s = 0; s < 2; ++s) {
             QV.SetTextureStageState(s, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
-            Clamp(s);
+            ClampSampler(s);
         }
         QV.SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS,
                                 D3DTTFF_COUNT4 | D3DTTFF_PROJECTED);
@@ -357,9 +338,9 @@ void QVShadowMap::LightFunc_SHADOWMAP_SPOT() {
         CullMode();
     }
     if (QV.renderMethodCache[1] != kShadowMapReceiverTag) {
-        Stage(0, D3DTSS_COLOROP, D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE);
-        Stage(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
-        Stage(1, D3DTSS_COLOROP, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
+        SetStageOp(0, D3DTSS_COLOROP, D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+        SetStageOp(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+        SetStageOp(1, D3DTSS_COLOROP, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
         QV.SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
         QV.SetTextureStageState(2, D3DTSS_COLOROP, D3DTOP_DISABLE);
         ReceiverBlock(true);
@@ -415,19 +396,11 @@ void QVShadowMap::BuildPSMProjectionMatrix() {
 }
 
 void QVShadowMap::BuildLSPSMProjectionMatrix() {
-    if (std::abs(cosGamma) >= 0.999f) {
-        BuildOrthoShadowProjectionMatrix();
-        return;
-    }
-    QV.LogMessage(QV_LOG_ERROR, "Light-space perspective shadow maps are not available");
+    OrthoWhenHeadOn(*this, "Light-space perspective shadow maps are not available");
 }
 
 void QVShadowMap::BuildTSMProjectionMatrix() {
-    if (std::abs(cosGamma) >= 0.999f) {
-        BuildOrthoShadowProjectionMatrix();
-        return;
-    }
-    QV.LogMessage(QV_LOG_ERROR, "Trapezoidal shadow maps are not available");
+    OrthoWhenHeadOn(*this, "Trapezoidal shadow maps are not available");
 }
 
 } // namespace Quorvane

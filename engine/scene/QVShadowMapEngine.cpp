@@ -8,6 +8,7 @@
 #include "engine/render/QVMaterial.h"
 #include "engine/scene/QVCamera.h"
 #include "engine/scene/QVSceneMath.h"
+#include "engine/scene/QVShadowPassStates.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,22 +51,6 @@ QVMaterialEffect* LoadShadowEffect() {
     QVMaterialEffect* effect = QV.LoadMaterialEffect(kEffectName);
     files.SetCurrentFolder(folder);
     return effect;
-}
-
-void ClampStage0() {
-    QV.SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-    QV.SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-}
-
-void StageOp(int32_t stage, D3DTEXTURESTAGESTATETYPE op, DWORD value, DWORD arg1, DWORD arg2) {
-    QV.SetTextureStageState(stage, op, value);
-    const bool colour = op == D3DTSS_COLOROP;
-    QV.SetTextureStageState(stage, colour ? D3DTSS_COLORARG1 : D3DTSS_ALPHAARG1, arg1);
-    QV.SetTextureStageState(stage, colour ? D3DTSS_COLORARG2 : D3DTSS_ALPHAARG2, arg2);
-}
-
-bool MaterialChanged() {
-    return QV.currentMaterial && QV.renderMethodCache[0] != QV.currentMaterial->identity;
 }
 
 void BindShadowMap(int32_t stage) {
@@ -175,18 +160,8 @@ void QVShadowMapEngine::LightFunc_GREYSCALE() {
         return;
     }
     if (QV.renderMethodCache[1] != kShadowGreyscaleTag) {
-        ClampStage0();
-        StageOp(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE);
-        QV.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-        QV.SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
-        if (HardwarePipeline()) {
-            QV.SetRenderState(D3DRS_LIGHTING, 0);
-            QV.SetRenderState(D3DRS_COLORVERTEX, 0);
-        }
-        QV.SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
-        QV.SetRenderState(D3DRS_ALPHATESTENABLE, 1);
-        QV.SetRenderState(D3DRS_ALPHAREF, 128);
-        QV.SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+        ClampSampler(0);
+        GreyscaleCasterStates(D3DSHADE_FLAT);
         QV.renderMethodCache[1] = kShadowGreyscaleTag;
     }
     if (QV.currentMaterial) {
@@ -200,19 +175,19 @@ void QVShadowMapEngine::LightFunc_SHADOWMAP() {
     if (!QV.drawNow) {
         return;
     }
-    if (MaterialChanged()) {
+    if (ShadowMaterialChanged()) {
         const int32_t at = QV.shadowMapEngine.stage;
         QV.SelectTextureStages(QV.currentMaterial);
         BindShadowMap(at);
         for (int32_t s = at + 1; s < 8; ++s) {
             QV.SetTexture(s, nullptr);
         }
-        ClampStage0();
+        ClampSampler(0);
         CullMode();
     }
     if (QV.renderMethodCache[1] != kShadowMapTag) {
-        StageOp(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE);
-        StageOp(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+        SetStageOp(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+        SetStageOp(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
         QV.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
         QV.SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
         if (HardwarePipeline()) {
@@ -232,7 +207,7 @@ void QVShadowMapEngine::LightFunc_SHADOWMAPBLEND() {
     if (!QV.drawNow) {
         return;
     }
-    if (MaterialChanged()) {
+    if (ShadowMaterialChanged()) {
         QV.SelectTextureStages(QV.currentMaterial);
         for (int32_t s = 0; s < 8; ++s) {
             QV.SetTexture(s, nullptr);
@@ -243,20 +218,10 @@ void QVShadowMapEngine::LightFunc_SHADOWMAPBLEND() {
         if (QV.renderMethodCache[1] == kRenderStyleMethod) {
             QV.defaultRenderStyle.SetActive();
         }
-        StageOp(0, D3DTSS_COLOROP, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
-        StageOp(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+        SetStageOp(0, D3DTSS_COLOROP, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+        SetStageOp(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
         QV.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-        QV.SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
-        if (HardwarePipeline()) {
-            QV.SetRenderState(D3DRS_COLORVERTEX, 0);
-            QV.SetRenderState(D3DRS_LIGHTING, 1);
-        }
-        if (BlendManaged()) {
-            QV.SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
-            QV.SetRenderState(D3DRS_ALPHATESTENABLE, 0);
-            QV.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
-            QV.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_SRCCOLOR);
-        }
+        ShadowReceiverStates(D3DSHADE_FLAT, true);
         QV.renderMethodCache[1] = kShadowMapBlendTag;
     }
 }
