@@ -5,12 +5,14 @@
 
 #include "engine/core/QVEngine.h"
 #include "engine/render/QVMaterial.h"
+#include "engine/render/Rendering/QV_Texture.h"
 #include "engine/scene/QVCamera.h"
 #include "platform/d3d9/memory/MemoryDevice.h"
 #include "tests/engine/core/HubDevice.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +44,26 @@ public:
     Quorvane::QVCamera camera;
     Quorvane::QVViewport viewport;
 };
+
+// A registered 4x4 texture of one colour.
+inline Quorvane::QVTexture* SolidHubTexture(IDirect3DDevice9* device, const char* name,
+                                            D3DCOLOR colour) {
+    auto* texture =
+        static_cast<Quorvane::QVTexture*>(QV.CreateResource(name, Quorvane::QV_RESOURCE_TEXTURE));
+    EXPECT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture->texture,
+                                    nullptr),
+              D3D_OK);
+    texture->width = texture->height = 4;
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(texture->texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (int y = 0; y < 4; ++y) {
+        auto* row =
+            reinterpret_cast<D3DCOLOR*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
+        std::fill(row, row + 4, colour);
+    }
+    texture->texture->UnlockRect(0);
+    return texture;
+}
 
 class PipelineTest : public ::testing::Test {
 public:
