@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-struct ID3DXEffect;
+class ID3DXEffect;
 
 namespace Quorvane {
 

@@ -7,6 +7,8 @@
 #include "game/units/OrderTable.h"
 #include "game/units/UnitTypes.h"
 
+#include <algorithm>
+
 namespace {
 
 // Entry 1 of a class's formation list.
@@ -87,6 +89,7 @@ void CUnitBrig::RequestFormation(int phase, const OrderDef* order) {
 void CUnitBrig::AddHeadCountUpChain(CUnit* unit, int32_t n) {
     for (CUnit* at = unit; at; at = at->m_superior) {
         if (auto* hq = dynamic_cast<CUnitBrig*>(at))
-            hq->m_headCount += n;
+            hq->m_headCount = static_cast<int32_t>(
+                std::clamp<int64_t>(int64_t{hq->m_headCount} + n, INT32_MIN, INT32_MAX));
     }
 }

@@ -45,7 +45,7 @@ public:
     void RequestFormation(int phase, const OrderDef* order);
 
     // Adds n to the men under command of the unit and of every headquarters
-    // above it.
+    // above it, held within the 32-bit range.
     static void AddHeadCountUpChain(CUnit* unit, int32_t n);
 
     // Men now of every non-commander unit below the headquarters.
