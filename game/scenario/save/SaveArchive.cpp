@@ -3,8 +3,8 @@
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/oob/OobSmallOps.h"
 
+#include <algorithm>
 #include <array>
-#include <vector>
 
 namespace {
 
@@ -51,6 +51,7 @@ bool SaveArchive::Open(bool store, CWFile* file, const std::string& path) {
     if (!file->Open(path, store ? "wb" : "rb"))
         return false;
     file_ = file;
+    size_ = file->Size();
     if (!store)
         return ReadHead();
     version = kVersion;
@@ -109,12 +110,10 @@ void SaveArchive::Bytes(void* data, uint32_t size, int32_t minVersion) {
             failed_ = true;
             return;
         }
-        std::vector<uint8_t> bytes(size);
-        if (file_->Read(bytes.data(), size) != size) {
+        if (file_->Read(data, size) != size) {
             failed_ = true;
             return;
         }
-        std::copy(bytes.begin(), bytes.end(), static_cast<uint8_t*>(data));
     }
     if (size == 4)
         AddToSum(static_cast<int32_t>(LittleEndianWord(static_cast<const uint8_t*>(data))));
@@ -165,9 +164,8 @@ void SaveArchive::Text(std::string& text, int32_t minVersion) {
 uint32_t SaveArchive::BytesLeft() const {
     if (!file_)
         return 0;
-    const uint32_t size = file_->Size();
     const uint32_t position = file_->Tell();
-    return position < size ? size - position : 0;
+    return position < size_ ? size_ - position : 0;
 }
 
 void SaveArchive::WriteWord(int32_t word) {

@@ -63,6 +63,8 @@ private:
 
     CWFile* file_ = nullptr;
     uint32_t sumSlot_ = 0;
+    // The loaded file's size, taken once at Open.
+    uint32_t size_ = 0;
     bool failed_ = false;
 };
 
