@@ -16,6 +16,18 @@ constexpr size_t kMovementFormation = 1;
 
 } // namespace
 
+FixedPos CUnitBrig::StrengthValue(FixedPos& out) {
+    NotBuiltYet("CUnitBrig::StrengthValue");
+    out = FixedPos{};
+    return out;
+}
+
+FixedPos CUnitBrig::EffectiveFigures(FixedPos& out) {
+    NotBuiltYet("CUnitBrig::EffectiveFigures");
+    out = FixedPos{};
+    return out;
+}
+
 void CUnitBrig::GatherRally(int, int, int, int) {
     NotBuiltYet("GatherRally");
 }

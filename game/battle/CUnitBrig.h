@@ -19,6 +19,9 @@ public:
     bool CanEngageUnit(CUnit*, int) override { return false; }
     bool IsRouted() const override { return false; }
     bool IsCommander() const override { return true; }
+    // Sums over the subordinates, which come with the brigade command.
+    FixedPos StrengthValue(FixedPos& out) override;
+    FixedPos EffectiveFigures(FixedPos& out) override;
 
     // --- Operations only headquarters have, in their fixed order ---
     virtual void GatherRally(int a, int b, int c, int d);

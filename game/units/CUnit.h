@@ -62,6 +62,7 @@ enum UnitWorkBits : uint32_t {
     kWorkHoldingFort = 0x4000,
     kWorkVolley = 0x8000,
     kWorkVolleyDue = 0x10000,
+    kWorkFormed = 0x20000,
 };
 
 // Pending battle-script events, one per event type.
@@ -186,7 +187,9 @@ public:
     virtual bool Shoot(int figure);
     virtual void SetHidden(bool hide, int flag);
     virtual int UpdatePath(int mode);
-    virtual void ChangeSpriteState(int state);
+    // Re-forms the figures from the men now; `replace` puts them in their
+    // formation slots.
+    virtual void ChangeSpriteState(int replace);
     virtual bool SwitchAltClass(int which);
     virtual std::string TargetingText();
     virtual bool HasUnitTypeFlag() const;
@@ -215,7 +218,8 @@ public:
     virtual void SerializeLinks(UnitArchive& archive, int pass);
     // The first enemy in sight that charges or fights this unit.
     virtual CUnit* FindSubordinateInState();
-    virtual int ApplyEffect(int kind, int amount, int limit);
+    // An effect of an objective or a capture (`source` names its cause).
+    virtual int ApplyEffect(int source, int kind, int amount);
     virtual int AddAmmo(int rounds);
     virtual bool NeedsResupply(int& shortfall) const;
     virtual void Render(int pass);
@@ -249,6 +253,63 @@ public:
     // Stores the pose as the destination; the ground placement is built with
     // the placement rules.
     void PlaceDestination(const FixedPose& pose);
+
+    // --- State step, figure states and melee ---
+    // Switches the unit to a state; `reason` only goes to the trace.
+    void ChangeState(int reason, int state);
+    // Switches one figure; a lying figure past the lead may hold the state
+    // as pending instead (unless `noHold`).
+    void SetFigureState(int reason, int state, int figure, bool force, bool noHold);
+    // The light change of the retreat orders: state, time stamp and sound.
+    void SetStateIfChanged(int state);
+    // (Re)starts or stops the looping sound of the unit's state.
+    void UpdateStateSound();
+    // Closes the gaps of emptied figures (not while engaged).
+    void CompactFigures();
+    void FigureAnimStep(const UnitClassType* type, int figure, int ticks);
+    void MeleeBlow(int figure);
+    bool FindMeleePartner(int figure);
+    // Pairs the figures with those of the melee target.
+    void PairMeleeFigures();
+    void MeleeStep(int ticks, int figure);
+    void AdvanceStep(int ticks, int figure);
+    void RetreatStep(int ticks, int figure);
+    void RoutStep(int ticks, int figure);
+    // The sprite a figure shows in its state; null (logged when `report`)
+    // when the set or the sprite is missing.
+    GfxSprite* FigureSprite(int figure, bool report) const;
+
+    // --- Fire ---
+    // The enemy unit (and its figure) in the figure's fire zone; arm filter
+    // -1 any, 1 infantry and cavalry, else that branch.
+    CUnit* FindFireTarget(int figure, FixedPos& distanceSq, int& targetFigure, FixedPos minimumSq,
+                          FixedPos range, int armFilter);
+    CUnit* PickTargetFigure(int figure, CUnit* target, const FixedVec2 zone[4], FixedPos minimumSq,
+                            FixedPos& bestSq, int& targetFigure);
+
+    // --- Morale, losses, surrender and capture ---
+    void AddAttribute7(int delta);
+    int Attribute8Level() const;
+    int EffectiveMorale() const;
+    bool IsRecovered() const;
+    bool FlankHitRecently() const;
+    bool FiredFromHeightRecently() const;
+    FixedPos AttrRangeSquared() const;
+    int OwnModifierSum(int column) const;
+    void AddPoints(float points);
+    void AddLossesUpChain(int32_t n);
+    void AddKillsUpChain(int32_t n);
+    // Removes one man of the figure; false when the unit or figure has none.
+    bool KillMan(int figure, int attackerId, FixedPos bearing);
+    void ApplyEventEffect(int attackerId, int kind);
+    // Gives the unit up (to `taker`, or to nobody).
+    void Surrender(CUnit* taker);
+    static bool CaptureBattery(CUnit* battery, CUnit* taker);
+    static bool CaptureWagon(CUnit* wagon, CUnit* taker);
+    void SplitLosses(int32_t& deserted, int32_t& killed, int32_t& wounded) const;
+    bool HasCover() const;
+    // Figures holding at least one man, the lead included.
+    int LiveFigureCount() const;
 
     // --- Queries ---
     int32_t AttributeLevel(int i) const;
@@ -392,6 +453,20 @@ protected:
     void StartStateSound();
     void StopStateSound();
     void ManFort();
+
+private:
+    // Parts of the state step, one figure at a time.
+    void FigureStateStep(const FormationDef* formation, int figure, int ticks, bool released);
+    void FireCycleStep(int figure, bool released);
+    void MovingStateStep(int figure, int ticks);
+    // Marks the volley when every figure is ready and the enemy in range.
+    void VolleyCheck();
+    void EndStateTrace() const;
+    // The casualty sprite of a man falling from the figure.
+    void LeaveCasualty(int figure);
+    // Re-forming: the men dealt to the figures, the figures to their slots.
+    void DealMen(FixedPos lowSpeed, FixedPos highSpeed);
+    void PlaceFigures();
 };
 
 // Animation slowdown of flags and figures: 1, or 4 on the campaign map; set

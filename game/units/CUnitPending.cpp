@@ -1,5 +1,5 @@
 // The unit operations whose behaviour comes with the movement, state, fire,
-// drawing, order, morale and saved-game code. Until then each logs once that
+// drawing, order and saved-game code. Until then each logs once that
 // it is not available and answers so that nothing changes.
 #include "game/units/CUnit.h"
 
@@ -22,9 +22,6 @@ void CUnit::UpdateMapCells() {
     NotBuiltYet("UpdateMapCells");
 }
 
-void CUnit::ChangeMorale(int, int) {
-    NotBuiltYet("ChangeMorale");
-}
 
 FixedBox CUnit::FormationExtent(FixedBox& out, int) {
     NotBuiltYet("FormationExtent");
@@ -38,10 +35,6 @@ FixedPos CUnit::MoveSpeed(FixedPos& out, FixedPos, int, int) {
     return out;
 }
 
-bool CUnit::Shoot(int) {
-    NotBuiltYet("Shoot");
-    return false;
-}
 
 void CUnit::SetHidden(bool, int) {
     NotBuiltYet("SetHidden");
@@ -52,9 +45,6 @@ int CUnit::UpdatePath(int) {
     return 0;
 }
 
-void CUnit::ChangeSpriteState(int) {
-    NotBuiltYet("ChangeSpriteState");
-}
 
 bool CUnit::SwitchAltClass(int) {
     NotBuiltYet("SwitchAltClass");
@@ -70,35 +60,11 @@ void CUnit::UpdateMove(int) {
     NotBuiltYet("UpdateMove");
 }
 
-void CUnit::UpdateState(int) {
-    NotBuiltYet("UpdateState");
-}
 
-void CUnit::DisperseStep(int) {
-    NotBuiltYet("DisperseStep");
-}
 
-bool CUnit::CheckOverrun() {
-    NotBuiltYet("CheckOverrun");
-    return false;
-}
 
-bool CUnit::CheckCapture() {
-    NotBuiltYet("CheckCapture");
-    return false;
-}
 
-FixedPos CUnit::StrengthValue(FixedPos& out) {
-    NotBuiltYet("StrengthValue");
-    out = FixedPos{};
-    return out;
-}
 
-FixedPos CUnit::EffectiveFigures(FixedPos& out) {
-    NotBuiltYet("EffectiveFigures");
-    out = FixedPos{};
-    return out;
-}
 
 bool CUnit::HitTest(int, int, int) {
     NotBuiltYet("HitTest");
@@ -113,10 +79,6 @@ void CUnit::SerializeLinks(UnitArchive&, int) {
     NotBuiltYet("SerializeLinks");
 }
 
-int CUnit::ApplyEffect(int, int, int) {
-    NotBuiltYet("ApplyEffect");
-    return 0;
-}
 
 void CUnit::Render(int) {
     NotBuiltYet("Render");
@@ -145,13 +107,7 @@ void CUnit::PlaceDestination(const FixedPose& pose) {
     m_destination = pose;
 }
 
-void CUnit::StartStateSound() {
-    NotBuiltYet("StartStateSound");
-}
 
-void CUnit::StopStateSound() {
-    NotBuiltYet("StopStateSound");
-}
 
 void CUnit::ManFort() {
     NotBuiltYet("ManFort");

@@ -239,6 +239,10 @@ TEST_F(UnitThinkTest, GoldenTraceOfAScriptedRun) {
     const int morale = unit->AttributeValue(kAttrMorale);
     const int fatigue = unit->AttributeValue(kAttrFatigue);
     const int level = unit->m_moraleLevel;
+    // The decision's morale refresh counts the two bonuses into the level.
+    const int raised = App.unitAttributes.LevelOf(kAttrMorale, morale + 5);
+    const std::string figures = std::to_string(unit->m_figureCount);
+    const std::string flags = std::to_string(unit->m_flags);
     StartTrail();
     unit->Think(10, true);
     StubPlugIn::result = 0;
@@ -249,18 +253,21 @@ TEST_F(UnitThinkTest, GoldenTraceOfAScriptedRun) {
     const auto line = [&](const std::string& text) { expected += text + "\n"; };
     const std::string values = std::to_string(morale) + "," + std::to_string(fatigue);
     const std::string lv = std::to_string(level);
-    line("7200,Test Foot,17,500,0," + values + ",10,3,2," + lv +
-         ",2100.0,2000.0,0.0,1.0,0.0,1.0,2000.0,2000.0,1,0,0");
-    line("7200,PREAI,1,-5,0," + lv + "," + lv + "," + values + ",2,2147483647,0,0,2147483647,0,0");
+    const std::string lv2 = std::to_string(raised);
+    line("7200,Test Foot,17,500," + figures + "," + values + ",10,3,2," + lv +
+         ",2100.0,2000.0,0.0,1.0,0.0,1.0,2000.0,2000.0,1,0," + flags);
+    line("7200,PREAI,1,-5,0," + lv + "," + lv + "," + values + ",2,2147483647,0,0,2147483647," +
+         flags + ",0");
     line("7200,AITICKS,3600,1," + lv + "," + lv + ",0,0,2147483647");
     line("7200,COMPAI,17,0,2");
-    line("7200,ENDUPDATE_AI,500,0," + values + ",3,2," + lv +
-         ",2100.0,2000.0,0.0,1.0,0.0,1.0,2000.0,2000.0,1,0,0");
-    line("7210,Test Foot,17,500,0," + values + ",10,3,2," + lv +
-         ",2100.0,2000.0,0.0,1.0,0.0,1.0,2000.0,2000.0,1,0,0");
-    line("7210,PREAI,1,-5,1," + lv + "," + lv + "," + values + ",2,2147483647,0,0,2147483647,0,0");
-    line("7210,AITICKS,3600,1," + lv + "," + lv + ",1,0,2147483647");
-    line("7210,ENDUPDATE_AI,500,0," + values + ",3,2," + lv +
+    line("7200,ENDUPDATE_AI,500," + figures + "," + values + ",3,2," + lv +
+         ",2100.0,2000.0,0.0,1.0,0.0,1.0,2000.0,2000.0,1," + flags + ",0");
+    line("7210,Test Foot,17,500," + figures + "," + values + ",10,3,2," + lv +
+         ",2100.0,2000.0,0.0,1.0,0.0,1.0,2000.0,2000.0,1,0," + flags);
+    line("7210,PREAI,1,-5,1," + lv + "," + lv2 + "," + values + ",2,2147483647,0,0,2147483647," +
+         flags + ",0");
+    line("7210,AITICKS,3600,1," + lv + "," + lv2 + ",1,0,2147483647");
+    line("7210,ENDUPDATE_AI,500," + figures + "," + values + ",3,2," + lv +
          ",2100.00,2000.00,0.00,1.00,0.00,1.00,2000.00,2000.00,1");
     const std::string trail = Trail();
     EXPECT_EQ(trail.substr(std::min(trail.find("7200,"), trail.size())), expected);
