@@ -63,8 +63,7 @@ void StartCopy(CUnit& copy, CUnit& piece, CUnit& taker, CUnit& commander) {
     copy.m_flag2Frame =
         copy.m_flagEffectSprite ? RandRange(0, copy.m_flagEffectSprite->variants - 1) : 0;
     copy.m_key = commander.m_key;
-    copy.m_key.levels[kRegimentByte] =
-        static_cast<uint8_t>(CombatServices.nextSubIndex(commander));
+    copy.m_key.levels[kRegimentByte] = static_cast<uint8_t>(CombatServices.nextSubIndex(commander));
     copy.m_attrLevel = taker.m_attrLevel;
     copy.m_attrValue = taker.m_attrValue;
     copy.m_points = 0.0f;
@@ -129,7 +128,8 @@ bool CUnit::CaptureBattery(CUnit* battery, CUnit* taker) {
     }
     copy->m_unitFlags &= static_cast<uint8_t>(~kUnitDetached);
     CombatServices.joinCommander(*artilleryHq, *copy);
-    copy->m_name = CutToNameField(CombatServices.takeRosterName(*copy) + Text("#{IDS_s_Artillery}"));
+    copy->m_name =
+        CutToNameField(CombatServices.takeRosterName(*copy) + Text("#{IDS_s_Artillery}"));
     copy->m_name2 = CutToNameField(Text("#{IDS_Captured_Artillery}"));
     for (int attribute : {kAttrExperience}) {
         if (copy->m_attrLevel.size() > static_cast<size_t>(attribute)) {

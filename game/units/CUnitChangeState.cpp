@@ -62,8 +62,8 @@ void EnterFireCycle(CUnit& unit, int figure) {
 int32_t FirstMeleeTicks(const CUnit& unit) {
     if (!unit.m_meleeTarget)
         return 0;
-    const int32_t cell = App.stateTables.StateGridValue(
-        unit.UnitTypeParamByKind(0), unit.m_meleeTarget->UnitTypeParamByKind(2));
+    const int32_t cell = App.stateTables.StateGridValue(unit.UnitTypeParamByKind(0),
+                                                        unit.m_meleeTarget->UnitTypeParamByKind(2));
     return LoggedRand(0, cell, 1002);
 }
 
@@ -140,7 +140,8 @@ void CUnit::ChangeState(int reason, int state) {
             if (i == 0)
                 continue;
             man.pose.facing = m_men[0].pose.facing;
-            const int angle = formation ? formation->slots[static_cast<size_t>(formation->Wrap(i))].angle : 0;
+            const int angle =
+                formation ? formation->slots[static_cast<size_t>(formation->Wrap(i))].angle : 0;
             if (angle > 0)
                 FixedVec2::RotateDeg(man.pose.facing, FixedPos::FromInt(angle), false);
         } else if (state == 7) {
@@ -174,9 +175,10 @@ void CUnit::UpdateStateSound() {
         slot = 5;
     if (m_state == 4 && (m_flags & kWorkVolley))
         slot = 1;
-    SfxEntry* sound = m_classType && slot >= 0 && slot < static_cast<int>(m_classType->sounds.size())
-                          ? m_classType->sounds[static_cast<size_t>(slot)]
-                          : nullptr;
+    SfxEntry* sound =
+        m_classType && slot >= 0 && slot < static_cast<int>(m_classType->sounds.size())
+            ? m_classType->sounds[static_cast<size_t>(slot)]
+            : nullptr;
     if (!sound) {
         ReleaseSfxInstance(m_loopSfxSlot);
         return;

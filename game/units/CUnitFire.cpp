@@ -122,8 +122,8 @@ bool CUnit::Shoot(int figure) {
     int64_t fire = int64_t{App.arsenal.WeaponAccuracy(m_weapon)} + OwnModifierSum(3);
     const int32_t height =
         App.stateTables.ElevationModifier(target->m_height, m_height, distanceSq);
-    int64_t kill = int64_t{App.arsenal.WeaponHitChance(distanceSq, m_weapon)} +
-                   OwnModifierSum(2) + height;
+    int64_t kill =
+        int64_t{App.arsenal.WeaponHitChance(distanceSq, m_weapon)} + OwnModifierSum(2) + height;
     kill -= FireValue(*target);
     kill += FireValue(*this);
     if ((m_flags & kWorkHoldingFort) && m_cell) {

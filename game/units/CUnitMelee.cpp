@@ -48,7 +48,8 @@ int NearestFigure(const CUnit& unit, FixedVec2 from, const TakenCounts* taken, i
     for (int j = 1; j < Records(unit); ++j) {
         if (!HasMen(unit, j) || (taken && (*taken)[static_cast<size_t>(j)] >= limit))
             continue;
-        const FixedPos d = FixedVec2::DistanceSq(from, unit.m_men[static_cast<size_t>(j)].pose.position);
+        const FixedPos d =
+            FixedVec2::DistanceSq(from, unit.m_men[static_cast<size_t>(j)].pose.position);
         if (best < 0 || d < bestSq) {
             best = j;
             bestSq = d;
@@ -153,8 +154,8 @@ bool CUnit::FindMeleePartner(int figure) {
     for (int j = 1; j < count; ++j) {
         if (!HasMen(*target, j) || taken[static_cast<size_t>(j)] >= kMaxAttackers)
             continue;
-        const FixedPos d =
-            FixedVec2::DistanceSq(man.pose.position, target->m_men[static_cast<size_t>(j)].pose.position);
+        const FixedPos d = FixedVec2::DistanceSq(
+            man.pose.position, target->m_men[static_cast<size_t>(j)].pose.position);
         if (best < 0 || d < bestSq) {
             best = j;
             bestSq = d;
@@ -231,8 +232,8 @@ void CUnit::MeleeStep(int ticks, int figure) {
         CombatServices.stepFigure(*this, figure, step);
         return;
     }
-    MpLog("%d,MELEEARRIVE1,%d,%d,%3.1f,%3.1f,%3.1f,%3.1f,%3.1f\n", CurrentGameTime, partner,
-          figure, F(FixedVec2::Distance(at, there)), F(there.x), F(there.y), F(at.x), F(at.y));
+    MpLog("%d,MELEEARRIVE1,%d,%d,%3.1f,%3.1f,%3.1f,%3.1f,%3.1f\n", CurrentGameTime, partner, figure,
+          F(FixedVec2::Distance(at, there)), F(there.x), F(there.y), F(at.x), F(at.y));
     if (TakeInstead(*target, *this))
         return;
     if (m_state != 7)
@@ -304,8 +305,7 @@ void CUnit::AdvanceStep(int ticks, int figure) {
         if (man.state >= 2 && man.state <= 4 && man.men > 0)
             return;
     }
-    const FixedPos speed =
-        m_classType ? m_classType->speeds[kRunSpeed] : FixedPos{};
+    const FixedPos speed = m_classType ? m_classType->speeds[kRunSpeed] : FixedPos{};
     FixedPos step;
     MoveSpeed(step, speed, ticks, 0);
     if (IsArtillery())

@@ -138,7 +138,8 @@ bool CUnit::KillMan(int figure, int attackerId, FixedPos bearing) {
         m_men[static_cast<size_t>(figure)].men <= 0)
         return false;
     ManRecord& man = m_men[static_cast<size_t>(figure)];
-    if (const CUnit* attacker = TheUnitList.GetUnit(attackerId); attacker && attacker->m_primaryId >= 0)
+    if (const CUnit* attacker = TheUnitList.GetUnit(attackerId);
+        attacker && attacker->m_primaryId >= 0)
         attackerId = attacker->m_primaryId;
     LeaveCasualty(figure);
     AttackerRecord& record = m_attackers[static_cast<int16_t>(attackerId)];
@@ -249,9 +250,9 @@ FixedPos CUnit::EffectiveFigures(FixedPos& out) {
 FixedPos CUnit::StrengthValue(FixedPos& out) {
     const MapBrush* brush = BrushUnder();
     const int64_t cover = brush ? brush->cover / 10 : 0;
-    const int64_t factor = 1 + int64_t{AttributeLevel(kAttrMorale)} +
-                           AttributeLevel(kAttrFatigue) + AttributeLevel(kAttrExperience) + cover +
-                           OwnModifierSum(2) + OwnModifierSum(3);
+    const int64_t factor = 1 + int64_t{AttributeLevel(kAttrMorale)} + AttributeLevel(kAttrFatigue) +
+                           AttributeLevel(kAttrExperience) + cover + OwnModifierSum(2) +
+                           OwnModifierSum(3);
     out = FixedPos::FromInt(static_cast<int32_t>(
         std::clamp<int64_t>(m_menNow * factor + m_ammo, INT32_MIN, INT32_MAX)));
     return out;
@@ -263,6 +264,6 @@ bool CUnit::HasCover() const {
 }
 
 int CUnit::LiveFigureCount() const {
-    return static_cast<int>(
-        std::count_if(m_men.begin(), m_men.end(), [](const ManRecord& man) { return man.men > 0; }));
+    return static_cast<int>(std::count_if(m_men.begin(), m_men.end(),
+                                          [](const ManRecord& man) { return man.men > 0; }));
 }

@@ -22,7 +22,6 @@ void CUnit::UpdateMapCells() {
     NotBuiltYet("UpdateMapCells");
 }
 
-
 FixedBox CUnit::FormationExtent(FixedBox& out, int) {
     NotBuiltYet("FormationExtent");
     out = FixedBox{};
@@ -35,7 +34,6 @@ FixedPos CUnit::MoveSpeed(FixedPos& out, FixedPos, int, int) {
     return out;
 }
 
-
 void CUnit::SetHidden(bool, int) {
     NotBuiltYet("SetHidden");
 }
@@ -44,7 +42,6 @@ int CUnit::UpdatePath(int) {
     NotBuiltYet("UpdatePath");
     return 0;
 }
-
 
 bool CUnit::SwitchAltClass(int) {
     NotBuiltYet("SwitchAltClass");
@@ -60,12 +57,6 @@ void CUnit::UpdateMove(int) {
     NotBuiltYet("UpdateMove");
 }
 
-
-
-
-
-
-
 bool CUnit::HitTest(int, int, int) {
     NotBuiltYet("HitTest");
     return false;
@@ -78,7 +69,6 @@ void CUnit::Serialize(UnitArchive&) {
 void CUnit::SerializeLinks(UnitArchive&, int) {
     NotBuiltYet("SerializeLinks");
 }
-
 
 void CUnit::Render(int) {
     NotBuiltYet("Render");
@@ -106,8 +96,6 @@ void CUnit::PlaceDestination(const FixedPose& pose) {
     NotBuiltYet("PlaceDestination");
     m_destination = pose;
 }
-
-
 
 void CUnit::ManFort() {
     NotBuiltYet("ManFort");

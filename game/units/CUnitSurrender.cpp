@@ -35,16 +35,17 @@ FixedPos Yards(int yards) {
 // An enemy able to take a fleeing unit.
 bool CanTake(const CUnit& enemy) {
     const int branch = enemy.BranchType();
-    return !enemy.m_outOfPlay && enemy.m_state != 9 && enemy.m_state != 10 &&
-           enemy.m_state != 12 && enemy.AttributeLevel(kAttrMorale) >= kSteadyMorale &&
-           enemy.m_menNow >= 2 && (branch == kBranchInfantry || branch == kBranchCavalry);
+    return !enemy.m_outOfPlay && enemy.m_state != 9 && enemy.m_state != 10 && enemy.m_state != 12 &&
+           enemy.AttributeLevel(kAttrMorale) >= kSteadyMorale && enemy.m_menNow >= 2 &&
+           (branch == kBranchInfantry || branch == kBranchCavalry);
 }
 
 } // namespace
 
 void CUnit::Surrender(CUnit* taker) {
     m_unitFlags |= kUnitEliminated;
-    if (GfxSprite* flag = FindSprite("Graphics\\Flags\\", GetDefine("SurrenderFlag", "Defines"), false)) {
+    if (GfxSprite* flag =
+            FindSprite("Graphics\\Flags\\", GetDefine("SurrenderFlag", "Defines"), false)) {
         m_flagSprite = flag;
         m_flagFrame = RandRange(0, flag->variants - 1);
         m_flagAnimTime = RandRange(0, flag->value);

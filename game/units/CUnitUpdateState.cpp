@@ -35,7 +35,9 @@ bool Ended(const ManRecord& man) {
     return (man.flags & kManLastFrame) != 0;
 }
 
+// A rewound animation starts over; it has not ended.
 void Rewind(ManRecord& man, int state) {
+    man.flags &= static_cast<uint8_t>(~kManLastFrame);
     man.state = static_cast<uint8_t>(state);
     man.frame = 0;
     man.animTime = 0;
@@ -79,8 +81,8 @@ void PickSpriteSet(CUnit& unit, const FormationDef* formation, int figure) {
             man.spriteSet = static_cast<int16_t>(set);
             return;
         }
-        Log("ERROR Form Sprite Request. Form:%s Class:%s Index:%d",
-            formation->name.c_str(), unit.ClassName(), value);
+        Log("ERROR Form Sprite Request. Form:%s Class:%s Index:%d", formation->name.c_str(),
+            unit.ClassName(), value);
         man.spriteSet = 0;
         return;
     }

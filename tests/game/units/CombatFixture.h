@@ -69,8 +69,7 @@ protected:
     }
     static void PlaceRow(CUnit& unit, int x, int y, int spacing) {
         for (size_t i = 0; i < unit.m_men.size(); ++i)
-            unit.m_men[i].pose.position =
-                FixedVec2::FromInts(x + static_cast<int>(i) * spacing, y);
+            unit.m_men[i].pose.position = FixedVec2::FromInts(x + static_cast<int>(i) * spacing, y);
     }
     // Each sees the other at the distance.
     static void Sight(CUnit& a, CUnit& b, int distance) {
@@ -84,7 +83,8 @@ protected:
     // The class's sprite sets and flag bearer get a sprite for every state.
     void ArmWithSprites(CUnit& unit) {
         ASSERT_NE(unit.m_classType, nullptr);
-        for (UnitModel* model : {unit.m_classType->spriteSets[0], unit.m_classType->flagBearerModel}) {
+        for (UnitModel* model :
+             {unit.m_classType->spriteSets[0], unit.m_classType->flagBearerModel}) {
             ASSERT_NE(model, nullptr);
             for (size_t state = 0; state < model->sprites.size(); ++state) {
                 const std::string key = "TEST_" + model->name + "_" + std::to_string(state);

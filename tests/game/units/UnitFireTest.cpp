@@ -44,7 +44,8 @@ TEST_F(UnitFireTest, ShotsStopWithTheRoundsOrTheTargetFigure) {
         for (size_t i = 1; i < target->m_men.size(); ++i)
             target->m_men[i].men = 0;
         target->m_men[1].men = static_cast<int16_t>(c.victimMen);
-        target->m_men[1].pose.position = shooter->m_men[1].pose.position + FixedVec2::FromInts(0, 100);
+        target->m_men[1].pose.position =
+            shooter->m_men[1].pose.position + FixedVec2::FromInts(0, 100);
         target->m_menNow = c.victimMen;
         EXPECT_TRUE(shooter->Shoot(1));
         EXPECT_EQ(shooter->m_ammo, c.rounds - c.roundsUsed);
@@ -73,8 +74,9 @@ TEST_F(UnitFireTest, NoEnemyInSightMeansNoTarget) {
     shooter->m_enemiesSeen.Clear();
     FixedPos distanceSq;
     int figure = -1;
-    EXPECT_EQ(shooter->FindFireTarget(1, distanceSq, figure, FixedPos{}, FixedPos::FromInt(400), -1),
-              nullptr);
+    EXPECT_EQ(
+        shooter->FindFireTarget(1, distanceSq, figure, FixedPos{}, FixedPos::FromInt(400), -1),
+        nullptr);
     EXPECT_TRUE(shooter->m_men[1].flags & kManInMelee);
     shooter->m_ammo = 50;
     EXPECT_FALSE(shooter->Shoot(1));
