@@ -177,8 +177,9 @@ bool CUnit::KillMan(int figure, int attackerId, FixedPos bearing) {
     if (loss != 0)
         ChangeMorale(9, loss);
     if (!battery) {
-        if (m_ammo > m_menNow * kRoundsPerMan && !richInAmmo)
-            m_ammo = m_menNow * kRoundsPerMan;
+        const int64_t full = int64_t{m_menNow} * kRoundsPerMan;
+        if (m_ammo > full && !richInAmmo)
+            m_ammo = static_cast<int32_t>(full);
         m_ammo = std::max(m_ammo, 0);
     }
     CUnitBrig::AddHeadCountUpChain(m_superior, -1);

@@ -11,6 +11,7 @@
 #include "game/units/UnitTypes.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -71,13 +72,19 @@ void CUnit::DealMen(FixedPos lowSpeed, FixedPos highSpeed) {
         }
         man.baseSpeed = RandFixedRange(lowSpeed, highSpeed, 114);
         man.spriteSet = static_cast<int16_t>(sets > 1 ? LoggedRand(0, sets - 1, 115) : 0);
-        man.men = static_cast<int16_t>(std::min(left, perFigure));
+        man.men = static_cast<int16_t>(std::min({left, perFigure, int32_t{INT16_MAX}}));
         left -= man.men;
         ++m_figureCount;
     }
-    for (size_t i = 1; left > 0 && m_men.size() > 1; i = i + 1 < m_men.size() ? i + 1 : 1) {
-        ++m_men[i].men;
-        --left;
+    // The men left over go one at a time to figures 1, 2, ... in turn: each
+    // gets its share, the first ones one more.
+    const int64_t figures = static_cast<int64_t>(m_men.size()) - 1;
+    if (left <= 0 || figures <= 0)
+        return;
+    for (int64_t i = 1; i <= figures; ++i) {
+        ManRecord& man = m_men[static_cast<size_t>(i)];
+        const int64_t extra = left / figures + (i <= left % figures ? 1 : 0);
+        man.men = static_cast<int16_t>(std::min<int64_t>(man.men + extra, INT16_MAX));
     }
 }
 
@@ -92,8 +99,9 @@ void CUnit::PlaceFigures() {
             const int angle = formation->slots[static_cast<size_t>(formation->Wrap(i))].angle;
             if (angle > 0)
                 FixedVec2::RotateDeg(man.pose.facing, FixedPos::FromInt(angle), false);
-            const FixedPose anchor{
-                m_men[static_cast<size_t>(formation->AnchorSlot(i))].pose.position, facing};
+            const auto anchorSlot = static_cast<size_t>(formation->AnchorSlot(i));
+            const FixedPose anchor{m_men[anchorSlot < m_men.size() ? anchorSlot : 0].pose.position,
+                                   facing};
             man.pose.position =
                 formation->SlotPosition(i, anchor, FixedPos{}, FixedPos{}, GetMapExtent());
         }
