@@ -84,7 +84,8 @@ void BM_UpdateStateFourTimesTheUnits(benchmark::State& state) {
     const std::vector<std::string> rows = FacingPairs(static_cast<int>(5 * n));
     ScenarioRowSource = [&rows] { return rows; };
     BuildScenarioUnits();
-    const auto sprites = ArmClass(*TheUnitList.roster[0]->m_classType);
+    // Bound once: the class keeps them for the runs that follow.
+    static const auto sprites = ArmClass(*TheUnitList.roster[0]->m_classType);
     for (size_t i = 0; i + 1 < 5 * n; i += 2) {
         CUnit* a = TheUnitList.roster[i];
         CUnit* b = TheUnitList.roster[i + 1];

@@ -1,6 +1,6 @@
-// The unit operations whose behaviour comes with the movement, state, fire,
-// drawing, order and saved-game code. Until then each logs once that
-// it is not available and answers so that nothing changes.
+// The unit operations whose behaviour comes with the movement, drawing,
+// order and saved-game code. Until then each logs once that it is not
+// available and answers so that nothing changes.
 #include "game/units/CUnit.h"
 
 bool CUnit::Retreat(int) {
