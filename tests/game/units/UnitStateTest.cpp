@@ -130,6 +130,21 @@ TEST_F(UnitStateTest, ChangeStateDoesEachStatesFigureWork) {
     EXPECT_GT(shooter->m_men[1].meleePartner, 0);
 }
 
+TEST_F(UnitStateTest, ALyingFigurePastTheLeadHoldsANewStateAsPending) {
+    FixedRandomMode = 0;
+    SetFigure(*shooter, 0, 8);
+    SetFigure(*shooter, 1, 8);
+    shooter->ChangeState(1, 2);
+    EXPECT_EQ(shooter->m_men[0].state, 2) << "the lead rises at once";
+    EXPECT_EQ(shooter->m_men[1].state, 8);
+    EXPECT_EQ(shooter->m_men[1].pendingState, 2);
+    EXPECT_GT(shooter->m_men[1].holdTicks, 1);
+    shooter->m_men[1].pendingState = 3;
+    shooter->m_men[1].holdTicks = 5;
+    shooter->UpdateState(5);
+    EXPECT_EQ(shooter->m_men[1].state, 3) << "the hold ran out";
+}
+
 TEST_F(UnitStateTest, FormationSlotsOutsideTheSpriteSetsFallBackToSetZero) {
     FormationDef one = *shooter->m_formation;
     one.slotCount = 1;
