@@ -23,7 +23,7 @@ struct CombatServiceHooks {
     // A new unit of the list copied from `source`; null when none was made.
     std::function<CUnit*(CUnit& source)> cloneUnit;
     // A casualty sprite of the class's set `spriteSet` (-1 the default set)
-    // at the figure.
+    // at the figure; a partial one only where the camera sees the figure.
     std::function<void(const CUnit& unit, int figure, int spriteSet, CasualtyKind kind)>
         placeCasualty;
     // Takes the unit off its commander's subordinates (with its head count)
