@@ -8,34 +8,13 @@ bool CUnit::Retreat(int) {
     return false;
 }
 
-bool CUnit::CheckFootprint(int) {
-    NotBuiltYet("CheckFootprint");
-    return true;
-}
-
 void CUnit::FormatLabel(std::string& out) {
     NotBuiltYet("FormatLabel");
     out = Name();
 }
 
-void CUnit::UpdateMapCells() {
-    NotBuiltYet("UpdateMapCells");
-}
-
 void CUnit::ChangeMorale(int, int) {
     NotBuiltYet("ChangeMorale");
-}
-
-FixedBox CUnit::FormationExtent(FixedBox& out, int) {
-    NotBuiltYet("FormationExtent");
-    out = FixedBox{};
-    return out;
-}
-
-FixedPos CUnit::MoveSpeed(FixedPos& out, FixedPos, int, int) {
-    NotBuiltYet("MoveSpeed");
-    out = FixedPos{};
-    return out;
 }
 
 bool CUnit::Shoot(int) {
@@ -45,11 +24,6 @@ bool CUnit::Shoot(int) {
 
 void CUnit::SetHidden(bool, int) {
     NotBuiltYet("SetHidden");
-}
-
-int CUnit::UpdatePath(int) {
-    NotBuiltYet("UpdatePath");
-    return 0;
 }
 
 void CUnit::ChangeSpriteState(int) {
@@ -64,10 +38,6 @@ bool CUnit::SwitchAltClass(int) {
 std::string CUnit::TargetingText() {
     NotBuiltYet("TargetingText");
     return {};
-}
-
-void CUnit::UpdateMove(int) {
-    NotBuiltYet("UpdateMove");
 }
 
 void CUnit::UpdateState(int) {
@@ -140,19 +110,10 @@ const char* CUnit::StatusTextId() const {
     return "";
 }
 
-void CUnit::PlaceDestination(const FixedPose& pose) {
-    NotBuiltYet("PlaceDestination");
-    m_destination = pose;
-}
-
 void CUnit::StartStateSound() {
     NotBuiltYet("StartStateSound");
 }
 
 void CUnit::StopStateSound() {
     NotBuiltYet("StopStateSound");
-}
-
-void CUnit::ManFort() {
-    NotBuiltYet("ManFort");
 }
