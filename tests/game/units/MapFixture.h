@@ -17,14 +17,19 @@
 
 namespace unittest {
 
-// A regiment whose orders are recorded instead of carried out.
+// A regiment whose orders (code and amount) are recorded instead of carried
+// out.
 class RecordingUnit : public CUnit {
 public:
     bool ExecuteCommand(GameCommand& command) override {
-        orders.push_back(command);
+        const int32_t code = command.code;
+        const FixedPos amount = command.amount;
+        orders.push_back(code);
+        amounts.push_back(amount);
         return true;
     }
-    std::vector<GameCommand> orders;
+    std::vector<int32_t> orders;
+    std::vector<FixedPos> amounts;
 };
 
 class MapFixture : public BattleFixture {
