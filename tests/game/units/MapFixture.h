@@ -63,7 +63,7 @@ protected:
         Fill(10, 11, 0, kCells, kRoad);
         Fill(40, 48, 40, 48, kWoods);
         Fill(30, 32, 18, 28, kBand);
-        Fill(50, 56, 4, 9, kWaterBrush);
+        Fill(50, 56, 4, 10, kWaterBrush);
         MakeFort();
         MakeBuilding();
         RoadTable.fill(-1);
