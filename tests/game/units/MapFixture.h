@@ -9,8 +9,8 @@
 #include "game/map/CHex.h"
 #include "game/map/Forts.h"
 #include "game/map/MapCells.h"
-#include "game/units/FormationTable.h"
 #include "tests/game/units/BattleFixture.h"
+#include "tests/support/FormedFigures.h"
 
 #include <memory>
 #include <vector>
@@ -163,31 +163,8 @@ protected:
         made->m_classType = UnitRules.unitTypes->FindClass(row.unitClass, true, true);
         auto* unit = static_cast<RecordingUnit*>(TheUnitList.AddUnit(std::move(made)));
         unit->LoadFromOob(row.Text());
-        FormUp(*unit);
+        FormUpFigures(*unit);
         return unit;
-    }
-    // Deals the men out over the figures and stands them in their slots
-    // around the lead (the figure work of the state code, done here by hand).
-    static void FormUp(CUnit& unit) {
-        const FormationDef* formation = unit.EffectiveFormation();
-        int32_t left = unit.m_menNow;
-        unit.m_figureCount = 1;
-        unit.m_men[0].men = 1;
-        unit.m_men[0].state = 1;
-        std::vector<FixedPose> slots(unit.m_men.size(), unit.m_men[0].pose);
-        for (size_t i = 1; i < unit.m_men.size(); ++i) {
-            ManRecord& figure = unit.m_men[i];
-            figure.men = static_cast<int16_t>(std::min(left, unit.MenPerSprite()));
-            left -= figure.men;
-            if (figure.men <= 0)
-                continue;
-            ++unit.m_figureCount;
-            const int n = static_cast<int>(i);
-            const FixedPose& anchor = slots[static_cast<size_t>(formation->AnchorSlot(n))];
-            slots[i] = {formation->SlotPosition(n, anchor, {}, {}, MapSize), anchor.facing};
-            figure.pose = slots[i];
-            figure.state = 1;
-        }
     }
     static OobRow RowAt(int x, int y, int men = 60, const std::string& key = "1,1,1,1,1,1") {
         OobRow row;
