@@ -69,6 +69,15 @@ void Recount(MapBrush& fort, int32_t leaving, WorkList& work) {
         std::fill(std::begin(line->garrison), std::end(line->garrison), -1);
 }
 
+bool Lists(const MapBrush& fort, int32_t id) {
+    for (const auto& [slot, line] : MannedLines(fort)) {
+        if (std::find(std::begin(line->garrison), std::end(line->garrison), id) !=
+            std::end(line->garrison))
+            return true;
+    }
+    return false;
+}
+
 void TakeGarrisonPlace(FortLine& line, int32_t id) {
     for (int32_t& entry : line.garrison) {
         if (entry < 0) {
@@ -127,6 +136,9 @@ void DealOut(MapBrush& fort, WorkList& work) {
 } // namespace
 
 bool UpdateFortOccupancy(MapBrush& fort, int32_t side, int32_t unitId, bool entering) {
+    // A unit that no line lists has nothing to leave.
+    if (!entering && !Lists(fort, unitId))
+        return true;
     if (entering) {
         if (fort.garrisonMen != 0 && fort.holdingSide != side)
             return false;

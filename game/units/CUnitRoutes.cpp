@@ -140,7 +140,9 @@ int CUnit::UpdatePath(int useRoute) {
 bool CUnit::PlanRoadRoute(bool forced) {
     DropRoute();
     if (!forced) {
-        if (UpdatePath(0))
+        // The plain route of the superior: classes whose own path planning
+        // is the road route come back here.
+        if (CUnit::UpdatePath(0))
             return true;
         if (!m_targets.entries.empty())
             return false;

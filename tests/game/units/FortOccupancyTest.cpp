@@ -165,6 +165,12 @@ TEST_F(FortOccupancyTest, UnsoundInputIsHeldSafe) {
     LeaveFort(*outside);
     EXPECT_EQ(Fort().garrisonMen, 60);
     EXPECT_FALSE(outside->m_flags & kWorkHoldingFort);
+    // Nor does an occupancy update for a unit no line lists.
+    const int32_t fortMen = unit->m_fortMen;
+    unit->m_fortMen = -1;
+    EXPECT_TRUE(UpdateFortOccupancy(Fort(), 1, outside->m_id, false));
+    EXPECT_EQ(unit->m_fortMen, -1) << "no recount";
+    unit->m_fortMen = fortMen;
     // Capacity 0: fill 0, the men counted but none placed.
     Fort().capacity = 0;
     RebalanceFortGarrison(Fort());
