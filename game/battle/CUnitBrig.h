@@ -6,6 +6,8 @@
 
 #include "game/units/CUnit.h"
 
+#include <vector>
+
 struct OrderDef;
 
 class CUnitBrig : public CUnit {
@@ -51,6 +53,34 @@ public:
     // above it, held within the 32-bit range.
     static void AddHeadCountUpChain(CUnit* unit, int32_t n);
 
+    // --- The units under command ---
+    // Into the detached, artillery, support or main list by the unit's kind
+    // (and out of the hidden list); its men join the head count.
+    static void AddSub(CUnitBrig& hq, CUnit* unit, bool addHeadCount);
+    // Out of the first list holding it; support units never count men.
+    static void RemoveSub(CUnitBrig& hq, CUnit* unit, bool subtractHeadCount);
+    // Between the detached list and its own list; the caller keeps the flag.
+    static void DetachUnit(CUnitBrig& hq, CUnit* unit, bool reattach);
+    static void AddRouted(CUnitBrig& hq, CUnit* unit);
+    static void AddHidden(CUnitBrig& hq, CUnit* unit);
+    // The first detached artillery commander, else the first subordinate,
+    // here or up the chain; null at the top.
+    static CUnit* FindArtyOffUpChain(CUnitBrig& hq);
+    // The next free index at the level below the headquarters.
+    static int32_t NextSubIndex(const CUnitBrig& hq);
+    // False while the safe place is unset (a negative coordinate).
+    static bool GetSafePlace(const CUnitBrig& hq, FixedVec2& out);
+
     // Men now of every non-commander unit below the headquarters.
     int32_t m_headCount = 0;
+    std::vector<CUnit*> m_subordinates;
+    // Artillery commanders under a division.
+    std::vector<CUnit*> m_artillery;
+    // Ammunition wagons and couriers.
+    std::vector<CUnit*> m_supportUnits;
+    // Routed, surrendered, captured or eliminated; each once.
+    std::vector<CUnit*> m_routedUnits;
+    std::vector<CUnit*> m_hiddenUnits;
+    std::vector<CUnit*> m_detachedUnits;
+    FixedVec2 m_safePlace{FixedPos::FromInt(-1), FixedPos::FromInt(-1)};
 };

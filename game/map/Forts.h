@@ -23,3 +23,11 @@ void AddFortDamage(int32_t amount, int slot, MapBrush& fort);
 int32_t FortLineCover(int slot, const MapBrush& fort);
 // The damage of the fort's manned lines.
 int32_t FortDamage(const MapBrush& fort);
+
+// Recounts the fort's garrison with the unit entering (refused while another
+// side's men hold the fort) or leaving, and deals the men out over its
+// firing lines; commanders enter without joining the garrison. Leaving a
+// fort whose lines do not list the unit changes nothing.
+bool UpdateFortOccupancy(MapBrush& fort, int32_t side, int32_t unitId, bool entering);
+// The same recount and deal with no unit coming or going.
+void RebalanceFortGarrison(MapBrush& fort);

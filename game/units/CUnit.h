@@ -50,6 +50,7 @@ enum UnitFlagBits : uint8_t {
     kUnitFlankMarch = 0x08,
     kUnitRecorded = 0x10,
     kUnitDetached = 0x20,
+    // Also: enemies count as in sight for the flank decision.
     kUnitFireBlocked = 0x40,
     kUnitShaken = 0x80,
 };
@@ -59,10 +60,16 @@ enum UnitWorkBits : uint32_t {
     kWorkLocked = 0x1,
     kWorkOverFriends = 0x10,
     kWorkDecideNow = 0x100,
+    kWorkRouteTiles = 0x2,
+    kWorkRouteRoad = 0x4,
+    kWorkRouteOther = 0x8,
+    kWorkRouteBits = 0xE,
+    kWorkOffMarch = 0x40,
     kWorkHoldingFort = 0x4000,
     kWorkVolley = 0x8000,
     kWorkVolleyDue = 0x10000,
     kWorkFormed = 0x20000,
+    kWorkUncrowded = 0x40000,
 };
 
 // Pending battle-script events, one per event type.
@@ -118,6 +125,8 @@ struct ManRecord {
     int32_t holdTicks = 0;
     FixedVec2 stepVector;
     FixedPose pose;
+    // The fort line slot (0-4) the figure mans; 255 none.
+    uint8_t fortSlot = 255;
 };
 
 // A state carried over from an earlier battle.
@@ -250,9 +259,57 @@ public:
     // for the figures in use, 2 grows keeping the records; the lead stands at
     // `lead`.
     void AllocMen(int kind, const FixedPose& lead);
-    // Stores the pose as the destination; the ground placement is built with
-    // the placement rules.
-    void PlaceDestination(const FixedPose& pose);
+    // Makes the pose a usable destination: a fort's position, a free spot
+    // near a blocked one, or the unit's own place; reserves it on the AI grid
+    // for deployed infantry facing enemies.
+    void PlaceDestination(const FixedPose& pose, bool strict = false);
+    void SetDestinationPlacement(const FixedPose& pose) { PlaceDestination(pose, false); }
+
+    // --- Movement ---
+    // Mode 1 keeps the destination's facing.
+    void SetDestination(int mode, bool forced, bool planPath, const FixedPose& pose);
+    void BeginMove(int mode);
+    // Drops the way points and the route bits.
+    void DropRoute();
+    // False when the unit did not move.
+    bool MoveStep(int ticks);
+    // True when it set the destination facing.
+    bool FlankDecision(FixedVec2 target, bool again);
+    void CountermarchFigures();
+    // Moves one figure by `step` along its facing, sliding along walls;
+    // `blocked` is set when its slot pose lies where the unit may not stand.
+    void StepFigure(int figure, const FixedPose* slotPose, bool* blocked, FixedPos step);
+    // The step of a figure following its anchor round a wheel.
+    static FixedPos WheelArcPoint(FixedVec2 figure, FixedVec2 anchor, FixedVec2 slot,
+                                  FixedPos depth);
+    // Folds one point into the leftmost, lowest, rightmost and highest.
+    static void UpdateExtremes(std::array<FixedVec2, 4>& extremes, FixedVec2 point);
+    // The empty box the movement step grows from the figures.
+    static void ResetFootprintBox(std::array<FixedVec2, 4>& box);
+    // The "screen" order: leave or rejoin the brigade; true when it acted.
+    bool ToggleDetach();
+    bool PlanRoadRoute(bool forced);
+    bool PlanGridPath();
+
+    // --- Placement and ground use ---
+    // The footprint test of the given quad: standable ground and either a
+    // fort the unit may use or no blocking object in the quad.
+    bool CheckFootprintQuad(const FixedVec2 (&quad)[4]);
+    bool CanAboutFace() const;
+    bool IsSurrounded() const;
+    // 0..3: the quarter of the compass the other unit (or the ground ahead)
+    // lies in.
+    int CompassQuarterOf(const CUnit* other) const;
+    void MoveToCommander();
+    void EnterFort();
+    // Puts men on a fort line (or, with no men, takes them all off it).
+    bool ManFort(int32_t men, FixedPose& start, FixedPos step, FixedVec2 facing, MapBrush& fort,
+                 int slot);
+    // Resets the figures as when the unit leaves its fort line.
+    void ResetFortFigures();
+    int32_t ManCover(int figure) const;
+    int32_t CoverValue() const;
+    void DamageFort(int figure, int32_t amount);
 
     // --- State step, figure states and melee ---
     // Switches the unit to a state; `reason` only goes to the trace.
@@ -449,10 +506,9 @@ protected:
     // True when the unit decided this step and the plug-in handled it.
     bool Decide(int ticks, bool fullPass);
     void HaltOnApproach();
-    // Sound and fort work of the state and placement steps.
+    // Sound of the state step.
     void StartStateSound();
     void StopStateSound();
-    void ManFort();
 
 private:
     // Parts of the state step, one figure at a time.

@@ -202,7 +202,7 @@ void CUnit::LoadFromOob(const std::string& row) {
     FinishSetUp(true);
     if (const MapBrush* brush = BrushUnder();
         brush && brush->IsFort() && BranchType() == kBranchInfantry && !IsCommander())
-        ManFort();
+        EnterFort();
 }
 
 void CUnit::LoadFromReplayRow(const std::string& row, const OobKey& key) {

@@ -1,4 +1,4 @@
-// The unit operations whose behaviour comes with the movement, drawing,
+// The unit operations whose behaviour comes with the drawing,
 // order and saved-game code. Until then each logs once that it is not
 // available and answers so that nothing changes.
 #include "game/units/CUnit.h"
@@ -8,39 +8,13 @@ bool CUnit::Retreat(int) {
     return false;
 }
 
-bool CUnit::CheckFootprint(int) {
-    NotBuiltYet("CheckFootprint");
-    return true;
-}
-
 void CUnit::FormatLabel(std::string& out) {
     NotBuiltYet("FormatLabel");
     out = Name();
 }
 
-void CUnit::UpdateMapCells() {
-    NotBuiltYet("UpdateMapCells");
-}
-
-FixedBox CUnit::FormationExtent(FixedBox& out, int) {
-    NotBuiltYet("FormationExtent");
-    out = FixedBox{};
-    return out;
-}
-
-FixedPos CUnit::MoveSpeed(FixedPos& out, FixedPos, int, int) {
-    NotBuiltYet("MoveSpeed");
-    out = FixedPos{};
-    return out;
-}
-
 void CUnit::SetHidden(bool, int) {
     NotBuiltYet("SetHidden");
-}
-
-int CUnit::UpdatePath(int) {
-    NotBuiltYet("UpdatePath");
-    return 0;
 }
 
 bool CUnit::SwitchAltClass(int) {
@@ -51,10 +25,6 @@ bool CUnit::SwitchAltClass(int) {
 std::string CUnit::TargetingText() {
     NotBuiltYet("TargetingText");
     return {};
-}
-
-void CUnit::UpdateMove(int) {
-    NotBuiltYet("UpdateMove");
 }
 
 bool CUnit::HitTest(int, int, int) {
@@ -90,13 +60,4 @@ bool CUnit::ExecuteCommand(GameCommand&) {
 const char* CUnit::StatusTextId() const {
     NotBuiltYet("StatusTextId");
     return "";
-}
-
-void CUnit::PlaceDestination(const FixedPose& pose) {
-    NotBuiltYet("PlaceDestination");
-    m_destination = pose;
-}
-
-void CUnit::ManFort() {
-    NotBuiltYet("ManFort");
 }

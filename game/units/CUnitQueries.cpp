@@ -119,8 +119,3 @@ void CUnit::ShowCasualtyEffect(const ManRecord& figure, const CUnit& unit) {
         SpawnEffect(4, above, height + 3.0f * FixedPos::ToFloat(UnitsPerYard));
     }
 }
-
-const FormationDef* CUnit::EffectiveFormation() const {
-    NotBuiltYet("EffectiveFormation");
-    return m_formation;
-}
