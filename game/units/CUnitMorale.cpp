@@ -5,6 +5,7 @@
 #include "game/battle/CUnitBrig.h"
 #include "game/battle/UnitList.h"
 #include "game/foundation/system/GameGlobals.h"
+#include "game/map/Forts.h"
 #include "game/map/MapTypes.h"
 #include "game/units/CUnit.h"
 #include "game/units/CombatServices.h"
@@ -158,6 +159,8 @@ bool CUnit::KillMan(int figure, int attackerId, FixedPos bearing) {
     AddLossesUpChain(1);
     --m_menNow;
     --man.men;
+    if ((m_flags & kWorkHoldingFort) && m_cell && m_cell->IsFort())
+        RebalanceFortGarrison(*m_cell);
     int32_t loss = OwnModifierSum(25);
     if (!m_friendsNear.entries.empty()) {
         const FixedPos reachSq = AttrRangeSquared();

@@ -1,8 +1,9 @@
 #include "game/units/CombatServices.h"
 
+#include "game/battle/CUnitBrig.h"
 #include "game/foundation/log/GameLog.h"
-#include "game/map/MapTypes.h"
 #include "game/units/CUnit.h"
+#include "game/units/UnitPlacement.h"
 
 #include <set>
 
@@ -24,26 +25,32 @@ CombatServiceHooks Defaults() {
     hooks.placeCasualty = [](const CUnit&, int, int, CasualtyKind) {
         NotAvailable("UnitList::AddCasualtySprite");
     };
-    hooks.leaveCommander = [](CUnit&) { NotAvailable("CUnitBrig::RemoveSub"); };
-    hooks.joinCommander = [](CUnit&, CUnit&) { NotAvailable("CUnitBrig::AddSub"); };
-    hooks.findArtyOffUpChain = [](CUnit&) -> CUnit* {
-        NotAvailable("CUnitBrig::FindArtyOffUpChain");
-        return nullptr;
+    hooks.leaveCommander = [](CUnit& unit) {
+        if (auto* hq = dynamic_cast<CUnitBrig*>(unit.m_superior)) {
+            CUnitBrig::RemoveSub(*hq, &unit, true);
+            CUnitBrig::AddRouted(*hq, &unit);
+        }
     };
-    hooks.nextSubIndex = [](CUnit&) {
-        NotAvailable("CUnitBrig::NextSubIndex");
-        return 0;
+    hooks.joinCommander = [](CUnit& commander, CUnit& unit) {
+        if (auto* hq = dynamic_cast<CUnitBrig*>(&commander))
+            CUnitBrig::AddSub(*hq, &unit, true);
+    };
+    hooks.findArtyOffUpChain = [](CUnit& unit) -> CUnit* {
+        auto* hq = dynamic_cast<CUnitBrig*>(unit.m_superior);
+        return hq ? CUnitBrig::FindArtyOffUpChain(*hq) : nullptr;
+    };
+    hooks.nextSubIndex = [](CUnit& commander) {
+        const auto* hq = dynamic_cast<const CUnitBrig*>(&commander);
+        return hq ? CUnitBrig::NextSubIndex(*hq) : 0;
     };
     hooks.takeRosterName = [](CUnit& unit) {
-        NotAvailable("TakeRosterName");
+        TakeRosterName(unit);
         return std::string(unit.Name());
     };
-    // The brush's cover; the cover of a fort's firing line comes with forts.
-    hooks.manCover = [](const CUnit& unit, int) {
-        const MapBrush* brush = unit.BrushUnder();
-        return brush ? static_cast<int>(brush->cover) : 0;
+    hooks.manCover = [](const CUnit& unit, int figure) { return unit.ManCover(figure); };
+    hooks.stepFigure = [](CUnit& unit, int figure, FixedPos step) {
+        unit.StepFigure(figure, nullptr, nullptr, step);
     };
-    hooks.stepFigure = [](CUnit&, int, FixedPos) { NotAvailable("CUnit::StepFigure"); };
     return hooks;
 }
 

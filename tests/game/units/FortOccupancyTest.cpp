@@ -60,6 +60,13 @@ TEST_F(FortOccupancyTest, AGarrisonIsDealtOutOverTheLines) {
     EXPECT_NEAR(unit->ManCover(1), 80 * 70 / 100, 1);
 }
 
+TEST_F(FortOccupancyTest, AManLostInTheFortIsRecountedFromTheGarrison) {
+    RecordingUnit* unit = Garrison(60);
+    ASSERT_TRUE(unit->KillMan(1, -1, FixedPos{}));
+    EXPECT_EQ(Fort().garrisonMen, 59);
+    EXPECT_EQ(unit->m_fortMen, 59);
+}
+
 TEST_F(FortOccupancyTest, EntryIsRefusedWhileAnotherSideHoldsIt) {
     Garrison(60, 2);
     EXPECT_EQ(Fort().holdingSide, 2);
