@@ -2,8 +2,11 @@
 // materials with their shadow copies, the grid pointers and shadow models.
 #include "engine/render/Rendering/QV_Texture.h"
 #include "engine/scene/QVEntity.h"
+#include "engine/world/bsp/QVBspEngine.h"
+#include "engine/world/bsp/QVBspEntity.h"
 #include "engine/world/gameengine/QVWorldLists.h"
 #include "engine/world/terrain/QVTerrain.h"
+#include "tests/engine/world/bsp/BspFixture.h"
 #include "tests/engine/world/gameengine/LevelFixture.h"
 
 #include <cstring>
@@ -204,6 +207,30 @@ TEST_F(LevelToolTest, ALevelSunOrAnEdgeOnTriangleDrawsNoShadow) {
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(engine.terrainPages[k].staticShadow, 0) << k;
     }
+}
+
+TEST_F(LevelToolTest, APlacedLevelShadowsOnlyWithFacesAboveTheTerrain) {
+    Start();
+    WhitePages();
+    QVGameEngine& engine = QV.gameEngine;
+    auto* room = static_cast<QVBsp*>(QV.CreateResource("BSP", QV_RESOURCE_BSP));
+    const std::string image = bsptest::BoxRoom().Image();
+    ASSERT_TRUE(room->ReadVersion46(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
+    QVBspEntity* placed = BspEngine().CreateEntity("level", room);
+    ASSERT_NE(placed, nullptr);
+    const float ground = engine.terrain->GetHeight(200, 200);
+    // The floor, 128 units square, lies 10 below the ground, then 10 above.
+    placed->SetPosition(D3DXVECTOR3(200, ground - 10, 200));
+    engine.DrawBSPEntityShadow(placed);
+    EXPECT_FALSE(engine.terrainPages[0].locked);
+    placed->SetPosition(D3DXVECTOR3(200, ground + 10, 200));
+    engine.DrawBSPEntityShadow(placed);
+    engine.UnlockAllTexturePages();
+    EXPECT_EQ(Shown(0, 100, 100), 0x7BEF) << "(200, 200) less a quarter of 128";
+    EXPECT_EQ(Shown(3, 3, 3), 0x7BEF);
+    EXPECT_EQ(Shown(0, 60, 60), 0xFFFF);
+    QV.DeleteResource(placed);
+    QV.DeleteResource(room);
 }
 
 TEST_F(LevelToolTest, SkippedShadowPagesAndAMissingColourMap) {
