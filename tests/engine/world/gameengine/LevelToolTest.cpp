@@ -233,6 +233,37 @@ TEST_F(LevelToolTest, APlacedLevelShadowsOnlyWithFacesAboveTheTerrain) {
     QV.DeleteResource(room);
 }
 
+TEST_F(LevelToolTest, ACameraDrawsTheLineToItsTargetOnlyInTheLevelTool) {
+    plat::memd3d::MemoryDevice& device = Start();
+    QVGameEngine& engine = QV.gameEngine;
+    engine.ResetObjectInitFunctions();
+    engine.RegisterEnginePackage();
+    QVGameObject* camera = engine.AddObject();
+    camera->name = "Camera";
+    camera->variableSize = 132;
+    QVGameObject* spot = engine.AddObject();
+    spot->name = "Spot";
+    engine.InitializeGameFunctions();
+    D3DXVECTOR3 at(10, 0, 10);
+    QVGameEntity* eye = engine.AddInstance(camera, &at);
+    engine.AddInstance(spot, &at);
+    const int32_t show = 1;
+    std::memcpy(eye->variableStorage.data(), &show, 4);
+    std::strcpy(reinterpret_cast<char*>(eye->variableStorage.data() + 4), "Spot1");
+    const auto lines = [&] {
+        const int before = Draws(device);
+        camera->Draw(eye);
+        return Draws(device) - before;
+    };
+    EXPECT_EQ(lines(), 0) << "outside the level tool";
+    engine.editorMode = 1;
+    EXPECT_EQ(lines(), 1);
+    std::strcpy(reinterpret_cast<char*>(eye->variableStorage.data() + 4), "Nowhere");
+    EXPECT_EQ(lines(), 0);
+    engine.editorMode = 0;
+    engine.ResetObjectInitFunctions();
+}
+
 TEST_F(LevelToolTest, SkippedShadowPagesAndAMissingColourMap) {
     Start();
     const std::string level = ColouredLevel();
