@@ -158,6 +158,32 @@ TEST_F(BspObjectTest, AnInstanceStandsOnTheGroundAndFollowsMovesAndTheWrap) {
     EXPECT_EQ(added->position.x, -112.0f);
 }
 
+TEST_F(BspObjectTest, TheLevelToolDuplicatesMovesAndTurnsPlacedLevels) {
+    Start();
+    QV.gameEngine.LoadLevel(RoomLevel());
+    QVGameEntity* room = GameEntities()[0];
+    room->flags |= QV_GE_SELECTED;
+    QV.gameEngine.DuplicateSelectedEntities();
+    ASSERT_EQ(GameEntities().size(), 3u);
+    QVGameEntity* copy = QV.gameEngine.GetFirstSelectedEntity();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, room);
+    ASSERT_NE(Placed(copy), nullptr);
+    EXPECT_NE(Placed(copy), Placed(room));
+    EXPECT_EQ(Placed(copy)->position, Placed(room)->position);
+    EXPECT_EQ(Placed(copy)->rotation, D3DXVECTOR3(0, 90, 0));
+    EXPECT_EQ(Placed(copy)->scale, 2.0f);
+
+    copy->physicsMode = 0;
+    const D3DXVECTOR3 before = copy->position;
+    QV.gameEngine.MoveSelectedEntities(D3DXVECTOR3(50, 0, 0));
+    EXPECT_EQ(Placed(copy)->position, before + D3DXVECTOR3(50, 0, 0));
+    EXPECT_EQ(copy->position, Placed(copy)->position);
+    QV.gameEngine.RotateSelectedEntities(D3DXVECTOR3(0, 30, 0));
+    EXPECT_EQ(Placed(copy)->rotation, D3DXVECTOR3(0, 120, 0));
+    EXPECT_EQ(Placed(room)->rotation, D3DXVECTOR3(0, 90, 0));
+}
+
 TEST_F(BspObjectTest, AnObjectWithoutItsLevelLeavesItsEntitiesWithoutObject) {
     Start();
     chartest::Library rooms;
