@@ -209,6 +209,28 @@ TEST_F(LevelToolTest, ALevelSunOrAnEdgeOnTriangleDrawsNoShadow) {
     }
 }
 
+TEST_F(LevelToolTest, AnAlphaMaskedFaceShadowsOnlyWhereItsTextureIsSet) {
+    Start();
+    PairModel(folder.path() + "/pair.qvo");
+    WhitePages();
+    QVGameEngine& engine = QV.gameEngine;
+    QVGameEntity* sheet = Sheet(20, 20, QV_GE_SHADOW_STATIC);
+    QVMaterial* skin = sheet->sceneEntity->object->segments[0]->faces[0].frontMaterial;
+    ASSERT_NE(skin, nullptr);
+    ASSERT_EQ(skin->renderMethod, 1);
+    for (const uint8_t alpha : {0, 255}) {
+        auto* pixels = static_cast<uint8_t*>(QV.malloc(4 * 4 * 4)); // the texture takes them
+        std::memset(pixels, alpha, 4 * 4 * 4);
+        QVTexture* mask = QV.AddTexture32(alpha ? "opaque" : "clear", pixels, 4, 4);
+        ASSERT_NE(mask, nullptr);
+        skin->SetTexture(0, mask);
+        engine.DrawAllStaticShadows();
+        EXPECT_EQ(engine.terrainPages[0].staticShadow, alpha ? 1 : 0) << int{alpha};
+    }
+    EXPECT_EQ(Shown(0, 20, 20), 0x7BEF);
+    skin->SetTexture(0, nullptr);
+}
+
 TEST_F(LevelToolTest, APlacedLevelShadowsOnlyWithFacesAboveTheTerrain) {
     Start();
     WhitePages();
