@@ -257,6 +257,7 @@ void QVGameEngine::FreeLevel() {
     currentObject = nullptr;
     FreeDetailEntities();
     FreeTerrainPages();
+    terrainPageCount = 0; // the page textures go with the level's resources
     FreeQuadTree();
     QV.DeleteAllResource(QV_RESOURCE_TERRAIN);
     terrain = nullptr;

@@ -156,8 +156,7 @@ void QVGameEngine::FreeTerrainPages() {
     for (TerrainPage& page : terrainPages) {
         QV.free(page.baseTexels);
         QV.free(page.staticTexels);
-        page.baseTexels = nullptr;
-        page.staticTexels = nullptr;
+        page = TerrainPage{};
     }
 }
 
