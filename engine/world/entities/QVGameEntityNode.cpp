@@ -105,7 +105,7 @@ QV_QUADTREE_NODE* QVGameEntity::GetQuadTreeNode(bool remove) {
     const float z = WrapInto(at.z, worldSize);
     QV_QUADTREE_NODE* found = NodeHolding(terrain->quadTreeRoot, x, z, radius);
     const bool collides = (flags & QV_GE_NO_COLLISION) == 0;
-    QV_QUADTREE_NODE* listNode = collides && !level && !IsOctTree()
+    QV_QUADTREE_NODE* listNode = collides && !level && !characterEntity && !IsOctTree()
                                      ? NodeHolding(terrain->quadTreeRoot, x, z, placementRadius)
                                      : found;
     if (remove) {

@@ -31,7 +31,7 @@ void QVGameEngine::PlaceBspEntity(QVGameEntity* entity, QVGameObject* object) {
     }
     entity->bspEntity = placed;
     entity->object = object;
-    entity->flags |= QV_GE_BSP;
+    entity->flags |= QV_GE_BSP; // others collide with it as with a level
 }
 
 // A new instance's level stands on the ground point without a turn; the
