@@ -5,6 +5,7 @@
 #include "engine/scene/QVCharacterEntity.h"
 #include "engine/scene/QVEntity.h"
 #include "engine/scene/QVObject.h"
+#include "engine/world/bsp/QVBspEntity.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,11 +95,36 @@ QVRenderElement* QVGameEntity::Element() const {
     if (characterEntity) {
         return characterEntity;
     }
-    return sceneEntity;
+    return BspLevel() ? nullptr : sceneEntity;
 }
 
 QVEntity* QVGameEntity::DrawnEntity() const {
     return characterEntity ? characterEntity->MeshEntity(0) : sceneEntity;
+}
+
+QVBspEntity* QVGameEntity::BspLevel() const {
+    return characterEntity ? nullptr : static_cast<QVBspEntity*>(bspEntity);
+}
+
+bool QVGameEntity::ElementTransform(D3DXVECTOR3* where, D3DXVECTOR3* degrees) const {
+    if (const QVBspEntity* level = BspLevel()) {
+        *where = level->position;
+        *degrees = level->rotation;
+        return true;
+    }
+    const QVEntity* drawn = DrawnEntity();
+    if (!drawn) {
+        return false;
+    }
+    *where = drawn->transform.position;
+    *degrees = drawn->transform.rotation;
+    return true;
+}
+
+void QVGameEntity::CarryCollisionBsp() {
+    if (auto* collision = static_cast<QVBspEntity*>(collisionBspEntity)) {
+        collision->SetPosition(position);
+    }
 }
 
 bool QVGameEntity::Move(D3DXVECTOR3 delta, bool collide) {
@@ -113,37 +139,60 @@ bool QVGameEntity::Move(D3DXVECTOR3 delta, bool collide) {
             groundEntity = nullptr;
         }
     }
-    if (QVRenderElement* element = Element()) {
+    if (QVBspEntity* level = BspLevel()) {
+        level->Move(delta);
+        AdjustPhysics();
+    } else if (QVRenderElement* element = Element()) {
         element->Move(delta);
         AdjustPhysics();
     }
+    CarryCollisionBsp();
     GetQuadTreeNode(false);
     return result;
 }
 
 void QVGameEntity::SetPosition(D3DXVECTOR3 where) {
+    if (QVBspEntity* level = BspLevel()) {
+        level->SetPosition(where);
+        AdjustPhysics();
+        CarryCollisionBsp();
+        return;
+    }
     QVRenderElement* element = Element();
     if (!element) {
         return;
     }
     element->SetPosition(where);
     AdjustPhysics();
+    CarryCollisionBsp();
     if (!characterEntity) {
         GetQuadTreeNode(false);
     }
 }
 
 void QVGameEntity::Rotate(D3DXVECTOR3 degrees) {
-    if (QVRenderElement* element = Element()) {
+    if (QVBspEntity* level = BspLevel()) {
+        level->Rotate(degrees);
+        AdjustPhysics();
+    } else if (QVRenderElement* element = Element()) {
         element->Rotate(degrees);
         AdjustPhysics();
+    }
+    if (auto* collision = static_cast<QVBspEntity*>(collisionBspEntity)) {
+        collision->Rotate(degrees);
     }
 }
 
 void QVGameEntity::SetRotation(D3DXVECTOR3 degrees) {
-    if (QVRenderElement* element = Element()) {
+    if (QVBspEntity* level = BspLevel()) {
+        level->SetRotation(degrees);
+        AdjustPhysics();
+    } else if (QVRenderElement* element = Element()) {
         element->SetRotation(degrees);
         AdjustPhysics();
+    }
+    if (auto* collision = static_cast<QVBspEntity*>(collisionBspEntity)) {
+        collision->SetRotation(degrees);
     }
 }
 

@@ -20,6 +20,7 @@ namespace Quorvane {
 class QVEntity;
 class QVRenderElement;
 class QVCharacterEntity;
+class QVBspEntity;
 
 // Entity flags.
 enum QVGameEntityFlag : uint16_t {
@@ -116,6 +117,8 @@ public:
     // The scene entity that is drawn: a character's first mesh entity, else
     // the current scene entity; null when there is neither.
     QVEntity* DrawnEntity() const;
+    // The placed BSP level when it is the drawn element, else null.
+    QVBspEntity* BspLevel() const;
 
     float animationSpeed = 0.0f;
     float animationTime = 0.0f;
@@ -159,8 +162,13 @@ public:
 
 private:
     // What the transform operations forward to: the character entity or the
-    // current scene entity; null when there is neither.
+    // current scene entity; null when there is neither (or a BSP level).
     QVRenderElement* Element() const;
+    // The drawn element's position and rotation; false without an element.
+    bool ElementTransform(D3DXVECTOR3* where, D3DXVECTOR3* degrees) const;
+    // A collision BSP level takes the entity's position.
+    void CarryCollisionBsp();
+    void BspMatchSlope(QVBspEntity* level, float half);
     // Sets a matched slope's rotation matrix on the drawn element.
     void SetElementMatrix(float yaw, const D3DXMATRIX& rotationMatrix);
     void UnlinkFromNode();

@@ -4,6 +4,8 @@
 #include "engine/core/QVEngine.h"
 #include "engine/scene/QVEntity.h"
 #include "engine/scene/QVObject.h"
+#include "engine/world/bsp/QVBsp.h"
+#include "engine/world/bsp/QVBspEntity.h"
 #include "engine/world/entities/QVGameEntity.h"
 #include "engine/world/terrain/QVTerrain.h"
 
@@ -30,6 +32,21 @@ QV_QUADTREE_NODE* NodeHolding(QV_QUADTREE_NODE* root, float x, float z, float ra
     box.SetExtent(D3DXVECTOR3(x - radius, 0.0f, z - radius),
                   D3DXVECTOR3(x + radius, 0.0f, z + radius));
     return QV.gameEngine.RecurseGetQuadTreeNode(root, &box);
+}
+
+// The largest extent of the level's outer box, scaled.
+float LevelRadius(const QVBspEntity& placed) {
+    const auto* level = static_cast<const QVBsp*>(placed.level);
+    if (!level || level->nodes.empty()) {
+        return 0.0f;
+    }
+    const BSPnode_t& root = level->nodes.front();
+    int64_t largest = 0;
+    for (int32_t i = 0; i < 3; ++i) {
+        largest =
+            std::max({largest, std::abs(int64_t{root.mins[i]}), std::abs(int64_t{root.maxs[i]})});
+    }
+    return static_cast<float>(largest) * placed.scale;
 }
 
 } // namespace
@@ -66,19 +83,29 @@ void QVGameEntity::LinkToNode(QV_QUADTREE_NODE* node) {
 QV_QUADTREE_NODE* QVGameEntity::GetQuadTreeNode(bool remove) {
     const QVTerrain* terrain = QV.gameEngine.terrain;
     const QVEntity* drawn = DrawnEntity();
-    if (!terrain || !terrain->quadTreeRoot || !drawn) {
+    const QVBspEntity* level = BspLevel();
+    if (!terrain || !terrain->quadTreeRoot || (!drawn && !level)) {
         return nullptr;
     }
-    const D3DXVECTOR3& s = drawn->transform.scale;
-    const float largest = std::max({s.x, s.y, s.z});
-    const float radius = drawn->object ? drawn->object->boundingSphere.radius * largest : 0.0f;
+    float radius = 0.0f;
+    D3DXVECTOR3 at;
+    if (level) {
+        at = level->position;
+        radius = LevelRadius(*level);
+    } else {
+        const D3DXVECTOR3& s = drawn->transform.scale;
+        const float largest = std::max({s.x, s.y, s.z});
+        radius = drawn->object ? drawn->object->boundingSphere.radius * largest : 0.0f;
+        at = drawn->transform.position;
+    }
+    QV.gameEngine.BSPEntityCoordinateFix(static_cast<QVBspEntity*>(collisionBspEntity));
     const float worldSize =
         static_cast<float>(terrain->cellSize) * static_cast<float>(terrain->gridWidth);
-    const float x = WrapInto(drawn->transform.position.x, worldSize);
-    const float z = WrapInto(drawn->transform.position.z, worldSize);
+    const float x = WrapInto(at.x, worldSize);
+    const float z = WrapInto(at.z, worldSize);
     QV_QUADTREE_NODE* found = NodeHolding(terrain->quadTreeRoot, x, z, radius);
     const bool collides = (flags & QV_GE_NO_COLLISION) == 0;
-    QV_QUADTREE_NODE* listNode = collides && !IsOctTree()
+    QV_QUADTREE_NODE* listNode = collides && !level && !characterEntity && !IsOctTree()
                                      ? NodeHolding(terrain->quadTreeRoot, x, z, placementRadius)
                                      : found;
     if (remove) {

@@ -7,6 +7,7 @@
 #include "engine/scene/QVCharacterEntity.h"
 #include "engine/scene/QVEntity.h"
 #include "engine/scene/QVObject.h"
+#include "engine/world/bsp/QVBspEntity.h"
 #include "engine/world/entities/QVGameEntity.h"
 #include "engine/world/terrain/QVTerrain.h"
 
@@ -32,6 +33,32 @@ float SlopeAngle(const D3DXVECTOR3& edge) {
     return std::acos(cosine) * kDegreesPerRadian;
 }
 
+// The pitch and roll of the ground under a square of half size `half` around
+// p, turned by the rotation: each angle negative where the ground falls
+// away.
+void SlopeAngles(const QVTerrain& terrain, const D3DXVECTOR3& p, const D3DXMATRIX& rotation,
+                 float half, float* pitch, float* roll) {
+    const D3DXVECTOR3 offsets[4] = {
+        {half, 0.0f, half}, {-half, 0.0f, half}, {-half, 0.0f, -half}, {half, 0.0f, -half}};
+    D3DXVECTOR3 ground[4];
+    float above[4] = {};
+    for (int32_t i = 0; i < 4; ++i) {
+        D3DXVECTOR3 corner;
+        D3DXVec3TransformCoord(&corner, &offsets[i], &rotation);
+        corner += p;
+        ground[i] = D3DXVECTOR3(corner.x, terrain.GetHeight(corner.x, corner.z), corner.z);
+        above[i] = corner.y - ground[i].y;
+    }
+    *roll = SlopeAngle(ground[0] - ground[1]);
+    if (above[0] >= above[1]) {
+        *roll = -*roll;
+    }
+    *pitch = SlopeAngle(ground[3] - ground[0]);
+    if (above[3] >= above[0]) {
+        *pitch = -*pitch;
+    }
+}
+
 } // namespace
 
 // The element follows the mode and the entity takes its place back.
@@ -52,17 +79,22 @@ void QVGameEntity::AdjustPhysics() {
     default:
         break;
     }
-    if (const QVEntity* drawn = DrawnEntity()) {
-        position = drawn->transform.position;
-        rotation = drawn->transform.rotation;
-    }
+    ElementTransform(&position, &rotation);
 }
 
 void QVGameEntity::Physics_Ground() {
+    const QVTerrain* terrain = QV.gameEngine.terrain;
+    if (!terrain) {
+        return;
+    }
+    if (QVBspEntity* level = BspLevel()) {
+        const D3DXVECTOR3 at = level->position;
+        level->position.y = terrain->GetHeight(at.x, at.z) + hoverHeight;
+        return;
+    }
     QVRenderElement* element = Element();
     const QVEntity* drawn = DrawnEntity();
-    const QVTerrain* terrain = QV.gameEngine.terrain;
-    if (!element || !drawn || !terrain) {
+    if (!element || !drawn) {
         return;
     }
     const D3DXVECTOR3 at = drawn->transform.position;
@@ -70,6 +102,10 @@ void QVGameEntity::Physics_Ground() {
 }
 
 void QVGameEntity::Physics_Float() {
+    if (QVBspEntity* level = BspLevel()) {
+        level->position.y = QV.gameEngine.projectSettings.settings.waterHeight;
+        return;
+    }
     QVRenderElement* element = Element();
     if (const QVEntity* drawn = DrawnEntity(); element && drawn) {
         const D3DXVECTOR3 at = drawn->transform.position;
@@ -80,14 +116,20 @@ void QVGameEntity::Physics_Float() {
 
 void QVGameEntity::Physics_FloatWave() {
     Physics_Float();
+    const QV_GameEngineSettings& s = QV.gameEngine.projectSettings.settings;
+    const float* wave = s.physicsValues; // amplitude x, z; frequency x, z; phase speed x, z
+    if (QVBspEntity* level = BspLevel()) {
+        const D3DXVECTOR3 at = level->position;
+        level->rotation.x = wave[0] * std::sin(at.x * wave[2] + s.wavePhaseX);
+        level->rotation.z = wave[1] * std::sin(at.z * wave[3] + s.wavePhaseZ);
+        return;
+    }
     QVRenderElement* element = Element();
     const QVEntity* drawn = DrawnEntity();
     if (!element || !drawn) {
         return;
     }
-    const QV_GameEngineSettings& s = QV.gameEngine.projectSettings.settings;
     const D3DXVECTOR3 at = drawn->transform.position;
-    const float* wave = s.physicsValues; // amplitude x, z; frequency x, z; phase speed x, z
     // A character takes the phase inside the product.
     const float argumentX =
         characterEntity ? (at.x + s.wavePhaseX) * wave[2] : at.x * wave[2] + s.wavePhaseX;
@@ -104,6 +146,10 @@ void QVGameEntity::Physics_MatchSlope() {
     }
     const float half = static_cast<float>(terrain->cellSize) * 0.5f;
     Physics_Ground();
+    if (QVBspEntity* level = BspLevel()) {
+        BspMatchSlope(level, half);
+        return;
+    }
     QVRenderElement* element = Element();
     const QVEntity* drawn = DrawnEntity();
     if (!element || !drawn) {
@@ -112,28 +158,24 @@ void QVGameEntity::Physics_MatchSlope() {
     const D3DXVECTOR3 p = drawn->transform.position;
     const float yaw = drawn->transform.rotation.y;
     element->SetRotation(D3DXVECTOR3(0.0f, 0.0f, 0.0f));
-    const D3DXVECTOR3 offsets[4] = {
-        {half, 0.0f, half}, {-half, 0.0f, half}, {-half, 0.0f, -half}, {half, 0.0f, -half}};
-    D3DXVECTOR3 ground[4];
-    float above[4] = {};
-    for (int32_t i = 0; i < 4; ++i) {
-        D3DXVECTOR3 corner;
-        D3DXVec3TransformCoord(&corner, &offsets[i], &drawn->transform.rotationMatrix);
-        corner += p;
-        ground[i] = D3DXVECTOR3(corner.x, terrain->GetHeight(corner.x, corner.z), corner.z);
-        above[i] = corner.y - ground[i].y;
-    }
-    float roll = SlopeAngle(ground[0] - ground[1]);
-    if (above[0] >= above[1]) {
-        roll = -roll;
-    }
-    float pitch = SlopeAngle(ground[3] - ground[0]);
-    if (above[3] >= above[0]) {
-        pitch = -pitch;
-    }
+    float pitch = 0.0f;
+    float roll = 0.0f;
+    SlopeAngles(*terrain, p, drawn->transform.rotationMatrix, half, &pitch, &roll);
     SetElementMatrix(yaw, matrix::RotationYawPitchRoll(yaw * kRadiansPerDegree, 0.0f, 0.0f) *
                               matrix::RotationYawPitchRoll(0.0f, pitch * kRadiansPerDegree,
                                                            roll * kRadiansPerDegree));
+}
+
+// A placed level notes no yaw: its rotation is cleared before the corners are
+// turned, and it takes the two angles as its rotation.
+void QVGameEntity::BspMatchSlope(QVBspEntity* level, float half) {
+    level->rotation = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    float pitch = 0.0f;
+    float roll = 0.0f;
+    SlopeAngles(*QV.gameEngine.terrain, level->position, identity, half, &pitch, &roll);
+    level->rotation = D3DXVECTOR3(pitch, 0.0f, roll);
 }
 
 // A character's every mesh entity takes the matrix; otherwise the scene
@@ -155,17 +197,22 @@ void QVGameEntity::SetElementMatrix(float yaw, const D3DXMATRIX& rotationMatrix)
 
 bool QVGameEntity::CoordinateFix() {
     QVGameEngine& engine = QV.gameEngine;
-    const QVEntity* drawn = DrawnEntity();
-    if (engine.projectSettings.settings.noWrap || !engine.terrain || !drawn) {
+    D3DXVECTOR3 at;
+    D3DXVECTOR3 degrees;
+    if (engine.projectSettings.settings.noWrap || !engine.terrain ||
+        !ElementTransform(&at, &degrees)) {
         return false;
     }
     const D3DXVECTOR3 before = position;
     if (characterEntity) {
         engine.CharacterCoordinateFix(characterEntity);
+    } else if (QVBspEntity* level = BspLevel()) {
+        engine.BSPEntityCoordinateFix(level);
     } else {
         engine.EntityCoordinateFix(sceneEntity);
     }
-    position = drawn->transform.position;
+    ElementTransform(&position, &degrees);
+    engine.BSPEntityCoordinateFix(static_cast<QVBspEntity*>(collisionBspEntity));
     return position.x != before.x || position.z != before.z;
 }
 

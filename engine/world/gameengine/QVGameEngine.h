@@ -32,6 +32,7 @@ class QVEngineResource;
 class QVGameObject;
 class QVGameEntity;
 class QVCharacterEntity;
+class QVBspEntity;
 
 using QVHostFunction = void (*)();
 using QVPackageFunction = void (*)(char* name);
@@ -106,6 +107,26 @@ public:
     // The scene for shadow mapping: the light placed around the camera, the
     // environment, then the shadow-map engine's splits.
     void DrawSceneShadowMapped(float elapsed);
+
+    // --- Software shadows painted into the terrain's colour pages ---
+    // The shadows of the entities marked static, kept as the pages' static
+    // copies; a page no longer shadowed gets its base texels back.
+    void DrawAllStaticShadows();
+    // The shadows of the moving and selected entities over the static ones,
+    // outdoors only; a page they left shows its static copy again.
+    void DrawDynamicShadows();
+    // Locks the page (once per pass) and restores the texels the pass paints
+    // over: the static copy in the dynamic pass, else the base texels.
+    void LockTerrainPage(long page);
+    void UnlockAllTexturePages();
+    // Darkens the texels x0..x1 of one row of the pages' whole texture,
+    // continuing across page edges and around the texture's right edge.
+    void Shadow_Line(long x0, long x1, long row);
+    // The entity's triangles projected along the sun onto the ground plane
+    // under it; faces of the alpha-masked methods only where the mask is.
+    void DrawEntityShadow(QVEntity* entity);
+    // The level's solid faces that rise above the terrain.
+    void DrawBSPEntityShadow(QVBspEntity* level);
 
     // --- Environment: water, sky, fog and lens flare ---
     void LoadEnvironment(const std::string& levelName);
@@ -183,6 +204,7 @@ public:
     void UpdateEntities(float elapsed);
     void EntityCoordinateFix(QVEntity* entity);
     void CharacterCoordinateFix(QVCharacterEntity* character);
+    void BSPEntityCoordinateFix(QVBspEntity* level);
     void InitialiazeDetailEntities();
     void FreeDetailEntities();
     // Moves the detail entities that left the window around the camera to
@@ -300,6 +322,16 @@ private:
     void ReadVariableChunk(QVFile& file, uint16_t id);
     void LoadObjects();
     void PlaceObjectEntity(QVGameEntity* entity, QVGameObject* object);
+    void PlaceMeshEntity(QVGameEntity* entity, QVGameObject* object);
+    void InitializeShadows();
+    // Pages to paint, a terrain and a sun that is not level; the texels a
+    // row of the pages' texture holds, or 0.
+    int32_t ShadowTextureSize() const;
+    // Shadow_Line, each texel only where its coverage byte is set (all of
+    // them without coverage).
+    void ShadowSpan(long x0, long x1, long row, const uint8_t* coverage);
+    void DrawEntityListShadows(bool dynamic);
+    void SettlePages(bool dynamic);
     void InitializeFogSettings();
     void AddToken(const std::string& name, long type);
     bool ApplyScriptLine(const char* line);
@@ -323,6 +355,13 @@ private:
     void AddCharacterInstance(QVGameEntity* entity, QVGameObject* object, D3DXVECTOR3 ground,
                               D3DXVECTOR3 where);
     void AnimateCharacter(QVCharacterEntity* character, float elapsed);
+    // The object's level placed with the entity's position, rotation and
+    // first scale component; null (ERROR logged) when there is none.
+    QVBspEntity* MakeBspEntity(QVGameEntity* entity, QVEngineResource* level, const char* name);
+    void PlaceBspEntity(QVGameEntity* entity, QVGameObject* object);
+    void AddBspInstance(QVGameEntity* entity, QVGameObject* object, D3DXVECTOR3 ground);
+    // The object's collision level, moving with the entity.
+    void AttachCollisionBsp(QVGameEntity* entity, const QVGameObject* object, const char* name);
     void GoToFolder(const char* folder);
     void DrawScene(float elapsed, bool entitiesOnly);
     void AdvanceLevelValues(float elapsed);

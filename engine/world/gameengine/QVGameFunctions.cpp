@@ -7,6 +7,7 @@
 #include "engine/scene/QVCharacterEntity.h"
 #include "engine/scene/QVEntity.h"
 #include "engine/world/gameengine/QVWorldLists.h"
+#include "engine/world/terrain/QVTerrain.h"
 
 #include <cstring>
 
@@ -122,10 +123,26 @@ void AmbientSoundSpawn(QVGameEntity* self) {
     }
 }
 
-// The line to the camera's target is editor drawing of the world frame,
-// which draws the entities' handlers; until then the handler checks only.
+// In the level tool, a magenta line from the camera to its target, both
+// moved into the terrain window.
 void CameraDraw(QVGameEntity* self) {
-    (void)Block(self, 132);
+    const uint8_t* block = Block(self, 132);
+    QVGameEngine& engine = QV.gameEngine;
+    if (!block || !engine.editorMode || Int(block, 0) == 0) {
+        return;
+    }
+    const QVGameEntity* target = FindEntity(Text(block, 4));
+    if (!target) {
+        return;
+    }
+    D3DXVECTOR3 from = self->position;
+    D3DXVECTOR3 to = target->position;
+    if (engine.terrain) {
+        engine.terrain->PointCoordinateFix(&from);
+        engine.terrain->PointCoordinateFix(&to);
+    }
+    QV.graphics.SetColor(0xFF00FFFF);
+    QV.graphics.Line3D(&from, &to);
 }
 
 void LevelChangeCollide(QVGameEntity* self, QVGameEntity* other, OM_HITINFO*) {

@@ -57,8 +57,7 @@ QVGameEntity* QVGameEngine::AddInstance(QVGameObject* object, D3DXVECTOR3* where
     if (object->flags & kObjectCharacter) {
         AddCharacterInstance(entity, object, D3DXVECTOR3(where->x, h, where->z), *where);
     } else if (object->flags & kObjectBsp) {
-        QV.LogMessage(QV_LOG_ERROR, "AddInstance %s: BSP levels are not placed yet",
-                      object->name.c_str());
+        AddBspInstance(entity, object, D3DXVECTOR3(where->x, h, where->z));
     } else if (QVObject* shown =
                    object->lodObjects[0] ? object->lodObjects[0] : object->iconSprite) {
         if (!object->lodObjects[0]) {
@@ -75,6 +74,10 @@ QVGameEntity* QVGameEngine::AddInstance(QVGameObject* object, D3DXVECTOR3* where
             entity->position = drawn->transform.position;
             entity->rotation = drawn->transform.rotation;
         }
+    }
+    if (object->collisionBsp) {
+        entity->position = D3DXVECTOR3(where->x, h, where->z);
+        AttachCollisionBsp(entity, object, "level");
     }
     entity->GetQuadTreeNode(false);
     object->Spawn(entity);

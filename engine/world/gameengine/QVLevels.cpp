@@ -121,6 +121,9 @@ void QVGameEngine::LoadLevel(const std::string& level) {
     LoadEntityCustoms("terrain.lvl");
     const std::vector<QVGameObject*> objects = GameObjects();
     currentObject = objects.empty() ? nullptr : objects.front();
+    if (projectSettings.levelKind == 0) {
+        DrawAllStaticShadows();
+    }
     InitializeGameFunctions();
     for (QVGameEntity* entity : GameEntities()) {
         if (entity->object) {
@@ -213,14 +216,17 @@ void QVGameEngine::LoadObjects() {
 void QVGameEngine::PlaceObjectEntity(QVGameEntity* entity, QVGameObject* object) {
     if (object->flags & kObjectCharacter) {
         PlaceCharacterEntity(entity, object);
-        entity->GetQuadTreeNode(false);
-        return;
+    } else if (object->flags & kObjectBsp) {
+        PlaceBspEntity(entity, object);
+    } else {
+        PlaceMeshEntity(entity, object);
     }
-    if (object->flags & kObjectBsp) {
-        QV.LogMessage(QV_LOG_ERROR, "Entity %s: BSP levels are not placed yet",
-                      entity->name.c_str());
-        return;
-    }
+    AttachCollisionBsp(entity, object, "CLevel");
+    entity->GetQuadTreeNode(false);
+}
+
+// The object's first mesh, else its icon (hidden outside the level tool).
+void QVGameEngine::PlaceMeshEntity(QVGameEntity* entity, QVGameObject* object) {
     QVObject* shown = object->lodObjects[0] ? object->lodObjects[0] : object->iconSprite;
     if (!shown) {
         return;
@@ -240,7 +246,6 @@ void QVGameEngine::PlaceObjectEntity(QVGameEntity* entity, QVGameObject* object)
     drawn->flags |= kOwnedByGameEntity;
     drawn->gameEntity = entity;
     entity->sceneEntity = drawn;
-    entity->GetQuadTreeNode(false);
 }
 
 void QVGameEngine::FreeLevel() {
@@ -252,6 +257,7 @@ void QVGameEngine::FreeLevel() {
     currentObject = nullptr;
     FreeDetailEntities();
     FreeTerrainPages();
+    terrainPageCount = 0; // the page textures go with the level's resources
     FreeQuadTree();
     QV.DeleteAllResource(QV_RESOURCE_TERRAIN);
     terrain = nullptr;

@@ -3,6 +3,7 @@
 #include "engine/core/QVMatrixMath.h"
 #include "engine/scene/QVCharacterEntity.h"
 #include "engine/scene/QVEntity.h"
+#include "engine/world/bsp/QVBspEntity.h"
 #include "engine/world/gameengine/QVWorldLists.h"
 
 #include <algorithm>
@@ -28,11 +29,41 @@ void Replace(QVGameEntity* e) {
     if (QVCharacterEntity* character = e->characterEntity) {
         character->SetPosition(e->position);
         e->AdjustPhysics();
+    } else if (QVBspEntity* level = e->BspLevel()) {
+        level->SetPosition(e->position);
+        e->AdjustPhysics();
     } else if (QVEntity* drawn = e->sceneEntity) {
         drawn->SetPosition(e->position);
         e->AdjustPhysics();
         e->position = drawn->transform.position;
         e->rotation = drawn->transform.rotation;
+    }
+    if (auto* collision = static_cast<QVBspEntity*>(e->collisionBspEntity)) {
+        collision->SetPosition(e->position);
+    }
+}
+
+// The copy's element and collision level take its transform.
+void PlaceCopy(QVGameEntity* copy) {
+    if (QVCharacterEntity* character = copy->characterEntity) {
+        character->InitiateMotion(0, 0, 1, 1.0f);
+        character->Animate(1.0f);
+        character->SetRotation(copy->rotation);
+        character->SetPosition(copy->position);
+        character->SetScale(copy->scale);
+    } else if (QVBspEntity* level = copy->BspLevel()) {
+        level->SetPosition(copy->position);
+        level->SetRotation(copy->rotation);
+        level->SetScale(copy->scale.x);
+    } else if (QVEntity* drawn = copy->sceneEntity) {
+        drawn->SetPosition(copy->position);
+        drawn->SetRotation(copy->rotation);
+        drawn->SetScale(copy->scale);
+    }
+    if (auto* collision = static_cast<QVBspEntity*>(copy->collisionBspEntity)) {
+        collision->SetPosition(copy->position);
+        collision->SetRotation(copy->rotation);
+        collision->SetScale(copy->scale.x);
     }
 }
 
@@ -127,19 +158,11 @@ void QVGameEngine::DuplicateSelectedEntities() {
         std::copy(std::begin(source->eventName), std::end(source->eventName), copy->eventName);
         copy->variableStorage = source->variableStorage;
         Select(copy, true);
-        if (QVCharacterEntity* character = copy->characterEntity) {
-            character->InitiateMotion(0, 0, 1, 1.0f);
-            character->Animate(1.0f);
-            character->SetRotation(copy->rotation);
-            character->SetPosition(copy->position);
-            character->SetScale(copy->scale);
-        } else if (QVEntity* drawn = copy->sceneEntity) {
-            drawn->SetPosition(copy->position);
-            drawn->SetRotation(copy->rotation);
-            drawn->SetScale(copy->scale);
-        }
+        PlaceCopy(copy);
         Select(source, false);
     }
+    DrawAllStaticShadows();
+    DrawDynamicShadows();
 }
 
 void QVGameEngine::MoveSelectedEntities(D3DXVECTOR3 delta) {
@@ -177,8 +200,13 @@ void QVGameEngine::RotateSelectedEntities(D3DXVECTOR3 degrees) {
         e->position = centre + turned;
         if (QVCharacterEntity* character = e->characterEntity) {
             character->Rotate(degrees);
+        } else if (QVBspEntity* level = e->BspLevel()) {
+            level->Rotate(degrees);
         } else if (QVEntity* drawn = e->sceneEntity) {
             drawn->Rotate(degrees);
+        }
+        if (auto* collision = static_cast<QVBspEntity*>(e->collisionBspEntity)) {
+            collision->Rotate(degrees);
         }
         Replace(e);
     }

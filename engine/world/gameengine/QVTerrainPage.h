@@ -18,6 +18,7 @@ struct TerrainPage {
     int32_t locked;
     int32_t pitch; // in texels, while locked
     uint16_t* texels;
+    int32_t wide; // the locked texels are 32-bit ARGB, not RGB565
     int32_t staticShadow;
     int32_t dynamicShadow;
 };
