@@ -48,6 +48,16 @@ public:
     // above it, held within the 32-bit range.
     static void AddHeadCountUpChain(CUnit* unit, int32_t n);
 
+    // Places the brigade's regiments in its formation; comes with the
+    // brigade's formation planning: logs once and places nothing.
+    void PlaceInFormation(int flag);
+
     // Men now of every non-commander unit below the headquarters.
     int32_t m_headCount = 0;
+    // The units under command, in the order they were put there: the main
+    // list, the artillery commanders of a division-level headquarters, and
+    // the ammunition wagons and couriers.
+    std::vector<CUnit*> m_subordinates;
+    std::vector<CUnit*> m_artillery;
+    std::vector<CUnit*> m_supportUnits;
 };
