@@ -142,7 +142,6 @@ TEST_F(UnitListTest, SelectionMovesTheSelectedFlag) {
     EXPECT_FALSE(a->m_selected);
     EXPECT_TRUE(b->m_selected);
     EXPECT_EQ(TheUnitList.currentUnitId, 1);
-    EXPECT_TRUE(Logged("UnitList::UpdateUnitVars is not available yet"));
     App.cursorKind = 3;
     EXPECT_TRUE(TheUnitList.CheckCurrentUnit());
     EXPECT_EQ(App.cursorKind, 2);

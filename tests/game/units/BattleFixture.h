@@ -58,9 +58,9 @@ struct OobRow {
     int men = 500;
     std::string levels = "3,3,3,3,2,5,5,8,3,3";
 
-    // The row of the master order of battle.
+    // The row of the master order of battle; the first name is the ID.
     std::string MasterText() const {
-        return "u," + id + ",n1,n2," + key + "," + unitClass + ",(1-2)," + weapon + "," +
+        return "u," + id + "," + id + ",n2," + key + "," + unitClass + ",(1-2)," + weapon + "," +
                std::to_string(rounds) + "," + flag + ",," + formation + "," + std::to_string(men) +
                "," + levels;
     }
@@ -186,6 +186,7 @@ protected:
     // of command.
     void BuildChain(const std::vector<OobRow>& rows) {
         WriteScenario(rows);
+        App.quietLoading = true;
         TheUnitList.BuildChainOfCommand();
     }
     // A little battle: side 1 with a brigade of two regiments, side 2 with one
