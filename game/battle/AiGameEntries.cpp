@@ -43,7 +43,7 @@ int32_t GameTime() {
     return CurrentGameTime;
 }
 int32_t RangeSquaredSet() {
-    return TruthOf(TheUnitList.sightRangeSq.raw != 0);
+    return TruthOf(TheUnitList.visibilitySq.raw != 0);
 }
 int32_t YardsToUnits(int32_t yards) {
     return WholeInt(FixedMul(FixedPos::FromInt(yards), UnitsPerYard));

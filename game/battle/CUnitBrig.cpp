@@ -98,6 +98,10 @@ void CUnitBrig::RequestFormation(int phase, const OrderDef* order) {
     App.QueueCommands(1, &command);
 }
 
+void CUnitBrig::PlaceInFormation(int) {
+    NotBuiltYet("PlaceInFormation");
+}
+
 void CUnitBrig::AddHeadCountUpChain(CUnit* unit, int32_t n) {
     for (CUnit* at = unit; at; at = at->m_superior) {
         if (auto* hq = dynamic_cast<CUnitBrig*>(at))

@@ -53,6 +53,10 @@ public:
     // above it, held within the 32-bit range.
     static void AddHeadCountUpChain(CUnit* unit, int32_t n);
 
+    // Places the brigade's regiments in its formation; comes with the
+    // brigade's formation planning: logs once and places nothing.
+    void PlaceInFormation(int flag);
+
     // --- The units under command ---
     // Into the detached, artillery, support or main list by the unit's kind
     // (and out of the hidden list); its men join the head count.

@@ -1,45 +1,67 @@
 #include "game/battle/UnitList.h"
 
+#include "game/app/settings/Highlights.h"
+#include "game/battle/UnitSpatialIndex.h"
+#include "game/foundation/log/GameLog.h"
 #include "game/foundation/text/FormatString.h"
+#include "game/map/BattleMap.h"
+#include "game/map/MapDecor.h"
 #include "game/units/CUnit.h"
+#include "game/units/UnitCreation.h"
 
 #include <cstddef>
+#include <cstring>
 
 UnitList TheUnitList;
 
+ReplaySnapshot::ReplaySnapshot() = default;
+ReplaySnapshot::~ReplaySnapshot() = default;
+
 UnitList::UnitList() = default;
 UnitList::~UnitList() = default;
-UnitList::UnitList(UnitList&&) noexcept = default;
-UnitList& UnitList::operator=(UnitList&&) noexcept = default;
+
+int32_t UnitList::AddUnit(std::unique_ptr<CUnit> unit, bool assignId) {
+    if (roster.size() >= kMaxUnits) {
+        Log("Unit list full at %zu units; %s not added", roster.size(), unit->m_idName.c_str());
+        return -1;
+    }
+    if (assignId)
+        unit->m_id = static_cast<int16_t>(roster.size());
+    roster.push_back(unit.get());
+    owned_.push_back(std::move(unit));
+    return static_cast<int32_t>(roster.size()) - 1;
+}
 
 CUnit* UnitList::GetUnit(int32_t id) const {
     return id >= 0 && static_cast<size_t>(id) < roster.size() ? roster[static_cast<size_t>(id)]
                                                               : nullptr;
 }
 
-bool UnitList::IsSecondNearer(int32_t a, int32_t b, int32_t c) const {
-    const CUnit* ua = GetUnit(a);
-    const CUnit* ub = GetUnit(b);
-    const CUnit* uc = GetUnit(c);
-    if (!ua || !ub || !uc) {
-        return false;
-    }
-    return FixedVec2::DistanceSq(ua->Location(), ub->Location()) <
-           FixedVec2::DistanceSq(ua->Location(), uc->Location());
+int32_t UnitList::CommandLevelOf(int32_t id) const {
+    const CUnit* unit = GetUnit(id);
+    if (TheMap.cells.empty() || !unit)
+        return -1;
+    int32_t level = 0;
+    while (level < OobKey::LevelCount - 1 && unit->m_key.levels[level + 1] != 0)
+        ++level;
+    return level;
 }
 
-CUnit* UnitList::AddUnit(std::unique_ptr<CUnit> unit) {
-    unit->m_id = static_cast<int16_t>(roster.size());
-    roster.push_back(unit.get());
-    owned_.push_back(std::move(unit));
-    return roster.back();
+bool UnitList::IsThirdNearer(int32_t first, int32_t second, int32_t third) const {
+    const CUnit* a = GetUnit(first);
+    const CUnit* b = GetUnit(second);
+    const CUnit* c = GetUnit(third);
+    if (!a || !b || !c)
+        return false;
+    return FixedVec2::DistanceSq(a->Location(), c->Location()) <
+           FixedVec2::DistanceSq(a->Location(), b->Location());
 }
 
 CUnit* UnitList::FindUnitByName(const std::string& idName, int32_t* index) const {
     std::string key = idName;
     StrToUpper(key);
-    const auto found = idNames.find(key);
-    if (found == idNames.end())
+    const auto found = unitIdsByName.find(key);
+    if (found == unitIdsByName.end())
         return nullptr;
     if (index)
         *index = found->second;
@@ -49,15 +71,36 @@ CUnit* UnitList::FindUnitByName(const std::string& idName, int32_t* index) const
 void UnitList::NameUnit(const std::string& idName, int32_t id) {
     std::string key = idName;
     StrToUpper(key);
-    idNames[key] = id;
+    unitIdsByName[key] = id;
+}
+
+void UnitList::DeleteAllUnits() {
+    if (spatialIndex)
+        spatialIndex->ForgetUnits();
+    // Nothing may keep pointing at a deleted unit.
+    playerUnit = nullptr;
+    topCommanders.clear();
+    roster.clear();
+    owned_.clear();
 }
 
 void UnitList::Clear() {
-    roster.clear();
-    owned_.clear();
-    idNames.clear();
-    sightRangeSq = FixedPos{};
-    fatigueCountdown = 1800;
-    fatiguePhase = 0;
+    DeleteAllUnits();
+    unitIdsByName.clear();
+    mapDecor.reset();
+    if (highlightLog && Highlights.get() == highlightLog)
+        Highlights.reset();
+    highlightLog = nullptr;
+    spatialIndex.reset();
+    pendingPick.reset();
+    snapshots.clear();
+    playerUnit = nullptr;
+    visibility = visibilitySq = FixedPos{};
+    beatCountdown = 1800;
+    beatPhase = 0;
     aiCallCount = 0;
+}
+
+bool GameCommandEquals(const GameCommand& a, const GameCommand& b) {
+    return std::memcmp(&a, &b, sizeof(GameCommand)) == 0;
 }

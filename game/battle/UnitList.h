@@ -1,56 +1,177 @@
-// The battle unit list, as far as the units themselves use it: the roster of
-// units by id with the units it owns, the id-name map, the nearer-of-two
-// question, the squared range of the sight pass, the fatigue countdown with
-// its phase and the count of AI decisions.
+// The battle unit list: the roster of every unit of the running battle (a
+// unit's id is its index), and what the battle keeps per battle rather than
+// per unit: the countdowns of the tick, the current selection, the player's
+// unit, the spatial index, the map decorations, the highlights, the
+// recording file, the replay snapshots and the top commanders. One static
+// instance; the chain-of-command build fills it at level load and Clear
+// empties it at level unload.
 #pragma once
 
+#include "game/app/commands/GameCommand.h"
+#include "game/foundation/files/CWFile.h"
 #include "game/foundation/fixed/FixedPos.h"
 
+#include <array>
 #include <cstdint>
-#include <map>
+#include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CUnit;
+class HighlightLog;
+class MapDecor;
+class UnitSpatialIndex;
+struct UnitStartState;
+struct UnitClassType;
+struct FixedVec2;
+namespace Quorvane {
+class QVGameEntity;
+}
+
+// An objective as a replay frame draws it: the holding army (0 none), its
+// facing and its position.
+struct ObjectiveMarker {
+    int32_t kind = 0;
+    float facingX = 0.0f;
+    float facingZ = 0.0f;
+    float x = 0.0f;
+    float z = 0.0f;
+};
+
+// One recorded moment of a replay.
+struct ReplaySnapshot {
+    ReplaySnapshot();
+    ~ReplaySnapshot();
+    int32_t gameTime = 0;
+    std::vector<std::unique_ptr<ObjectiveMarker>> markers;
+    // Unit id -> its recorded state; absent for units not recorded.
+    std::unordered_map<int32_t, std::unique_ptr<UnitStartState>> states;
+};
+
+inline constexpr int kFlagEntityCount = 18;
 
 class UnitList {
 public:
     UnitList();
     ~UnitList();
-    UnitList(UnitList&&) noexcept;
-    UnitList& operator=(UnitList&&) noexcept;
+    UnitList(const UnitList&) = delete;
+    UnitList& operator=(const UnitList&) = delete;
 
+    // --- Roster ---
+    // Appends the unit, owned by the list; with `assignId` its id becomes its
+    // index first. The new unit's index; -1 (logged) once the roster holds
+    // the 32767 units that 16-bit ids can name.
+    int32_t AddUnit(std::unique_ptr<CUnit> unit, bool assignId = true);
     // Null for an id off the roster.
     CUnit* GetUnit(int32_t id) const;
-    // Whether unit b stands strictly nearer to unit a than unit c does; false
-    // when any of them is missing.
-    bool IsSecondNearer(int32_t a, int32_t b, int32_t c) const;
-    // Appends the unit to the roster, owned by the list; its id is its index.
-    CUnit* AddUnit(std::unique_ptr<CUnit> unit);
+    CUnit* UnitAt(int32_t id) const { return GetUnit(id); }
+    // 0 army ... 5 company by the unit's key; -1 without a battle map or for
+    // an id off the roster.
+    int32_t CommandLevelOf(int32_t id) const;
+    // Whether the unit with the third id stands strictly nearer to the unit
+    // with the first id than the unit with the second id does; false when any
+    // of them is missing.
+    bool IsThirdNearer(int32_t first, int32_t second, int32_t third) const;
     // The unit entered under the id name (any case); null when none.
     CUnit* FindUnitByName(const std::string& idName, int32_t* index = nullptr) const;
-    // Enters the id name (upper-cased) for the unit id; a later entry of the
-    // same name replaces the earlier one.
+    // Enters the id name for the unit id; a later entry of the same name (in
+    // any case) replaces the earlier one.
     void NameUnit(const std::string& idName, int32_t id);
-    // Deletes every unit and forgets the names and counters.
+    // Deletes every unit and empties the roster; the spatial index forgets
+    // its points.
+    void DeleteAllUnits();
+    // At level unload: the units, the decorations, the highlights, the index,
+    // the waiting pick and the replay snapshots go.
     void Clear();
 
+    // --- The player's unit and the selection ---
+    // `playerUnit`, else the first present unit with the player's key (any
+    // present unit without a player side); null when none.
+    CUnit* GetSelectedUnit(int32_t* id = nullptr) const;
+    CUnit* CurrentUnit() const { return GetUnit(currentUnitId); }
+    // 1 the player commands the current unit, 2 it is a friend (or no side is
+    // the player's), 3 an enemy or no current unit.
+    int32_t CurrentUnitAllegiance() const;
+    // The id when the player may command that unit (a negative id: the
+    // player's own unit), else the id of the player's own unit.
+    int32_t CommandableUnitId(int32_t id) const;
+    // Sets the two number variables to the ids of the first present top
+    // commanders of armies 1 and 2.
+    void SetSideCommanderVars(const std::string& side1, const std::string& side2) const;
+    // Makes the unit the current one (its selected flag set, the old one's
+    // cleared) and republishes the unit variables.
+    void SelectUnit(CUnit& unit);
+    void SelectUnitById(int32_t id);
+    // Whether `currentUnitId` names a unit; a cursor of kind 3 or below goes
+    // back to the game cursor.
+    bool CheckCurrentUnit();
+    // Republishes the screens' unit variables (id -1: the current unit).
+    void UpdateUnitVars(int32_t id, bool refreshAll);
+
+    // --- Chain of command ---
+    // At level load: resets the battle, makes the units of the scenario and
+    // links them into the chain of command.
+    void BuildChainOfCommand();
+    // Gives the unit at roster index `index` the nearest earlier commander
+    // whose key is exactly one level above its own; false when none.
+    bool LinkToSuperior(CUnit& unit, int32_t index);
+
+    // --- Fields ---
+    int32_t aiCursor = -1;
+    int32_t currentUnitId = -1;
+    int32_t sideCount = 0;
+    int32_t sightCursor = -1;
+    int32_t objectiveCountdown = 3600;
+    // The 1800-tick beat: 0 in the frame it expired; fatigue applies then,
+    // tiring only in phase 0 of four.
+    int32_t beatCountdown = 1800;
+    int32_t recordCountdown = 1800;
+    int32_t beatPhase = 0;
+    int32_t replayStep = 1;
+    int32_t replaySnapshot = 0;
+    // Visibility in yards and its square (0: not computed yet).
+    FixedPos visibility;
+    FixedPos visibilitySq;
+    std::unique_ptr<GameCommand> pendingPick;
+    // The global highlights log of this battle.
+    HighlightLog* highlightLog = nullptr;
+    CUnit* playerUnit = nullptr;
+    std::string savedWeatherText;
     // Indexed by unit id.
     std::vector<CUnit*> roster;
+    std::unique_ptr<MapDecor> mapDecor;
+    std::unique_ptr<UnitSpatialIndex> spatialIndex;
+    CWStdioFile recordFile;
+    std::list<GameCommand> commQueue;
+    std::vector<std::unique_ptr<ReplaySnapshot>> snapshots;
+    // Units without a superior, in roster order.
+    std::vector<CUnit*> topCommanders;
+    std::array<Quorvane::QVGameEntity*, kFlagEntityCount> flagEntities{};
     // Upper-cased id name -> unit id.
-    std::map<std::string, int32_t> idNames;
-    // Squared range of the line-of-sight pass; zero while not set.
-    FixedPos sightRangeSq;
-    // Fatigue applies on the ticks the countdown stands at 0; tiring only in
-    // phase 0 of four.
-    int32_t fatigueCountdown = 1800;
-    int32_t fatiguePhase = 0;
+    std::unordered_map<std::string, int32_t> unitIdsByName;
     // Decisions handed to the AI plug-ins.
     int32_t aiCallCount = 0;
 
 private:
+    void ResetForBattle();
+    void LinkRoster();
+    void RollUpHeadCounts();
+    void ApplyDifficulty();
+    void PlaceSandboxBrigades();
+
     std::vector<std::unique_ptr<CUnit>> owned_;
 };
 
 extern UnitList TheUnitList;
+
+// Whether two command records are equal byte for byte.
+bool GameCommandEquals(const GameCommand& a, const GameCommand& b);
+
+// Leaves a sprite of a unit-global record on the map near the position: the
+// default set (variant < 0) or variant set `variant` (6 and above: set 0);
+// state s >= 0 takes state sprite s, -1 the default sprite, below -1 the
+// alternate (else the default) sprite, likewise in the two linked sets.
+void PlaceUnitGlobalSprite(int32_t variant, const UnitClassType& record, const FixedVec2& position,
+                           int32_t state, bool settle);

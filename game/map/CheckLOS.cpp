@@ -91,7 +91,7 @@ private:
             if (((m & kMarkLyingDown) && !widened_) || !(m & kMarkBody) || !(m & sideMark_)) {
                 continue;
             }
-            if (holdsViewer && TheUnitList.IsSecondNearer(targetId_, who, viewerId_)) {
+            if (holdsViewer && TheUnitList.IsThirdNearer(targetId_, viewerId_, who)) {
                 continue;
             }
             if (k < thresholdStep) {

@@ -414,6 +414,11 @@ public:
     std::vector<ManRecord> m_men;
     std::array<FixedVec2, 4> m_extremes{};
     bool m_takeCommand = false;
+    // The current unit of the unit list.
+    bool m_selected = false;
+    // The player or, in multiplayer, a human player commands the unit as
+    // his own.
+    bool m_humanControlled = false;
     int8_t m_pictFirst = 0;
     int8_t m_pictLast = 0;
     int32_t m_moraleLevel = 0;

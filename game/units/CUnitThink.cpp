@@ -115,7 +115,7 @@ void CUnit::ApplyFatigue() {
     const MapBrush* brush = BrushUnder();
     const int32_t change = App.stateTables.FatigueChange(
         m_state, UnitTypeParam(), brush ? brush->blocksLowDetail : 0, modifier);
-    if (change < 0 || TheUnitList.fatiguePhase == 0)
+    if (change < 0 || TheUnitList.beatPhase == 0)
         App.unitAttributes.AddToValue(kAttrFatigue, m_attrValue.data(), change, m_attrLevel.data(),
                                       0, -1);
 }
@@ -185,7 +185,7 @@ void CUnit::Think(int ticks, bool fullPass) {
         m_men[0].pose.facing = FixedVec2::FromInts(1, 0);
     if (!IsCommander() && m_primaryId == -1)
         RunScriptTriggers();
-    if (!IsCommander() && BranchType() != kBranchCourier && TheUnitList.fatigueCountdown == 0)
+    if (!IsCommander() && BranchType() != kBranchCourier && TheUnitList.beatCountdown == 0)
         ApplyFatigue();
     if (m_fleeCountdown > 0 && (m_state == 9 || m_state == 10 || m_state == 12))
         m_fleeCountdown -= ticks;

@@ -13,11 +13,13 @@
 
 #include <algorithm>
 
-std::function<std::vector<std::string>()> ScenarioRowSource = [] {
+std::vector<std::string> ReadScenarioRows() {
     return OrderOfBattle::OrderOfBattleFromFile(kScenariosFolder, kScenarioCsvFile,
                                                 CurrentScenarioName)
         .rows;
-};
+}
+
+std::function<std::vector<std::string>()> ScenarioRowSource = ReadScenarioRows;
 
 namespace {
 
@@ -129,7 +131,9 @@ void BuildScenarioUnits() {
         previous = key;
         if (!made)
             continue;
-        CUnit* unit = TheUnitList.AddUnit(std::move(made));
+        CUnit* unit = TheUnitList.GetUnit(TheUnitList.AddUnit(std::move(made)));
+        if (!unit)
+            continue;
         unit->LoadFromOob(row);
         if (idName.rfind("DUPE_", 0) == 0)
             unit->m_unitFlags |= kUnitPlaceholder;

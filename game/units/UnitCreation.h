@@ -20,6 +20,8 @@ inline constexpr size_t kMaxUnits = 32767;
 // with the master order of battle), each a full order-of-battle line, read
 // through the order-of-battle store; tests hand rows in.
 extern std::function<std::vector<std::string>()> ScenarioRowSource;
+// The reader that ScenarioRowSource starts as.
+std::vector<std::string> ReadScenarioRows();
 
 // The number of leading used levels of a key whose remaining levels are all
 // unused (1 a side ... 6 a line unit); 0 for the empty key and for a key with

@@ -1,5 +1,7 @@
 #include "game/foundation/kdtree/KdTree.h"
 
+#include "game/foundation/kdtree/KdSplit.h"
+
 #include "game/foundation/log/GameLog.h"
 
 #include <algorithm>
@@ -46,13 +48,13 @@ void KdTree::ComputeBounds() {
     }
 }
 
-int32_t KdTree::Coord(int slot, int axis) const {
-    const KdPoint& p = points[indices_[slot]];
-    return axis == 0 ? p.x : p.y;
-}
-
 std::unique_ptr<KdNode> KdTree::BuildNode(int first, int n, KdBounds& cell) {
-    const Split split = ChooseSplit(first, n, cell);
+    auto coordOf = [this](int32_t index, int axis) {
+        const KdPoint& p = points[static_cast<size_t>(index)];
+        return axis == 0 ? p.x : p.y;
+    };
+    const KdSplitChoice<int32_t> split =
+        KdChooseSplit(indices_.data() + first, n, cell.low, cell.high, coordOf);
     const int axis = split.axis;
     auto node = std::make_unique<KdNode>();
     node->axis = axis;
@@ -77,93 +79,6 @@ std::unique_ptr<KdNode> KdTree::BuildNode(int first, int n, KdBounds& cell) {
     }
     cell.low[axis] = low;
     return node;
-}
-
-// The sliding-midpoint rule: cut the longest side of the cell in the middle,
-// sliding the cut to the nearest point when all points lie on one side.
-KdTree::Split KdTree::ChooseSplit(int first, int n, const KdBounds& cell) {
-    const int64_t sides[2] = {int64_t{cell.high[0]} - cell.low[0],
-                              int64_t{cell.high[1]} - cell.low[1]};
-    const double longest = static_cast<double>(std::max(sides[0], sides[1]));
-    int axis = 0;
-    int64_t widest = -1;
-    for (int a = 0; a < 2; ++a) {
-        if (static_cast<double>(sides[a]) >= 0.999 * longest) {
-            const int64_t spread = Spread(first, n, a);
-            if (spread > widest) {
-                widest = spread;
-                axis = a;
-            }
-        }
-    }
-    const int32_t ideal = static_cast<int32_t>((int64_t{cell.low[axis]} + cell.high[axis]) / 2);
-    int32_t min, max;
-    MinMax(first, n, axis, min, max);
-    const int32_t cut = ideal < min ? min : ideal > max ? max : ideal;
-    int br1, br2;
-    SplitAtCut(first, n, axis, cut, br1, br2);
-    int lowCount;
-    if (ideal < min) {
-        lowCount = 1;
-    } else if (ideal > max) {
-        lowCount = n - 1;
-    } else if (br1 > n / 2) {
-        lowCount = br1;
-    } else if (br2 < n / 2) {
-        lowCount = br2;
-    } else {
-        lowCount = n / 2;
-    }
-    return {axis, cut, lowCount};
-}
-
-int64_t KdTree::Spread(int first, int n, int axis) const {
-    int32_t min, max;
-    MinMax(first, n, axis, min, max);
-    return int64_t{max} - min;
-}
-
-void KdTree::MinMax(int first, int n, int axis, int32_t& min, int32_t& max) const {
-    min = max = Coord(first, axis);
-    for (int i = first + 1; i < first + n; ++i) {
-        min = std::min(min, Coord(i, axis));
-        max = std::max(max, Coord(i, axis));
-    }
-}
-
-// Permutes the range into coordinates below the cut (ending at br1), equal
-// to it (ending at br2) and above it.
-void KdTree::SplitAtCut(int first, int n, int axis, int32_t cut, int& br1, int& br2) {
-    auto at = [&](int i) { return Coord(first + i, axis); };
-    auto swap = [&](int i, int j) { std::swap(indices_[first + i], indices_[first + j]); };
-    int l = 0, r = n - 1;
-    for (;;) {
-        while (l < n && at(l) < cut) {
-            ++l;
-        }
-        while (r >= 0 && at(r) >= cut) {
-            --r;
-        }
-        if (l > r) {
-            break;
-        }
-        swap(l++, r--);
-    }
-    br1 = l;
-    r = n - 1;
-    for (;;) {
-        while (l < n && at(l) <= cut) {
-            ++l;
-        }
-        while (r >= br1 && at(r) > cut) {
-            --r;
-        }
-        if (l > r) {
-            break;
-        }
-        swap(l++, r--);
-    }
-    br2 = l;
 }
 
 FixedPos KdTree::DistSqToBounds(int32_t x, int32_t y) const {

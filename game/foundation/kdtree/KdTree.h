@@ -67,19 +67,8 @@ public:
     const KdBounds& Bounds() const { return bounds_; }
 
 private:
-    struct Split {
-        int axis;
-        int32_t cut;
-        int lowCount;
-    };
-
     void ComputeBounds();
     std::unique_ptr<KdNode> BuildNode(int first, int n, KdBounds& cell);
-    Split ChooseSplit(int first, int n, const KdBounds& cell);
-    int64_t Spread(int first, int n, int axis) const;
-    void MinMax(int first, int n, int axis, int32_t& min, int32_t& max) const;
-    void SplitAtCut(int first, int n, int axis, int32_t cut, int& br1, int& br2);
-    int32_t Coord(int slot, int axis) const;
     void SearchSide(const std::unique_ptr<KdNode>& child, int32_t leaf, NearestList& list,
                     FixedPos d) const;
     void VisitPoint(NearestList& list, int32_t index) const;

@@ -205,9 +205,10 @@ TEST(AiGameEntries, RosterFootprintsAndSightRange) {
     b.m_tiles[0] = {9, 9};
     EXPECT_EQ(table.AiFootprintsOverlap(handle(&a), handle(&b)), 0);
     EXPECT_EQ(table.AiRangeSquaredSet(), 0);
-    TheUnitList.sightRangeSq = FixedPos::FromInt(4);
+    TheUnitList.visibilitySq = FixedPos::FromInt(4);
     EXPECT_EQ(table.AiRangeSquaredSet(), 1);
-    TheUnitList = UnitList{};
+    TheUnitList.roster.clear();
+    TheUnitList.Clear();
 }
 
 } // namespace

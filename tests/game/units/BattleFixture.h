@@ -1,7 +1,9 @@
 // A small battle built in code for the unit tests: the demo rule tables, a
 // flat 8 x 8 grid of 1000-unit grass cells (brush 1 is a fort), the two side
 // flags, a stub AI plug-in that counts its calls, and units made from
-// order-of-battle rows through the scenario loader.
+// order-of-battle rows through the scenario loader, or written as the
+// scenario folder "Fixture" (a master order of battle and a scenario.csv
+// over it) and built with the chain of command.
 #pragma once
 
 #include "game/app/core/FrameServices.h"
@@ -56,6 +58,27 @@ struct OobRow {
     int men = 500;
     std::string levels = "3,3,3,3,2,5,5,8,3,3";
 
+    // The row of the master order of battle; the first name is the ID.
+    std::string MasterText() const {
+        return "u," + id + "," + id + ",n2," + key + "," + unitClass + ",(1-2)," + weapon + "," +
+               std::to_string(rounds) + "," + flag + ",," + formation + "," + std::to_string(men) +
+               "," + levels;
+    }
+    // The row of scenario.csv over the master row: the scenario's own fields,
+    // with fatigue and morale (the seventh and eighth levels).
+    std::string ScenarioText() const {
+        std::vector<std::string> level(1);
+        for (char c : levels) {
+            if (c == ',')
+                level.emplace_back();
+            else
+                level.back() += c;
+        }
+        level.resize(8);
+        return "s," + id + "," + key + "," + parent + "," + std::to_string(rounds) + "," + facing +
+               "," + position + "," + formation + "," + std::to_string(men) + "," + level[6] + "," +
+               level[7];
+    }
     std::string Text() const {
         return key + "," + parent + "," + id + ",n1,n2," + unitClass + ",(1-2)," + weapon + "," +
                std::to_string(rounds) + "," + facing + "," + position + "," + flag + ",," +
@@ -96,6 +119,7 @@ protected:
         TheUnitList.Clear();
         ResetUnitServices();
         ScenarioRowSource = [] { return std::vector<std::string>{}; };
+        CurrentScenarioName.clear();
         FreeGraphics();
         TheMap = BattleMap{};
         FortLines.clear();
@@ -139,6 +163,32 @@ protected:
         return TheUnitList.GetUnit(static_cast<int32_t>(before));
     }
     static CUnit* Unit(int id) { return TheUnitList.GetUnit(id); }
+    // Writes the rows as the scenario folder "Fixture" over the master order
+    // of battle "fixture.csv" and makes it the current scenario.
+    void WriteScenario(const std::vector<OobRow>& rows) {
+        std::string master =
+            "label,ID,NAME1,NAME2,ARMY,CORPS,DIV,BGDE,REG,CMP,CLASS,PICT,WEAP,AMMO,FLAGS,FLAG2,"
+            "Formation,Head Count,Ability,Command,Control,Leadership,Style,Experience,Fatigue,"
+            "Morale,Close,Open\n";
+        std::string scenario = "label,ID,ARMY,CORPS,DIV,BGDE,REG,CMP,LINK,AMMO,dir x,dir z,loc x,"
+                               "loc z,Formation,Head Count,Fatigue,Morale\nMASTER,fixture.csv\n";
+        for (const OobRow& row : rows) {
+            master += row.MasterText() + "\n";
+            scenario += row.ScenarioText() + "\n";
+        }
+        dir.Write("Game/Base/OOBs/fixture.csv", master);
+        dir.Write("Game/Base/Scenarios/Fixture/scenario.csv", scenario);
+        ScanContentSources(false, true);
+        CurrentScenarioName = "Fixture";
+        ScenarioRowSource = ReadScenarioRows;
+    }
+    // The battle of the rows, built from the scenario folder with the chain
+    // of command.
+    void BuildChain(const std::vector<OobRow>& rows) {
+        WriteScenario(rows);
+        App.quietLoading = true;
+        TheUnitList.BuildChainOfCommand();
+    }
     // A little battle: side 1 with a brigade of two regiments, side 2 with one
     // regiment, the regiments 200 units apart.
     void BuildSmallBattle() {
@@ -162,7 +212,7 @@ protected:
         enemy.flag = "FLAG_SIDE2";
         enemy.position = "2000,2400";
         enemy.facing = "0,-1";
-        Build({side.Text(), brigade.Text(), first.Text(), second.Text(), enemy.Text()});
+        BuildChain({side, brigade, first, second, enemy});
     }
 
     QuietLoading loading;

@@ -161,7 +161,8 @@ protected:
     static RecordingUnit* Regiment(const OobRow& row) {
         auto made = std::make_unique<RecordingUnit>();
         made->m_classType = UnitRules.unitTypes->FindClass(row.unitClass, true, true);
-        auto* unit = static_cast<RecordingUnit*>(TheUnitList.AddUnit(std::move(made)));
+        auto* unit =
+            static_cast<RecordingUnit*>(TheUnitList.GetUnit(TheUnitList.AddUnit(std::move(made))));
         unit->LoadFromOob(row.Text());
         FormUpFigures(*unit);
         return unit;

@@ -39,7 +39,7 @@ protected:
             copy->m_figureCount = source.m_figureCount;
             copy->m_attrLevel = source.m_attrLevel;
             copy->m_attrValue = source.m_attrValue;
-            return TheUnitList.AddUnit(std::move(copy));
+            return TheUnitList.GetUnit(TheUnitList.AddUnit(std::move(copy)));
         };
     }
 

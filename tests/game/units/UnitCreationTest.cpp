@@ -296,7 +296,7 @@ TEST_F(UnitCreationTest, AttributeArraysHoldTheFixedRolesOfAShortTable) {
     ASSERT_EQ(unit->m_attrValue.size(), 9u);
     EXPECT_EQ(unit->AttributeLevel(kAttrMorale), 0);
     EXPECT_EQ(unit->AttributeLevel(2), 3);
-    TheUnitList.fatigueCountdown = 0;
+    TheUnitList.beatCountdown = 0;
     unit->Think(10, true);
     EXPECT_EQ(unit->AttributeValue(kAttrFatigue), 0);
 }

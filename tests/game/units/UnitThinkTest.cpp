@@ -36,7 +36,8 @@ protected:
     WatchedUnit* Watch(const std::string& row) {
         auto made = std::make_unique<WatchedUnit>();
         made->m_classType = UnitRules.unitTypes->FindClass("LINEINF", false, false);
-        auto* watched = static_cast<WatchedUnit*>(TheUnitList.AddUnit(std::move(made)));
+        auto* watched = made.get();
+        TheUnitList.AddUnit(std::move(made));
         watched->LoadFromOob(row);
         return watched;
     }
@@ -163,20 +164,20 @@ TEST_F(UnitThinkTest, ArrivalAndDistanceTriggersReadTheEventCommand) {
 TEST_F(UnitThinkTest, FatigueOnlyAtCountdownZeroAndGainsOnlyInPhaseZero) {
     const auto fatigue = [&] { return unit->AttributeValue(kAttrFatigue); };
     const int32_t start = fatigue();
-    TheUnitList.fatigueCountdown = 5;
+    TheUnitList.beatCountdown = 5;
     unit->Think(10, false);
     EXPECT_EQ(fatigue(), start);
-    TheUnitList.fatigueCountdown = 0;
+    TheUnitList.beatCountdown = 0;
     App.stateTables.fatigueRows.assign(9, std::array<int16_t, 13>{});
     App.stateTables.fatigueRows[0][1] = -4;
     unit->m_attrValue[kAttrFatigue] = 100;
-    TheUnitList.fatiguePhase = 2;
+    TheUnitList.beatPhase = 2;
     unit->Think(10, false);
     EXPECT_EQ(fatigue(), 96) << "tiring in any phase";
     App.stateTables.fatigueRows[0][1] = 3;
     unit->Think(10, false);
     EXPECT_EQ(fatigue(), 96) << "no rest outside phase 0";
-    TheUnitList.fatiguePhase = 0;
+    TheUnitList.beatPhase = 0;
     unit->Think(10, false);
     EXPECT_EQ(fatigue(), 99);
     EXPECT_EQ(unit->AttributeLevel(kAttrFatigue), App.unitAttributes.LevelOf(kAttrFatigue, 99));

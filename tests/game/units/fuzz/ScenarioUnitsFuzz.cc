@@ -1,14 +1,20 @@
 // Makes units from arbitrary order-of-battle rows (one a line) with the demo
-// rule tables, then lets every unit think once and write its recording and
-// debug lines. The first byte sets the campaign map and the player's side.
+// rule tables through the chain-of-command build, checks that every superior
+// precedes its units and lists them once and that head counts add up, then
+// lets every unit think once and write its recording and debug lines. The
+// first byte sets the campaign map and the player's side.
+#include "game/app/core/GameApp.h"
 #include "game/app/world/MapSettings.h"
+#include "game/battle/CUnitBrig.h"
 #include "game/battle/UnitList.h"
 #include "game/units/CUnit.h"
 #include "game/units/UnitCreation.h"
 #include "tests/support/DemoRuleTables.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,6 +31,48 @@ std::vector<std::string> Lines(const uint8_t* data, size_t size) {
     return lines;
 }
 
+// Every unit under a commander stands after it and in exactly one of its
+// lists, and the lists hold only its own units.
+void CheckLinks() {
+    for (CUnit* unit : TheUnitList.roster) {
+        auto* hq = dynamic_cast<CUnitBrig*>(unit->m_superior);
+        if (!unit->m_superior)
+            continue;
+        if (!hq || hq->m_id >= unit->m_id)
+            std::abort();
+        size_t listed = 0;
+        for (const auto* list : {&hq->m_subordinates, &hq->m_artillery, &hq->m_supportUnits})
+            listed += static_cast<size_t>(std::count(list->begin(), list->end(), unit));
+        if (listed != 1)
+            std::abort();
+    }
+}
+
+// A headquarters' head count is what its units brought: a commander its head
+// count, any other unit its men at start; checked when every share is
+// positive and the total fits 32 bits.
+void CheckHeadCounts() {
+    for (CUnit* unit : TheUnitList.roster) {
+        auto* hq = dynamic_cast<CUnitBrig*>(unit);
+        if (!hq)
+            continue;
+        int64_t sum = 0;
+        bool checkable = true;
+        for (const auto* list : {&hq->m_subordinates, &hq->m_artillery, &hq->m_supportUnits}) {
+            for (const CUnit* sub : *list) {
+                if (sub->m_superior != hq)
+                    std::abort();
+                const auto* subHq = dynamic_cast<const CUnitBrig*>(sub);
+                const int32_t share = subHq ? subHq->m_headCount : sub->m_menStart;
+                sum += share;
+                checkable = checkable && share >= 0 && sum <= INT32_MAX;
+            }
+        }
+        if (checkable && hq->m_headCount != sum)
+            std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -37,7 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<std::string> rows = Lines(data + 1, size - 1);
     ScenarioRowSource = [&rows] { return rows; };
     TheUnitList.Clear();
-    BuildScenarioUnits();
+    App.quietLoading = true;
+    TheUnitList.BuildChainOfCommand();
+    CheckLinks();
+    if (!IsCampaignMap)
+        CheckHeadCounts();
     std::string text;
     for (CUnit* unit : TheUnitList.roster) {
         unit->Think(10, true);
