@@ -1,0 +1,199 @@
+// Shadows drawn on the OpenGL device (SDL's offscreen driver): a box held
+// over a plane, lit from above, seen from above. Each kind of shadow darkens
+// the plane under the box and leaves the plane beside it lit.
+#include "platform/d3d9/gl/GlContext.h"
+#include "tests/engine/core/hub/OnGlDevice.h"
+#include "tests/engine/scene/ShadowMapFixture.h"
+
+#include <vector>
+
+namespace {
+
+using namespace scenetest;
+
+struct LitVertex {
+    float x, y, z, nx, ny, nz, u, v;
+};
+constexpr DWORD kLitFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
+constexpr int kSize = 64;
+
+// Two triangles of the quad a, b, c, d (clockwise seen from the normal's side).
+void Quad(std::vector<LitVertex>& out, const D3DXVECTOR3 (&p)[4], const D3DXVECTOR3& n) {
+    for (const int i : {0, 1, 2, 0, 2, 3}) {
+        out.push_back({p[i].x, p[i].y, p[i].z, n.x, n.y, n.z, 0.0f, 0.0f});
+    }
+}
+
+// The plane y = 0 over [-100, 100] in x and z.
+std::vector<LitVertex> Plane() {
+    std::vector<LitVertex> v;
+    Quad(v, {{-100, 0, -100}, {-100, 0, 100}, {100, 0, 100}, {100, 0, -100}}, {0, 1, 0});
+    return v;
+}
+
+// The box [-15, 15] x [30, 50] x [-15, 15], all six sides.
+std::vector<LitVertex> Box() {
+    const float a = 15.0f, lo = 30.0f, hi = 50.0f;
+    std::vector<LitVertex> v;
+    Quad(v, {{-a, hi, -a}, {-a, hi, a}, {a, hi, a}, {a, hi, -a}}, {0, 1, 0});
+    Quad(v, {{-a, lo, -a}, {a, lo, -a}, {a, lo, a}, {-a, lo, a}}, {0, -1, 0});
+    Quad(v, {{-a, lo, -a}, {-a, hi, -a}, {a, hi, -a}, {a, lo, -a}}, {0, 0, -1});
+    Quad(v, {{a, lo, a}, {a, hi, a}, {-a, hi, a}, {-a, lo, a}}, {0, 0, 1});
+    Quad(v, {{-a, lo, a}, {-a, hi, a}, {-a, hi, -a}, {-a, lo, -a}}, {-1, 0, 0});
+    Quad(v, {{a, lo, -a}, {a, hi, -a}, {a, hi, a}, {a, lo, a}}, {1, 0, 0});
+    return v;
+}
+
+void DrawTriangles(const std::vector<LitVertex>& v) {
+    QV.device->SetFVF(kLitFvf);
+    QV.device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(v.size() / 3), v.data(),
+                               sizeof(LitVertex));
+}
+
+// Every pass of the split engine's current technique over the triangles.
+void DrawWithEffect(const std::vector<LitVertex>& v) {
+    ID3DXEffect* fx = QV.shadowMapEngine.effectInterface;
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    fx->SetMatrix("g_mWorld", &identity);
+    UINT passes = 0;
+    fx->Begin(&passes, 0);
+    for (UINT p = 0; p < passes; ++p) {
+        fx->BeginPass(p);
+        DrawTriangles(v);
+        fx->EndPass();
+    }
+    fx->End();
+}
+
+class GlShadowPixelTest : public OnGlDevice<ShadowMapDeviceTest> {
+protected:
+    void SetUp() override {
+        OnGlDevice<ShadowMapDeviceTest>::SetUp();
+        if (!plat::gld3d::GlContext::Open(nullptr)) {
+            GTEST_SKIP() << "no OpenGL 3.3 context here";
+        }
+        ASSERT_EQ(QV.device->CreateDepthStencilSurface(
+                      kSize, kSize, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, FALSE, &depth, nullptr),
+                  D3D_OK);
+        QV.device->SetDepthStencilSurface(depth);
+        view.Open(0, 0, kSize - 1, kSize - 1);
+        camera->SetPosition(D3DXVECTOR3(0.0f, 300.0f, -1.0f));
+        camera->SetTarget(D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+        camera->SetAspectRatio(1.0f);
+        camera->SetNearClip(10.0f);
+        camera->SetFarClip(1000.0f);
+        camera->SetActive();
+    }
+    void TearDown() override {
+        if (depth) {
+            QV.device->SetDepthStencilSurface(nullptr);
+            depth->Release();
+        }
+        OnGlDevice<ShadowMapDeviceTest>::TearDown();
+    }
+    // The back buffer's pixels as 0xRRGGBB, rows top first.
+    static std::vector<uint32_t> Pixels() {
+        IDirect3DSurface9* copy = nullptr;
+        QV.device->CreateOffscreenPlainSurface(kSize, kSize, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM,
+                                               &copy, nullptr);
+        EXPECT_EQ(QV.device->GetRenderTargetData(QV.backBuffer.surface.surface, copy), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+        std::vector<uint32_t> out(kSize * kSize);
+        for (int y = 0; y < kSize; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch);
+            for (int x = 0; x < kSize; ++x) {
+                out[static_cast<size_t>(y * kSize + x)] = row[x] & 0xFFFFFF;
+            }
+        }
+        copy->UnlockRect();
+        copy->Release();
+        return out;
+    }
+    // The pixel where the world point shows with the camera's matrices.
+    static uint32_t At(const std::vector<uint32_t>& pixels, const D3DXVECTOR3& world) {
+        const D3DXMATRIX viewProj = QV.viewTransform * QV.projectionTransform;
+        D3DXVECTOR3 p;
+        D3DXVec3TransformCoord(&p, &world, &viewProj);
+        const int x = static_cast<int>((p.x + 1.0f) * 0.5f * kSize);
+        const int y = static_cast<int>((1.0f - p.y) * 0.5f * kSize);
+        return pixels[static_cast<size_t>(y * kSize + x)];
+    }
+    static int Green(uint32_t p) { return static_cast<int>(p >> 8 & 0xFF); }
+    // The plane under the box and beside it.
+    static std::pair<int, int> UnderAndBeside(const std::vector<uint32_t>& pixels) {
+        return {Green(At(pixels, D3DXVECTOR3(0, 0, 0))), Green(At(pixels, D3DXVECTOR3(60, 0, 0)))};
+    }
+    void ClearBack() {
+        QV.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f,
+                         0);
+    }
+    IDirect3DSurface9* depth = nullptr;
+};
+
+// The split engine over the box and plane: casters draw the box into the map,
+// receivers the plane with the terrain technique (1 where lit, the ambient
+// 0.5 where shadowed).
+class GlSplitShadowTest : public GlShadowPixelTest {
+protected:
+    void Initialize(bool hardware) {
+        QV.device->GetDirect3D(&QV.d3d);
+        QV.config.windowed = 1;
+        QV.adapters[QV.monitorIndex].desktopMode.Format = D3DFMT_X8R8G8B8;
+        QV.devices[QV.selectedDevice].type = D3DDEVTYPE_HAL;
+        engine().Initialize(128, 128, hardware ? 0 : 1);
+        ASSERT_TRUE(engine().Initialized());
+        ASSERT_EQ(engine().hardwareShadowMaps, hardware ? 1 : 0);
+        engine().SetLightPosition(D3DXVECTOR3(40.0f, 600.0f, 20.0f));
+        engine().SetLightTarget(D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+        engine().SetLightRange(100.0f, 1000.0f);
+        engine().SetFOV(60.0f);
+        engine().SetStage(1);
+        // The map holds depth divided by the fitted far distance: at this
+        // scale the box and the plane lie about 1e-5 apart.
+        engine().depthBias = 1e-6f;
+        engine().slopeScaleDepthBias = 0.0f;
+        engine().SetCasterCallback([] {
+            QV.shadowMapEngine.StartTechnique_MeshShadow();
+            DrawWithEffect(Box());
+        });
+        engine().SetReceiverCallback([] {
+            QV.shadowMapEngine.StartTechnique_TerrainRender();
+            QV.SetTexture(1, QV.shadowMapEngine.GetDepthTexture());
+            QV.SetSamplerState(1, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+            QV.SetSamplerState(1, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+            DrawWithEffect(Plane());
+        });
+    }
+    void TearDown() override {
+        if (QV.d3d) {
+            QV.d3d->Release();
+            QV.d3d = nullptr;
+        }
+        GlShadowPixelTest::TearDown();
+    }
+};
+
+TEST_F(GlSplitShadowTest, SplitMapsDarkenThePlaneUnderTheBox) {
+    for (const bool hardware : {false, true}) {
+        Initialize(hardware);
+        for (const int splits : {1, 4}) {
+            SCOPED_TRACE(testing::Message()
+                         << (hardware ? "depth texture" : "R32F") << ", " << splits << " splits");
+            engine().splitCount = splits;
+            ClearBack();
+            QV.device->BeginScene();
+            engine().Render();
+            QV.device->EndScene();
+            EXPECT_TRUE(fatal.errors().empty());
+            const auto [under, beside] = UnderAndBeside(Pixels());
+            EXPECT_NEAR(under, 128, 8);
+            EXPECT_GT(beside, 240);
+        }
+        engine().Close();
+    }
+}
+
+} // namespace
