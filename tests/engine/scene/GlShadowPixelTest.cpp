@@ -1,10 +1,12 @@
 // Shadows drawn on the OpenGL device (SDL's offscreen driver): a box held
 // over a plane, lit from above, seen from above. Each kind of shadow darkens
 // the plane under the box and leaves the plane beside it lit.
+#include "engine/scene/QVShadowVolume.h"
 #include "platform/d3d9/gl/GlContext.h"
 #include "tests/engine/core/hub/OnGlDevice.h"
 #include "tests/engine/scene/ShadowMapFixture.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -17,10 +19,16 @@ struct LitVertex {
 constexpr DWORD kLitFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
 constexpr int kSize = 64;
 
-// Two triangles of the quad a, b, c, d (clockwise seen from the normal's side).
+// Two triangles of the quad, clockwise seen from the side the normal points to.
 void Quad(std::vector<LitVertex>& out, const D3DXVECTOR3 (&p)[4], const D3DXVECTOR3& n) {
+    const D3DXVECTOR3 e1 = p[1] - p[0];
+    const D3DXVECTOR3 e2 = p[2] - p[0];
+    D3DXVECTOR3 facing;
+    D3DXVec3Cross(&facing, &e1, &e2);
+    const bool reversed = D3DXVec3Dot(&facing, &n) < 0.0f;
     for (const int i : {0, 1, 2, 0, 2, 3}) {
-        out.push_back({p[i].x, p[i].y, p[i].z, n.x, n.y, n.z, 0.0f, 0.0f});
+        const D3DXVECTOR3& q = p[reversed ? 3 - i : i];
+        out.push_back({q.x, q.y, q.z, n.x, n.y, n.z, 0.0f, 0.0f});
     }
 }
 
@@ -194,6 +202,98 @@ TEST_F(GlSplitShadowTest, SplitMapsDarkenThePlaneUnderTheBox) {
         }
         engine().Close();
     }
+}
+
+// The box as a caster entity of one vertex buffer with shared corners, its
+// volume built for a light above and a little aside, and the plane drawn
+// unlit in white with its depth.
+class GlStencilShadowTest : public GlShadowPixelTest {
+protected:
+    void SetUp() override {
+        GlShadowPixelTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        QV.InitializeRenderMethods();
+        ASSERT_TRUE(QV.AllocateAlphaBuffers()); // the overlay is an alpha polygon
+        QV.shadowEngine.Initialize();
+        QV.shadowEngine.SetLightMode(1);
+        volume.InitializeEntityVolume(BoxEntity(), QV_VOLUME_STATIC | QV_VOLUME_FAR_CAP, 200.0f);
+        volume.BuildVolume(D3DXVECTOR3(0.2f, 1.0f, 0.1f));
+        current = &volume;
+    }
+    void TearDown() override {
+        current = nullptr;
+        QV.shadowEngine.Close();
+        QV.shadowEngine = {};
+        QV.capabilities.twoSidedStencil = 0;
+        QV.FreeAlphaBuffers();
+        GlShadowPixelTest::TearDown();
+    }
+    static QVEntity* BoxEntity() {
+        const std::vector<LitVertex> triangles = Box();
+        std::vector<D3DXVECTOR3> corners;
+        std::vector<uint16_t> indices;
+        for (const LitVertex& v : triangles) {
+            const D3DXVECTOR3 p(v.x, v.y, v.z);
+            const auto found = std::find(corners.begin(), corners.end(), p);
+            indices.push_back(static_cast<uint16_t>(found - corners.begin()));
+            if (found == corners.end()) {
+                corners.push_back(p);
+            }
+        }
+        auto* object = static_cast<QVObject*>(QV.CreateResource("box", QV_RESOURCE_OBJECT));
+        AddMesh(object, "box", corners, {{0, 1, 2}});
+        auto* vb = new QVVertexBuffer;
+        vb->fvf = D3DFVF_XYZ;
+        vb->vertexStride = 12;
+        vb->vertexCount = static_cast<int32_t>(corners.size());
+        vb->indexCount = static_cast<int32_t>(indices.size());
+        vb->CreateBuffer(D3DFVF_XYZ, 12, vb->vertexCount, vb->indexCount, 0, nullptr);
+        std::memcpy(QV.LockVertexBuffer(vb->vertexBuffer), corners.data(), corners.size() * 12);
+        QV.UnlockVertexBuffer(vb->vertexBuffer);
+        std::memcpy(QV.LockIndexBuffer(vb->indexBuffer, vb->indexCount * 2), indices.data(),
+                    indices.size() * 2);
+        QV.UnlockIndexBuffer(vb->indexBuffer);
+        object->segmentBuffers = AllocArray<QV_SEGMENTBUFFER>(1);
+        object->segmentBuffers[0].count = 1;
+        object->segmentBuffers[0].materialBuffers = AllocArray<QV_MATERIALBUFFER>(1);
+        object->segmentBuffers[0].materialBuffers[0] = {nullptr, vb};
+        QVEntity* entity = QV.CreateEntity(object, "box");
+        entity->Transform();
+        return entity;
+    }
+    // The plane with its depth, the volumes counted, the overlay drawn.
+    std::vector<uint32_t> Frame() {
+        ClearBack();
+        QV.device->BeginScene();
+        D3DXMATRIX identity;
+        D3DXMatrixIdentity(&identity);
+        QV.SetWorldTransform(&identity);
+        QV.device->SetTransform(D3DTS_VIEW, &QV.viewTransform);
+        QV.device->SetTransform(D3DTS_PROJECTION, &QV.projectionTransform);
+        QV.SetRenderState(D3DRS_LIGHTING, 0);
+        QV.SetRenderState(D3DRS_ZENABLE, 1);
+        QV.SetRenderState(D3DRS_ZWRITEENABLE, 1);
+        QV.SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+        QV.SetTexture(0, nullptr);
+        QV.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        QV.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+        DrawTriangles(Plane());
+        QV.shadowEngine.RenderVolumes([] { current->Render(); });
+        QV.shadowEngine.DrawShadow();
+        QV.device->EndScene();
+        return Pixels();
+    }
+    QVShadowVolume volume;
+    static inline QVShadowVolume* current = nullptr;
+};
+
+TEST_F(GlStencilShadowTest, TheTwoSidedPassDarkensThePlaneUnderTheBox) {
+    QV.capabilities.twoSidedStencil = 1;
+    const auto [under, beside] = UnderAndBeside(Frame());
+    EXPECT_LT(under, 128);
+    EXPECT_EQ(beside, 255);
 }
 
 } // namespace
