@@ -1,6 +1,7 @@
 // Shadows drawn on the OpenGL device (SDL's offscreen driver): a box held
 // over a plane, lit from above, seen from above. Each kind of shadow darkens
 // the plane under the box and leaves the plane beside it lit.
+#include "engine/scene/QVShadowMap.h"
 #include "engine/scene/QVShadowVolume.h"
 #include "platform/d3d9/gl/GlContext.h"
 #include "tests/engine/core/hub/OnGlDevice.h"
@@ -289,10 +290,88 @@ protected:
     static inline QVShadowVolume* current = nullptr;
 };
 
-TEST_F(GlStencilShadowTest, TheTwoSidedPassDarkensThePlaneUnderTheBox) {
+// Frames in a row, so that the volumes' stream is bound again after the
+// plane's draw from memory has unbound it.
+TEST_F(GlStencilShadowTest, BothStencilPathsDarkenTheSamePixels) {
     QV.capabilities.twoSidedStencil = 1;
-    const auto [under, beside] = UnderAndBeside(Frame());
+    const std::vector<uint32_t> twoSided = Frame();
+    const auto [under, beside] = UnderAndBeside(twoSided);
     EXPECT_LT(under, 128);
+    EXPECT_EQ(beside, 255);
+    EXPECT_EQ(Frame(), twoSided);
+    QV.capabilities.twoSidedStencil = 0;
+    for (const auto& [increment, decrement] :
+         {std::pair{D3DSTENCILOP_INCRSAT, D3DSTENCILOP_DECRSAT},
+          std::pair{D3DSTENCILOP_INCR, D3DSTENCILOP_DECR}}) {
+        QV.stencilIncrement = increment;
+        QV.stencilDecrement = decrement;
+        EXPECT_EQ(Frame(), twoSided) << increment;
+    }
+}
+
+// The single shadow map: the box drawn into the map from the light camera,
+// then the plane drawn through the receiver render method with its camera-
+// space position projected into the map (black where the box is nearer the
+// light, white elsewhere).
+class GlSingleShadowTest : public GlShadowPixelTest {
+protected:
+    static void FixedFunctionStates() {
+        D3DXMATRIX identity;
+        D3DXMatrixIdentity(&identity);
+        QV.SetWorldTransform(&identity);
+        QV.device->SetTransform(D3DTS_VIEW, &QV.viewTransform);
+        QV.device->SetTransform(D3DTS_PROJECTION, &QV.projectionTransform);
+        QV.SetRenderState(D3DRS_LIGHTING, 0);
+        QV.SetRenderState(D3DRS_ZENABLE, 1);
+        QV.SetRenderState(D3DRS_ZWRITEENABLE, 1);
+        QV.SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+        QV.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        QV.SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+        QV.SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+    }
+    static inline QVMaterial* receiverMaterial = nullptr;
+};
+
+TEST_F(GlSingleShadowTest, TheMapShadowsThePlaneUnderTheBox) {
+    receiverMaterial = static_cast<QVMaterial*>(QV.CreateResource("plane", QV_RESOURCE_MATERIAL));
+    QVShadowMap map;
+    map.Initialize(128, 128, "");
+    ASSERT_NE(map.shadowTexture, nullptr);
+    ASSERT_NE(map.shadowTexture->depthTexture, nullptr);
+    map.SetLightPosition(D3DXVECTOR3(40.0f, 600.0f, 20.0f));
+    map.SetLightTarget(D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    map.SetCasterCallback([] {
+        FixedFunctionStates();
+        DrawTriangles(Box());
+    });
+    map.SetReceiverCallback([] {
+        QV.currentMaterial = receiverMaterial;
+        QV.drawNow = 1;
+        QV.renderMethodSetup[1]();
+        FixedFunctionStates();
+        QV.SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+        QV.SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+        QV.SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
+        QV.SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS,
+                                D3DTTFF_COUNT4 | D3DTTFF_PROJECTED);
+        DrawTriangles(Plane());
+        QV.SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
+        QV.SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+        QV.drawNow = 0;
+    });
+    ClearBack();
+    map.Render();
+    EXPECT_TRUE(fatal.errors().empty());
+    camera->SetActive(); // the eye again, in its own viewport
+    view.SetActive();
+    ClearBack();
+    QV.device->BeginScene();
+    map.DrawShadowPass();
+    QV.device->EndScene();
+    QV.SetTexture(0, nullptr);
+    QV.currentMaterial = nullptr;
+    const auto [under, beside] = UnderAndBeside(Pixels());
+    EXPECT_EQ(under, 0);
     EXPECT_EQ(beside, 255);
 }
 

@@ -1,6 +1,7 @@
 // Depth-stencil textures on the OpenGL device: a D24S8 texture's level takes
-// the place of the depth surface, its stencil counts, and the texture is then
-// sampled with the drawn depth in every colour channel.
+// the place of the depth surface and its stencil counts; fixed function then
+// reads the texture as a comparison of the coordinates' third with the drawn
+// depth (1 where it is not farther), as depth textures are read there.
 #include "tests/platform/d3d9/gl/GlDeviceFixture.h"
 
 namespace {
@@ -26,8 +27,8 @@ protected:
         }
         GlDeviceTest::TearDown();
     }
-    // The depth texture drawn over the back buffer, point sampled.
-    void ShowDepth() {
+    // The depth texture drawn over the back buffer, compared with `reference`.
+    void CompareWith(float reference) {
         device->SetRenderTarget(0, back);
         device->SetDepthStencilSurface(backDepth);
         device->SetRenderState(D3DRS_ZENABLE, FALSE);
@@ -37,9 +38,18 @@ protected:
         device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
         device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
         device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        struct Vertex {
+            float x, y, z, rhw, u, v, r;
+        };
+        const float s = kSize;
+        const Vertex quad[4] = {{0, 0, 0.5f, 1, 0, 0, reference},
+                                {s, 0, 0.5f, 1, 1, 0, reference},
+                                {0, s, 0.5f, 1, 0, 1, reference},
+                                {s, s, 0.5f, 1, 1, 1, reference}};
         device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
         device->BeginScene();
-        Quad(0, 0, kSize, kSize, 0xFFFFFFFF);
+        device->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE3(0));
+        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
         device->EndScene();
         device->SetTexture(0, nullptr);
     }
@@ -60,7 +70,7 @@ TEST_F(GlDepthTextureTest, TheFormatIsOfferedForDepthTexturesOnly) {
               D3D_OK);
 }
 
-TEST_F(GlDepthTextureTest, DrawnDepthIsSampledInEveryChannel) {
+TEST_F(GlDepthTextureTest, FixedFunctionComparesWithTheDrawnDepth) {
     ASSERT_EQ(device->SetRenderTarget(0, colourLevel), D3D_OK);
     ASSERT_EQ(device->SetDepthStencilSurface(depthLevel), D3D_OK);
     device->SetRenderState(D3DRS_ZENABLE, TRUE);
@@ -71,11 +81,15 @@ TEST_F(GlDepthTextureTest, DrawnDepthIsSampledInEveryChannel) {
     Quad(0, 0, kSize / 2, kSize, 0xFFFFFFFF, 0.75f); // behind the cleared depth: not drawn
     Quad(0, 0, kSize, kSize / 2, 0xFFFFFFFF, 0.125f);
     device->EndScene();
-    ShowDepth();
-    const auto grey = [](uint32_t level) { return level << 16 | level << 8 | level; };
-    EXPECT_TRUE(Near(Pixel(10, 10), grey(32))) << std::hex << Pixel(10, 10); // 0.125
-    EXPECT_TRUE(Near(Pixel(10, 50), grey(64))) << std::hex << Pixel(10, 50); // 0.25
-    EXPECT_TRUE(Near(Pixel(50, 50), grey(64))) << std::hex << Pixel(50, 50);
+    // Depth 0.125 in the top half, 0.25 below.
+    CompareWith(0.2f);
+    EXPECT_EQ(Pixel(10, 10), 0u);
+    EXPECT_EQ(Pixel(10, 50), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(50, 50), 0xFFFFFFu);
+    CompareWith(0.1f);
+    EXPECT_EQ(Pixel(10, 10), 0xFFFFFFu);
+    CompareWith(0.3f);
+    EXPECT_EQ(Pixel(50, 50), 0u);
 }
 
 TEST_F(GlDepthTextureTest, ItsStencilCountsLikeADepthSurface) {
