@@ -7,6 +7,7 @@
 #include "tests/engine/core/hub/OnGlDevice.h"
 #include "tests/engine/scene/ShadowMapFixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -215,8 +216,15 @@ protected:
         if (IsSkipped()) {
             return;
         }
+        // The overlay is an alpha polygon of a registered render method; the
+        // tables are put back afterwards for the tests that draw without them.
+        std::copy(std::begin(QV.renderMethods), std::end(QV.renderMethods), savedMethods);
+        std::copy(std::begin(QV.renderMethodAlpha), std::end(QV.renderMethodAlpha), savedAlpha);
+        savedReady = QV.renderMethodsReady;
+        savedPixelShaderMethod = QV.pixelShaderRenderMethod;
+        QV.renderMethodsReady = 0;
         QV.InitializeRenderMethods();
-        ASSERT_TRUE(QV.AllocateAlphaBuffers()); // the overlay is an alpha polygon
+        ASSERT_TRUE(QV.AllocateAlphaBuffers());
         QV.shadowEngine.Initialize();
         QV.shadowEngine.SetLightMode(1);
         volume.InitializeEntityVolume(BoxEntity(), QV_VOLUME_STATIC | QV_VOLUME_FAR_CAP, 200.0f);
@@ -229,6 +237,10 @@ protected:
         QV.shadowEngine = {};
         QV.capabilities.twoSidedStencil = 0;
         QV.FreeAlphaBuffers();
+        std::copy(std::begin(savedMethods), std::end(savedMethods), QV.renderMethods);
+        std::copy(std::begin(savedAlpha), std::end(savedAlpha), QV.renderMethodAlpha);
+        QV.renderMethodsReady = savedReady;
+        QV.pixelShaderRenderMethod = savedPixelShaderMethod;
         GlShadowPixelTest::TearDown();
     }
     static QVEntity* BoxEntity() {
@@ -288,6 +300,10 @@ protected:
     }
     QVShadowVolume volume;
     static inline QVShadowVolume* current = nullptr;
+    QVRenderMethod savedMethods[kRenderMethods] = {};
+    int32_t savedAlpha[kRenderMethods] = {};
+    int32_t savedReady = 0;
+    QVPixelShaderRenderMethod savedPixelShaderMethod = nullptr;
 };
 
 // Frames in a row, so that the volumes' stream is bound again after the
