@@ -92,12 +92,9 @@ void QVEngine::SetStreamSource(int32_t stream, IDirect3DVertexBuffer9* buffer, i
     if (!device || stream < 0 || stream >= 16) {
         return;
     }
-    QVStreamCacheEntry& entry = streamCache[stream];
-    if (entry.buffer == buffer && entry.stride == stride) {
-        return;
-    }
+    // Always sent: a draw from caller memory unbinds stream 0 behind the cache.
     device->SetStreamSource(static_cast<UINT>(stream), buffer, 0, static_cast<UINT>(stride));
-    entry = QVStreamCacheEntry{buffer, stride};
+    streamCache[stream] = QVStreamCacheEntry{buffer, stride};
 }
 
 void QVEngine::GetDeviceStates(IDirect3DDevice9* target) {

@@ -7,11 +7,6 @@
 namespace Quorvane {
 namespace {
 
-D3DXVECTOR3 Corner(const BoundingBox& box, int i) {
-    return {(i & 1) ? box.maxPt.x : box.minPt.x, (i & 2) ? box.maxPt.y : box.minPt.y,
-            (i & 4) ? box.maxPt.z : box.minPt.z};
-}
-
 // The six faces of a box as planes with inward normals.
 ShadowPlane BoxPlane(const BoundingBox& box, int i) {
     switch (i) {
@@ -73,11 +68,23 @@ void FitPoints(ShadowCone* cone, const std::vector<D3DXVECTOR3>& points, const D
     cone->fovY = std::atan(maxY);
 }
 
-std::vector<D3DXVECTOR3> Corners(const std::vector<BoundingBox>& boxes, const D3DXMATRIX* m) {
+D3DXVECTOR3 Normal(const ShadowPlane& p) {
+    return {p.a, p.b, p.c};
+}
+
+} // namespace
+
+D3DXVECTOR3 BoxCorner(const BoundingBox& box, int i) {
+    return {(i & 1) ? box.maxPt.x : box.minPt.x, (i & 2) ? box.maxPt.y : box.minPt.y,
+            (i & 4) ? box.maxPt.z : box.minPt.z};
+}
+
+std::vector<D3DXVECTOR3> BoxCorners(const std::vector<BoundingBox>& boxes, const D3DXMATRIX* m) {
     std::vector<D3DXVECTOR3> points;
+    points.reserve(boxes.size() * 8);
     for (const BoundingBox& box : boxes) {
         for (int i = 0; i < 8; ++i) {
-            D3DXVECTOR3 corner = Corner(box, i);
+            D3DXVECTOR3 corner = BoxCorner(box, i);
             if (m) {
                 D3DXVec3TransformCoord(&corner, &corner, m);
             }
@@ -87,11 +94,24 @@ std::vector<D3DXVECTOR3> Corners(const std::vector<BoundingBox>& boxes, const D3
     return points;
 }
 
-D3DXVECTOR3 Normal(const ShadowPlane& p) {
-    return {p.a, p.b, p.c};
+BoundingBox BoxAroundPoints(const std::vector<D3DXVECTOR3>& points) {
+    BoundingBox b{D3DXVECTOR3(1e33f, 1e33f, 1e33f), D3DXVECTOR3(-1e33f, -1e33f, -1e33f)};
+    for (const D3DXVECTOR3& p : points) {
+        b.minPt = {std::min(b.minPt.x, p.x), std::min(b.minPt.y, p.y), std::min(b.minPt.z, p.z)};
+        b.maxPt = {std::max(b.maxPt.x, p.x), std::max(b.maxPt.y, p.y), std::max(b.maxPt.z, p.z)};
+    }
+    return b;
 }
 
-} // namespace
+BoundingBox BoxAroundBoxes(const std::vector<BoundingBox>& boxes) {
+    std::vector<D3DXVECTOR3> points;
+    points.reserve(boxes.size() * 2);
+    for (const BoundingBox& box : boxes) {
+        points.push_back(box.minPt);
+        points.push_back(box.maxPt);
+    }
+    return BoxAroundPoints(points);
+}
 
 void GrowSphereAroundPoints(const std::vector<D3DXVECTOR3>& points, BoundingSphere* sphere) {
     if (points.empty()) {
@@ -137,7 +157,7 @@ void FitConeToBoxes(const D3DXVECTOR3& direction, const D3DXVECTOR3& apex, Shado
                     const std::vector<BoundingBox>& boxes, const D3DXMATRIX* m) {
     D3DXVec3Normalize(&cone->direction, &direction);
     cone->apex = apex;
-    FitPoints(cone, Corners(boxes, nullptr), *m);
+    FitPoints(cone, BoxCorners(boxes, nullptr), *m);
 }
 
 void FitConeToBoxesCentred(const std::vector<BoundingBox>& boxes, ShadowCone* cone,
@@ -150,7 +170,7 @@ void FitConeToBoxesCentred(const std::vector<BoundingBox>& boxes, ShadowCone* co
         D3DXMatrixIdentity(&cone->view);
         return;
     }
-    const std::vector<D3DXVECTOR3> points = Corners(boxes, m);
+    const std::vector<D3DXVECTOR3> points = BoxCorners(boxes, m);
     BoundingSphere sphere;
     GrowSphereAroundPoints(points, &sphere);
     const D3DXVECTOR3 toCentre = sphere.centre - apex;
@@ -163,7 +183,7 @@ void FitConeToBoxesCentred(const std::vector<BoundingBox>& boxes, ShadowCone* co
 void TransformBox(const BoundingBox& box, BoundingBox* out, const D3DXMATRIX* m) {
     BoundingBox result{{3.3e33f, 3.3e33f, 3.3e33f}, {-3.3e33f, -3.3e33f, -3.3e33f}};
     for (int i = 0; i < 8; ++i) {
-        D3DXVECTOR3 p = Corner(box, i);
+        D3DXVECTOR3 p = BoxCorner(box, i);
         D3DXVec3TransformCoord(&p, &p, m);
         result.minPt = {std::min(result.minPt.x, p.x), std::min(result.minPt.y, p.y),
                         std::min(result.minPt.z, p.z)};

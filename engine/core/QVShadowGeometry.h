@@ -46,6 +46,16 @@ struct ShadowFrustum {
     D3DXVECTOR3 corners[8];
 };
 
+// Corner i of a box: bit 0 picks the larger x, bit 1 the larger y, bit 2 the
+// larger z.
+D3DXVECTOR3 BoxCorner(const BoundingBox& box, int i);
+// The eight corners of every box, each through the matrix (division by w)
+// when there is one.
+std::vector<D3DXVECTOR3> BoxCorners(const std::vector<BoundingBox>& boxes, const D3DXMATRIX* m);
+// The box around points or around boxes; from nothing, the inverted box
+// (1e33, 1e33, 1e33)-(-1e33, -1e33, -1e33).
+BoundingBox BoxAroundPoints(const std::vector<D3DXVECTOR3>& points);
+BoundingBox BoxAroundBoxes(const std::vector<BoundingBox>& boxes);
 void GrowSphereAroundPoints(const std::vector<D3DXVECTOR3>& points, BoundingSphere* sphere);
 bool RayHitsBox(const BoundingBox& box, const D3DXVECTOR3& direction, const D3DXVECTOR3& origin,
                 float* t);

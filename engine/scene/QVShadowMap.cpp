@@ -1,6 +1,5 @@
 // The single shadow map: set-up, the caster pass into the depth texture, the
-// projection of the map onto the receivers, its render methods and the
-// orthographic light fit.
+// projection of the map onto the receivers and its render methods.
 #include "engine/scene/QVShadowMap.h"
 
 #include "engine/core/QVEngine.h"
@@ -57,16 +56,6 @@ bool BindDepthOnNewMaterial() {
     QV.renderMethodCache[0] = QV.currentMaterial->identity;
     QV.SetTexture(0, DepthOf(current));
     return true;
-}
-
-// The perspective fits fall back to the orthographic one while the light
-// faces the view head-on and fail loudly otherwise.
-void OrthoWhenHeadOn(QVShadowMap& map, const char* unavailable) {
-    if (std::abs(map.cosGamma) >= 0.999f) {
-        map.BuildOrthoShadowProjectionMatrix();
-        return;
-    }
-    QV.LogMessage(QV_LOG_ERROR, "%s", unavailable);
 }
 
 } // namespace
@@ -353,54 +342,6 @@ void QVShadowMap::ComputeVirtualCameraParameters() {
         zFar = QV.activeCamera->farClip;
     }
     slideBackDistance = 0.0f;
-}
-
-void QVShadowMap::BuildOrthoShadowProjectionMatrix() {
-    ComputeVirtualCameraParameters();
-    D3DXVECTOR3 d;
-    D3DXVec3TransformNormal(&d, &lightDirection, &eyeViewMatrix);
-    D3DXVec3Normalize(&d, &d);
-    const auto around = [](const std::vector<BoundingBox>& boxes) {
-        BoundingBox b{D3DXVECTOR3(1e33f, 1e33f, 1e33f), D3DXVECTOR3(-1e33f, -1e33f, -1e33f)};
-        for (const BoundingBox& x : boxes) {
-            b.minPt = D3DXVECTOR3(std::min(b.minPt.x, x.minPt.x), std::min(b.minPt.y, x.minPt.y),
-                                  std::min(b.minPt.z, x.minPt.z));
-            b.maxPt = D3DXVECTOR3(std::max(b.maxPt.x, x.maxPt.x), std::max(b.maxPt.y, x.maxPt.y),
-                                  std::max(b.maxPt.z, x.maxPt.z));
-        }
-        return b;
-    };
-    const float a = aspect * 1.04719758f;
-    BoundingBox receivers = unitCubeClip
-                                ? around(receiverBoxes)
-                                : BoundingBox{D3DXVECTOR3(-a * 800.0f, -837.758057f, 1.0f),
-                                              D3DXVECTOR3(a * 800.0f, 837.758057f, 800.0f)};
-    BoundingBox casters = around(casterBoxes);
-    const D3DXVECTOR3 centre = (receivers.minPt + receivers.maxPt) * 0.5f;
-    float t = 0.0f;
-    RayHitsBox(casters, d, centre, &t);
-    const D3DXVECTOR3 eye = centre + d * (2.0f * t);
-    const D3DXVECTOR3 up = std::abs(d.y) > 0.99f ? D3DXVECTOR3(0, 0, 1) : D3DXVECTOR3(0, 1, 0);
-    D3DXMATRIX look;
-    D3DXMatrixLookAtLH(&look, &eye, &centre, &up);
-    TransformBox(receivers, &receivers, &look);
-    TransformBox(casters, &casters, &look);
-    D3DXMATRIX ortho;
-    D3DXMatrixOrthoOffCenterLH(&ortho, receivers.minPt.x, receivers.maxPt.x, receivers.minPt.y,
-                               receivers.maxPt.y, casters.minPt.z, receivers.maxPt.z);
-    lightViewProj = eyeViewMatrix * look * ortho;
-}
-
-void QVShadowMap::BuildPSMProjectionMatrix() {
-    QV.LogMessage(QV_LOG_ERROR, "Perspective shadow-map projections are not available");
-}
-
-void QVShadowMap::BuildLSPSMProjectionMatrix() {
-    OrthoWhenHeadOn(*this, "Light-space perspective shadow maps are not available");
-}
-
-void QVShadowMap::BuildTSMProjectionMatrix() {
-    OrthoWhenHeadOn(*this, "Trapezoidal shadow maps are not available");
 }
 
 } // namespace Quorvane

@@ -2,7 +2,7 @@
 // casters are drawn into a depth texture, and the receivers are drawn again
 // with the map projected onto them (and, optionally, a spotlight texture).
 // It also fills a light view-projection for a directional light over the eye
-// view from boxes of casters and receivers (the orthographic fit).
+// view from eye-space boxes of casters and receivers, in four ways.
 #pragma once
 
 #include "engine/core/QVEngineResource.h"
@@ -59,8 +59,11 @@ public:
     // The texture transforms of the map (and spotlight) while the light
     // camera is active; a refused projection leaves them as they were.
     HRESULT SetProjectionMatrix();
+    // Each builder fills lightViewProj; a degenerate result (a zero light
+    // direction, say) is logged and leaves it as it was. The light-space and
+    // trapezoidal builders take the orthographic fit while the light and view
+    // directions are parallel.
     void BuildOrthoShadowProjectionMatrix();
-    // Not built yet: each logs and leaves lightViewProj as it is.
     void BuildPSMProjectionMatrix();
     void BuildLSPSMProjectionMatrix();
     void BuildTSMProjectionMatrix();
@@ -117,6 +120,27 @@ private:
     static D3DXMATRIX Identity();
     void InitializeSpotlightMaterial();
     void BindTargets(IDirect3DSurface9* target, IDirect3DSurface9* depth);
+    D3DXVECTOR3 EyeLightDirection() const;
+    // lightViewProj = eye view x transform, when that is finite.
+    bool StoreLightViewProj(const D3DXMATRIX& transform);
+    // The transform followed by a crop of x and y to the receivers.
+    D3DXMATRIX CropToReceivers(const D3DXMATRIX& transform) const;
+    // The virtual eye camera of the perspective builder (view and projection).
+    D3DXMATRIX VirtualCamera(D3DXMATRIX* view);
+    D3DXMATRIX PostPerspectiveOrtho(const D3DXVECTOR3& direction);
+    D3DXMATRIX PostPerspectiveBehind(const D3DXVECTOR3& light, const D3DXMATRIX& toPostPerspective);
+    D3DXMATRIX PostPerspectiveInFront(const D3DXVECTOR3& light,
+                                      const D3DXMATRIX& toPostPerspective);
+    void ReceiverCone(const D3DXVECTOR3& light, const D3DXMATRIX& toPostPerspective,
+                      ShadowCone* cone) const;
+    // The eye-space light direction l with the axis x across l and the view
+    // and z = l x x; false while they are parallel.
+    bool LightSpaceAxes(D3DXVECTOR3* x, D3DXVECTOR3* l, D3DXVECTOR3* z) const;
+    static D3DXMATRIX Basis(const D3DXVECTOR3& a, const D3DXVECTOR3& b, const D3DXVECTOR3& c);
+    // The chain that takes the light's post-projection space, with the eye
+    // frustum's corners in it, onto the map; false for a degenerate frustum
+    // or focus distance.
+    bool TrapezoidToSquare(std::vector<D3DXVECTOR3> corners, D3DXMATRIX* out) const;
 };
 
 } // namespace Quorvane

@@ -119,13 +119,17 @@ float4 psFactor(LIT_IN i) : COLOR0 {
     return float4(f, f, f, 1.0);
 }
 
+// The map is cleared to depth 0: the split's frustum volume writes its far
+// side's depth (the largest of its faces), so that casters nearer than that
+// are drawn and the float map holds that depth where there is no caster.
 technique FrustumToShadowMap {
     pass P0 {
         VertexShader = compile vs_2_0 vsFrustum();
         PixelShader = compile ps_2_0 psDepth();
-        ColorWriteEnable = 0;
-        ZWriteEnable = false;
-        ZEnable = false;
+        ColorWriteEnable = 15;
+        ZEnable = true;
+        ZWriteEnable = true;
+        ZFunc = GreaterEqual;
         CullMode = None;
     }
 }

@@ -103,9 +103,10 @@ std::string SamplerDeclarations(const ProgramKey& key) {
         const uint8_t sampler = key.stages[i].sampler;
         if (sampler) {
             s += std::string("uniform ") +
-                 (sampler == 4   ? "samplerCube"
-                  : sampler == 3 ? "sampler3D"
-                                 : "sampler2D") +
+                 (sampler == 4                      ? "samplerCube"
+                  : sampler == 3                    ? "sampler3D"
+                  : sampler == kDepthCompareSampler ? "sampler2DShadow"
+                                                    : "sampler2D") +
                  " uSampler" + std::to_string(i) + ";\n";
         }
     }
@@ -157,9 +158,12 @@ std::string BumpStageText(const StageKey& k, UINT stage, const std::string& samp
 
 std::string StageText(const ProgramKey& key, const StageKey& k, UINT stage) {
     const std::string n = std::to_string(stage);
-    std::string sample = k.textured ? "        vec4 tex" + n + " = texture(uSampler" + n + ", " +
-                                          Coordinates(key, k, stage) + ");\n"
-                                    : "        vec4 tex" + n + " = vec4(0.0);\n";
+    // A compared depth answers one value: lit (1) or not (0) in every channel.
+    const std::string lookup = "texture(uSampler" + n + ", " + Coordinates(key, k, stage) + ")";
+    std::string sample = !k.textured ? "        vec4 tex" + n + " = vec4(0.0);\n"
+                         : k.sampler == kDepthCompareSampler
+                             ? "        vec4 tex" + n + " = vec4(" + lookup + ");\n"
+                             : "        vec4 tex" + n + " = " + lookup + ";\n";
     if (IsBump(k.colourOp)) {
         return BumpStageText(k, stage, sample);
     }

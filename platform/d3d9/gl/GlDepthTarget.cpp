@@ -12,6 +12,8 @@ namespace {
 struct DepthFormat {
     GLenum internal;
     bool stencil;
+    GLenum format;
+    GLenum type;
 };
 
 // False for a format that is not a depth format.
@@ -19,22 +21,22 @@ bool DepthFormatOf(D3DFORMAT format, DepthFormat& out) {
     switch (format) {
     case D3DFMT_D16:
     case D3DFMT_D16_LOCKABLE:
-        out = {GL_DEPTH_COMPONENT16, false};
+        out = {GL_DEPTH_COMPONENT16, false, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT};
         return true;
     case D3DFMT_D24X8:
     case D3DFMT_D32:
-        out = {GL_DEPTH_COMPONENT24, false};
+        out = {GL_DEPTH_COMPONENT24, false, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT};
         return true;
     case D3DFMT_D32F_LOCKABLE:
-        out = {GL_DEPTH_COMPONENT32F, false};
+        out = {GL_DEPTH_COMPONENT32F, false, GL_DEPTH_COMPONENT, GL_FLOAT};
         return true;
     case D3DFMT_D24S8:
     case D3DFMT_D24X4S4:
     case D3DFMT_D15S1:
-        out = {GL_DEPTH24_STENCIL8, true};
+        out = {GL_DEPTH24_STENCIL8, true, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8};
         return true;
     case D3DFMT_D24FS8:
-        out = {GL_DEPTH32F_STENCIL8, true};
+        out = {GL_DEPTH32F_STENCIL8, true, GL_DEPTH_STENCIL, GL_FLOAT_32_UNSIGNED_INT_24_8_REV};
         return true;
     default:
         return false;
@@ -50,25 +52,31 @@ GlDepthTarget::GlDepthTarget(D3DFORMAT format, UINT width, UINT height) {
         return;
     }
     stencil_ = depth.stencil;
-    glGenRenderbuffers(1, &renderbuffer_);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer_);
-    glRenderbufferStorage(GL_RENDERBUFFER, depth.internal, static_cast<GLsizei>(width),
-                          static_cast<GLsizei>(height));
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGenTextures(1, &texture_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(depth.internal), static_cast<GLsizei>(width),
+                 static_cast<GLsizei>(height), 0, depth.format, depth.type, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    const GLint depthEverywhere[] = {GL_RED, GL_RED, GL_RED, GL_ONE};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, depthEverywhere);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
 }
 
 GlDepthTarget::~GlDepthTarget() {
-    if (renderbuffer_) {
-        glDeleteRenderbuffers(1, &renderbuffer_);
+    if (texture_) {
+        glDeleteTextures(1, &texture_);
     }
 }
 
 void GlDepthTarget::Attach(const GlDepthTarget* depth) {
-    const GLuint buffer = depth ? depth->renderbuffer_ : 0;
+    const GLuint texture = depth ? depth->texture_ : 0;
     const bool stencil = depth && depth->stencil_;
-    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER,
-                              stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
-                              GL_RENDERBUFFER, buffer);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER,
+                           stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                           GL_TEXTURE_2D, texture, 0);
 }
 
 } // namespace plat::gld3d

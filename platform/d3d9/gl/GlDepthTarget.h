@@ -1,6 +1,8 @@
-// The depth (and stencil) buffer that stands for a depth-stencil surface. It
-// is attached to whichever render target the device draws into, so one depth
-// surface can serve several targets and a target can change its depth surface.
+// The depth (and stencil) buffer that stands for a depth-stencil surface, a
+// depth texture. It is attached to whichever render target the device draws
+// into, so one depth surface can serve several targets and a target can
+// change its depth surface; a depth texture's level is sampled from it, its
+// depth read in every colour channel.
 #pragma once
 
 #include "platform/d3d9/D3D9Formats.h"
@@ -16,12 +18,13 @@ public:
     GlDepthTarget& operator=(const GlDepthTarget&) = delete;
     ~GlDepthTarget();
 
-    bool Valid() const { return renderbuffer_ != 0; }
+    bool Valid() const { return texture_ != 0; }
+    unsigned Texture() const { return texture_; }
     // Attaches the buffer to the bound draw framebuffer; null detaches.
     static void Attach(const GlDepthTarget* depth);
 
 private:
-    unsigned renderbuffer_ = 0;
+    unsigned texture_ = 0;
     bool stencil_ = false;
 };
 

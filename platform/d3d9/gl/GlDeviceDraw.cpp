@@ -57,9 +57,9 @@ void GlDevice::Inputs(DrawInputs& inputs) {
     inputs.state = &State();
     inputs.vertexShader = Bound(BoundVertexShader());
     inputs.pixelShader = Bound(BoundPixelShader());
-    // Only the back buffer has a framebuffer until other render targets are
-    // set: no texture can have been drawn into before.
-    const bool drawnTextures = targets_.size() > 1;
+    // Only the back buffer (and its depth) has a framebuffer until other
+    // targets are set: no texture can have been drawn into before.
+    const bool drawnTextures = targets_.size() > 1 || depths_.size() > 1;
     for (UINT stage = 0; stage < kStages; ++stage) {
         IDirect3DBaseTexture9* texture = BoundTexture(stage, inputs.textureIds[stage]);
         inputs.textures[stage] = texture;
@@ -69,6 +69,9 @@ void GlDevice::Inputs(DrawInputs& inputs) {
         if (auto* memory = dynamic_cast<plat::memd3d::MemoryTexture*>(texture)) {
             if (GlSurfaceTarget* drawn = FindTarget(memory->Level(0))) {
                 inputs.rendered[stage] = drawn->Target().ColourTexture();
+            } else if (const auto depth = depths_.find(plat::memd3d::ObjectId(memory->Level(0)));
+                       depth != depths_.end()) {
+                inputs.rendered[stage] = depth->second->Texture();
             }
         } else if (auto* cube = dynamic_cast<plat::memd3d::MemoryCubeTexture*>(texture)) {
             ReadDrawnFaces(*cube);

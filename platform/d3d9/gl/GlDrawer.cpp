@@ -268,6 +268,9 @@ bool GlDrawer::BindTextures(const DrawInputs& inputs, const ProgramKey& key) {
                             inputs.state->sampler[stage], inputs.rendered[stage])) {
             return false;
         }
+        if (key.stages[stage].sampler == kDepthCompareSampler) {
+            textures_.Compare(stage, true);
+        }
     }
     return true;
 }

@@ -75,6 +75,8 @@ bool GlDrawer::BindShaderTextures(const DrawInputs& inputs) {
         } else if (!textures_.Bind(unit, inputs.textures[unit], inputs.textureIds[unit],
                                    inputs.state->sampler[unit], inputs.rendered[unit])) {
             return false;
+        } else if (GlTextureCache::SamplerOf(inputs.textures[unit]) == kDepthCompareSampler) {
+            textures_.Compare(unit, false);
         }
     }
     return true;

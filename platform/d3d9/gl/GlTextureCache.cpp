@@ -3,6 +3,7 @@
 #include "platform/d3d9/FormatLayout.h"
 #include "platform/d3d9/gl/GlApi.h"
 #include "platform/d3d9/gl/GlFormats.h"
+#include "platform/d3d9/gl/ProgramKey.h"
 #include "platform/d3d9/memory/MemoryTexture.h"
 #include "platform/win32/Log.h"
 
@@ -180,8 +181,20 @@ uint8_t GlTextureCache::SamplerOf(IDirect3DBaseTexture9* texture) {
     case GL_TEXTURE_3D:
         return 3;
     default:
-        return 2;
+        break;
     }
+    D3DSURFACE_DESC desc{};
+    auto* plain = static_cast<IDirect3DTexture9*>(texture);
+    const bool depth =
+        SUCCEEDED(plain->GetLevelDesc(0, &desc)) && (desc.Usage & D3DUSAGE_DEPTHSTENCIL);
+    return depth ? kDepthCompareSampler : 2;
+}
+
+void GlTextureCache::Compare(UINT unit, bool on) {
+    Activate(unit);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE,
+                    on ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
 }
 
 bool GlTextureCache::Refresh(IDirect3DBaseTexture9* texture, Entry& entry) {

@@ -32,8 +32,13 @@ public:
     bool Bind(UINT unit, IDirect3DBaseTexture9* texture, uint32_t id, const SamplerStates& sampler,
               unsigned rendered);
     // The coordinates a texture is sampled with: 2, 3 for a volume, 4 for a
-    // cube (as the program key's stages count them).
+    // cube (as the program key's stages count them), kDepthCompareSampler for
+    // a depth texture.
     static uint8_t SamplerOf(IDirect3DBaseTexture9* texture);
+    // Whether the depth texture bound to the unit answers lookups with its
+    // comparison against the coordinates' third (fixed function, as depth
+    // textures do there) or with its depth (shaders compare themselves).
+    void Compare(UINT unit, bool on);
     // Leaves the unit without a texture of any kind.
     void Unbind(UINT unit);
     // Called once per presented frame.

@@ -16,6 +16,10 @@ namespace plat::gld3d {
 constexpr UINT kMaxLights = 8;
 constexpr UINT kStages = 8;
 
+// A depth texture read by fixed function: three coordinates, the third
+// compared with the stored depth.
+inline constexpr uint8_t kDepthCompareSampler = 5;
+
 struct StageKey {
     uint8_t colourOp = 0; // 0 ends the stages (D3DTOP_DISABLE)
     uint8_t colourArg0 = 0;
@@ -33,7 +37,7 @@ struct StageKey {
     uint8_t textured = 0; // a texture is bound
     uint8_t resultTemp = 0;
     uint8_t wrap = 0;    // D3DWRAP_* of the coordinate set: interpolate the short way round
-    uint8_t sampler = 0; // 2, 3 (volume) or 4 (cube) coordinates read
+    uint8_t sampler = 0; // 2, 3 (volume) or 4 (cube) coordinates read, or a depth compare
 };
 
 // Only bytes, so the key compares and hashes as memory.

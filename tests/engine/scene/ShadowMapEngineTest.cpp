@@ -2,11 +2,7 @@
 // cropped projection as pure maths; then, on the memory device with the
 // content's "ShadowMap.fx", set-up and its refusals, the technique choice,
 // the passes of one frame and the render methods' state caching.
-#include "engine/render/QVMaterialEffect.h"
-#include "engine/scene/QVShadowMapEngine.h"
-#include "platform/win32/Log.h"
-#include "tests/engine/core/FatalErrors.h"
-#include "tests/engine/scene/RenderFixture.h"
+#include "tests/engine/scene/ShadowMapFixture.h"
 
 #include <cmath>
 #include <limits>
@@ -176,53 +172,6 @@ TEST_F(LightFitTest, TheMapMatrixTakesTheHalfTexelFromTheWidthOnBothAxes) {
     EXPECT_FLOAT_EQ(m._42, b);
     EXPECT_FLOAT_EQ(m._22, -0.5f);
 }
-
-// The hub's engine on the memory device, in the content folder.
-class ShadowMapDeviceTest : public EntityRenderTest {
-protected:
-    void SetUp() override {
-        EntityRenderTest::SetUp();
-        savedStart = QV.fileSystem.GetStartPath();
-        savedFolder = QV.fileSystem.GetCurrentFolder();
-        QV.fileSystem.InitPath(std::string(VUX_CONTENT_DIR) + "/");
-        QV.fileSystem.GoStartPath();
-        QV.adapters[QV.monitorIndex].device = QV.device;
-        QV.adapters[QV.monitorIndex].presentParameters.BackBufferWidth = 64;
-        QV.adapters[QV.monitorIndex].presentParameters.BackBufferHeight = 64;
-        QV.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &QV.backBuffer.surface.surface);
-        plat::SetLogSink([this](const std::string& line) {
-            if (line.rfind("message box", 0) == 0) {
-                boxes.push_back(line);
-            }
-        });
-        calls.clear();
-    }
-    void TearDown() override {
-        plat::SetLogSink(nullptr);
-        engine().Close();
-        std::destroy_at(&engine()); // back to the hub's defaults
-        std::construct_at(&engine());
-        QV.adapters[QV.monitorIndex].device = nullptr;
-        QV.backBuffer.surface.surface->Release();
-        QV.backBuffer.surface.surface = nullptr;
-        QV.adapters[QV.monitorIndex].presentParameters = {};
-        QV.fileSystem.InitPath(savedStart + "/");
-        QV.fileSystem.SetCurrentFolder(savedFolder);
-        EntityRenderTest::TearDown();
-    }
-    static QVShadowMapEngine& engine() { return QV.shadowMapEngine; }
-    std::string Technique() const {
-        D3DXTECHNIQUE_DESC desc{};
-        engine().effectInterface->GetTechniqueDesc(engine().effectInterface->GetCurrentTechnique(),
-                                                   &desc);
-        return desc.Name ? desc.Name : "";
-    }
-    static inline std::vector<std::string> calls;
-    FatalErrors fatal;
-    std::vector<std::string> boxes;
-    std::string savedStart;
-    std::string savedFolder;
-};
 
 TEST_F(ShadowMapDeviceTest, InitializeLoadsTheEffectAndMakesMapCameraAndViewport) {
     const std::string folder = QV.fileSystem.GetCurrentFolder();

@@ -244,7 +244,9 @@ TEST_F(HubTest, AFailedSpriteEffectCompileLeavesTheResourceWithoutAnEffect) {
               QV.spriteEffect);
 }
 
-TEST_F(HubTest, StateCachesReachTheDeviceOncePerChange) {
+// Streams are bound on every call: a draw from caller memory unbinds stream 0
+// without the hub knowing.
+TEST_F(HubTest, StateCachesReachTheDeviceOncePerChangeAndStreamsEveryTime) {
     auto& memory = Start();
     IDirect3DVertexBuffer9* buffer = QV.MakeVertexBuffer(D3DFVF_XYZ, 12, 3, 0);
     memory.Log().Clear();
@@ -256,12 +258,11 @@ TEST_F(HubTest, StateCachesReachTheDeviceOncePerChange) {
         QV.SetStreamSource(0, buffer, 12);
     }
     QV.SetRenderState(D3DRS_FOGENABLE, 0);
-    EXPECT_EQ(
-        memory.Log().Texts(),
-        (Texts{"SetRenderState(28,1)", "SetTextureStageState(2,1,4)", "SetSamplerState(1,1,3)",
-               "SetTexture(0,null)",
-               "SetStreamSource(0,#" + std::to_string(plat::memd3d::ObjectId(buffer)) + ",0,12)",
-               "SetRenderState(28,0)"}));
+    const std::string stream =
+        "SetStreamSource(0,#" + std::to_string(plat::memd3d::ObjectId(buffer)) + ",0,12)";
+    EXPECT_EQ(memory.Log().Texts(), (Texts{"SetRenderState(28,1)", "SetTextureStageState(2,1,4)",
+                                           "SetSamplerState(1,1,3)", "SetTexture(0,null)", stream,
+                                           stream, "SetRenderState(28,0)"}));
     buffer->Release();
 }
 

@@ -45,7 +45,7 @@ TEST_F(SegmentTest, EffectPathDrawsEveryBufferInEveryPass) {
     const auto buffers = One(&material);
     EXPECT_EQ(QV.DrawSegmentBuffer(&buffers), 1);
     EXPECT_EQ(Calls(), (Texts{"SetMaterial", "SetFVF", "SetStreamSource", "DrawIndexedPrimitive",
-                              "SetFVF", "DrawIndexedPrimitive"}));
+                              "SetFVF", "SetStreamSource", "DrawIndexedPrimitive"}));
 }
 
 TEST_F(SegmentTest, EffectPathWithInstancesPlacesEachMatrixFirst) {
@@ -57,8 +57,9 @@ TEST_F(SegmentTest, EffectPathWithInstancesPlacesEachMatrixFirst) {
     EXPECT_EQ(QV.DrawSegmentBufferWithInstances(&buffers, matrices, 2), 1);
     EXPECT_EQ(Calls(),
               (Texts{"SetMaterial", "SetTransform", "SetFVF", "SetStreamSource",
-                     "DrawIndexedPrimitive", "SetFVF", "DrawIndexedPrimitive", "SetTransform",
-                     "SetFVF", "DrawIndexedPrimitive", "SetFVF", "DrawIndexedPrimitive"}));
+                     "DrawIndexedPrimitive", "SetFVF", "SetStreamSource", "DrawIndexedPrimitive",
+                     "SetTransform", "SetFVF", "SetStreamSource", "DrawIndexedPrimitive", "SetFVF",
+                     "SetStreamSource", "DrawIndexedPrimitive"}));
     EXPECT_EQ(QV.worldTransform, matrices[1]);
 }
 

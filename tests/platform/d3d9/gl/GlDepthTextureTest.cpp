@@ -1,0 +1,115 @@
+// Depth-stencil textures on the OpenGL device: a D24S8 texture's level takes
+// the place of the depth surface and its stencil counts; fixed function then
+// reads the texture as a comparison of the coordinates' third with the drawn
+// depth (1 where it is not farther), as depth textures are read there.
+#include "tests/platform/d3d9/gl/GlDeviceFixture.h"
+
+namespace {
+
+class GlDepthTextureTest : public GlDeviceTest {
+protected:
+    void SetUp() override {
+        GlDeviceTest::SetUp();
+        ASSERT_EQ(device->CreateTexture(kSize, kSize, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24S8,
+                                        D3DPOOL_DEFAULT, &depthTexture, nullptr),
+                  D3D_OK);
+        depthTexture->GetSurfaceLevel(0, &depthLevel);
+        ASSERT_EQ(RenderTargetTexture(kSize, &colourTexture, &colourLevel), D3D_OK);
+        device->GetRenderTarget(0, &back);
+        device->GetDepthStencilSurface(&backDepth);
+    }
+    void TearDown() override {
+        for (IUnknown* o : std::initializer_list<IUnknown*>{depthLevel, depthTexture, colourLevel,
+                                                            colourTexture, back, backDepth}) {
+            if (o) {
+                o->Release();
+            }
+        }
+        GlDeviceTest::TearDown();
+    }
+    // The depth texture drawn over the back buffer, compared with `reference`.
+    void CompareWith(float reference) {
+        device->SetRenderTarget(0, back);
+        device->SetDepthStencilSurface(backDepth);
+        device->SetRenderState(D3DRS_ZENABLE, FALSE);
+        device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+        device->SetTexture(0, depthTexture);
+        device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+        device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        struct Vertex {
+            float x, y, z, rhw, u, v, r;
+        };
+        const float s = kSize;
+        const Vertex quad[4] = {{0, 0, 0.5f, 1, 0, 0, reference},
+                                {s, 0, 0.5f, 1, 1, 0, reference},
+                                {0, s, 0.5f, 1, 0, 1, reference},
+                                {s, s, 0.5f, 1, 1, 1, reference}};
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        device->BeginScene();
+        device->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE3(0));
+        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
+        device->EndScene();
+        device->SetTexture(0, nullptr);
+    }
+    IDirect3DTexture9* depthTexture = nullptr;
+    IDirect3DSurface9* depthLevel = nullptr;
+    IDirect3DTexture9* colourTexture = nullptr;
+    IDirect3DSurface9* colourLevel = nullptr;
+    IDirect3DSurface9* back = nullptr;
+    IDirect3DSurface9* backDepth = nullptr;
+};
+
+TEST_F(GlDepthTextureTest, TheFormatIsOfferedForDepthTexturesOnly) {
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL,
+                                     D3DRTYPE_TEXTURE, D3DFMT_D24S8),
+              D3D_OK);
+    EXPECT_NE(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET,
+                                     D3DRTYPE_TEXTURE, D3DFMT_D24S8),
+              D3D_OK);
+}
+
+TEST_F(GlDepthTextureTest, FixedFunctionComparesWithTheDrawnDepth) {
+    ASSERT_EQ(device->SetRenderTarget(0, colourLevel), D3D_OK);
+    ASSERT_EQ(device->SetDepthStencilSurface(depthLevel), D3D_OK);
+    device->SetRenderState(D3DRS_ZENABLE, TRUE);
+    device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 0.25f, 0);
+    device->BeginScene();
+    Quad(0, 0, kSize / 2, kSize, 0xFFFFFFFF, 0.75f); // behind the cleared depth: not drawn
+    Quad(0, 0, kSize, kSize / 2, 0xFFFFFFFF, 0.125f);
+    device->EndScene();
+    // Depth 0.125 in the top half, 0.25 below.
+    CompareWith(0.2f);
+    EXPECT_EQ(Pixel(10, 10), 0u);
+    EXPECT_EQ(Pixel(10, 50), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(50, 50), 0xFFFFFFu);
+    CompareWith(0.1f);
+    EXPECT_EQ(Pixel(10, 10), 0xFFFFFFu);
+    CompareWith(0.3f);
+    EXPECT_EQ(Pixel(50, 50), 0u);
+}
+
+TEST_F(GlDepthTextureTest, ItsStencilCountsLikeADepthSurface) {
+    ASSERT_EQ(device->SetRenderTarget(0, colourLevel), D3D_OK);
+    ASSERT_EQ(device->SetDepthStencilSurface(depthLevel), D3D_OK);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0);
+    device->SetRenderState(D3DRS_ZENABLE, FALSE);
+    device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+    device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+    device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
+    device->BeginScene();
+    Quad(0, 0, kSize / 2, kSize, 0xFF000000);
+    device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+    device->SetRenderState(D3DRS_STENCILREF, 1);
+    device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+    Quad(0, 0, kSize, kSize, 0xFF00FF00);
+    device->EndScene();
+    const std::vector<uint32_t> pixels = Pixels(colourLevel);
+    EXPECT_EQ(pixels[10 * kSize + 10], 0x00FF00u);
+    EXPECT_EQ(pixels[10 * kSize + 50], 0u);
+}
+
+} // namespace
