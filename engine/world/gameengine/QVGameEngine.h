@@ -32,6 +32,7 @@ class QVEngineResource;
 class QVGameObject;
 class QVGameEntity;
 class QVCharacterEntity;
+class QVBspEntity;
 
 using QVHostFunction = void (*)();
 using QVPackageFunction = void (*)(char* name);
@@ -85,6 +86,8 @@ public:
     // Every object's queue through the batched renderer.
     void RenderEntityQueues();
     void RenderMeshNode(QVGameEntity* entity);
+    // The collision cylinder and facing arrow when their switches are on.
+    void DrawDebugShapes(QVGameEntity* entity) const;
     // An animated character: drawn in range, its pipeline left at 1.
     void RenderCharacterNode(QVGameEntity* entity);
     void RenderNodeAsIcon(QVGameEntity* entity);
@@ -183,6 +186,7 @@ public:
     void UpdateEntities(float elapsed);
     void EntityCoordinateFix(QVEntity* entity);
     void CharacterCoordinateFix(QVCharacterEntity* character);
+    void BSPEntityCoordinateFix(QVBspEntity* entity);
     void InitialiazeDetailEntities();
     void FreeDetailEntities();
     // Moves the detail entities that left the window around the camera to

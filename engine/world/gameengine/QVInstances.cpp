@@ -5,6 +5,7 @@
 #include "engine/scene/QVCharacterEntity.h"
 #include "engine/scene/QVEntity.h"
 #include "engine/scene/QVObject.h"
+#include "engine/world/bsp/QVBspEntity.h"
 #include "engine/world/gameengine/QVLevelReader.h"
 #include "engine/world/gameengine/QVWorldLists.h"
 #include "engine/world/terrain/QVTerrain.h"
@@ -167,6 +168,12 @@ void QVGameEngine::EntityCoordinateFix(QVEntity* entity) {
     if (WrapNearCamera(at)) {
         entity->SetPosition(at);
         entity->flags |= kElementChanged;
+    }
+}
+
+void QVGameEngine::BSPEntityCoordinateFix(QVBspEntity* entity) {
+    if (entity) {
+        WrapNearCamera(entity->position);
     }
 }
 
