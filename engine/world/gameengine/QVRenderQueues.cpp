@@ -144,8 +144,8 @@ void QVGameEngine::RenderMeshNode(QVGameEntity* entity) {
             mesh->Render();
         }
         SkipShadowVolume(entity);
-        if (drawAttachedBsp && entity->bspEntity) {
-            auto* level = static_cast<QVBspEntity*>(entity->bspEntity);
+        if (drawAttachedBsp && entity->collisionBspEntity) {
+            auto* level = static_cast<QVBspEntity*>(entity->collisionBspEntity);
             BSPEntityCoordinateFix(level);
             level->Render();
         }

@@ -139,6 +139,12 @@ TEST_F(BspShaderTest, SkyFacesAreSkippedAndAddedPassesBlendWithoutDepthWrites) {
     EXPECT_EQ(Draw().Log().Count("DrawIndexedPrimitive"), 3u);
 }
 
+TEST_F(BspShaderTest, WorldFramesAdvanceTheShaderClock) {
+    QV.gameEngine.DrawWorld(2.5f, false);
+    QV.gameEngine.DrawWorld(0.5f, false);
+    EXPECT_FLOAT_EQ(BspEngine().shaderClock, 3.0f);
+}
+
 TEST(BspShaderWave, EveryWaveShapeGivesItsColourValue) {
     QVBSP_SHADERPASS pass{};
     pass.waveBase = 0.5f;

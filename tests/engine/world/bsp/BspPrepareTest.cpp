@@ -42,12 +42,15 @@ TEST(BspPatchSize, TheGridGrowsWithTheBendUpToSeventeenPoints) {
 
 class BspPrepareTest : public bsptest::BspDrawTest {
 protected:
+    void SetUp() override {
+        BspDrawTest::SetUp();
+        Start();
+        BspEngine().Initialize(64, 0);
+    }
     // A level of the given faces over the vertices and indices, read and
     // prepared on the started hub.
     QVBsp* Prepared(const std::vector<BSPface_t>& faces, const std::vector<BSPvert_t>& verts,
                     const std::vector<int32_t>& indices) {
-        Start();
-        BspEngine().Initialize(64, 0);
         bsptest::Lumps lumps;
         BSPtexture_t texture{};
         std::strcpy(texture.name, "textures/base/none");
@@ -87,6 +90,19 @@ TEST_F(BspPrepareTest, APatchBecomesAMeshOfItsOwnAndFlatControlsAreReported) {
     EXPECT_EQ(level->faceData[1].triangles, 0) << "billboards are never drawn";
     EXPECT_TRUE(fatal.errors().empty());
 
+    std::vector<BSPvert_t> wide(15);
+    for (int i = 0; i < 15; ++i) {
+        wide[i].position[0] = 100.0f * static_cast<float>(i % 5);
+        wide[i].position[1] = 100.0f * static_cast<float>(i / 5);
+        wide[i].position[2] = (i % 5) % 2 ? 1000.0f : 0.0f;
+    }
+    patch.vertexCount = 15;
+    patch.patchSize[0] = 5;
+    QVBsp* limited = Prepared({patch}, wide, {});
+    EXPECT_EQ(limited->faceData[0].buffer->vertexCount, 17 * 3) << "33 points limited to 17";
+
+    patch.vertexCount = 9;
+    patch.patchSize[0] = 3;
     for (BSPvert_t& v : verts) {
         std::fill(std::begin(v.position), std::end(v.position), 7.0f);
     }
