@@ -38,6 +38,7 @@
 #include "engine/scene/QVShadowMapEngine.h"
 #include "engine/scene/QVShadowVolume.h"
 #include "engine/scene/QVShapeBuilder.h"
+#include "engine/world/bsp/QVBspEngine.h"
 #include "engine/world/collision/QVCollision.h"
 #include "engine/world/gameengine/QVGameEngine.h"
 #include "platform/d3dx9/D3DXMath.h"
@@ -618,6 +619,8 @@ public:
     // queued for the alpha pass, its end-render function runs after the alpha
     // pass and before the scene ends.
     QVGameEngine gameEngine;
+    // BSP levels: their shader table, drawing state and dynamic lights.
+    QVBspEngine bspEngine;
     // The swept-ellipsoid collision of moving entities against mesh triangles.
     QVCollision collision;
     // High-dynamic-range post-processing for hosts that switch it on.

@@ -62,8 +62,8 @@ void SplitName(const std::string& name, std::string* folder, std::string* file) 
 }
 
 // Searches the named texture's folder below the start path and copies what
-// it finds; false when nothing was found.
-bool FindAndCopy(const std::string& name) {
+// it finds; the found file's name, empty when nothing was found.
+std::string FindAndCopy(const std::string& name) {
     std::string folder;
     std::string file;
     SplitName(name, &folder, &file);
@@ -74,7 +74,7 @@ bool FindAndCopy(const std::string& name) {
     if (!found.empty()) {
         QVBspEngine::CopyTexture(found.c_str());
     }
-    return !found.empty();
+    return found;
 }
 
 } // namespace
@@ -117,6 +117,7 @@ void QVBspEngine::ConvertShaderMaps(long entry) {
 
 void QVBsp::ConvertTextures() {
     textureShaders.assign(textures.size(), -7);
+    textureTextures.assign(textures.size(), nullptr);
     for (size_t t = 0; t < textures.size(); ++t) {
         char name[sizeof textures[t].name + 1] = {};
         std::memcpy(name, textures[t].name, sizeof textures[t].name);
@@ -124,7 +125,13 @@ void QVBsp::ConvertTextures() {
         if (shader >= 0) {
             textureShaders[t] = static_cast<int32_t>(shader);
             BspEngine().ConvertShaderMaps(shader);
-        } else if (!FindAndCopy(name)) {
+            continue;
+        }
+        QV.SetTextureFormat(0);
+        const std::string found = FindAndCopy(name);
+        if (!found.empty()) {
+            textureTextures[t] = QV.LoadTexture(found);
+        } else {
             std::string folder;
             std::string file;
             SplitName(name, &folder, &file);
@@ -186,6 +193,8 @@ void QVBspEngine::WriteVendraskInfo(const char* libraryName) {
 QVBsp* QVBspEngine::Convert(const std::string& bspFile, const std::string& libraryName,
                             const std::string& id) {
     QV.fileSystem.MakeDir(HostPath("leveltex"));
+    QV.RegisterRenderMethod(kShaderPassMethod, ShaderPassCallback, 0);
+    QV.SetTextureFormat(0);
     std::string image;
     FILE* in = plat::OpenFile(QV.fileSystem.Resolve(bspFile), "rb");
     if (!in) {
@@ -221,14 +230,20 @@ QVBsp* QVBspEngine::Convert(const std::string& bspFile, const std::string& libra
     BuildShaders();
     level->ConvertTextures();
     level->ConvertLightmaps();
+    QV.fileSystem.OpenLibrary(libraryName);
+    const bool lightmaps = level->LoadLightmaps();
+    QV.fileSystem.CloseLibrary();
+    if (!lightmaps) {
+        return nullptr;
+    }
     Store("BSP.DAT");
+    level->PrepareBSPData();
     if (!WriteFile("SHADERS.DAT", ShaderDataBytes())) {
         return nullptr;
     }
     Store("SHADERS.DAT");
     WriteVendraskInfo(libraryName.c_str());
-    QV.LogMessage(QV_LOG_WARNING, "Convert %s: the level is not prepared for drawing yet",
-                  bspFile.c_str());
+    level->cameraCluster = -3;
     return level.release();
 }
 

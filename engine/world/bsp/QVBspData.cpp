@@ -103,6 +103,7 @@ bool Refuse(QVBsp* level, const char* what) {
 } // namespace
 
 void QVBsp::Clear() {
+    FreeDrawing();
     std::memset(id, 0, sizeof id);
     planes.clear();
     nodes.clear();

@@ -9,6 +9,11 @@
 #include <cstring>
 
 namespace Quorvane {
+namespace {
+
+constexpr int32_t kBspLights = 255;
+
+} // namespace
 
 void SetPassDefaults(QVBSP_SHADERPASS* pass) {
     pass->srcBlend = 2; // one
@@ -18,11 +23,14 @@ void SetPassDefaults(QVBSP_SHADERPASS* pass) {
 }
 
 QVBspEngine& BspEngine() {
-    static QVBspEngine engine;
-    return engine;
+    return QV.bspEngine;
 }
 
-QVBspEngine::QVBspEngine() = default;
+QVBspEngine::QVBspEngine() {
+    for (int32_t i = 0; i < kBspLights; ++i) {
+        lights.AddLight()->SetActive(false);
+    }
+}
 
 QVBspEngine::~QVBspEngine() {
     Close();

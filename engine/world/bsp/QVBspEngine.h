@@ -5,6 +5,7 @@
 // name being replaced by rewriting the library beside itself.
 #pragma once
 
+#include "engine/scene/QVLight.h"
 #include "engine/world/bsp/QVBspFormat.h"
 #include "platform/d3dx9/D3DXMath.h"
 
@@ -59,9 +60,11 @@ public:
     // The entry of exactly that name, parsed from its script (in "scripts"
     // below the start path) on first use; -1 when there is none.
     long FindConvertShader(const char* name);
-    // The entry of exactly that name, marked as used by the level; -1 when
+    // The entry of exactly that name, its maps loaded on first use; -1 when
     // there is none.
     long FindShader(const char* name);
+    // The entry's pass maps loaded as textures from "leveltex".
+    void LoadShaderMaps(long shader);
     // Reads the entry's block from its script into a new definition.
     void ParseShader(long entry);
     // The entry's maps searched for in their folders and copied into
@@ -88,6 +91,11 @@ public:
     bool ReadShaderData(const uint8_t* bytes, size_t size);
 
     int32_t currentShader = 0;
+    // Set by the face drawing for every pass of a face: the pass callback
+    // selects the pass texture afresh.
+    uint8_t materialFresh = 0;
+    // The pass being drawn reads the lightmap coordinates.
+    uint8_t lightmapPass = 0;
     int32_t currentPass = 0;
     int32_t trianglesDrawn = 0;
     int32_t facesDrawn = 0;
@@ -109,6 +117,8 @@ public:
     int32_t lightmapScale = 0;
     int32_t maxLightReach = 255;
     int32_t lightClamp = 255;
+    // The dynamic lights of placed levels: 255, created switched off.
+    QVLightList lights;
 
 private:
     // Appends the file's entry at the library's position; false, writing
@@ -122,7 +132,7 @@ private:
     char libraryName_[32] = {};
 };
 
-// The engine's one BSP engine.
+// The hub's BSP engine.
 QVBspEngine& BspEngine();
 
 } // namespace Quorvane

@@ -1,5 +1,6 @@
-// Loading a level's data from its project library: "BSP.DAT" and
-// "SHADERS.DAT", each checked whole, and each texture's shader entry.
+// Loading a level from its project library: "BSP.DAT" and "SHADERS.DAT",
+// each checked whole, the lightmaps, and then the textures, materials and
+// buffers that drawing needs.
 #include "engine/core/QVEngine.h"
 #include "engine/core/files/QVFile.h"
 #include "engine/world/bsp/QVBsp.h"
@@ -13,7 +14,10 @@ namespace Quorvane {
 long QVBspEngine::FindShader(const char* name) {
     for (int32_t i = 0; i < shaderCount; ++i) {
         if (shaders[i].name && std::strcmp(shaders[i].name, name) == 0) {
-            shaders[i].loaded = 1;
+            if (!shaders[i].loaded) {
+                LoadShaderMaps(i);
+                shaders[i].loaded = 1;
+            }
             return i;
         }
     }
@@ -22,6 +26,7 @@ long QVBspEngine::FindShader(const char* name) {
 
 bool QVBsp::Load(const std::string& libraryName) {
     Clear();
+    QV.RegisterRenderMethod(kShaderPassMethod, ShaderPassCallback, 0);
     QV.fileSystem.OpenLibrary(libraryName);
     QVFile file;
     if (!file.fopen("BSP.DAT")) {
@@ -35,20 +40,16 @@ bool QVBsp::Load(const std::string& libraryName) {
         sound = BspEngine().ReadShaderData(file.GetBuffer(), static_cast<size_t>(file.GetSize()));
         file.fclose();
     }
+    sound = sound && LoadLightmaps();
     QV.fileSystem.CloseLibrary();
     if (!sound) {
         Clear();
         return false;
     }
-    textureShaders.assign(textures.size(), -7);
-    for (size_t t = 0; t < textures.size(); ++t) {
-        char name[sizeof textures[t].name + 1] = {};
-        std::memcpy(name, textures[t].name, sizeof textures[t].name);
-        textureShaders[t] = static_cast<int32_t>(BspEngine().FindShader(name));
-        textureShaders[t] = textureShaders[t] < 0 ? -7 : textureShaders[t];
-    }
-    QV.LogMessage(QV_LOG_WARNING, "BSP level %s: its faces are not prepared for drawing yet",
-                  libraryName.c_str());
+    LoadTextures();
+    PrepareBSPData();
+    InitializeLightMaps();
+    cameraCluster = -3;
     return true;
 }
 

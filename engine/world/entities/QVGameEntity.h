@@ -114,6 +114,12 @@ public:
     // null.
     uint8_t* VariableSlot(const char* variable, uint32_t kindMask, int32_t bytes) const;
 
+    // Debug drawings: the drawn entity's bounding boxes, the collision
+    // cylinder and an arrow along the facing, in the graphics colour.
+    void DrawBoundingBox();
+    void DrawCollisionCylinder();
+    void DrawAngle();
+
     // The scene entity that is drawn: a character's first mesh entity, else
     // the current scene entity; null when there is neither.
     QVEntity* DrawnEntity() const;

@@ -141,6 +141,7 @@ long QVGameEntity::MeetBsp(QVGameEntity* other, D3DXVECTOR3* delta) {
     other->CoordinateFix();
     auto* level = static_cast<QVBspEntity*>(other->collisionBspEntity ? other->collisionBspEntity
                                                                       : other->bspEntity);
+    QV.gameEngine.BSPEntityCoordinateFix(level);
     D3DXVECTOR3 start = position;
     D3DXVECTOR3 end = position + *delta;
     if (flags & QV_GE_SLIDE) {

@@ -86,6 +86,8 @@ public:
     // Every object's queue through the batched renderer.
     void RenderEntityQueues();
     void RenderMeshNode(QVGameEntity* entity);
+    // The collision cylinder and facing arrow when their switches are on.
+    void DrawDebugShapes(QVGameEntity* entity) const;
     // An animated character: drawn in range, its pipeline left at 1.
     void RenderCharacterNode(QVGameEntity* entity);
     void RenderNodeAsIcon(QVGameEntity* entity);

@@ -5,6 +5,7 @@
 #include "engine/scene/QVCharacterEntity.h"
 #include "engine/scene/QVEntity.h"
 #include "engine/scene/QVObject.h"
+#include "engine/world/bsp/QVBspEntity.h"
 #include "engine/world/gameengine/QVLevelReader.h"
 #include "engine/world/gameengine/QVWorldLists.h"
 #include "engine/world/terrain/QVTerrain.h"

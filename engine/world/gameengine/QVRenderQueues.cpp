@@ -9,6 +9,7 @@
 #include "engine/scene/QVCamera.h"
 #include "engine/scene/QVCharacterEntity.h"
 #include "engine/scene/QVEntity.h"
+#include "engine/world/bsp/QVBspEntity.h"
 #include "engine/world/gameengine/QVWorldLists.h"
 #include "engine/world/terrain/QVTerrain.h"
 
@@ -106,9 +107,21 @@ void QVGameEngine::SetPipeline(int32_t mode) {
     }
 }
 
+void QVGameEngine::DrawDebugShapes(QVGameEntity* entity) const {
+    if (showCollisionCylinders) {
+        entity->DrawCollisionCylinder();
+    }
+    if (showAngles) {
+        entity->DrawAngle();
+    }
+}
+
 void QVGameEngine::RenderMeshNode(QVGameEntity* entity) {
     QVEntity* mesh = entity->sceneEntity;
     QVGameObject* object = entity->object;
+    if (entity->flags & QV_GE_SELECTED) {
+        entity->DrawBoundingBox();
+    }
     if (drawMode == 1 && mesh && !(entity->flags & QV_GE_ICON)) {
         SetPipeline((entity->flags & QV_GE_HARDWARETNL) ? 1 : 0);
         entity->CoordinateFix();
@@ -117,6 +130,7 @@ void QVGameEngine::RenderMeshNode(QVGameEntity* entity) {
         if (p.x < 0.0f || p.z < 0.0f || p.x > worldExtent || p.z > worldExtent) {
             entity->flags &= static_cast<uint16_t>(~QV_GE_IN_RANGE);
         }
+        DrawDebugShapes(entity);
         if (!(entity->flags & QV_GE_IN_RANGE)) {
             return;
         }
@@ -129,15 +143,21 @@ void QVGameEngine::RenderMeshNode(QVGameEntity* entity) {
         if (mesh->visible) {
             mesh->Render();
         }
+        SkipShadowVolume(entity);
+        if (drawAttachedBsp && entity->collisionBspEntity) {
+            auto* level = static_cast<QVBspEntity*>(entity->collisionBspEntity);
+            BSPEntityCoordinateFix(level);
+            level->Render();
+        }
         if (entity->NodeWasVisible()) {
             entity->flags |= QV_GE_DRAWN;
         }
-        SkipShadowVolume(entity);
         return;
     }
     const bool asIcon = (drawMode == 1 && editorMode) || (drawMode == 2 && HasIcon(object));
     if (asIcon && HasIcon(object)) {
         EntityCoordinateFix(mesh);
+        DrawDebugShapes(entity);
         RenderNodeAsIcon(entity);
     }
 }
@@ -150,11 +170,15 @@ void QVGameEngine::RenderCharacterNode(QVGameEntity* entity) {
     }
     entity->CoordinateFix();
     QVEntity* first = character ? character->MeshEntity(0) : nullptr;
+    if (entity->flags & QV_GE_SELECTED) {
+        entity->DrawBoundingBox();
+    }
     if (first) {
         entity->CheckRange(first, visibilityRange);
     } else {
         entity->flags &= static_cast<uint16_t>(~QV_GE_IN_RANGE);
     }
+    DrawDebugShapes(entity);
     if (drawMode == 1) {
         SetPipeline((entity->flags & QV_GE_HARDWARETNL) ? 1 : 0);
         if (entity->flags & QV_GE_IN_RANGE) {

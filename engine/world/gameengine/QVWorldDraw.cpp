@@ -93,6 +93,7 @@ void QVGameEngine::AdvanceLevelValues(float elapsed) {
     s.skyScrollV = Scrolled(s.skyScrollV, s.skySpeedV, elapsed);
     s.wavePhaseX += s.physicsValues[4] * elapsed;
     s.wavePhaseZ += s.physicsValues[5] * elapsed;
+    QV.bspEngine.shaderClock += elapsed;
 }
 
 void QVGameEngine::ClearToFogColour() {
