@@ -99,8 +99,9 @@ public:
     void InitializeShadowMapEngine();
     void CloseShadowMapEngine();
     void SetShadowMapping(long on);
-    // At level load: the stencil-shadow overlay, and the shadow-map engine
-    // when the level turns it on; at level end both go.
+    // At level load: the stencil-shadow overlay, the static terrain shadows,
+    // and the shadow-map engine when the level turns it on; at level end the
+    // overlay and the engine go.
     void PrepareLevelShadows();
     void FreeLevelShadows();
     // The scene for shadow mapping: the light placed around the camera, the
@@ -158,6 +159,27 @@ public:
     void InitializeTerrainMaterials();
     // A terrain page material's colour and render method.
     void UpdateMaterial(QVMaterial* material);
+    // Software terrain shadows painted into the terrain's page textures along
+    // the sun: the static ones baked at level load, the dynamic ones redrawn
+    // on request.
+    void DrawAllStaticShadows();
+    void DrawDynamicShadows();
+    // Their steps: pages locked once a pass (showing the base texels, or the
+    // static copy in the dynamic pass), spans and triangles in texels of the
+    // whole terrain texture, and one entity's triangles along the sun.
+    void InitializeShadows();
+    void LockTerrainPage(long page);
+    void UnlockAllTexturePages();
+    void Shadow_Line(long x0, long x1, long row);
+    void Shadow_LineX(long x0, long x1, long u, long v, long du, long dv, long row,
+                      const ShadowMask& mask);
+    // Projected corners in screenX, screenY; DrawShadowTriX reads the mask
+    // coordinates from u, v.
+    void DrawShadowTri(QV_VERTEX_DATA* a, QV_VERTEX_DATA* b, QV_VERTEX_DATA* c);
+    void DrawShadowTriX(QV_VERTEX_DATA* a, QV_VERTEX_DATA* b, QV_VERTEX_DATA* c,
+                        const ShadowMask& mask);
+    void DrawEntityShadow(QVEntity* entity);
+    void DrawBSPEntityShadow(QVEngineResource* bspEntity);
 
     // --- Packages and object scripts ---
     void LoadPackage(const std::string& file);
@@ -313,6 +335,10 @@ private:
     void FreeLightPointers();
     void DrawPointerCell(long column, long row);
     void FreeTerrainPages();
+    // Darkens one texel of a locked page from its unshadowed texel.
+    void ShadeTexel(TerrainPage& page, int32_t x, int32_t y);
+    // The locked page's texels as its static copy.
+    void SaveStaticCopy(TerrainPage& page);
     void StartLevelMusic();
     // Moves the position by the world size towards the camera; true when it
     // moved.

@@ -138,11 +138,7 @@ void QVGameEngine::InitializeTerrainMaterials() {
         terrain->SetMaterial(k + 1, material);
     }
     QV.free(image);
-    shadowColour = 0xF7DE;
-    for (TerrainPage& page : terrainPages) {
-        page.staticShadow = 0;
-        page.dynamicShadow = 0;
-    }
+    InitializeShadows();
 }
 
 void QVGameEngine::UpdateMaterial(QVMaterial* material) {

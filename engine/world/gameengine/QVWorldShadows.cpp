@@ -96,10 +96,7 @@ void QVGameEngine::PrepareLevelShadows() {
     if (projectSettings.shadowMapSettings[kShadowMapping] && !QV.shadowMapEngine.Initialized()) {
         InitializeShadowMapEngine();
     }
-    if (!projectSettings.settings.skipShadowPages) {
-        QV.LogMessage(QV_LOG_WARNING,
-                      "Software terrain shadows are not available; the level is drawn without");
-    }
+    DrawAllStaticShadows();
 }
 
 void QVGameEngine::FreeLevelShadows() {
