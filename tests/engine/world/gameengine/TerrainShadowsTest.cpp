@@ -163,6 +163,24 @@ TEST_F(TerrainShadowsTest, TrianglesFillTheirRowsAndFlatOnesNothing) {
     EXPECT_FALSE(world.terrainPages[0].locked);
 }
 
+TEST_F(TerrainShadowsTest, AMaskCutsTheShadowWhereItsTexelsAreZero) {
+    auto& world = QV.gameEngine;
+    const uint16_t texels[2] = {0x0000, 0xF00F}; // left clear, right set
+    ShadowMask mask;
+    mask.bits = reinterpret_cast<const uint8_t*>(texels);
+    mask.pitch = 4;
+    mask.width = 2;
+    mask.height = 1;
+    QV_VERTEX_DATA a{}, b{}, c{};
+    a.screenX = 50.5f, a.screenY = 50.5f, a.u = 0.0f, a.v = 0.0f;
+    b.screenX = 90.5f, b.screenY = 50.5f, b.u = 1.0f, b.v = 0.0f;
+    c.screenX = 50.5f, c.screenY = 70.5f, c.u = 0.0f, c.v = 0.99f;
+    world.DrawShadowTriX(&a, &b, &c, mask);
+    world.UnlockAllTexturePages();
+    EXPECT_EQ(Shown(0, 55, 52), kWhite);
+    EXPECT_EQ(Shown(0, 80, 52), kShadowed);
+}
+
 TEST_F(TerrainShadowsTest, StaticShadowsAreBakedAndDynamicOnesComeAndGo) {
     auto& world = QV.gameEngine;
     Square(10, 10, QV_GE_SHADOW_STATIC);
