@@ -34,6 +34,7 @@
 #include "engine/scene/QVDeformedMesh.h"
 #include "engine/scene/QVLight.h"
 #include "engine/scene/QVParticleEngine.h"
+#include "engine/scene/QVProjectedShadow.h"
 #include "engine/scene/QVSelectionTest.h"
 #include "engine/scene/QVShadowMapEngine.h"
 #include "engine/scene/QVShadowVolume.h"
@@ -629,6 +630,8 @@ public:
     QVShadowMapEngine shadowMapEngine;
     // The light mode, overlay and stencil passes of shadow volumes.
     QVShadowEngine shadowEngine;
+    // The colours, callbacks and render methods of projected shadows.
+    QVProjectedShadowEngine projectedShadowEngine;
     int32_t refCount = 0;
     int32_t softwareVertexProcessing = 0;
     uint8_t* alphaPass = nullptr;

@@ -66,4 +66,8 @@ void QVRenderTarget::RestoreBackBuffer() {
     }
 }
 
+void DeleteRenderTarget(QVRenderTarget* target) {
+    delete target;
+}
+
 } // namespace Quorvane

@@ -37,4 +37,7 @@ public:
     IDirect3DSurface9* depthSurface = nullptr;
 };
 
+// Deletes an engine render target with its texture resource; null is ignored.
+void DeleteRenderTarget(QVRenderTarget* target);
+
 } // namespace Quorvane

@@ -72,6 +72,9 @@ public:
     void Advance(float f);
     void PlayAnimationEvents(int32_t layer, float frames);
     void SetUserMatrix(int32_t index, const D3DXMATRIX& m);
+    // Blends the morph layer's two current frames: on the device in pipeline
+    // mode 1, into the mesh's segment vertices in mode 0.
+    void MorphLayer(int32_t i);
     void EnableUserMatrices(bool on) { userMatricesEnabled = on ? 1 : 0; }
     void AddBoneRecursive(void* /*ragdoll*/, void* /*segment*/, void* /*parent*/,
                           const D3DXMATRIX& /*m*/) {}
@@ -135,7 +138,6 @@ private:
     void FireEmitter(int32_t layer, const struct QV_CHARACTER_EVENT& event);
     void FireSound(const struct QV_CHARACTER_EVENT& event);
     void RenderLayer(int32_t i);
-    void MorphLayer(int32_t i);
 };
 
 } // namespace Quorvane

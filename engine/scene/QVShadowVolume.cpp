@@ -9,7 +9,9 @@
 #include "engine/scene/QVCharacterEntity.h"
 #include "engine/scene/QVEntity.h"
 #include "engine/scene/QVObject.h"
+#include "engine/scene/QVSegment.h"
 
+#include <cstring>
 #include <vector>
 
 namespace Quorvane {
@@ -58,6 +60,12 @@ D3DXVECTOR3 LightInSegment(const D3DXVECTOR3& light, const D3DXMATRIX& world, bo
     D3DXVECTOR4 out;
     D3DXVec3Transform(&out, &light, &inverse);
     return D3DXVECTOR3(out.x, out.y, out.z);
+}
+
+// The first vertex buffer of the segment's first material buffer.
+QVVertexBuffer* FirstBuffer(QVObject* object, int32_t segment) {
+    const QV_SEGMENTBUFFER& buffer = object->segmentBuffers[segment];
+    return buffer.count > 0 ? buffer.materialBuffers[0].buffers : nullptr;
 }
 
 } // namespace
@@ -110,13 +118,19 @@ void QVShadowVolume::InitializeCharacterVolume(QVCharacterEntity* character, lon
     if (kind == QV_ANIMATION_ANM || kind == QV_ANIMATION_ANS || kind == QV_ANIMATION_ANB) {
         InitializeEntityVolume(character->MeshEntity(0), options, reach);
     } else if (kind == QV_ANIMATION_MRP) {
-        QV.LogMessage(QV_LOG_WARNING, "Shadow volumes of morphing characters are not built");
+        InitializeEntityVolume(character->MeshEntity(0),
+                               (options & ~QV_VOLUME_STATIC) | QV_VOLUME_MORPH, reach);
+        characterEntity = character;
+        entity = nullptr;
+        extrusion = reach;
     }
 }
 
 void QVShadowVolume::BuildVolume(D3DXVECTOR3 light) {
     if (entity) {
         BuildMeshVolume(light, (flags & QV_VOLUME_STATIC) != 0);
+    } else if (characterEntity) {
+        BuildDynamicMRPVolume(light);
     }
 }
 
@@ -142,21 +156,83 @@ void QVShadowVolume::BuildMeshVolume(D3DXVECTOR3 light, bool fromStatic) {
             entity->Transform();
             world = &entity->segmentTransforms[s].worldMatrix;
         }
-        BuildBuffer(buffers[next++], vb, *world, local, fromStatic);
+        BuildBuffer(buffers[next++], vb, nullptr, *world, local, fromStatic);
     });
 }
 
+void QVShadowVolume::BuildDynamicMRPVolume(D3DXVECTOR3 light) {
+    QV.SetD3DPipeline(0);
+    characterEntity->Animate(0.0f);
+    // Animating only picks the frames; the positions the volume follows are
+    // blended here, as software drawing would.
+    characterEntity->MorphLayer(0);
+    QV.SetD3DPipeline(1);
+    ConvertMRPToVBuf();
+    const QV_CHARACTER_MESHLAYER* layer = characterEntity->characterType->Layer(0);
+    QVEntity* meshEntity = characterEntity->MeshEntity(0);
+    QVObject* mesh = layer->mesh;
+    if (!mesh || !mesh->segmentBuffers || !meshEntity || !meshEntity->segmentTransforms) {
+        return;
+    }
+    const auto& sets = layer->motionData.morphSets;
+    const bool directional = QV.shadowEngine.lightMode == 1;
+    size_t next = 0;
+    for (int32_t s = 0; s < mesh->GetNumSegments() && next < buffers.size(); ++s) {
+        IDirect3DVertexBuffer9* positions =
+            s < static_cast<int32_t>(sets.size()) && !sets[static_cast<size_t>(s)].frames.empty()
+                ? sets[static_cast<size_t>(s)].frames[0].meshBuffer
+                : nullptr;
+        QVVertexBuffer* indices = FirstBuffer(mesh, s);
+        if (!positions || !indices) {
+            continue;
+        }
+        const D3DXMATRIX& world = meshEntity->segmentTransforms[s].worldMatrix;
+        BuildBuffer(buffers[next++], indices, positions, world,
+                    LightInSegment(light, world, directional), false);
+    }
+}
+
+void QVShadowVolume::ConvertMRPToVBuf() {
+    const QV_CHARACTER_MESHLAYER* layer = characterEntity->characterType->Layer(0);
+    QVObject* mesh = layer ? layer->mesh : nullptr;
+    if (!mesh || !mesh->segmentBuffers) {
+        return;
+    }
+    const auto& sets = layer->motionData.morphSets;
+    for (int32_t i = 0; i < static_cast<int32_t>(sets.size()) && i < mesh->GetNumSegments(); ++i) {
+        const auto& frames = sets[static_cast<size_t>(i)].frames;
+        QVVertexBuffer* b = FirstBuffer(mesh, i);
+        const QVSegment* segment = mesh->GetSegment(i);
+        if (frames.empty() || !frames[0].meshBuffer || !b || !b->sourceVertices || !segment) {
+            continue;
+        }
+        auto* target = static_cast<uint8_t*>(QV.LockVertexBuffer(frames[0].meshBuffer));
+        if (!target) {
+            continue;
+        }
+        for (int32_t j = 0; j < b->vertexCount; ++j) {
+            const int32_t from = b->sourceVertices[j];
+            if (from < 0 || from >= segment->vertexCount) {
+                continue;
+            }
+            const QV_VERTEX& v = segment->vertices[from];
+            const float p[3] = {v.x, v.y, v.z};
+            std::memcpy(target + static_cast<size_t>(j) * static_cast<size_t>(b->vertexStride), p,
+                        sizeof p);
+        }
+        QV.UnlockVertexBuffer(frames[0].meshBuffer);
+    }
+}
+
 void QVShadowVolume::BuildBuffer(QV_VOLUMEBUFFER& target, QVVertexBuffer* source,
-                                 const D3DXMATRIX& world, const D3DXVECTOR3& light,
-                                 bool fromStatic) {
+                                 IDirect3DVertexBuffer9* positions, const D3DXMATRIX& world,
+                                 const D3DXVECTOR3& light, bool fromStatic) {
     target.matrix = world;
     target.vertexCount = 0;
     target.triangleCount = 0;
     const std::vector<uint32_t> indices = ReadIndices(source);
-    const auto* vertices =
-        source->vertexBuffer
-            ? static_cast<const uint8_t*>(QV.LockVertexBuffer(source->vertexBuffer))
-            : nullptr;
+    IDirect3DVertexBuffer9* data = positions ? positions : source->vertexBuffer;
+    const auto* vertices = data ? static_cast<const uint8_t*>(QV.LockVertexBuffer(data)) : nullptr;
     const int32_t triangles = std::min(static_cast<int32_t>(indices.size() / 3),
                                        static_cast<int32_t>(target.adjacency.size()));
     const bool toBuffer = fromStatic && target.vertexBuffer;
@@ -179,7 +255,7 @@ void QVShadowVolume::BuildBuffer(QV_VOLUMEBUFFER& target, QVVertexBuffer* source
         QV.UnlockVertexBuffer(target.vertexBuffer);
     }
     if (vertices) {
-        QV.UnlockVertexBuffer(source->vertexBuffer);
+        QV.UnlockVertexBuffer(data);
     }
     target.triangleCount = target.vertexCount / 3;
 }

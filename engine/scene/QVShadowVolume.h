@@ -91,7 +91,8 @@ public:
 
     void InitializeEntityVolume(QVEntity* caster, long options, float reach);
     // Keyframed, unanimated and skinned characters get a mesh volume of their
-    // first layer's entity; morph characters are not handled yet (logged).
+    // first layer's entity; morph characters a volume built from the morphed
+    // positions of their first layer.
     void InitializeCharacterVolume(QVCharacterEntity* character, long options, float reach);
     void BuildVolume(D3DXVECTOR3 light);
     void Render();
@@ -105,7 +106,14 @@ public:
 
 private:
     void BuildMeshVolume(D3DXVECTOR3 light, bool fromStatic);
-    void BuildBuffer(QV_VOLUMEBUFFER& target, QVVertexBuffer* source, const D3DXMATRIX& world,
+    void BuildDynamicMRPVolume(D3DXVECTOR3 light);
+    // The morphed positions of the first layer's segments into the vertex
+    // buffers kept in the first frame of each morph set.
+    void ConvertMRPToVBuf();
+    // `positions` is the vertex data (at `indices`' stride and count) when it
+    // is not `indices`' own.
+    void BuildBuffer(QV_VOLUMEBUFFER& target, QVVertexBuffer* indices,
+                     IDirect3DVertexBuffer9* positions, const D3DXMATRIX& world,
                      const D3DXVECTOR3& light, bool fromStatic);
     bool Outside(const QV_VOLUMEBUFFER& buffer) const;
 };

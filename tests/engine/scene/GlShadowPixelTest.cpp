@@ -312,7 +312,8 @@ TEST_F(GlStencilShadowTest, BothStencilPathsDarkenTheSamePixels) {
     QV.capabilities.twoSidedStencil = 1;
     const std::vector<uint32_t> twoSided = Frame();
     const auto [under, beside] = UnderAndBeside(twoSided);
-    EXPECT_LT(under, 128);
+    // The overlay's alpha of 128 halves the white plane under the volume.
+    EXPECT_NEAR(under, 127, 2);
     EXPECT_EQ(beside, 255);
     EXPECT_EQ(Frame(), twoSided);
     QV.capabilities.twoSidedStencil = 0;
