@@ -83,8 +83,6 @@ struct QVDrawInstances {
     int32_t Passes() const { return matrices ? count : 1; }
 };
 
-// The set-up a render method runs before its material is drawn.
-using QVRenderMethodSetup = void (*)();
 inline constexpr int32_t kRenderMethods = 256;
 // Room a parsed vertex declaration needs: 64 elements and the end marker.
 inline constexpr int32_t kMaxDeclElements = 65;
@@ -312,8 +310,10 @@ public:
     // A null buffer switches instancing off.
     void SetHardwareInstancing(int32_t count, IDirect3DVertexBuffer9* buffer, int32_t stride);
     void SaveRenderMethods();
-    void ChangeRenderMethods(QVRenderMethodSetup setup);
+    void ChangeRenderMethods(QVRenderMethod method);
     void RestoreRenderMethods();
+    // The device part of a slot's render method, for a draw from buffers.
+    void RunRenderMethodSetup(int32_t method);
     void SetPixelShaderConstant(int32_t first, const float* values, int32_t count);
     static QV_VERTEX* GetVertexPointer(QV_VERTEX* vertices, int32_t index) {
         return vertices + index;
@@ -655,8 +655,6 @@ public:
     int32_t instanceCount = 0;
     IDirect3DVertexBuffer9* instanceBuffer = nullptr;
     int32_t instanceStride = 0;
-    QVRenderMethodSetup renderMethodSetup[kRenderMethods] = {};
-    QVRenderMethodSetup savedRenderMethodSetup[kRenderMethods] = {};
     D3DXMATRIX worldTransform;
     D3DXMATRIX viewTransform;
     D3DXMATRIX projectionTransform;
@@ -687,6 +685,8 @@ public:
     // The render-method table: per slot the function (null = none), whether
     // its triangles wait for the alpha pass, and its pass count.
     QVRenderMethod renderMethods[kRenderMethods] = {};
+    // The copy that a pass borrowing the whole table puts back.
+    QVRenderMethod savedRenderMethods[kRenderMethods] = {};
     int32_t renderMethodAlpha[kRenderMethods] = {};
     int32_t renderMethodPasses[kRenderMethods] = {};
     QVPixelShaderRenderMethod pixelShaderRenderMethod = nullptr;
@@ -756,7 +756,6 @@ private:
     void DrawLoadedTriangle(D3DPRIMITIVETYPE type);
     void UnbindTextures();
     void FindDefaultTextureFormats();
-    void RunRenderMethodSetup(int32_t method);
     void PlaceInstance(const D3DXMATRIX* matrix);
     void BindSecondStream(const QVVertexBuffer* buffer);
     void LoadMatrixPalette(const QVVertexBuffer* buffer);

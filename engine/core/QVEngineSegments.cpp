@@ -28,10 +28,20 @@ QVVertexShader* VertexShaderOf(const QVMaterial* material) {
 
 } // namespace
 
+// A buffer's corners are the device's own: the method sets the states of
+// its look and leaves the corner colours alone.
 void QVEngine::RunRenderMethodSetup(int32_t method) {
-    if (QVRenderMethodSetup setup = renderMethodSetup[method & (kRenderMethods - 1)]) {
-        setup();
+    const QVRenderMethod function = renderMethods[method & (kRenderMethods - 1)];
+    if (!function) {
+        return;
     }
+    const int32_t drawing = drawNow;
+    const int32_t lighting = lightNow;
+    drawNow = 1;
+    lightNow = 0;
+    function();
+    drawNow = drawing;
+    lightNow = lighting;
 }
 
 void QVEngine::PlaceInstance(const D3DXMATRIX* matrix) {

@@ -190,16 +190,15 @@ void QVEngine::SetHardwareInstancing(int32_t count, IDirect3DVertexBuffer9* buff
 }
 
 void QVEngine::SaveRenderMethods() {
-    std::copy(std::begin(renderMethodSetup), std::end(renderMethodSetup), savedRenderMethodSetup);
+    std::copy(std::begin(renderMethods), std::end(renderMethods), savedRenderMethods);
 }
 
-void QVEngine::ChangeRenderMethods(QVRenderMethodSetup setup) {
-    std::fill(std::begin(renderMethodSetup), std::end(renderMethodSetup), setup);
+void QVEngine::ChangeRenderMethods(QVRenderMethod method) {
+    std::fill(std::begin(renderMethods), std::end(renderMethods), method);
 }
 
 void QVEngine::RestoreRenderMethods() {
-    std::copy(std::begin(savedRenderMethodSetup), std::end(savedRenderMethodSetup),
-              renderMethodSetup);
+    std::copy(std::begin(savedRenderMethods), std::end(savedRenderMethods), renderMethods);
 }
 
 void QVEngine::SetPixelShaderConstant(int32_t first, const float* values, int32_t count) {

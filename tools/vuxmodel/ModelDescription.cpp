@@ -124,8 +124,11 @@ bool ApplyLine(const std::string& line, ModelDescription& d, std::string& reason
         }
         return true;
     }
-    if (key == "material" || key == "texture") {
-        return Word(words, key == "material" ? d.material : d.texture, reason, key);
+    if (key == "material" || key == "texture" || key == "environment") {
+        std::string& word = key == "material"  ? d.material
+                            : key == "texture" ? d.texture
+                                               : d.environment;
+        return Word(words, word, reason, key);
     }
     reason = "unknown key '" + key + "'";
     return false;

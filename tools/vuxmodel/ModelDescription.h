@@ -2,7 +2,8 @@
 // starting a comment. Keys: shape (box, cone, cylinder, sphere or grid), the
 // shape's sizes and counts, rotate (degrees about x, y and z), flip (1 turns
 // the faces to be seen from inside), material, slot (render method),
-// texture, colour (red, green, blue 0-255) and twosided.
+// texture, environment (the picture of the material's second stage, which
+// the water method shows), colour (red, green, blue 0-255) and twosided.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,7 @@ struct ModelDescription {
     std::string material = "Model";
     int32_t slot = -1; // the shape's own render method
     std::string texture;
+    std::string environment;
     float colour[3] = {255.0f, 255.0f, 255.0f};
     bool twoSided = false;
 };

@@ -39,7 +39,7 @@ QVObject* Build(const ModelDescription& d, QVTexture* texture) {
 
 // Turns the vertices, reverses the winding when asked, and gives the
 // material the description's look; the buffers are made again.
-void Finish(const ModelDescription& d, QVObject* object) {
+void Finish(const ModelDescription& d, QVObject* object, QVTexture* environment) {
     QVSegment* s = object->GetSegment(0);
     D3DXMATRIX turn;
     const D3DXVECTOR3 degrees(d.rotate[0], d.rotate[1], d.rotate[2]);
@@ -63,8 +63,24 @@ void Finish(const ModelDescription& d, QVObject* object) {
         }
         material->SetColor(d.colour[0], d.colour[1], d.colour[2]);
         material->cull = d.twoSided ? QV_CULL_NONE : QV_CULL_BACK;
+        if (environment) {
+            material->SetTexture(1, environment);
+        }
     }
     object->ConvertToTnL();
+}
+
+// The texture of a non-empty name; false, with the reason told, when it
+// cannot be read.
+bool LoadNamed(const std::string& name, const std::string& folder, QVTexture** texture) {
+    if (name.empty()) {
+        return true;
+    }
+    *texture = QV.LoadTexture(name);
+    if (!*texture) {
+        std::cerr << "vuxmodel: cannot read the texture " << folder << name << "\n";
+    }
+    return *texture != nullptr;
 }
 
 bool StartDevice(IDirect3D9** d3d) {
@@ -116,16 +132,13 @@ int main(int argc, char** argv) {
     const std::string folder = std::filesystem::path(argv[1]).parent_path().string() + "/";
     QV.texturePath = folder.c_str();
     QVTexture* texture = nullptr;
-    if (!description->texture.empty()) {
-        texture = QV.LoadTexture(description->texture);
-        if (!texture) {
-            std::cerr << "vuxmodel: cannot read the texture " << folder << description->texture
-                      << "\n";
-            return 1;
-        }
+    QVTexture* environment = nullptr;
+    if (!LoadNamed(description->texture, folder, &texture) ||
+        !LoadNamed(description->environment, folder, &environment)) {
+        return 1;
     }
     QVObject* object = Build(*description, texture);
-    Finish(*description, object);
+    Finish(*description, object, environment);
     const long saved = QV.SaveQVO(argv[2], object, 0);
     QV.DeleteAllResource(QV_RESOURCE_OBJECT);
     QV.DeleteAllResource(QV_RESOURCE_MATERIAL);

@@ -140,11 +140,13 @@ public:
     void DrawEnvironment();
     void DrawWater();
     // The alpha polygons drawn into the reflection target with the world
-    // mirrored in the water plane; nothing without a target or camera.
+    // mirrored in the water plane; nothing without a target or camera. The
+    // frame runs it before its scene while effect water shows the target.
     void RenderReflection();
     bool StartReflection();
     void EndReflection();
-    // The wash colour over the whole active viewport.
+    // The wash colour over the whole active viewport; the frame lays it over
+    // its scene while the camera is below the water.
     void DrawWash();
 
     // --- World quad tree over the terrain's grid points ---
@@ -369,6 +371,10 @@ private:
     void AdvanceLevelValues(float elapsed);
     void SetSceneLights();
     void RenderQueue(QVGameObject* object, bool drawSelected);
+    void RenderQueuedCharacter(QVGameEntity* entity);
+    bool EffectWaterShown() const;
+    bool ReflectionWanted(bool entitiesOnly) const;
+    bool WashWanted(bool entitiesOnly) const;
     void SetPipeline(int32_t mode);
     void SkipShadowVolume(const QVGameEntity* entity) const;
     void LoadWater(const char* modelName);

@@ -1,7 +1,6 @@
 // The reflection pass into the water's render target, drawn with the world
-// mirrored in the water plane, and the wash overlay tinting the whole view.
-// Neither is part of the world frame; they are kept for a host that asks
-// for them.
+// mirrored in the water plane before the frame's scene, and the wash overlay
+// tinting the whole view while the camera is below the water.
 #include "engine/core/QVEngine.h"
 #include "engine/core/QVRenderTarget.h"
 #include "engine/render/QVMaterial.h"
@@ -87,6 +86,17 @@ void QVGameEngine::RenderReflection() {
     QV.SetRenderState(D3DRS_CLIPPLANEENABLE, 0);
     QV.config.stencilWanted = stencil;
     EndReflection();
+}
+
+bool QVGameEngine::ReflectionWanted(bool entitiesOnly) const {
+    return reflectionTarget && outdoorMode && !entitiesOnly && EffectWaterShown();
+}
+
+bool QVGameEngine::WashWanted(bool entitiesOnly) const {
+    const QV_GameEngineSettings& s = projectSettings.settings;
+    const QVCamera* view = QV.activeCamera;
+    const bool water = s.waterEntity || s.water.entity;
+    return water && outdoorMode && !entitiesOnly && view && view->position.y < s.waterHeight;
 }
 
 void QVGameEngine::DrawWash() {

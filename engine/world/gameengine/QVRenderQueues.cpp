@@ -1,9 +1,9 @@
 // The entity render queues of the world frame: each visible game entity is
 // queued on its object, and each object's queue is drawn through the batched
-// renderer, one batch per object. The host's draw-object callback decides
-// which entities are drawn; without it only the editor draws them. The node
-// renderers draw one mesh, character or icon for the editor's and the
-// shadow passes' own loops.
+// renderer, one batch per object; an animated character is drawn by its
+// node renderer. The host's draw-object callback decides which entities are
+// drawn; without it only the editor draws them. The node renderers draw one
+// mesh, character or icon for the queues, the editor and the shadow passes.
 #include "engine/core/QVEngine.h"
 #include "engine/render/CZelkRend.h"
 #include "engine/scene/QVCamera.h"
@@ -83,21 +83,36 @@ void QVGameEngine::RenderEntityQueues() {
 void QVGameEngine::RenderQueue(QVGameObject* object, bool drawSelected) {
     CZelkRend& batch = *CZelkRend::m_instance;
     for (QVGameEntity* entity : object->renderQueue) {
-        if (!entity->sceneEntity && !HasIcon(object)) {
+        const bool character = CharacterOf(entity) != nullptr;
+        if (!entity->sceneEntity && !character && !HasIcon(object)) {
             continue;
         }
         if (drawObjectCallback) {
-            if (drawObjectCallback(entity)) {
+            if (!drawObjectCallback(entity)) {
+                continue;
+            }
+            if (character) {
+                RenderQueuedCharacter(entity);
+            } else {
                 batch.Render(entity);
             }
         } else if (editorMode) {
-            if (drawSelected || showCollisionCylinders) {
+            if (character) {
+                RenderQueuedCharacter(entity);
+            } else if (drawSelected || showCollisionCylinders) {
                 RenderMeshNode(entity);
             } else {
                 batch.Render(entity);
             }
         }
     }
+}
+
+// The batch switched the pipeline itself; the node starts from the mode
+// that is really set.
+void QVGameEngine::RenderQueuedCharacter(QVGameEntity* entity) {
+    currentPipeline = QV.settings.pipelineMode;
+    RenderCharacterNode(entity);
 }
 
 void QVGameEngine::SetPipeline(int32_t mode) {
@@ -139,6 +154,8 @@ void QVGameEngine::RenderMeshNode(QVGameEntity* entity) {
             entity->SwitchLOD(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
             mesh = entity->sceneEntity;
         }
+        // A moved mesh finds again how deep it lies in the water.
+        const bool moved = (mesh->entityFlags & QV_ENTITY_CHANGED) != 0;
         mesh->Transform();
         if (mesh->visible) {
             mesh->Render();
@@ -148,6 +165,9 @@ void QVGameEngine::RenderMeshNode(QVGameEntity* entity) {
             auto* level = static_cast<QVBspEntity*>(entity->collisionBspEntity);
             BSPEntityCoordinateFix(level);
             level->Render();
+        }
+        if (moved) {
+            entity->GetWaterIntersection();
         }
         if (entity->NodeWasVisible()) {
             entity->flags |= QV_GE_DRAWN;

@@ -1,8 +1,9 @@
 // The world frame: the camera, the terrain's update, the animated level
-// values, the quad-tree visibility and the entity queues, the scene pass
-// (environment, lights, terrain, the host's post-draw, entities, water), the
-// two alpha passes around the fog switch, the lens flare, the host's HUD and
-// the frame's end. Every step runs inside its profiling label.
+// values, the quad-tree visibility and the entity queues, the reflection of
+// effect water, the scene pass (environment, lights, terrain, the host's
+// post-draw, entities, the editor's pointers, water, the wash below the
+// water), the two alpha passes around the fog switch, the lens flare, the
+// host's HUD and the frame's end. Every step runs inside its profiling label.
 #include "engine/core/CBench.h"
 #include "engine/core/QVEngine.h"
 #include "engine/render/QVLensFlare.h"
@@ -54,6 +55,9 @@ void QVGameEngine::DrawWorld(float elapsed, bool entitiesOnly) {
         }
         ClearRenderQueues();
         QueueEntities();
+    }
+    if (ReflectionWanted(entitiesOnly)) {
+        RenderReflection();
     }
     {
         CBench step("DrawWorld,DrawScene");
@@ -135,17 +139,33 @@ void QVGameEngine::DrawScene(float elapsed, bool entitiesOnly) {
         CBench step("DrawScene,RenderEntity");
         RenderEntityQueues();
     }
-    const QV_GameEngineSettings& s = projectSettings.settings;
-    const bool effectWater =
-        (s.reflectiveWater || s.bumpWater) && QV.capabilities.projectedTextures != 0;
-    if (!effectWater && outdoorMode && !entitiesOnly) {
+    if (showPointers && pointerEntity) {
+        if (pointerBrushSize > 0) {
+            DrawPointersBrush(pointerBrushSize);
+        } else {
+            DrawPointers();
+        }
+    }
+    if (!EffectWaterShown() && outdoorMode && !entitiesOnly) {
         CBench step("DrawScene,DrawWater");
         DrawWater();
     }
-    CBench step("DrawScene,DrawWorldWater");
-    if (!entitiesOnly) {
-        DrawWorldWater();
+    {
+        CBench step("DrawScene,DrawWorldWater");
+        if (!entitiesOnly) {
+            DrawWorldWater();
+        }
     }
+    if (WashWanted(entitiesOnly)) {
+        DrawWash();
+    }
+}
+
+// The shader surface or the projected reflection takes the plain plane's
+// place where the device projects textures.
+bool QVGameEngine::EffectWaterShown() const {
+    const QV_GameEngineSettings& s = projectSettings.settings;
+    return (s.reflectiveWater || s.bumpWater) && QV.capabilities.projectedTextures != 0;
 }
 
 // The sun is the first light; a list without one draws without the sun.

@@ -14,23 +14,6 @@ namespace {
 constexpr int32_t kMaxDecalVertices = 65536;
 constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
 
-// The render method's device part: it brings the device into the look of
-// the current material; its vertex part is for the pipeline's corners, which
-// a decal's mesh does not use.
-void SetMethodStates(int32_t method) {
-    const QVRenderMethod function = QV.renderMethods[method & (kRenderMethods - 1)];
-    if (!function) {
-        return;
-    }
-    const int32_t drawNow = QV.drawNow;
-    const int32_t lightNow = QV.lightNow;
-    QV.drawNow = 1;
-    QV.lightNow = 0;
-    function();
-    QV.drawNow = drawNow;
-    QV.lightNow = lightNow;
-}
-
 float Truncated(float value) {
     return std::trunc(value);
 }
@@ -190,11 +173,7 @@ void QVTerrainDecal::Render() {
     QV.currentMaterial = material;
     QV.SetD3DMaterial(material);
     QV.SelectTextureStages(material);
-    SetMethodStates(material->renderMethod);
-    if (QVRenderMethodSetup setup =
-            QV.renderMethodSetup[material->renderMethod & (kRenderMethods - 1)]) {
-        setup();
-    }
+    QV.RunRenderMethodSetup(material->renderMethod);
     QV.SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
     QV.SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
     QV.device->SetVertexShader(nullptr);

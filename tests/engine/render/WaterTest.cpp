@@ -74,7 +74,7 @@ TEST_F(WaterTest, InitializeMakesTheGridEffectAndStages) {
 TEST_F(WaterTest, RenderHandsTheParametersToTheEffectAndRestoresTheTable) {
     water.Initialize(20, 1000.0f);
     ASSERT_NE(water.d3dEffect, nullptr);
-    const QVRenderMethodSetup before = QV.renderMethodSetup[5];
+    const QVRenderMethod before = QV.renderMethods[5];
     water.SetParamWaveAmplitude(2.0f);
     water.Render();
     EXPECT_FLOAT_EQ(Param("CameraScaleFactor"), 0.1f);
@@ -83,7 +83,7 @@ TEST_F(WaterTest, RenderHandsTheParametersToTheEffectAndRestoresTheTable) {
     D3DXVECTOR4 colour;
     water.d3dEffect->GetVector("WaterColor", &colour);
     EXPECT_FLOAT_EQ(colour.y, 0.16f);
-    EXPECT_EQ(QV.renderMethodSetup[5], before);
+    EXPECT_EQ(QV.renderMethods[5], before);
     EXPECT_EQ(QV.effectOverride, nullptr);
     EXPECT_EQ(QV.techniqueOverride, 0);
 }

@@ -73,7 +73,7 @@ protected:
         QV.currentMaterial = current;
         QV.drawNow = 1;
         QV.lightNow = 0;
-        QV.renderMethodSetup[0]();
+        QV.RunRenderMethodSetup(0);
         D3DXMATRIX identity;
         D3DXMatrixIdentity(&identity);
         QV.device->SetTransform(D3DTS_WORLD, &identity);

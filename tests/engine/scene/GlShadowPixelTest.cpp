@@ -364,7 +364,7 @@ TEST_F(GlSingleShadowTest, TheMapShadowsThePlaneUnderTheBox) {
     map.SetReceiverCallback([] {
         QV.currentMaterial = receiverMaterial;
         QV.drawNow = 1;
-        QV.renderMethodSetup[1]();
+        QV.RunRenderMethodSetup(1);
         FixedFunctionStates();
         QV.SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
         QV.SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);

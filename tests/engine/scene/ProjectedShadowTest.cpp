@@ -73,8 +73,8 @@ protected:
         return D3DXVECTOR2(t.x / t.z, t.y / t.z);
     }
 
-    static bool TableIs(QVRenderMethodSetup method) {
-        for (const QVRenderMethodSetup m : QV.renderMethodSetup) {
+    static bool TableIs(QVRenderMethod method) {
+        for (const QVRenderMethod m : QV.renderMethods) {
             if (m != method) {
                 return false;
             }
@@ -153,7 +153,7 @@ TEST_F(ProjectedShadowTest, AFrameSwapsTheMethodsAroundEachCallback) {
     shadow->SetEntity(this, &casterPosition);
     shadow->SetLightVector(D3DXVECTOR3(0.0f, -50.0f, 0.0f));
     QVProjectedShadowEngine& engine = QV.projectedShadowEngine;
-    const QVRenderMethodSetup before = QV.renderMethodSetup[7];
+    const QVRenderMethod before = QV.renderMethods[7];
     engine.SetCasterCallback([](QVProjectedShadow*) {
         ++callsTo.casters;
         callsTo.greyscaleTable =
@@ -174,11 +174,11 @@ TEST_F(ProjectedShadowTest, AFrameSwapsTheMethodsAroundEachCallback) {
     engine.EndCasters();
     EXPECT_EQ(QV.activeCamera, camera);
     EXPECT_EQ(QV.settings.pixelShaders, 1);
-    EXPECT_EQ(QV.renderMethodSetup[7], before);
+    EXPECT_EQ(QV.renderMethods[7], before);
     engine.BeginReceivers();
     shadow->DrawReceivers();
     engine.EndReceivers();
-    EXPECT_EQ(QV.renderMethodSetup[7], before);
+    EXPECT_EQ(QV.renderMethods[7], before);
     EXPECT_EQ(callsTo.casters, 1);
     EXPECT_EQ(callsTo.receivers, 1);
     EXPECT_TRUE(callsTo.greyscaleTable);

@@ -248,19 +248,19 @@ TEST_F(ShadowMapDeviceTest, RenderDrawsTheSplitsFarthestFirstIntoTheirDepthSlice
     engine().SetLightRange(10.0f, 3000.0f);
     camera->SetNearClip(10.0f);
     camera->SetFarClip(1000.0f);
-    static QVRenderMethodSetup seen[2];
+    static QVRenderMethod seen[2];
     engine().SetCasterCallback([] {
         calls.push_back("caster");
-        seen[0] = QV.renderMethodSetup[17];
+        seen[0] = QV.renderMethods[17];
         EXPECT_EQ(QV.effectOverride, QV.shadowMapEngine.effect);
         EXPECT_EQ(QV.techniqueOverride, 1);
     });
     engine().SetReceiverCallback([] {
         calls.push_back("receiver " + std::to_string(QV.activeViewport->minZ));
-        seen[1] = QV.renderMethodSetup[200];
+        seen[1] = QV.renderMethods[200];
         EXPECT_EQ(QV.shadowMapEngine.receiverPass, 1);
     });
-    const QVRenderMethodSetup before = QV.renderMethodSetup[17];
+    const QVRenderMethod before = QV.renderMethods[17];
     Memory().Log().Clear();
     engine().Render();
     EXPECT_TRUE(fatal.errors().empty()) << fatal.errors().front();
@@ -270,7 +270,7 @@ TEST_F(ShadowMapDeviceTest, RenderDrawsTheSplitsFarthestFirstIntoTheirDepthSlice
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(seen[0], &QVShadowMapEngine::LightFunc_GREYSCALE);
     EXPECT_EQ(seen[1], &QVShadowMapEngine::LightFunc_SHADOWMAP);
-    EXPECT_EQ(QV.renderMethodSetup[17], before);
+    EXPECT_EQ(QV.renderMethods[17], before);
     EXPECT_EQ(QV.effectOverride, nullptr);
     EXPECT_EQ(QV.techniqueOverride, 0);
     EXPECT_EQ(camera->nearClip, 10.0f);
@@ -295,7 +295,7 @@ TEST_F(ShadowMapDeviceTest, ARenderMethodCalledAgainWithTheSameMaterialSendsNoth
     QVMaterial* material = static_cast<QVMaterial*>(QV.CreateResource("m", QV_RESOURCE_MATERIAL));
     QV.currentMaterial = material;
     QV.drawNow = 1;
-    for (QVRenderMethodSetup method :
+    for (QVRenderMethod method :
          {&QVShadowMapEngine::LightFunc_GREYSCALE, &QVShadowMapEngine::LightFunc_SHADOWMAP,
           &QVShadowMapEngine::LightFunc_SHADOWMAPBLEND}) {
         QV.renderMethodCache[0] = 0;

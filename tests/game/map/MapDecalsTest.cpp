@@ -25,8 +25,13 @@ struct DecalDraw {
 };
 std::vector<DecalDraw> drawn;
 Quorvane::QVMaterial* kindMaterials = nullptr;
+// The decal render method, which the recording runs before it records.
+Quorvane::QVRenderMethod decalMethod = nullptr;
 
 void RecordDecal() {
+    if (decalMethod) {
+        decalMethod();
+    }
     const auto kind = static_cast<int32_t>(QV.currentMaterial - kindMaterials);
     const Quorvane::QVTerrainDecal* decal = MapDecals[static_cast<size_t>(kind)].decal;
     drawn.push_back({kind, decal->position.x, decal->position.z, decal->rotation});
@@ -39,8 +44,8 @@ protected:
         hub.emplace(D3DCREATE_MIXED_VERTEXPROCESSING);
         ASSERT_TRUE(hub->Created());
         QV.GetDeviceStates(QV.device);
-        saved = QV.renderMethodSetup[135];
-        QV.renderMethodSetup[135] = RecordDecal;
+        decalMethod = QV.renderMethods[135];
+        QV.renderMethods[135] = RecordDecal;
         kindMaterials = materials;
         RuleDefines.clear();
         MakeTerrain(40, 100, [](int32_t, int32_t) { return uint16_t{0}; });
@@ -53,7 +58,7 @@ protected:
     void TearDown() override {
         ClearDecalLists();
         MarkRequests = DecalRequests{};
-        QV.renderMethodSetup[135] = saved;
+        QV.renderMethods[135] = decalMethod;
         QV.currentMaterial = nullptr;
         RuleDefines.clear();
         IsCampaignMap = 0;
@@ -91,7 +96,6 @@ protected:
     }
 
     std::optional<HubDevice> hub;
-    Quorvane::QVRenderMethodSetup saved = nullptr;
     Quorvane::QVMaterial materials[kDecalKinds];
 };
 

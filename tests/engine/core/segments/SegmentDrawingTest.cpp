@@ -97,6 +97,39 @@ TEST_F(SegmentTest, FixedFunctionPathFollowsTheChainForAtMostSixteenMaterials) {
     QV.DeleteAllResource(Quorvane::QV_RESOURCE_MATERIAL);
 }
 
+std::vector<std::pair<int32_t, int32_t>> gMethodCalls;
+
+void RecordMethod() {
+    gMethodCalls.emplace_back(QV.drawNow, QV.lightNow);
+}
+
+// The slot's method sets the device's look, as when the pipeline draws; a
+// pass that borrows the whole table reaches buffer draws as well.
+TEST_F(SegmentTest, TheSlotsRenderMethodRunsBeforeABufferIsDrawn) {
+    constexpr int32_t kSlot = 77;
+    const Quorvane::QVRenderMethod kept = QV.renderMethods[kSlot];
+    QV.renderMethods[kSlot] = RecordMethod;
+    QVMaterial material;
+    material.renderMethod = kSlot;
+    const auto buffers = One(&material);
+    gMethodCalls.clear();
+    QV.drawNow = 0;
+    QV.lightNow = 1;
+    QV.DrawSegmentBuffer(&buffers);
+    EXPECT_EQ(gMethodCalls, (std::vector<std::pair<int32_t, int32_t>>{{1, 0}}));
+    EXPECT_EQ(QV.drawNow, 0);
+    EXPECT_EQ(QV.lightNow, 1);
+
+    QV.renderMethods[kSlot] = kept;
+    QV.SaveRenderMethods();
+    QV.ChangeRenderMethods(RecordMethod);
+    material.renderMethod = 3;
+    QV.DrawSegmentBuffer(&buffers);
+    QV.RestoreRenderMethods();
+    EXPECT_EQ(gMethodCalls.size(), 2u);
+    EXPECT_EQ(QV.renderMethods[kSlot], kept);
+}
+
 TEST_F(SegmentTest, ASegmentWithoutBuffersEndsTheDrawing) {
     QVMaterial material;
     segment = {&material, nullptr};

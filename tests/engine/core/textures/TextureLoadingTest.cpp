@@ -154,16 +154,18 @@ void SetupA() {}
 void SetupB() {}
 
 TEST_F(TextureLoadingTest, RenderMethodsAreSavedChangedAndRestored) {
-    QV.renderMethodSetup[3] = SetupA;
+    const Quorvane::QVRenderMethod kept[2] = {QV.renderMethods[3], QV.renderMethods[255]};
+    QV.renderMethods[3] = SetupA;
+    QV.renderMethods[255] = nullptr;
     QV.SaveRenderMethods();
     QV.ChangeRenderMethods(SetupB);
-    EXPECT_EQ(QV.renderMethodSetup[3], SetupB);
-    EXPECT_EQ(QV.renderMethodSetup[255], SetupB);
+    EXPECT_EQ(QV.renderMethods[3], SetupB);
+    EXPECT_EQ(QV.renderMethods[255], SetupB);
     QV.RestoreRenderMethods();
-    EXPECT_EQ(QV.renderMethodSetup[3], SetupA);
-    EXPECT_EQ(QV.renderMethodSetup[255], nullptr);
-    QV.renderMethodSetup[3] = nullptr;
-    QV.SaveRenderMethods();
+    EXPECT_EQ(QV.renderMethods[3], SetupA);
+    EXPECT_EQ(QV.renderMethods[255], nullptr);
+    QV.renderMethods[3] = kept[0];
+    QV.renderMethods[255] = kept[1];
 }
 
 TEST_F(TextureLoadingTest, VertexPointersAndConstantsPassStraightThrough) {

@@ -1,7 +1,8 @@
 // The demo level (made by the level builder: terrain, sky dome, cloud plane,
 // water and fog) drawn by one world frame on the OpenGL device, checked by
 // its screenshot's pixels; and its water, raised over the lowest ground,
-// drawn as the plain plane and as the shader surface.
+// drawn as the plain plane (the sky picture looked up through its bump map)
+// and as the shader surface.
 #include "WorldFixture.h"
 #include "engine/scene/QVEntity.h"
 #include "engine/world/terrain/QVTerrain.h"
@@ -113,6 +114,10 @@ TEST_F(GlWaterTest, ThePlainWaterPlaneCoversTheLowGround) {
     ASSERT_NE(QV.gameEngine.projectSettings.settings.waterEntity, nullptr);
     const auto [water, ground] = WaterAndGround("plain");
     EXPECT_NE(water, ground) << std::hex << water;
+    // The water adds the sky it reflects over what lies below it.
+    EXPECT_GT(Blue(water), Red(water)) << std::hex << water;
+    EXPECT_GT(Red(water) + Green(water) + Blue(water), Red(ground) + Green(ground) + Blue(ground))
+        << std::hex << water << " over " << ground;
 }
 
 TEST_F(GlWaterTest, TheShaderWaterDrawsItsSeaColour) {

@@ -10,6 +10,7 @@
 #include "tests/engine/world/gameengine/LevelFixture.h"
 
 #include <cstring>
+#include <tuple>
 
 namespace {
 
@@ -345,6 +346,23 @@ TEST_F(LevelToolTest, PointersDrawTheShortRectangleAcrossTheWrapAndTheRoundBrush
     EXPECT_EQ(cells(0, 0, 3, 3, 1), 0);
     EXPECT_EQ(cells(0, 0, 3, 3, 4), 9 * one);
     EXPECT_EQ(QV.settings.pipelineMode, 1);
+
+    // The world frame draws them while they are shown: a brush of size 1
+    // draws no cell, the rectangle of one cell moves the pointer there.
+    engine.camera = camera;
+    engine.outdoorMode = 1;
+    const D3DXVECTOR3 away(-1.0f, -1.0f, -1.0f);
+    for (const auto& [show, brush, moved] :
+         {std::tuple{0, 0, false}, std::tuple{1, 1, false}, std::tuple{1, 0, true}}) {
+        engine.showPointers = show;
+        engine.pointerBrushSize = brush;
+        engine.pointerEntity->SetPosition(away);
+        engine.DrawWorld(1.0f, false);
+        EXPECT_EQ(engine.pointerEntity->transform.position != away, moved) << show << brush;
+    }
+    engine.showPointers = 0;
+    engine.camera = nullptr;
+    engine.outdoorMode = 0;
 }
 
 TEST_F(LevelToolTest, AnObjectsShadowModelLoadsFromItsName) {

@@ -2,7 +2,8 @@
 // device: the mirror set for the camera's side of the water, the target bound
 // and cleared and the back buffer, viewport and aspect ratio given back; the
 // clip plane around the alpha polygons; the wash drawn in its colour; a
-// character drawn in range with its pipeline left at 1.
+// character drawn in range with its pipeline left at 1; and the world frame
+// running each of them where it belongs.
 #include "WorldFixture.h"
 #include "engine/core/QVRenderTarget.h"
 #include "engine/render/QVMaterial.h"
@@ -19,6 +20,10 @@ namespace {
 using namespace Quorvane;
 
 int gDrawHandlerCalls = 0;
+
+bool DrawEveryEntity(QVGameEntity*) {
+    return true;
+}
 
 class ReflectionTest : public WorldTest {
 protected:
@@ -46,6 +51,22 @@ protected:
         }
         device.Log().Clear();
         return device;
+    }
+    // The wash overlay's material and entity, as a level with "wash.tga"
+    // makes them.
+    static void MakeWash() {
+        auto& engine = QV.gameEngine;
+        engine.washMaterial =
+            static_cast<QVMaterial*>(QV.FindResource("water overlay sprite", QV_RESOURCE_MATERIAL));
+        if (!engine.washMaterial) {
+            engine.washMaterial = static_cast<QVMaterial*>(
+                QV.CreateResource("water overlay sprite", QV_RESOURCE_MATERIAL));
+        }
+        engine.washMaterial->SetRenderMethod(70);
+        engine.washMaterial->SetAlpha(255);
+        QVObject* sprite = QV.AllocSprite(engine.washMaterial);
+        engine.washSprite = sprite;
+        engine.washEntity = QV.CreateEntity(sprite, "overlay");
     }
     static std::vector<std::string> States(plat::memd3d::MemoryDevice& device, uint32_t state) {
         std::vector<std::string> found;
@@ -126,12 +147,7 @@ TEST_F(ReflectionTest, WithoutATargetThePassDoesNothing) {
 TEST_F(ReflectionTest, TheWashIsDrawnInItsColour) {
     auto& device = StartReflecting(500.0f, false);
     auto& engine = QV.gameEngine;
-    engine.washMaterial =
-        static_cast<QVMaterial*>(QV.CreateResource("water overlay sprite", QV_RESOURCE_MATERIAL));
-    engine.washMaterial->SetRenderMethod(70);
-    engine.washMaterial->SetAlpha(255);
-    QVObject* sprite = QV.AllocSprite(engine.washMaterial);
-    engine.washEntity = QV.CreateEntity(sprite, "overlay");
+    MakeWash();
     ASSERT_NE(engine.washEntity, nullptr);
     engine.projectSettings.settings.washColour[0] = 10;
     engine.projectSettings.settings.washColour[1] = 20;
@@ -148,8 +164,9 @@ TEST_F(ReflectionTest, TheWashIsDrawnInItsColour) {
     QV.RenderFrame();
     EXPECT_GT(device.Log().Count("DrawPrimitiveUP"), 0u);
     QV.DeleteResource(engine.washEntity);
-    QV.DeleteResource(sprite);
+    QV.DeleteResource(engine.washSprite);
     engine.washEntity = nullptr;
+    engine.washSprite = nullptr;
     engine.washMaterial = nullptr;
 }
 
@@ -186,6 +203,106 @@ TEST_F(ReflectionTest, ACharacterInRangeIsDrawnAndLeavesPipelineOne) {
     entity.object = nullptr;
     QV.DeleteResource(character);
     QV.DeleteResource(object);
+}
+
+TEST_F(ReflectionTest, TheFrameMirrorsIntoTheTargetOnlyWhileEffectWaterShowsIt) {
+    auto& device = LoadDemo();
+    auto& engine = QV.gameEngine;
+    engine.reflectionTarget =
+        std::make_unique<QVRenderTarget>(0, 512, 512, "RTBuffer", D3DFMT_A8R8G8B8, 0);
+    const uint8_t projects = QV.capabilities.projectedTextures;
+    QV.capabilities.projectedTextures = 1;
+    struct Case {
+        int32_t bumpWater;
+        bool entitiesOnly;
+        long targets; // the reflection target, then the back buffer
+    };
+    for (const Case c : {Case{1, false, 2}, Case{1, true, 0}, Case{0, false, 0}}) {
+        engine.projectSettings.settings.bumpWater = c.bumpWater;
+        device.Log().Clear();
+        engine.DrawWorld(1.0f, c.entitiesOnly);
+        const std::vector<std::string> targets = device.Log().Texts("SetRenderTarget");
+        EXPECT_EQ(
+            std::count_if(targets.begin(), targets.end(),
+                          [](const std::string& t) { return t.starts_with("SetRenderTarget(0,"); }),
+            c.targets)
+            << c.bumpWater << " " << c.entitiesOnly;
+        EXPECT_EQ(QV.settings.mirrored, 0);
+        EXPECT_EQ(QV.activeViewport, &engine.viewport);
+    }
+    QV.capabilities.projectedTextures = projects;
+}
+
+TEST_F(ReflectionTest, BelowTheWaterTheFrameLaysTheWashOverItsScene) {
+    LoadDemo();
+    auto& engine = QV.gameEngine;
+    MakeWash();
+    ASSERT_NE(engine.washEntity, nullptr);
+    ASSERT_NE(engine.projectSettings.settings.waterEntity, nullptr);
+    uint8_t* wash = engine.projectSettings.settings.washColour;
+    wash[0] = 10;
+    wash[1] = 20;
+    wash[2] = 30;
+    engine.washMaterial->SetColor(0.0f, 0.0f, 0.0f);
+    engine.projectSettings.settings.waterHeight = engine.camera->position.y - 100.0f;
+    engine.DrawWorld(1.0f, false);
+    EXPECT_EQ(engine.washMaterial->diffuse[0], 0.0f) << "above the water no wash";
+    engine.projectSettings.settings.waterHeight = engine.camera->position.y + 100.0f;
+    engine.DrawWorld(1.0f, true);
+    EXPECT_EQ(engine.washMaterial->diffuse[0], 0.0f) << "nor in a frame of entities only";
+    engine.DrawWorld(1.0f, false);
+    EXPECT_EQ(engine.washMaterial->diffuse[2], 10.0f);
+    EXPECT_EQ(engine.washMaterial->diffuse[0], 30.0f);
+}
+
+TEST_F(ReflectionTest, AQueuedCharacterIsDrawnByItsNode) {
+    LoadDemo();
+    auto& engine = QV.gameEngine;
+    QVGameEntity* flag = GameEntities()[0];
+    ASSERT_EQ(flag->objectName, "Flag");
+    auto* character =
+        static_cast<QVCharacterEntity*>(QV.CreateResource("flag", QV_RESOURCE_CHARACTERENTITY));
+    QVEntity layer;
+    layer.visible = 1;
+    layer.transform.position = flag->position;
+    character->meshEntities = {&layer};
+    character->layerActive = {0};
+    flag->characterEntity = character;
+    flag->flags &= static_cast<uint16_t>(~QV_GE_DRAWN);
+    engine.camera->SetPosition(flag->position + D3DXVECTOR3(0.0f, 300.0f, -600.0f));
+    engine.camera->SetTarget(flag->position);
+    engine.DrawWorld(1.0f, true);
+    EXPECT_FALSE(flag->flags & QV_GE_DRAWN) << "without a draw-object callback";
+    engine.RegisterDrawObjCallback(DrawEveryEntity);
+    QV.SetD3DPipeline(0);
+    engine.DrawWorld(1.0f, true);
+    EXPECT_TRUE(flag->flags & QV_GE_DRAWN);
+    EXPECT_EQ(QV.settings.pipelineMode, 0) << "the frame's pipeline comes back";
+    character->meshEntities.clear();
+    flag->characterEntity = nullptr;
+    QV.DeleteResource(character);
+}
+
+TEST_F(ReflectionTest, AMovedMeshLooksAgainForTheWater) {
+    LoadDemo();
+    auto& engine = QV.gameEngine;
+    QVGameEntity* house = GameEntities()[1];
+    ASSERT_EQ(house->objectName, "House");
+    engine.camera->SetPosition(house->position + D3DXVECTOR3(0.0f, 300.0f, -600.0f));
+    engine.camera->SetTarget(house->position);
+    engine.DrawWorld(1.0f, true);
+    QVEntity* mesh = house->sceneEntity;
+    ASSERT_NE(mesh, nullptr);
+    constexpr uint8_t kWaterBits = 0x70;
+    for (const bool moved : {true, false}) {
+        if (moved) {
+            mesh->SetPosition(mesh->transform.position);
+        }
+        house->visibility |= kWaterBits;
+        engine.RenderMeshNode(house);
+        ASSERT_TRUE(house->flags & QV_GE_IN_RANGE);
+        EXPECT_EQ((house->visibility & kWaterBits) == 0, moved);
+    }
 }
 
 } // namespace
