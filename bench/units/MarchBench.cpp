@@ -2,13 +2,12 @@
 // tick: 4N regiments timed against N in the same run, so the ratio shows how
 // the march grows with the number of units (4 is linear).
 #include "bench/PairedTiming.h"
+#include "bench/units/BenchRoster.h"
 #include "game/app/world/MapSettings.h"
 #include "game/battle/UnitList.h"
 #include "game/map/BattleMap.h"
 #include "game/map/CHex.h"
 #include "game/units/CUnit.h"
-#include "game/units/UnitCreation.h"
-#include "tests/support/DemoRuleTables.h"
 #include "tests/support/FormedFigures.h"
 
 #include <benchmark/benchmark.h>
@@ -18,6 +17,8 @@
 #include <vector>
 
 namespace {
+
+using namespace benchunits;
 
 constexpr int kPerRow = 80;
 constexpr int kSpacing = 750;
@@ -71,17 +72,11 @@ void MarchAll(size_t from, size_t to) {
 }
 
 void BM_MarchFourTimesTheUnits(benchmark::State& state) {
-    static const bool loaded = LoadDemoRuleTables(VUX_CONTENT_DIR);
-    if (!loaded) {
-        state.SkipWithError("demo rule tables not loaded");
+    if (!LoadRules(state))
         return;
-    }
     MakeGrassMap();
     const auto n = static_cast<size_t>(state.range(0));
-    TheUnitList.Clear();
-    const std::vector<std::string> rows = Regiments(static_cast<int>(5 * n));
-    ScenarioRowSource = [&rows] { return rows; };
-    BuildScenarioUnits();
+    BuildRoster(Regiments(static_cast<int>(5 * n)));
     SetOff(5 * n);
     TimeAgainstBaseline(
         state, "march_4n", "march_n", [n] { MarchAll(n, 5 * n); }, [n] { MarchAll(0, n); });

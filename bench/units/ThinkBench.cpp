@@ -2,10 +2,9 @@
 // decision to the game: 4N regiments timed against N in the same run, so the
 // ratio shows how the step grows with the number of units (4 is linear).
 #include "bench/PairedTiming.h"
+#include "bench/units/BenchRoster.h"
 #include "game/battle/UnitList.h"
 #include "game/units/CUnit.h"
-#include "game/units/UnitCreation.h"
-#include "tests/support/DemoRuleTables.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,11 +13,9 @@
 
 namespace {
 
-constexpr int kPerBrigade = 100;
+using namespace benchunits;
 
-int32_t LeaveItToTheGame(int32_t, VuxUnit*) {
-    return 1;
-}
+constexpr int kPerBrigade = 100;
 
 // `count` regiments in brigades of a hundred.
 std::vector<std::string> Regiments(int count) {
@@ -41,18 +38,11 @@ void ThinkAll(size_t from, size_t to) {
 }
 
 void BM_ThinkFourTimesTheUnits(benchmark::State& state) {
-    static const bool loaded = LoadDemoRuleTables(VUX_CONTENT_DIR);
-    if (!loaded) {
-        state.SkipWithError("demo rule tables not loaded");
+    if (!LoadRules(state))
         return;
-    }
-    for (auto& [name, type] : UnitRules.unitTypes->types)
-        type->aiFunc = &LeaveItToTheGame;
+    LeaveDecisionsToTheGame();
     const auto n = static_cast<size_t>(state.range(0));
-    TheUnitList.Clear();
-    const std::vector<std::string> rows = Regiments(static_cast<int>(5 * n));
-    ScenarioRowSource = [&rows] { return rows; };
-    BuildScenarioUnits();
+    BuildRoster(Regiments(static_cast<int>(5 * n)));
     TimeAgainstBaseline(
         state, "think_4n", "think_n", [n] { ThinkAll(n, 5 * n); }, [n] { ThinkAll(0, n); });
     TheUnitList.Clear();

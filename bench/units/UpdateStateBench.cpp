@@ -3,14 +3,13 @@
 // step of 4N regiments is timed against N in the same run, so the ratio shows
 // how the step grows with the number of units (4 is linear).
 #include "bench/PairedTiming.h"
+#include "bench/units/BenchRoster.h"
 #include "game/battle/UnitList.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/map/GfxSprite.h"
 #include "game/units/CUnit.h"
 #include "game/units/CombatServices.h"
-#include "game/units/UnitCreation.h"
 #include "game/units/UnitTypes.h"
-#include "tests/support/DemoRuleTables.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,11 +18,9 @@
 
 namespace {
 
-constexpr int kStepTicks = 10;
+using namespace benchunits;
 
-int32_t LeaveItToTheGame(int32_t, VuxUnit*) {
-    return 1;
-}
+constexpr int kStepTicks = 10;
 
 // Regiment `i` of `count`: even ones of side 1 facing +y, odd ones of side 2
 // facing them from 100 units ahead.
@@ -70,20 +67,13 @@ void ExchangeFire(size_t from, size_t to) {
 }
 
 void BM_UpdateStateFourTimesTheUnits(benchmark::State& state) {
-    static const bool loaded = LoadDemoRuleTables(VUX_CONTENT_DIR);
-    if (!loaded) {
-        state.SkipWithError("demo rule tables not loaded");
+    if (!LoadRules(state))
         return;
-    }
-    for (auto& [name, type] : UnitRules.unitTypes->types)
-        type->aiFunc = &LeaveItToTheGame;
+    LeaveDecisionsToTheGame();
     // Cover stops every hit, so the figures keep their men however long it runs.
     CombatServices.manCover = [](const CUnit&, int) { return 100; };
     const auto n = static_cast<size_t>(state.range(0));
-    TheUnitList.Clear();
-    const std::vector<std::string> rows = FacingPairs(static_cast<int>(5 * n));
-    ScenarioRowSource = [&rows] { return rows; };
-    BuildScenarioUnits();
+    BuildRoster(FacingPairs(static_cast<int>(5 * n)));
     // Bound once: the class keeps them for the runs that follow.
     static const auto sprites = ArmClass(*TheUnitList.roster[0]->m_classType);
     for (size_t i = 0; i + 1 < 5 * n; i += 2) {

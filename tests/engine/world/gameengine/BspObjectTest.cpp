@@ -9,35 +9,9 @@
 #include "tests/engine/world/bsp/BspFixture.h"
 #include "tests/engine/world/gameengine/LevelFixture.h"
 
-#include <bit>
-
 namespace {
 
 using namespace leveltest;
-
-std::string F(float v) {
-    return LevelBytes::Word(std::bit_cast<uint32_t>(v));
-}
-
-// An entity of the object with its transform and physics mode.
-LevelBytes& Entity(LevelBytes& level, const std::string& object, D3DXVECTOR3 at,
-                   D3DXVECTOR3 degrees, float scale, uint32_t physics) {
-    const std::string transform = F(at.x) + F(at.y) + F(at.z) + F(degrees.x) + F(degrees.y) +
-                                  F(degrees.z) + F(scale) + F(scale) + F(scale) + F(0) + F(0) +
-                                  F(0);
-    return level.Chunk(0x3110, LevelBytes::Word(0))
-        .Chunk(0x3011, LevelBytes::Text(object, 16))
-        .Chunk(0x3013, transform)
-        .Chunk(0x3015, LevelBytes::Word(physics) + LevelBytes::Word(0));
-}
-
-std::string Packages(const std::vector<std::string>& names) {
-    std::string s = LevelBytes::Word(static_cast<uint32_t>(names.size()));
-    for (const std::string& name : names) {
-        s += LevelBytes::Text(name, 32);
-    }
-    return s;
-}
 
 class BspObjectTest : public LevelTest {
 protected:

@@ -11,7 +11,6 @@
 #include "engine/world/terrain/QVTerrain.h"
 #include "tests/engine/world/gameengine/LevelFixture.h"
 
-#include <bit>
 #include <cmath>
 #include <filesystem>
 
@@ -19,30 +18,11 @@ namespace {
 
 using namespace leveltest;
 
-std::string F(float v) {
-    return LevelBytes::Word(std::bit_cast<uint32_t>(v));
-}
-
 // An entity of the object at (x, 0, z) with the physics mode.
 LevelBytes& Entity(LevelBytes& level, const std::string& object, float x, float z,
                    uint32_t physics) {
-    std::string transform = F(x) + F(0) + F(z);
-    for (int i = 0; i < 3; ++i) {
-        transform += F(0);
-    }
-    transform += F(1) + F(1) + F(1) + F(0) + F(0) + F(0);
-    return level.Chunk(0x3110, LevelBytes::Word(0))
-        .Chunk(0x3011, LevelBytes::Text(object, 16))
-        .Chunk(0x3013, transform)
-        .Chunk(0x3015, LevelBytes::Word(physics) + LevelBytes::Word(0));
-}
-
-std::string Packages(const std::vector<std::string>& names) {
-    std::string s = LevelBytes::Word(static_cast<uint32_t>(names.size()));
-    for (const std::string& name : names) {
-        s += LevelBytes::Text(name, 32);
-    }
-    return s;
+    return leveltest::Entity(level, object, D3DXVECTOR3(x, 0, z), D3DXVECTOR3(0, 0, 0), 1.0f,
+                             physics);
 }
 
 // Chunk 0x2600 with the music mode and track.

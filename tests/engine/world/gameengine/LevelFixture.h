@@ -13,6 +13,7 @@
 #include "tests/engine/scene/CharacterLibrary.h"
 #include "tests/support/TempDir.h"
 
+#include <bit>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -65,6 +66,32 @@ private:
     void U32(uint32_t v) { bytes_ += Word(v); }
     std::string bytes_;
 };
+
+// A float as the level file stores it.
+inline std::string F(float v) {
+    return LevelBytes::Word(std::bit_cast<uint32_t>(v));
+}
+
+// An entity of the object with its transform and physics mode.
+inline LevelBytes& Entity(LevelBytes& level, const std::string& object, D3DXVECTOR3 at,
+                          D3DXVECTOR3 degrees, float scale, uint32_t physics) {
+    const std::string transform = F(at.x) + F(at.y) + F(at.z) + F(degrees.x) + F(degrees.y) +
+                                  F(degrees.z) + F(scale) + F(scale) + F(scale) + F(0) + F(0) +
+                                  F(0);
+    return level.Chunk(0x3110, LevelBytes::Word(0))
+        .Chunk(0x3011, LevelBytes::Text(object, 16))
+        .Chunk(0x3013, transform)
+        .Chunk(0x3015, LevelBytes::Word(physics) + LevelBytes::Word(0));
+}
+
+// The package list chunk's payload.
+inline std::string Packages(const std::vector<std::string>& names) {
+    std::string s = LevelBytes::Word(static_cast<uint32_t>(names.size()));
+    for (const std::string& name : names) {
+        s += LevelBytes::Text(name, 32);
+    }
+    return s;
+}
 
 inline std::vector<uint8_t> ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
