@@ -28,48 +28,6 @@ FixedPos CUnitBrig::EffectiveFigures(FixedPos& out) {
     return out;
 }
 
-void CUnitBrig::GatherRally(int, int, int, int) {
-    NotBuiltYet("GatherRally");
-}
-
-bool CUnitBrig::CurrentOrderFlag(CUnit*) {
-    NotBuiltYet("CurrentOrderFlag");
-    return false;
-}
-
-bool CUnitBrig::CheckFrontClear(CUnit*) {
-    NotBuiltYet("CheckFrontClear");
-    return true;
-}
-
-FixedVec2 CUnitBrig::OrderRange(FixedVec2& out) {
-    NotBuiltYet("OrderRange");
-    out = FixedVec2{};
-    return out;
-}
-
-void CUnitBrig::ResetTactics() {
-    NotBuiltYet("ResetTactics");
-}
-
-CUnit* CUnitBrig::NearestTarget(FixedPos& out, int) {
-    NotBuiltYet("NearestTarget");
-    out = kFarDistance;
-    return nullptr;
-}
-
-void CUnitBrig::SetOrder(GameCommand&, int) {
-    NotBuiltYet("SetOrder");
-}
-
-void CUnitBrig::OrderSubordinate(CUnit*, int, int) {
-    NotBuiltYet("OrderSubordinate");
-}
-
-void CUnitBrig::ReEvalTactics() {
-    NotBuiltYet("ReEvalTactics");
-}
-
 void CUnitBrig::CheckEliminated() {
     NotBuiltYet("CheckEliminated");
 }

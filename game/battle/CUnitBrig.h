@@ -6,9 +6,12 @@
 
 #include "game/units/CUnit.h"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 struct OrderDef;
+struct Personality;
 
 class CUnitBrig : public CUnit {
 public:
@@ -24,19 +27,38 @@ public:
     // Sums over the subordinates, which come with the brigade command.
     FixedPos StrengthValue(FixedPos& out) override;
     FixedPos EffectiveFigures(FixedPos& out) override;
+    // Runs the command on the headquarters and, passed down, on its units.
+    bool ExecuteCommand(GameCommand& command) override;
+    // The rally and tactics countdowns, then the unit's own step.
+    void Think(int ticks, bool fullPass) override;
 
     // --- Operations only headquarters have, in their fixed order ---
-    virtual void GatherRally(int a, int b, int c, int d);
+    // The nearest subordinate at or below the morale level limit that is
+    // rested; a unit already in `unit` sets the bar. True when one was found.
+    virtual bool GatherRally(FixedVec2 point, CUnit*& unit, FixedPos& distanceSq, int moraleLimit);
     virtual bool IsHeadquarters() const { return true; }
-    virtual bool CurrentOrderFlag(CUnit* unit);
+    // True without an order personality, else its standing flag.
+    virtual bool CurrentOrderFlag();
+    // False while a unit of the command with way points stands too close to
+    // the unit.
     virtual bool CheckFrontClear(CUnit* unit);
-    virtual FixedVec2 OrderRange(FixedVec2& out);
+    // The engagement range of the order personality, else 20 yards.
+    virtual FixedPos OrderRange();
     // Divisions and above answer whether they run a play.
     virtual bool HasDivisionPlan() const { return false; }
+    // Task kind 2 over the whole map.
     virtual void ResetTactics();
-    virtual CUnit* NearestTarget(FixedPos& out, int mode);
-    virtual void SetOrder(GameCommand& command, int flag);
-    virtual void OrderSubordinate(CUnit* unit, int a, int b);
+    // The nearest current target of the command (with `subordinatesOnly` the
+    // headquarters' own targets are left out), and its distance.
+    virtual CUnit* NearestTarget(FixedPos& distance, bool subordinatesOnly);
+    // With a command: take it as the new standing order (true when there is
+    // an order now). With null: re-evaluate the current order and its phase
+    // (true when anything changed).
+    virtual bool SetOrder(const GameCommand* command, bool force);
+    // Applies a standing order of the personality to the subordinate (null:
+    // the headquarters itself) against the enemy `yards` away.
+    virtual bool OrderSubordinate(FixedPos yards, CUnit* enemy, CUnit* subordinate);
+    // Queues a "tactics" command for the best open objective of the task area.
     virtual void ReEvalTactics();
     virtual void CheckEliminated();
 
@@ -87,4 +109,73 @@ public:
     std::vector<CUnit*> m_hiddenUnits;
     std::vector<CUnit*> m_detachedUnits;
     FixedVec2 m_safePlace{FixedPos::FromInt(-1), FixedPos::FromInt(-1)};
+
+    // --- Orders, tasks and the think step ---
+    // Picks the personality of the current order and phase.
+    void ChoosePersonality();
+    // Runs the command on the subordinates and artillery (and, for commands
+    // meant for everyone, the wagons), leaving out the player's units.
+    void PassCommandToSubs(const GameCommand& command);
+    // Kind 1 text, 2 formation orders, 3 a move order: by the nearest courier
+    // when the recipient is 10 yards away or more, else queued at once.
+    void SendOrders(int kind, CUnit* recipient, int count, const GameCommand* commands,
+                    bool duplicateCheck, const std::string& text);
+    // The relayed commands by courier, else scheduled one second apart.
+    void SendOrderList(const std::vector<GameCommand>& commands, CUnit* recipient,
+                       const std::string& title, GameTick time);
+    // A courier text to the player's selected unit; single player only.
+    void ReportToPlayer(const std::string& text);
+    void MarchAndForm(FixedVec2 point);
+    void TaskDone();
+    void RallyPulse();
+    // The distance at which stragglers are gathered, in world units.
+    FixedPos RallyDistance() const;
+    // (score, map location index) of the open locations in the task area,
+    // ascending by score; equal scores keep location order.
+    std::vector<std::pair<int32_t, int32_t>> ScoreObjectives();
+    // Attribute i summed over every unit below (9: rounds, counting men).
+    int64_t SumAttribute(int attribute, int32_t& count) const;
+    bool IsInTrouble() const;
+    // Fires the trouble event and drops an order that does not hold.
+    bool CheckTrouble();
+    bool ObjectiveLost();
+    // Whether the odds against the enemy are acceptable.
+    static bool OddsFavourable(CUnit* enemy, CUnitBrig& hq, bool subordinateGiven,
+                               CUnit* subordinate, bool effective);
+    // The nearest wagon with ammunition (4) or courier (5) here or up the
+    // chain; null when the chain has none.
+    static CUnit* FindNearestSupport(CUnitBrig& hq, int branch, FixedVec2 point,
+                                     FixedPos& distanceSq);
+    // Runs the pending battle-script event of the slot and keeps the next.
+    void RunPendingEvent(int slot);
+    // The command radius in world units.
+    FixedPos CommandRadius() const;
+    bool IsBrigadeLevel() const;
+
+    // --- Formation orders, commander loss, split and join ---
+    void OrderFormationSlots(const GameCommand& command);
+    void PlaceFormationNow();
+    void ReleaseCommandTiles();
+    static void LoseCommander(CUnitBrig& hq, CUnit* enemy);
+    void SplitBrigade(int32_t regiments);
+    static void JoinBrigade(int32_t joiningId, CUnitBrig& target);
+
+    int32_t m_aiValueA = 0;
+    FixedPos m_commandRadiusSq;
+    GameTick m_rallyCountdown = 0;
+    GameTick m_tacticsCountdown = 0;
+    int32_t m_orderPhase = 0;
+    const OrderDef* m_order = nullptr;
+    const Personality* m_orderPersonality = nullptr;
+    FixedPose m_orderPose;
+    uint8_t m_rejoining = 0;
+    uint8_t m_taskAreaSet = 0;
+    // 0 reserve, 1 objective, 2 quadrant, 3 quadrant with objective, 4
+    // quadrant location, 5 location, 6 hold.
+    int32_t m_taskKind = 0;
+    int32_t m_taskIndex = -1;
+    FixedVec2 m_taskPoint;
+    FixedBox m_taskArea{};
+    // 23 characters and the terminator.
+    char m_taskLabel[24] = {};
 };

@@ -340,3 +340,22 @@ int32_t CommandCodeFromName(std::string_view name) {
     const auto found = index.find(FoldedName(name));
     return found == index.end() ? -1 : found->second;
 }
+
+bool CommandHasPassDownMark(int32_t code) {
+    // The movement and formation commands, which become slot orders; code 20
+    // is the second "stop".
+    static constexpr const char* kUnmarked[] = {
+        "wheelleft",     "wheelright",    "form",      "route",      "rally",        "casualty",
+        "resupply",      "forcemove",     "moveto",    "movedir",    "movepath",     "roadmarch",
+        "goto",          "killoff",       "orderdest", "follownone", "getaway",      "gathercarry",
+        "gotosel",       "moveformfwd",   "surrender", "state",      "wheelleftfwd", "wheelleftbck",
+        "wheelrightfwd", "wheelrightbck", "formtype"};
+    constexpr int32_t kSecondStop = 20;
+    if (code < 0 || code >= CommandCount || code == kSecondStop)
+        return false;
+    for (const char* name : kUnmarked) {
+        if (CommandName(code) == name)
+            return false;
+    }
+    return true;
+}

@@ -71,3 +71,7 @@ int32_t CommandCodeFromName(std::string_view name);
 // Equal texts when ASCII letters are folded to lower case; other bytes must
 // match exactly, so every machine agrees whatever its locale.
 bool EqualsNoCase(std::string_view text, const char* other);
+// Whether a headquarters relays the command to its units as it is (marked)
+// rather than turning it into formation slot orders; false outside the
+// vocabulary.
+bool CommandHasPassDownMark(int32_t code);
