@@ -5,3 +5,10 @@
 vux_fuzz_target(fuzz_ai_data RUNS 500
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/battle/fuzz/AiDataFuzz.cc
   LIBS vuxgame)
+
+# Fuzz target of headquarters commands: records made from the input run
+# through the headquarters of a small command, which must keep each unit in
+# one list and every head count equal to the men below.
+vux_fuzz_target(fuzz_headquarters_commands RUNS 2000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/battle/fuzz/HeadquartersFuzz.cc
+  LIBS vuxgame)
