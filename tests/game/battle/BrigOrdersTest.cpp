@@ -220,5 +220,37 @@ TEST_F(BrigOrders, OfficersCommandDropsTheOrdersDownToTheBrigades) {
     EXPECT_EQ(second->m_order, nullptr);
 }
 
+TEST_F(BrigOrders, DirectedMovesAndStopsSetTheObjective) {
+    Run(Order("ATTACK"));
+    brigade->m_tacticsCountdown = 500;
+    GameCommand destination = Command(CmdOrderDest);
+    destination.point = At(300, 300);
+    Run(destination);
+    EXPECT_EQ(brigade->m_orderPose.position, At(100, 100)) << "neither directed nor the player's";
+    destination.flags = CommandFlagDirection;
+    Run(destination);
+    EXPECT_EQ(brigade->m_orderPose.position, At(300, 300));
+    EXPECT_NE(brigade->m_flags & kWorkOrderDestination, 0u);
+    Run(Command(CmdStop, CommandFlagDirection));
+    EXPECT_EQ(brigade->m_orderPose.position, At(100, 100)) << "the objective is where it stops";
+    EXPECT_EQ(brigade->m_orderPhase, 1);
+    EXPECT_EQ(brigade->m_tacticsCountdown, 0);
+    EXPECT_EQ(QueuedCodes(), std::vector<int32_t>{CmdForm}) << "the forced re-evaluation";
+}
+
+TEST_F(BrigOrders, MovementAndFormationCommandsBecomeSlotOrders) {
+    struct Case {
+        int32_t code;
+        bool marked;
+    };
+    const Case cases[] = {{CmdStop, true},      {20, false},          {CmdForm, false},
+                          {kCmdShowUnit, true}, {CmdMoveTo, false},   {CmdFormType, false},
+                          {kFire, true},        {kCmdKillOff, false}, {kCmdOrders, true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CommandHasPassDownMark(c.code), c.marked) << c.code;
+    Run(Command(CmdForm, CommandFlagPassDown));
+    EXPECT_TRUE(regiments[0]->received.empty()) << "not handed on as it is";
+}
+
 } // namespace
 } // namespace brigtest
