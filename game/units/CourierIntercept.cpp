@@ -56,17 +56,9 @@ CUnit* CSoldCour1::FindInterceptor() {
     return nullptr;
 }
 
-void CSoldCour1::BackToSender() {
-    const CUnit* sender = TheUnitList.GetUnit(m_senderId);
-    if (!sender)
-        return;
-    const FixedPose anchor = sender->FormationAnchor();
-    for (ManRecord& man : m_men)
-        man.pose = anchor;
-}
-
 void CSoldCour1::Intercept(CUnit& interceptor) {
-    if (CUnit* sender = TheUnitList.GetUnit(m_senderId)) {
+    CUnit* sender = TheUnitList.GetUnit(m_senderId);
+    if (sender) {
         sender->AddPoints(-kCatchPoints);
         interceptor.AddPoints(kCatchPoints);
         AddHighlight(sender->m_id, kHighlightCourierLost);
@@ -92,6 +84,8 @@ void CSoldCour1::Intercept(CUnit& interceptor) {
         ExecuteCommand(stop);
         return;
     }
-    BackToSender();
+    // The next rider starts again from the sender.
+    if (sender)
+        PlaceFiguresAt(sender->FormationAnchor());
     m_courierStatus = kCourierRestarted;
 }

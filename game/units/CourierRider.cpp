@@ -48,6 +48,11 @@ void CSoldCour1::CarryRecords(int count, const GameCommand* records) {
     m_orderCount = static_cast<int32_t>(m_orders.size());
 }
 
+void CSoldCour1::PlaceFiguresAt(const FixedPose& pose) {
+    for (ManRecord& man : m_men)
+        man.pose = pose;
+}
+
 void CSoldCour1::LoseMessage() {
     m_orders.clear();
     m_orderCount = 0;
@@ -73,7 +78,7 @@ void CSoldCour1::Dispatch(CUnit& sender, CSoldCour1& rider, CUnit& recipient, co
         rider.m_messageText[0] = '\0';
     rider.m_recipientId = recipient.m_id;
     rider.m_senderId = sender.m_id;
-    rider.BackToSender();
+    rider.PlaceFiguresAt(sender.FormationAnchor());
     GameCommand route =
         OrderFor(rider, CourierRouteCode(sender, recipient, rider.m_riders), recipient.Location());
     rider.ExecuteCommand(route);

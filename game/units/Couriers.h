@@ -116,8 +116,8 @@ private:
     // The enemy of the targets list that catches the rider now; null none.
     CUnit* FindInterceptor();
     void Intercept(CUnit& interceptor);
-    // Every figure to the sender's formation anchor (when there is a sender).
-    void BackToSender();
+    // Every figure takes the pose.
+    void PlaceFiguresAt(const FixedPose& pose);
     bool Drawable() const;
 };
 

@@ -9,6 +9,7 @@
 #include "game/foundation/tables/RuleDefines.h"
 #include "game/map/CHex.h"
 #include "game/map/GfxSprite.h"
+#include "game/map/MapDecor.h"
 #include "game/units/Couriers.h"
 #include "tests/game/units/CombatFixture.h"
 
@@ -106,7 +107,7 @@ protected:
     void ArmRider() {
         UnitModel* set = courier->m_classType->spriteSets[0];
         ASSERT_NE(set, nullptr);
-        for (size_t state = 0; state < 9; ++state) {
+        for (size_t state = 0; state < 10; ++state) {
             set->sprites[state] = Sprite("RIDER" + std::to_string(state));
             layers[0].sprites[state] = Sprite("HORSE" + std::to_string(state));
             layers[1].sprites[state] = Sprite("GEAR" + std::to_string(state));
@@ -230,6 +231,22 @@ TEST_F(CourierTest, PlayersCourierIsLostAtTheFirstCatch) {
     EXPECT_EQ(Highlights->events[0].actors[0], enemy->m_id);
     courier->Think(1, true);
     EXPECT_TRUE(courier->m_couriers.empty());
+}
+
+TEST_F(CourierTest, CaughtRiderLeavesItsFallenSpriteOnTheMap) {
+    ArmRider();
+    TheUnitList.mapDecor = std::make_unique<MapDecor>();
+    CSoldCour1& rider = SendOrders();
+    const FixedVec2 at = rider.Location();
+    EnemyNear(rider, 10);
+    courier->Think(1, true);
+    ASSERT_EQ(TheUnitList.mapDecor->pending.size(), 1u);
+    const MapSprite& fallen = *TheUnitList.mapDecor->pending[0];
+    EXPECT_EQ(fallen.sprite, courier->m_classType->spriteSets[0]->sprites[9]);
+    EXPECT_EQ(fallen.extraSprites[0], layers[0].sprites[9]);
+    EXPECT_EQ(fallen.extraSprites[1], layers[1].sprites[9]);
+    EXPECT_FLOAT_EQ(fallen.x, FixedPos::ToFloat(at.x));
+    EXPECT_FLOAT_EQ(fallen.z, FixedPos::ToFloat(at.y));
 }
 
 TEST_F(CourierTest, AiCourierRestartsFromTheSenderAndIsLostAtTheSecondCatch) {
