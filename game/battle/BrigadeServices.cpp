@@ -1,6 +1,8 @@
 #include "game/battle/BrigadeServices.h"
 
+#include "game/battle/CUnitBrig.h"
 #include "game/foundation/log/GameLog.h"
+#include "game/units/Couriers.h"
 
 #include <set>
 
@@ -11,6 +13,20 @@ void NotAvailable(const char* service) {
     static std::set<const char*> noted;
     if (noted.insert(service).second)
         Log("%s is not available yet", service);
+}
+
+// One of the commander's courier units carries from the headquarters to the
+// recipient.
+bool CommanderCourierOnWay(CUnit& commander, CUnitBrig& hq, CUnit& recipient) {
+    auto* command = dynamic_cast<CUnitBrig*>(&commander);
+    if (!command)
+        return false;
+    for (CUnit* support : command->m_supportUnits) {
+        const auto* courier = dynamic_cast<const CSoldCour*>(support);
+        if (courier && CUnitBrig::CourierOnWay(*courier, hq.m_id, recipient.m_id))
+            return true;
+    }
+    return false;
 }
 
 BrigadeServiceHooks Defaults() {
@@ -30,19 +46,25 @@ BrigadeServiceHooks Defaults() {
     hooks.addTimedCommand = [](int32_t, const GameCommand&) {
         NotAvailable("BattleScript::AddTimed");
     };
-    hooks.courierOnWay = [](CUnit&, CUnitBrig&, CUnit&) {
-        NotAvailable("CUnitBrig::CourierOnWay");
-        return false;
+    hooks.courierOnWay = [](CUnit& commander, CUnitBrig& hq, CUnit& recipient) {
+        return CommanderCourierOnWay(commander, hq, recipient);
     };
-    hooks.sendCourierText = [](CUnit&, CUnitBrig&, CUnit&, const std::string&) {
-        NotAvailable("CUnitBrig::SendCourierText");
+    hooks.sendCourierText = [](CUnit& courier, CUnitBrig& hq, CUnit& recipient,
+                               const std::string& text) {
+        if (auto* unit = dynamic_cast<CSoldCour*>(&courier))
+            CUnitBrig::SendCourierText(*unit, hq, recipient, text.c_str());
     };
-    hooks.sendCourierData = [](CUnit&, CUnitBrig&, CUnit&, int, const GameCommand*) {
-        NotAvailable("CUnitBrig::SendCourierData");
+    hooks.sendCourierData = [](CUnit& courier, CUnitBrig& hq, CUnit& recipient, int count,
+                               const GameCommand* commands) {
+        if (auto* unit = dynamic_cast<CSoldCour*>(&courier))
+            CUnitBrig::SendCourierData(*unit, hq, recipient, count, commands);
     };
-    hooks.sendCourierOrders = [](CUnitBrig&, CUnit&, const std::string&, int32_t, CUnit&,
-                                 const std::vector<GameCommand>&) {
-        NotAvailable("CUnitBrig::SendCourierOrders");
+    hooks.sendCourierOrders = [](CUnitBrig& hq, CUnit& recipient, const std::string& title,
+                                 int32_t time, CUnit& courier,
+                                 const std::vector<GameCommand>& commands) {
+        if (auto* unit = dynamic_cast<CSoldCour*>(&courier))
+            CUnitBrig::SendCourierOrders(hq, recipient, title, time, *unit,
+                                         static_cast<int>(commands.size()), commands.data());
     };
     hooks.startPickCommand = [](const GameCommand&) { NotAvailable("UnitList::StartPickCommand"); };
     return hooks;

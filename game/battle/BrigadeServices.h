@@ -1,7 +1,7 @@
 // What headquarters ask of the map locations, the battle script, the couriers
-// and the map pick, whose own code comes with their issues. Each is a settable
-// hook: the default answers as when there are no map locations, no script and
-// no couriers, logging once that it is not available.
+// and the map pick. Each is a settable hook, so tests can stand in; the
+// couriers' defaults send real riders, the others answer as when there are no
+// map locations and no script, logging once that they are not available.
 #pragma once
 
 #include "game/app/commands/GameCommand.h"

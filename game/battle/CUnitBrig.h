@@ -6,10 +6,13 @@
 
 #include "game/units/CUnit.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+class CSoldCour;
+class CSoldCour1;
 struct OrderDef;
 struct Personality;
 
@@ -78,6 +81,25 @@ public:
     // Places the brigade's regiments in its formation; comes with the
     // brigade's formation planning: logs once and places nothing.
     void PlaceInFormation(int flag);
+
+    // --- Couriers ---
+    // A rider of the courier unit at the start pose, taking the unit's
+    // class, arms, key, names and attributes; unless `keep`, formed and
+    // given its riders (1 for the player's headquarters in a single game).
+    static std::unique_ptr<CSoldCour1> NewCourier(CUnit& sender, CSoldCour& courier,
+                                                  const FixedPose& start, bool keep);
+    // Each sends a new rider from the sender's formation anchor.
+    static void SendCourierText(CSoldCour& courier, CUnit& sender, CUnit& recipient,
+                                const char* text);
+    static void SendCourierOrders(CUnit& sender, CUnit& recipient, const std::string& title,
+                                  int kind, CSoldCour& courier, int count,
+                                  const GameCommand* records);
+    static void SendCourierData(CSoldCour& courier, CUnit& sender, CUnit& recipient, int count,
+                                const GameCommand* records);
+    // A rider of the courier unit carries from that sender to that recipient.
+    static bool CourierOnWay(const CSoldCour& courier, int32_t senderId, int32_t recipientId);
+    // Riders' sender and recipient ids equal to `oldId` become `newId`.
+    static void RetargetCouriers(CSoldCour& courier, int32_t oldId, int32_t newId);
 
     // --- The units under command ---
     // Into the detached, artillery, support or main list by the unit's kind

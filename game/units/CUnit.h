@@ -289,6 +289,10 @@ public:
     // The "screen" order: leave or rejoin the brigade; true when it acted.
     bool ToggleDetach();
     bool PlanRoadRoute(bool forced);
+    // Way points along the roads from the lead figure to the destination;
+    // with `limitLength` none when the road is over ten times the straight
+    // line.
+    void PlanRoadWaypoints(bool limitLength);
     bool PlanGridPath();
 
     // --- Orders a unit gives itself ---

@@ -149,6 +149,14 @@ bool CUnit::PlanRoadRoute(bool forced) {
     }
     if (!InMovingState(m_state) || m_men.empty())
         return false;
+    PlanRoadWaypoints(true);
+    BeginMove(1);
+    if (!m_waypoints.empty())
+        m_flags |= kWorkRouteRoad;
+    return true;
+}
+
+void CUnit::PlanRoadWaypoints(bool limitLength) {
     const FixedVec2 lead = Location();
     const FixedVec2 goal = m_destination.position;
     GridPathFinder finder(0);
@@ -162,13 +170,9 @@ bool CUnit::PlanRoadRoute(bool forced) {
         uint32_t steps = 0;
         FindPath(finder, &steps);
         const FixedPos length = FixedPos::MulInt(GridCellSize, static_cast<int32_t>(steps));
-        if (length > FixedPos::MulInt(FixedSqrt(straightSq), kRoadDetourFactor))
+        if (limitLength && length > FixedPos::MulInt(FixedSqrt(straightSq), kRoadDetourFactor))
             DropRoute();
     }
-    BeginMove(1);
-    if (!m_waypoints.empty())
-        m_flags |= kWorkRouteRoad;
-    return true;
 }
 
 bool CUnit::PlanGridPath() {

@@ -72,6 +72,3 @@ FixedPos CCav::FireRangeSq(FixedPos& out) const {
     out = std::max(FixedMul(reach, reach), weapon);
     return out;
 }
-
-CSoldCour::CSoldCour() = default;
-CSoldCour::~CSoldCour() = default;

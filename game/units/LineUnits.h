@@ -1,13 +1,11 @@
 // The line units besides the infantry regiment: the artillery battery, the
-// cavalry regiment, a headquarters' courier pool and one courier rider, and
-// the ammunition wagon. Each answers what sets it apart from a regiment.
+// cavalry regiment and the ammunition wagon (couriers are in
+// Couriers.h). Each answers what sets it apart from a regiment.
 #pragma once
 
 #include "game/units/CUnit.h"
 
 #include <array>
-#include <memory>
-#include <vector>
 
 class CArty : public CUnit {
 public:
@@ -48,30 +46,6 @@ public:
 
 private:
     FixedPos ColumnReach() const;
-};
-
-class CSoldCour1;
-
-// The couriers of a headquarters; it owns the riders it has sent.
-class CSoldCour : public CUnit {
-public:
-    CSoldCour();
-    ~CSoldCour() override;
-
-    int BranchType() const override { return kBranchCourier; }
-    bool HitTest(int, int, int) override { return false; }
-    bool IsPresent() const override { return false; }
-
-    std::vector<std::unique_ptr<CSoldCour1>> m_couriers;
-};
-
-// One rider on the way with one message.
-class CSoldCour1 : public CUnit {
-public:
-    bool IsLineUnit() const override { return false; }
-    int BranchType() const override { return kBranchCourier; }
-    bool HitTest(int, int, int) override { return false; }
-    bool IsPresent() const override { return false; }
 };
 
 class CSoldAmmo : public CUnit {

@@ -8,6 +8,7 @@
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/tables/CsvFields.h"
 #include "game/scenario/OrderOfBattle.h"
+#include "game/units/Couriers.h"
 #include "game/units/LineUnits.h"
 #include "game/units/UnitRules.h"
 

@@ -2,6 +2,7 @@
 // command they carry up the chain.
 #include "game/battle/CUnitBrig.h"
 #include "game/battle/HqClasses.h"
+#include "game/units/Couriers.h"
 #include "game/units/LineUnits.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // steadiness after a shock, melee blow timing and the operations that are not
 // built yet.
 #include "game/battle/HqClasses.h"
+#include "game/units/Couriers.h"
 #include "game/units/LineUnits.h"
 #include "tests/game/units/BattleFixture.h"
 

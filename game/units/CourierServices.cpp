@@ -1,0 +1,37 @@
+// The couriers' screen, sound and drawing hooks and their defaults.
+#include "game/app/core/GameApp.h"
+#include "game/app/gui/LayoutRegistry.h"
+#include "game/foundation/log/GameLog.h"
+#include "game/map/GfxSprite.h"
+#include "game/units/Couriers.h"
+
+namespace {
+
+CourierServiceHooks Defaults() {
+    CourierServiceHooks hooks;
+    // The count of screens waiting to open is not kept yet: only the layout
+    // mode and the top layout decide.
+    hooks.screenTakesMessage = [] {
+        return App.layoutRegistry && GetUiMode(*App.layoutRegistry) == 0 &&
+               App.layoutRegistry->CourierMessagesAllowed();
+    };
+    hooks.playCourierSound = [] {
+        static bool noted = false;
+        if (!noted)
+            Log("The courier sound is not available yet");
+        noted = true;
+    };
+    hooks.drawRider = [](GfxSprite* sprite, GfxSprite* const extras[2], int32_t frame,
+                         const SpritePlacement& at) {
+        GfxSprite::DrawAtFrame(sprite, extras, frame, at);
+    };
+    return hooks;
+}
+
+} // namespace
+
+CourierServiceHooks CourierServices = Defaults();
+
+void ResetCourierServices() {
+    CourierServices = Defaults();
+}
