@@ -10,6 +10,7 @@
 #include "game/battle/CUnitBrig.h"
 #include "game/battle/HqClasses.h"
 #include "game/battle/UnitList.h"
+#include "game/units/Couriers.h"
 #include "game/units/LineUnits.h"
 #include "game/units/UnitRules.h"
 #include "game/units/UnitServices.h"

@@ -9,6 +9,7 @@
 #include "game/battle/UnitList.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
+#include "game/units/Couriers.h"
 #include "game/units/LineUnits.h"
 #include "game/units/UnitRules.h"
 #include "game/units/UnitServices.h"
