@@ -75,8 +75,9 @@ bool AddWaypoint(CUnit& unit, GameCommand& command) {
         unit.SetDestination(0, Forced(command), false, PointOnly(command));
         return true;
     }
+    const FixedVec2 point = command.point;
     unit.m_waypoints.push_back(unit.m_destination.position);
-    unit.m_destination.position = command.point;
+    unit.m_destination.position = point;
     return true;
 }
 
@@ -94,7 +95,8 @@ bool MoveForward(CUnit& unit, GameCommand& command) {
 }
 
 bool PlayerDest(CUnit& unit, GameCommand& command) {
-    unit.m_playerDestination = command.point;
+    const FixedVec2 point = command.point;
+    unit.m_playerDestination = point;
     return true;
 }
 

@@ -120,8 +120,9 @@ bool SwitchCommon(CUnit& unit, GameCommand&) {
 }
 
 bool AltStart(CUnit& unit, GameCommand& command) {
+    const FixedVec2 point = command.point;
     if (!unit.m_men.empty())
-        unit.m_men[0].pose.position = command.point;
+        unit.m_men[0].pose.position = point;
     unit.ChangeSpriteState(1);
     return true;
 }
