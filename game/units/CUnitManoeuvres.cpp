@@ -87,13 +87,6 @@ void EnsureAway(CUnit& unit) {
             FixedPose::PointAhead(lead.pose, YardsToUnits(kFarAheadYards));
 }
 
-bool DestinationBlocked(const CUnit& unit) {
-    const FixedVec2 at = unit.m_destination.position;
-    const MapBrush& brush = TerrainAt(at, TheMap);
-    return (brush.flags & (kBrushNoStanding | kBrushWater)) ||
-           !CanStandAt(unit.m_destination, unit) || (!unit.IsPresent() && !CanEnterTile(at, unit));
-}
-
 void FaceDestination(CUnit& unit) {
     ManRecord& lead = unit.m_men[0];
     const FixedVec2 toward = DirectionTo(lead.pose.position, unit.m_destination.position);
@@ -164,7 +157,8 @@ bool CUnit::Retreat(int withEffect) {
         FleeDestination(*this, bearing, YardsToUnits(levels * kYardsPerLevel), true);
         m_destination.facing = m_men[0].pose.facing;
         FixedVec2 open;
-        if (DestinationBlocked(*this) && FindOpenSpotNear(m_destination, *this, open, true))
+        if (!SpotIsFree(m_destination.position, *this, false) &&
+            FindOpenSpotNear(m_destination, *this, open, true))
             m_destination.position = open;
         EnsureAway(*this);
     }
