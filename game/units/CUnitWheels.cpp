@@ -22,6 +22,8 @@ constexpr int kFlankYards = 15;
 constexpr int kResupplyYards = 40;
 constexpr int kResupplyColumn = 12;
 constexpr int kWagonBranch = 4;
+constexpr uint8_t kKeptByCover =
+    kUnitEliminated | kUnitCaptured | kUnitPlaceholder | kUnitRecorded | kUnitDetached;
 
 int FiguresInUse(const CUnit& unit) {
     return std::min<int>(unit.m_figureCount, static_cast<int>(unit.m_men.size()));
@@ -196,7 +198,9 @@ void CUnit::ToggleCover() {
     const FormationDef* formation = EffectiveFormation();
     if (BranchType() != kBranchInfantry || IsCommander() || (formation && formation->noLyingDown))
         return;
-    m_unitFlags = 0;
+    // The passing marks go; the unit's fate and its place in the brigade's
+    // lists stay.
+    m_unitFlags &= kKeptByCover;
     if (m_state == 1)
         ChangeState(109, 8);
     else if (m_state == 8)

@@ -194,6 +194,10 @@ TEST_F(UnitManoeuvreTest, CoverLaysAFormedUnitDownAndRaisesItAgain) {
     EXPECT_EQ(unit->m_state, 8);
     EXPECT_TRUE(Run(*unit, order::kOnlyRiseUp));
     EXPECT_EQ(unit->m_state, 1);
+    unit->m_unitFlags = kUnitDetached | kUnitShaken | kUnitFlankMarch;
+    EXPECT_TRUE(Run(*unit, order::kTakeCover));
+    EXPECT_EQ(unit->m_unitFlags, kUnitDetached) << "still on the brigade's detached list";
+    unit->ChangeState(1, 1);
     unit->m_formation = App.drills.ById(App.drills.IdByName("Column"));
     EXPECT_TRUE(Run(*unit, order::kTakeCover));
     EXPECT_EQ(unit->m_state, 1) << "a column never lies down";

@@ -137,6 +137,18 @@ TEST_F(UnitOrderLinksTest, ShowingStopsAtBrokenAndCircularHandOvers) {
     }
 }
 
+TEST_F(UnitOrderLinksTest, ARetreatHeadsForTheBrigadesSafePlace) {
+    Sight(*first, *foe, 400);
+    brigade->m_safePlace = FixedVec2::FromInts(1000, 5000);
+    EXPECT_TRUE(Run(*first, order::kRetreat));
+    EXPECT_EQ(first->m_destination.position, FixedVec2::FromInts(1000, 5000));
+    EXPECT_EQ(first->m_state, 10);
+    first->ChangeState(1, 1);
+    brigade->m_safePlace = first->Location() + FixedVec2::FromInts(4, 0);
+    EXPECT_TRUE(Run(*first, order::kRetreat));
+    EXPECT_NE(first->m_destination.position, brigade->m_safePlace) << "within three yards";
+}
+
 TEST_F(UnitOrderLinksTest, SplitResultsAreShownOnlyWhenAsked) {
     EXPECT_TRUE(Run(*first, order::kSplit, 60));
     EXPECT_TRUE(shown.empty());
