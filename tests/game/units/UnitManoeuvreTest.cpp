@@ -225,6 +225,38 @@ TEST_F(UnitManoeuvreTest, AClassWithoutAnAlternateSaysSo) {
     EXPECT_TRUE(Logged("No Alt Class "));
 }
 
+TEST_F(UnitManoeuvreTest, GetAwayRunsAHundredYardsByDefaultWithoutTheSafePlace) {
+    Sight(*unit, *enemy, 100);
+    unit->m_waypoints = {FixedVec2::FromInts(1, 1)};
+    EXPECT_TRUE(Run(*unit, order::kGetAway));
+    EXPECT_TRUE(unit->m_waypoints.empty());
+    EXPECT_TRUE(
+        Near(Dist(unit->m_destination.position, FixedVec2::FromInts(4000, 4000)), 200, 0.5));
+    EXPECT_EQ(unit->m_state, 10);
+    unit->ChangeState(1, 1);
+    unit->m_men[0].pose.facing = FixedVec2::FromInts(0, 1);
+    EXPECT_TRUE(Run(*unit, order::kGetAway, 40));
+    EXPECT_TRUE(Near(Dist(unit->m_destination.position, FixedVec2::FromInts(4000, 4000)), 80, 0.5));
+}
+
+TEST_F(UnitManoeuvreTest, WheelDirTurnsToTheGivenFacingOrOnlySetsIt) {
+    GameCommand command = Order(*unit, order::kWheelDir, 0, order::kFlagFacingOnly);
+    command.point = FixedVec2::FromInts(1, 0);
+    EXPECT_TRUE(unit->ExecuteCommand(command));
+    EXPECT_TRUE(NearVec(unit->m_destination.facing, FixedVec2::FromInts(1, 0)));
+    EXPECT_EQ(unit->m_state, 1) << "only the facing";
+    unit->m_men[0].state = 1;
+    command.flags = 0;
+    command.point = FixedVec2::FromInts(-1, 0);
+    EXPECT_TRUE(unit->ExecuteCommand(command));
+    EXPECT_TRUE(NearVec(unit->m_destination.facing, FixedVec2::FromInts(-1, 0)));
+    EXPECT_EQ(unit->m_state, 0);
+    for (int i = 1; i < unit->m_figureCount; ++i)
+        EXPECT_EQ((unit->m_men[static_cast<size_t>(i)].flags & kManReversed) != 0,
+                  Line().SideLetter(i) == 'L')
+            << i;
+}
+
 TEST_F(UnitManoeuvreTest, JustRunFleesToTheDestination) {
     unit->m_destination.position = FixedVec2::FromInts(4000, 3000);
     EXPECT_TRUE(Run(*unit, order::kJustRun));
