@@ -149,6 +149,15 @@ TEST_F(UnitOrderLinksTest, ARetreatHeadsForTheBrigadesSafePlace) {
     EXPECT_NE(first->m_destination.position, brigade->m_safePlace) << "within three yards";
 }
 
+TEST_F(UnitOrderLinksTest, ACommanderGettingAwayRunsInsteadOfFleeing) {
+    Sight(*brigade, *foe, 100);
+    const FixedVec2 from = brigade->Location();
+    EXPECT_TRUE(Run(*brigade, order::kGetAway, 50));
+    EXPECT_EQ(brigade->m_state, 5);
+    EXPECT_EQ(brigade->m_fleeCountdown, 0);
+    EXPECT_TRUE(Near(Dist(brigade->m_destination.position, from), 100, 0.5));
+}
+
 TEST_F(UnitOrderLinksTest, SplitResultsAreShownOnlyWhenAsked) {
     EXPECT_TRUE(Run(*first, order::kSplit, 60));
     EXPECT_TRUE(shown.empty());
