@@ -254,6 +254,43 @@ public:
     virtual void CollectTargets(SightList& collector);
     virtual const char* StatusTextId() const;
 
+    // --- Orders ---
+    // Whether the unit takes the order now (morale, charge, standing-order
+    // and hidden tests); clears the halt range when it does.
+    bool AcceptsCommand(const GameCommand& command);
+    // Runs a fresh order of this unit at once; `allFlag` sets the pass-down
+    // flag.
+    bool IssueCommand(int code, int arg, bool allFlag);
+    void Halt();
+    void StopUnlessEngaged();
+    // Not in one of the moving states (0, 5, 6, 9-12).
+    bool IsActiveState() const;
+    // This unit has no side or shares the other's.
+    bool IsSameSide(const CUnit& other) const;
+
+    // --- Manoeuvres ---
+    void GetAway(int yards);
+    void JustRun();
+    void FallBack(bool withEffect);
+    void Advance();
+    void Rout();
+    void Charge();
+    // Angles in degrees; 0 means 11.25.
+    void Wheel(bool left, FixedPos degrees);
+    void WheelInPlace(bool left, bool turnLeft, FixedPos degrees);
+    void WheelTo(const GameCommand& command);
+    void AboutFace();
+    void FlankMarch(int code, int yards);
+    void ToggleCover();
+    void GoResupply(bool forced);
+    // Empty on success, else the warning text; a negative count is a
+    // percentage of the men now.
+    std::string Split(int men);
+    std::string Unsplit(bool select);
+    // The point `yards` ahead of the lead figure; with `walk` it stops short
+    // at the map edge, impassable ground or higher cover.
+    void AdvancePoint(FixedVec2& out, FixedPos yards, bool walk);
+
     // --- Set-up helpers ---
     // Figure records: kind 0 a new array for the men at start, 1 a new array
     // for the figures in use, 2 grows keeping the records; the lead stands at

@@ -1,25 +1,11 @@
-// The unit operations whose behaviour comes with the drawing,
-// order and saved-game code. Until then each logs once that it is not
-// available and answers so that nothing changes.
+// The unit operations whose behaviour comes with the drawing and the
+// saved-game code. Until then each logs once that it is not available and
+// answers so that nothing changes.
 #include "game/units/CUnit.h"
-
-bool CUnit::Retreat(int) {
-    NotBuiltYet("Retreat");
-    return false;
-}
 
 void CUnit::FormatLabel(std::string& out) {
     NotBuiltYet("FormatLabel");
     out = Name();
-}
-
-void CUnit::SetHidden(bool, int) {
-    NotBuiltYet("SetHidden");
-}
-
-bool CUnit::SwitchAltClass(int) {
-    NotBuiltYet("SwitchAltClass");
-    return false;
 }
 
 std::string CUnit::TargetingText() {
@@ -50,11 +36,6 @@ void CUnit::SetChainVariables() {
 
 void CUnit::InfoPanel() {
     NotBuiltYet("InfoPanel");
-}
-
-bool CUnit::ExecuteCommand(GameCommand&) {
-    NotBuiltYet("ExecuteCommand");
-    return false;
 }
 
 const char* CUnit::StatusTextId() const {

@@ -63,3 +63,18 @@ bool NearUnitList::Next(CUnit*& unit, FixedPos& distance) {
     cursor = INT16_MAX + 1;
     return false;
 }
+
+CUnit* NearUnitList::NearestPresent(bool skipRetreating) const {
+    CUnit* best = nullptr;
+    FixedPos bestDistance;
+    for (const auto& [id, distance] : entries) {
+        CUnit* unit = TheUnitList.GetUnit(id);
+        if (!unit || !unit->IsPresent() || (skipRetreating && unit->m_state == 10))
+            continue;
+        if (!best || distance < bestDistance) {
+            best = unit;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}

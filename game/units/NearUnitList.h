@@ -29,6 +29,9 @@ struct NearUnitList {
     void UpdateClosest();
     // Null when there is no closest unit.
     CUnit* ClosestUnit() const;
+    // The nearest present unit, skipping retreating ones when asked (the
+    // lower id of equals); null when none.
+    CUnit* NearestPresent(bool skipRetreating) const;
     FixedPos ClosestDistanceOrFar() const {
         return entries.empty() ? kFarDistance : closestDistance;
     }

@@ -1,5 +1,6 @@
 #include "game/units/UnitServices.h"
 
+#include "game/battle/UnitList.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/units/CUnit.h"
 
@@ -35,6 +36,12 @@ UnitServiceHooks Defaults() {
     hooks.playerHoldsKey = [](const OobKey&) {
         NotAvailable("MpFindPlayerByKey");
         return false;
+    };
+    hooks.startUnitPick = [](const GameCommand&) { NotAvailable("UnitList::StartPickCommand"); };
+    hooks.selectUnit = [](CUnit& unit) { TheUnitList.SelectUnit(unit); };
+    hooks.showOrderText = [](const std::string& text) {
+        NotAvailable("ShowOrderText");
+        Log("%s", text.c_str());
     };
     return hooks;
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,13 @@ struct UnitServiceHooks {
     std::function<bool(const OobKey& key)> isLocalCommand;
     // Some player holds exactly the key.
     std::function<bool(const OobKey& key)> playerHoldsKey;
+    // Keeps the order ("targetsel" or "guardsel") until the player picks a
+    // unit for it.
+    std::function<void(const GameCommand& command)> startUnitPick;
+    // Makes the unit the selected one.
+    std::function<void(CUnit& unit)> selectUnit;
+    // Shows an order's result text to the player who gave it.
+    std::function<void(const std::string& text)> showOrderText;
 };
 
 extern UnitServiceHooks UnitServices;

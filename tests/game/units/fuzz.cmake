@@ -21,3 +21,13 @@ vux_fuzz_target(fuzz_scenario_units RUNS 3000
 if(TARGET fuzz_scenario_units)
   target_compile_definitions(fuzz_scenario_units PRIVATE VUX_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")
 endif()
+
+# Fuzz target of unit orders: fixed-size order records (recipient, code,
+# flags, argument, amount, pose, minimum morale, texts) sent to the regiments,
+# courier unit and brigade of a small battle made with the demo rule tables.
+vux_fuzz_target(fuzz_unit_orders RUNS 1500
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/units/fuzz/UnitOrdersFuzz.cc
+  LIBS vuxgame)
+if(TARGET fuzz_unit_orders)
+  target_compile_definitions(fuzz_unit_orders PRIVATE VUX_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")
+endif()
