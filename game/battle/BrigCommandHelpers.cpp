@@ -24,10 +24,6 @@ GameCommand CommandFor(const CUnit& unit, int32_t code, uint32_t flags) {
     return command;
 }
 
-FixedPos YardsToUnits(int32_t yards) {
-    return FixedMul(FixedPos::FromInt(yards), UnitsPerYard);
-}
-
 FixedVec2 CommandPoint(const GameCommand& command) {
     FixedVec2 point;
     std::memcpy(&point, reinterpret_cast<const char*>(&command) + offsetof(GameCommand, point),

@@ -4,6 +4,7 @@
 #include "game/app/commands/CommandVocabulary.h"
 #include "game/app/commands/GameCommand.h"
 #include "game/units/CUnit.h"
+#include "game/units/ManoeuvreOps.h"
 
 #include <string>
 
@@ -57,8 +58,6 @@ std::string BoundedCommandText(const char (&field)[CommandTextSize]);
 bool IsPlayersUnit(const CUnit& unit);
 // A fresh command of the code for the unit, with the flags.
 GameCommand CommandFor(const CUnit& unit, int32_t code, uint32_t flags);
-// Whole yards in world units.
-FixedPos YardsToUnits(int32_t yards);
 // The packed record's point, second point and amount, copied out and in.
 FixedVec2 CommandPoint(const GameCommand& command);
 FixedVec2 CommandPoint2(const GameCommand& command);

@@ -119,12 +119,6 @@ public:
     // False while the safe place is unset (a negative coordinate).
     static bool GetSafePlace(const CUnitBrig& hq, FixedVec2& out);
 
-    // --- Support units (with the brigade think step) ---
-    // The nearest support unit of the branch (4 a wagon with ammunition, 5 a
-    // courier) to the point, here or up the chain; its squared distance goes
-    // to `distanceSq`. Null when the chain has none.
-    CUnit* FindNearestSupport(int branch, FixedVec2 point, FixedPos& distanceSq) const;
-
     // Men now of every non-commander unit below the headquarters.
     int32_t m_headCount = 0;
     std::vector<CUnit*> m_subordinates;

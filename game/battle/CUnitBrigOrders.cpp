@@ -214,7 +214,7 @@ bool RunCommandChange(CUnitBrig& hq, CommandRun& run) {
 void MoveForward(CUnitBrig& hq, const GameCommand& command) {
     hq.ReleaseCommandTiles();
     FixedPose target;
-    hq.AdvancePoint(target, CommandAmount(command), command.arg != 0);
+    hq.AdvancePoint(target.position, CommandAmount(command), command.arg != 0);
     target.facing = hq.Facing();
     if (command.flags & CommandFlagDirection) {
         hq.m_orderPose.position = target.position;

@@ -332,15 +332,6 @@ public:
     void PlanRoadWaypoints(bool limitLength);
     bool PlanGridPath();
 
-    // --- Orders a unit gives itself ---
-    // A fresh command of the code and argument for this unit, with the
-    // pass-down flag when `allFlag` is set, run at once.
-    bool IssueCommand(int32_t code, int32_t argument, bool allFlag);
-    // Standing: not in states 0, 5, 6 or 9 to 12.
-    bool IsActiveState() const;
-    // The point a forward move of `yards` reaches, stepwise with `walk`.
-    void AdvancePoint(FixedPose& out, FixedPos yards, bool walk);
-
     // --- Placement and ground use ---
     // The footprint test of the given quad: standable ground and either a
     // fort the unit may use or no blocking object in the quad.

@@ -208,10 +208,10 @@ void CUnit::ToggleCover() {
 }
 
 void CUnit::GoResupply(bool forced) {
-    const auto* hq = dynamic_cast<const CUnitBrig*>(m_superior);
+    auto* hq = dynamic_cast<CUnitBrig*>(m_superior);
     FixedPos distanceSq;
     const CUnit* wagon =
-        hq ? hq->FindNearestSupport(kWagonBranch, Location(), distanceSq) : nullptr;
+        hq ? CUnitBrig::FindNearestSupport(*hq, kWagonBranch, Location(), distanceSq) : nullptr;
     const FixedPos reach = YardsToUnits(kResupplyYards);
     if (!wagon || !(distanceSq > FixedSquare(reach)))
         return;
