@@ -62,8 +62,9 @@ void CUnitBrig::SetOrder(GameCommand&, int) {
     NotBuiltYet("SetOrder");
 }
 
-void CUnitBrig::OrderSubordinate(CUnit*, int, int) {
+bool CUnitBrig::OrderSubordinate(FixedPos, CUnit*, CUnit*) {
     NotBuiltYet("OrderSubordinate");
+    return false;
 }
 
 void CUnitBrig::ReEvalTactics() {

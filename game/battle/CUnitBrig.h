@@ -9,6 +9,7 @@
 #include <vector>
 
 struct OrderDef;
+struct Personality;
 
 class CUnitBrig : public CUnit {
 public:
@@ -36,7 +37,10 @@ public:
     virtual void ResetTactics();
     virtual CUnit* NearestTarget(FixedPos& out, int mode);
     virtual void SetOrder(GameCommand& command, int flag);
-    virtual void OrderSubordinate(CUnit* unit, int a, int b);
+    // Applies a standing order of the personality against the enemy `target`
+    // `range` yards away, to the subordinate (none: the headquarters itself);
+    // whether one was applied.
+    virtual bool OrderSubordinate(FixedPos range, CUnit* target, CUnit* subordinate);
     virtual void ReEvalTactics();
     virtual void CheckEliminated();
 
@@ -74,6 +78,15 @@ public:
     static int32_t NextSubIndex(const CUnitBrig& hq);
     // False while the safe place is unset (a negative coordinate).
     static bool GetSafePlace(const CUnitBrig& hq, FixedVec2& out);
+
+    // --- Orders the artillery and cavalry commanders hand on ---
+    // Runs the command on the units under command; comes with the brigade
+    // orders: logs once and answers false.
+    bool PassCommandToSubs(GameCommand& command);
+    // Any unit under command is unlimbered or unlimbering.
+    bool AnyGunsUnlimbered() const;
+    // The personality chosen for the current order and phase; null = none.
+    const Personality* m_orderPersonality = nullptr;
 
     // Men now of every non-commander unit below the headquarters.
     int32_t m_headCount = 0;

@@ -8,6 +8,9 @@
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/tables/CsvFields.h"
 #include "game/scenario/OrderOfBattle.h"
+#include "game/units/CArty.h"
+#include "game/units/CCav.h"
+#include "game/units/CSoldAmmo.h"
 #include "game/units/LineUnits.h"
 #include "game/units/UnitRules.h"
 

@@ -2,6 +2,9 @@
 // steadiness after a shock, melee blow timing and the operations that are not
 // built yet.
 #include "game/battle/HqClasses.h"
+#include "game/units/CArty.h"
+#include "game/units/CCav.h"
+#include "game/units/CSoldAmmo.h"
 #include "game/units/LineUnits.h"
 #include "tests/game/units/BattleFixture.h"
 
