@@ -1,7 +1,9 @@
-// The battery: limbering and its timing, the ammunition slots, and the
-// orders it answers itself.
+// The battery: limbering and its timing, the ammunition slots, impacts, the
+// orders it answers itself, and its artillery commander's orders.
 #include "game/app/commands/CommandVocabulary.h"
 #include "game/units/Arsenal.h"
+#include "game/units/FormationTable.h"
+#include "game/units/Personalities.h"
 #include "tests/game/units/ArmsFixture.h"
 
 namespace unittest {
@@ -204,6 +206,61 @@ TEST_F(ArtyBatteryTest, RoundsPerGunCountOnlyMannedGuns) {
     for (size_t i = 1; i < battery->m_men.size(); ++i)
         battery->m_men[i].men = 0;
     EXPECT_EQ(battery->RoundsPerMan(), 0);
+}
+
+TEST_F(ArtyBatteryTest, ABatteryInItsClasssFirstFormationStartsUnlimbered) {
+    StartTrail();
+    OobRow row;
+    row.key = "1,1,1,1,2,2";
+    row.id = "DEPLOYED";
+    row.unitClass = "BATTERY";
+    row.weapon = "Gun12";
+    row.formation = "Battery Line";
+    row.men = 60;
+    auto* deployed = dynamic_cast<CArty*>(Build({row.Text()}));
+    ASSERT_NE(deployed, nullptr);
+    ASSERT_EQ(deployed->m_formation->id, deployed->m_classType->formations[0]);
+    EXPECT_EQ(deployed->m_limberState, kUnlimbered);
+    EXPECT_NE(Trail().find(std::string("COMMANDART,") + deployed->Name() + ",formtype"),
+              std::string::npos);
+}
+
+TEST_F(ArtyBatteryTest, ImpactsAskForAGroundMarkWhenTheyHitOrBurst) {
+    const FixedPose at{FixedVec2::FromInts(2000, 2400), FixedVec2::FromInts(0, 1)};
+    battery->m_munition = kSolid;
+    EXPECT_TRUE(battery->ImpactEffect(true, false, at));
+    EXPECT_FALSE(battery->ImpactEffect(false, false, at));
+    EXPECT_FALSE(battery->ImpactEffect(false, true, at));
+    battery->m_munition = kShell;
+    EXPECT_TRUE(battery->ImpactEffect(false, false, at)) << "a shell bursts";
+    const size_t drawn = draws.drawn.size();
+    battery->ImpactEffect(false, true, at);
+    EXPECT_EQ(draws.drawn.size(), drawn) << "no simulation draw for a visual";
+}
+
+TEST_F(ArtyBatteryTest, TheArtilleryCommanderHandsLimberOrdersOn) {
+    EXPECT_FALSE(artyHq->AnyGunsUnlimbered());
+    for (int state : {kUnlimbered, kUnlimbering}) {
+        battery->m_limberState = state;
+        EXPECT_TRUE(artyHq->AnyGunsUnlimbered()) << state;
+    }
+    for (int code : {33, 141, 142})
+        EXPECT_TRUE(Run(*artyHq, code)) << code;
+    artyHq->m_hidden = true;
+    EXPECT_FALSE(Run(*artyHq, 33)) << "hidden, it runs only its show orders";
+    artyHq->m_hidden = false;
+}
+
+TEST_F(ArtyBatteryTest, TheArtilleryCommanderOrdersNothingWithoutATarget) {
+    Personality personality;
+    artyHq->m_orderPersonality = &personality;
+    EXPECT_FALSE(artyHq->OrderSubordinate(FixedPos::FromInt(300), nullptr, battery));
+    EXPECT_FALSE(artyHq->OrderSubordinate(FixedPos::FromInt(300), nullptr, nullptr));
+    battery->m_takeCommand = true;
+    EXPECT_FALSE(artyHq->OrderSubordinate(FixedPos::FromInt(300), enemy, battery));
+    battery->m_takeCommand = false;
+    artyHq->m_orderPersonality = nullptr;
+    EXPECT_FALSE(artyHq->OrderSubordinate(FixedPos::FromInt(300), enemy, battery));
 }
 
 } // namespace
