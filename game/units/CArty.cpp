@@ -201,6 +201,11 @@ void CArty::RecountAmmo() {
 int CArty::AddAmmo(int rounds) {
     m_ammo = 0;
     int64_t left = std::max(rounds, 0);
+    bool anyShare = false;
+    for (int i = 0; i < kMunitionKinds; ++i)
+        anyShare = anyShare || App.arsenal.WeaponArtyPercent(m_weapon, i) > FixedPos{};
+    if (!anyShare)
+        left = 0;
     for (int k = 10; k <= kMaxLoadPass && left > 0; k += 10) {
         for (size_t i = 0; i < m_ammoStock.size() && left > 0; ++i) {
             const FixedPos share = App.arsenal.WeaponArtyPercent(m_weapon, static_cast<int>(i));
