@@ -1,6 +1,9 @@
 // The battery: limbering and its timing, the ammunition slots, impacts, the
 // orders it answers itself, and its artillery commander's orders.
 #include "game/app/commands/CommandVocabulary.h"
+#include "game/app/world/MapSettings.h"
+#include "game/map/BattleMap.h"
+#include "game/map/CHex.h"
 #include "game/units/Arsenal.h"
 #include "game/units/FormationTable.h"
 #include "game/units/Personalities.h"
@@ -261,6 +264,48 @@ TEST_F(ArtyBatteryTest, TheArtilleryCommanderOrdersNothingWithoutATarget) {
     battery->m_takeCommand = false;
     artyHq->m_orderPersonality = nullptr;
     EXPECT_FALSE(artyHq->OrderSubordinate(FixedPos::FromInt(300), enemy, battery));
+}
+
+class BatteryTilesTest : public ArtyBatteryTest {
+protected:
+    void SetUp() override {
+        ArtyBatteryTest::SetUp();
+        MapSize = 8000;
+        TheMap.aiGrid = std::make_unique<CHex>();
+        // Officer and guns each in a tile of their own, at rest.
+        for (size_t i = 0; i < battery->m_men.size(); ++i)
+            battery->m_men[i].pose.position =
+                FixedVec2::FromInts(1200 + 1000 * static_cast<int>(i), 3200);
+        battery->m_destination.position = battery->Location();
+        battery->m_state = 4;
+    }
+    void TearDown() override {
+        TheMap.aiGrid.reset();
+        MapSize = 0;
+        ArtyBatteryTest::TearDown();
+    }
+    // Entry 0 and the offsets that follow it up to the first empty one.
+    static int Tiles(const HexTileList& tiles) {
+        if (tiles[0] == HexXY{})
+            return 0;
+        int n = 1;
+        while (n < static_cast<int>(tiles.size()) && !(tiles[static_cast<size_t>(n)] == HexXY{}))
+            ++n;
+        return n;
+    }
+};
+
+TEST_F(BatteryTilesTest, ADeployedBatteryMarksItsGunsAndAMovingOneEveryFigure) {
+    battery->m_limberState = kUnlimbered;
+    battery->UpdateMapCells();
+    EXPECT_EQ(Tiles(battery->m_tiles), 3) << "the three guns, not the officer";
+    battery->m_limberState = kLimbered;
+    battery->UpdateMapCells();
+    EXPECT_EQ(Tiles(battery->m_tiles), 4);
+    EXPECT_EQ(Tiles(battery->m_tilesPrev), 0);
+    battery->m_destination.position = FixedVec2::FromInts(6000, 6000);
+    battery->UpdateMapCells();
+    EXPECT_EQ(battery->m_tilesPrev, battery->m_tiles) << "the reservation starts from its tiles";
 }
 
 } // namespace
