@@ -40,8 +40,9 @@ public:
     // rested; a unit already in `unit` sets the bar. True when one was found.
     virtual bool GatherRally(FixedVec2 point, CUnit*& unit, FixedPos& distanceSq, int moraleLimit);
     virtual bool IsHeadquarters() const { return true; }
-    // True without an order personality, else its standing flag.
-    virtual bool CurrentOrderFlag();
+    // Whether the unit moves with the order: true without an order
+    // personality, else its standing flag.
+    virtual bool CurrentOrderFlag(CUnit* unit);
     // False while a unit of the command with way points stands too close to
     // the unit.
     virtual bool CheckFrontClear(CUnit* unit);
@@ -118,6 +119,9 @@ public:
     static int32_t NextSubIndex(const CUnitBrig& hq);
     // False while the safe place is unset (a negative coordinate).
     static bool GetSafePlace(const CUnitBrig& hq, FixedVec2& out);
+
+    // Any unit under command is unlimbered or unlimbering.
+    bool AnyGunsUnlimbered() const;
 
     // Men now of every non-commander unit below the headquarters.
     int32_t m_headCount = 0;

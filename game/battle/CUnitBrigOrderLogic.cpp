@@ -175,7 +175,7 @@ void CUnitBrig::ChoosePersonality() {
     m_orderPersonality = UnitRules.personalities.Find(id);
 }
 
-bool CUnitBrig::CurrentOrderFlag() {
+bool CUnitBrig::CurrentOrderFlag(CUnit*) {
     return !m_orderPersonality || m_orderPersonality->Value(kPersonalityStandingFlag) != 0;
 }
 

@@ -4,17 +4,9 @@
 // they add log once and answer so that nothing changes.
 #pragma once
 
+#include "game/battle/CArtyOff.h"
+#include "game/battle/CCavOff.h"
 #include "game/battle/CUnitBrig.h"
-
-class CArtyOff : public CUnitBrig {
-public:
-    int BranchType() const override { return kBranchArtillery; }
-};
-
-class CCavOff : public CUnitBrig {
-public:
-    int BranchType() const override { return kBranchCavalry; }
-};
 
 class CUnitDiv : public CUnitBrig {
 public:

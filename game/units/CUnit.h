@@ -409,6 +409,16 @@ public:
     // Figures holding at least one man, the lead included.
     int LiveFigureCount() const;
 
+    // --- Arms: batteries, cavalry, wagons ---
+    // The reach of the commander's guns in hold: modifier column 28 at the
+    // commander's levels in yards; 200 yards without a commander.
+    FixedPos CommanderRange() const;
+    // The supplier hands the unit what it lacks of a full load (or takes
+    // back an excess), within its own stock.
+    static void Resupply(int amount, CUnit& unit, CUnit& supplier);
+    // Whether the unit can count for an objective it stands on.
+    bool CanHoldObjective() const;
+
     // --- Queries ---
     int32_t AttributeLevel(int i) const;
     int32_t AttributeValue(int i) const;

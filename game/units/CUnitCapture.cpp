@@ -9,16 +9,15 @@
 #include "game/battle/CUnitBrig.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "game/map/GfxSprite.h"
+#include "game/units/CArty.h"
 #include "game/units/CUnit.h"
 #include "game/units/CombatServices.h"
-#include "game/units/LineUnits.h"
 
 namespace {
 
 constexpr int kBatteryPoints = 30;
 constexpr int kWagonPoints = 20;
 constexpr int kCmdRun = 0;
-constexpr int kUnlimbered = 2;
 constexpr int kWagonFleeTicks = 1080;
 constexpr size_t kRegimentByte = 5;
 

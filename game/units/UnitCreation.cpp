@@ -8,8 +8,10 @@
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/tables/CsvFields.h"
 #include "game/scenario/OrderOfBattle.h"
+#include "game/units/CArty.h"
+#include "game/units/CCav.h"
+#include "game/units/CSoldAmmo.h"
 #include "game/units/Couriers.h"
-#include "game/units/LineUnits.h"
 #include "game/units/UnitRules.h"
 
 #include <algorithm>

@@ -11,6 +11,7 @@
 #include <vector>
 
 std::atomic<uint32_t> RandDrawCount{0};
+int (*LoggedRandScript)(int low, int high, int tag) = nullptr;
 
 namespace {
 
@@ -40,6 +41,8 @@ float RandFloatCents(float low, float high) {
 }
 
 int LoggedRand(int low, int high, int tag) {
+    if (LoggedRandScript)
+        return LoggedRandScript(low, high, tag);
     if (FixedRandomMode)
         return low;
     int raw = 0;

@@ -18,6 +18,9 @@ float RandFloatCents(float low, float high);
 // Simulation integer in [low, high] (low when high <= low, without a draw);
 // counted, and with tag > 0 traced in the sync log.
 int LoggedRand(int low, int high, int tag);
+// When set, answers every simulation draw in place of the generator (tests
+// script the rolls of a call site by its tag).
+extern int (*LoggedRandScript)(int low, int high, int tag);
 // Simulation FixedPos at whole-unit steps between the bounds' whole parts.
 FixedPos RandFixedRange(FixedPos low, FixedPos high, int tag);
 // Random permutation in place (n - 1 draws, tag 150).

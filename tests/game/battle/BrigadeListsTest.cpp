@@ -2,8 +2,10 @@
 // command they carry up the chain.
 #include "game/battle/CUnitBrig.h"
 #include "game/battle/HqClasses.h"
+#include "game/units/CArty.h"
+#include "game/units/CCav.h"
+#include "game/units/CSoldAmmo.h"
 #include "game/units/Couriers.h"
-#include "game/units/LineUnits.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // happens; a taker whose figures hold fewer men than the guns' crews gives
 // only the men it has.
 #include "game/app/core/GameApp.h"
-#include "game/units/LineUnits.h"
+#include "game/units/CArty.h"
 #include "tests/game/units/CombatFixture.h"
 
 namespace unittest {

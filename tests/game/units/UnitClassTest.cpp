@@ -2,8 +2,10 @@
 // steadiness after a shock, melee blow timing and the operations that are not
 // built yet.
 #include "game/battle/HqClasses.h"
+#include "game/units/CArty.h"
+#include "game/units/CCav.h"
+#include "game/units/CSoldAmmo.h"
 #include "game/units/Couriers.h"
-#include "game/units/LineUnits.h"
 #include "tests/game/units/BattleFixture.h"
 
 #include <typeinfo>

@@ -1,9 +1,9 @@
 // The small questions asked of a unit: engagement, command rights, seen
 // flags, names, targets and reach, and the box helpers.
 #include "game/net/MpSession.h"
+#include "game/units/CArty.h"
 #include "game/units/FixedRect.h"
 #include "game/units/FormationTable.h"
-#include "game/units/LineUnits.h"
 #include "game/units/UnitTypes.h"
 #include "tests/game/units/BattleFixture.h"
 #include "tests/support/TestLanguage.h"

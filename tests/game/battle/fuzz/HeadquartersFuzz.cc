@@ -10,7 +10,9 @@
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/units/Couriers.h"
-#include "game/units/LineUnits.h"
+#include "game/units/CArty.h"
+#include "game/units/CCav.h"
+#include "game/units/CSoldAmmo.h"
 #include "game/units/UnitRules.h"
 #include "game/units/UnitServices.h"
 
