@@ -3,6 +3,7 @@
 // content's "ShadowMap.fx", set-up and its refusals, the technique choice,
 // the passes of one frame and the render methods' state caching.
 #include "engine/render/QVPixelShader.h"
+#include "engine/scene/QVShadowMap.h"
 #include "tests/engine/scene/ShadowMapFixture.h"
 
 #include <cmath>
@@ -341,6 +342,26 @@ TEST_F(ShadowMapDeviceTest, TheFloatMapCanBeShownOverTheViewportsTopLeftQuarter)
     EXPECT_EQ(engine().displayQuad, nullptr);
     EXPECT_EQ(engine().displayShader, nullptr);
     EXPECT_EQ(QV.FindResource("PS_SHOWSHADOWMAP", QV_RESOURCE_PIXELSHADER), nullptr);
+}
+
+// The single map's caster method leaves a tag of its own, so that a Gouraud
+// draw after it sets its states again.
+TEST_F(ShadowMapDeviceTest, AGouraudDrawAfterTheSingleMapsCasterMethodSetsItsStates) {
+    QV.currentMaterial = static_cast<QVMaterial*>(QV.CreateResource("m", QV_RESOURCE_MATERIAL));
+    QV.drawNow = 1;
+    QV.renderMethodCache[1] = -1;
+    QVEngine::LightFunc_GOURAUD();
+    Memory().Log().Clear();
+    QVEngine::LightFunc_GOURAUD();
+    const size_t repeated = Memory().Log().Calls().size();
+    QVShadowMap::LightFunc_GREYSCALE();
+    EXPECT_EQ(QV.renderMethodCache[1], kShadowMapGreyscaleTag);
+    EXPECT_EQ(QV.renderStateCache[D3DRS_ALPHATESTENABLE], 1u);
+    Memory().Log().Clear();
+    QVEngine::LightFunc_GOURAUD();
+    EXPECT_GT(Memory().Log().Calls().size(), repeated);
+    QV.drawNow = 0;
+    QV.currentMaterial = nullptr;
 }
 
 } // namespace
