@@ -2,6 +2,7 @@
 // at level load and for new instances when the object casts them and volumes
 // are on, with their options from the entity's flags, and rebuilt from the
 // sun when a casting, selected or wrapped entity is drawn.
+#include "engine/scene/QVCharacterEntity.h"
 #include "engine/scene/QVEntity.h"
 #include "engine/scene/QVShadowVolume.h"
 #include "engine/world/gameengine/QVWorldLists.h"
@@ -108,6 +109,33 @@ TEST_F(EntityVolumeLevelTest, WithVolumesOffNoEntityGetsOne) {
     for (QVGameEntity* entity : GameEntities()) {
         EXPECT_EQ(entity->shadowVolume, nullptr) << entity->name;
     }
+}
+
+TEST_F(EntityVolumeLevelTest, ACastingCharacterGetsAVolumeOfItsFirstMeshEntity) {
+    Start();
+    QV.gameEngine.viewport.Open(0, 0, 799, 599);
+    QV.gameEngine.viewport.SetActive();
+    ActiveCamera(D3DXVECTOR3(256, 400, 0));
+    const chartest::Track still{{{0, chartest::QuarterTurnsZ(0)}}, {}, {}};
+    chartest::Library lib;
+    lib.Text("ghost.vd", "NAME: Ghost\nLODMESH1: Ghost.chr\nFLAGS: STENCIL_SHADOW SHADOW_DYNAMIC\n")
+        .Text("Ghost.scr", "NUM_LAYERS 1\nLAYER_ACTIVE 1\nANIMATION_TYPE ANM\n"
+                           "MESH_FILE pair.qvo\nMOT_FILE still.mot\nANIM_FILE still.anm\n\n")
+        .Text("still.mot", "NUM_MOTIONS 1\nMOTION 0\nMOTION_NAME STILL\nMOTION_FRAMES 0 1\n\n")
+        .Add("still.anm", chartest::KeyframeFile({{"still", 1, {still}}}, false))
+        .Add("pair.qvo", PairModel(folder.path() + "/pair.saved"));
+    ASSERT_TRUE(lib.Save(folder.path() + "/Ghost.chr"));
+    LevelBytes level;
+    level.Chunk(0x1001, LevelBytes::Word(64)).Chunk(0x2500, Packages({"Ghost.chr"}));
+    QV.gameEngine.shadowVolumes = 1;
+    QV.gameEngine.LoadLevel(Library(level.End(), 40));
+    D3DXVECTOR3 at(300, 0, 50);
+    QVGameEntity* ghost = QV.gameEngine.AddInstanceByName("Ghost", &at);
+    ASSERT_NE(ghost, nullptr);
+    ASSERT_NE(ghost->characterEntity, nullptr);
+    ASSERT_NE(ghost->shadowVolume, nullptr);
+    EXPECT_EQ(ghost->shadowVolume->entity, ghost->characterEntity->MeshEntity(0));
+    EXPECT_EQ(ghost->shadowVolume->bufferCount, 2);
 }
 
 // On the demo level: houses made to cast, drawn one by one.
