@@ -1,8 +1,16 @@
 // Shadow volumes of a 20,000-triangle grid: the neighbour search by edge
-// table against the plain search over every pair of triangles (one run), and
-// one volume build per frame against a plain pass over the same positions.
+// table against the plain search over every pair of triangles (one run), one
+// volume build per frame against a plain pass over the same positions, and
+// a caster's volume initialised on the memory device against a plain read of
+// its index buffers.
 #include "bench/PairedTiming.h"
+#include "engine/core/QVEngine.h"
+#include "engine/core/QVVertexBuffer.h"
+#include "engine/scene/QVEntity.h"
+#include "engine/scene/QVObject.h"
 #include "engine/scene/QVShadowVolume.h"
+#include "engine/scene/QVShapeBuilder.h"
+#include "tests/engine/core/HubDevice.h"
 
 #include <vector>
 
@@ -69,5 +77,56 @@ void BM_ShadowVolumeBuild(benchmark::State& state) {
         });
 }
 BENCHMARK(BM_ShadowVolumeBuild)->Unit(benchmark::kMillisecond);
+
+// Every index of the object's vertex buffers, widened into one list.
+size_t ReadAllIndices(QVObject* object, std::vector<uint32_t>& out) {
+    out.clear();
+    for (int32_t s = 0; s < object->GetNumSegments(); ++s) {
+        const QV_SEGMENTBUFFER& segment = object->segmentBuffers[s];
+        for (int32_t m = 0; m < segment.count; ++m) {
+            for (QVVertexBuffer* vb = segment.materialBuffers[m].buffers; vb; vb = vb->next) {
+                const bool wide = vb->indexBits == 32;
+                const void* data =
+                    QV.LockIndexBuffer(vb->indexBuffer, vb->indexCount * (wide ? 4 : 2));
+                for (int32_t i = 0; data && i < vb->indexCount; ++i) {
+                    out.push_back(wide ? static_cast<const uint32_t*>(data)[i]
+                                       : static_cast<const uint16_t*>(data)[i]);
+                }
+                if (data) {
+                    QV.UnlockIndexBuffer(vb->indexBuffer);
+                }
+            }
+        }
+    }
+    return out.size();
+}
+
+void BM_ShadowVolumeInitialize(benchmark::State& state) {
+    HubDevice device(D3DCREATE_HARDWARE_VERTEXPROCESSING);
+    if (!device.Created()) {
+        state.SkipWithError("no memory device");
+        return;
+    }
+    QV.log.logSwitch = 0;
+    QVShapeBuilder builder;
+    QVObject* grid =
+        builder.BuildGrid("volume grid", nullptr, 101, 101, 100.0f, 100.0f, 1.0f, 1.0f);
+    grid->ConvertToTnL();
+    QVEntity* caster = QV.CreateEntity(grid, "volume grid");
+    std::vector<uint32_t> indices;
+    state.counters["triangles"] = static_cast<double>(ReadAllIndices(grid, indices) / 3);
+    TimeAgainstBaseline(
+        state, "initialize", "read_indices",
+        [&] {
+            QVShadowVolume volume;
+            volume.InitializeEntityVolume(caster, QV_VOLUME_BOXED | QV_VOLUME_FAR_CAP, 100.0f);
+            benchmark::DoNotOptimize(volume.buffers.data());
+        },
+        [&] { benchmark::DoNotOptimize(ReadAllIndices(grid, indices)); });
+    QV.DeleteResource(caster);
+    QV.DeleteResource(grid);
+    QV.log.logSwitch = 1;
+}
+BENCHMARK(BM_ShadowVolumeInitialize)->Unit(benchmark::kMillisecond);
 
 } // namespace

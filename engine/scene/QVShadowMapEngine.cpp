@@ -85,6 +85,10 @@ void QVShadowMapEngine::Initialize(long mapWidth, long mapHeight, int noHardware
     }
     effect = loaded;
     effectInterface = loaded->effect;
+    if (!hardwareShadowMaps) {
+        Make_ShowShadowMapPS();
+        MakeVertexBuffers();
+    }
 }
 
 bool QVShadowMapEngine::MakeTargets() {
@@ -113,6 +117,7 @@ void QVShadowMapEngine::Close() {
     effectInterface = nullptr;
     Delete(shadowTexture);
     Delete(shadowCamera);
+    ReleaseDisplay();
 }
 
 void QVShadowMapEngine::SetFOV(float degrees) {

@@ -20,6 +20,7 @@ namespace Quorvane {
 class QVMaterialEffect;
 class QVCamera;
 class QVTexture;
+class QVPixelShader;
 
 using QVShadowPassCallback = void (*)();
 
@@ -63,6 +64,9 @@ public:
     void SetCasterCallback(QVShadowPassCallback f) { casterCallback = f; }
     void SetReceiverCallback(QVShadowPassCallback f) { receiverCallback = f; }
     IDirect3DTexture9* GetDepthTexture() const;
+    // A debugging aid of the float-texture path: shows the map over the
+    // top-left quarter of the viewport. Nothing else calls it.
+    void DisplayEndResult();
 
     void StartTechnique_MeshShadow() { StartTechnique("RenderShadowMap", CasterVariant()); }
     void StartTechnique_TweenShadow() { StartTechnique("TweenRenderShadowMap", CasterVariant()); }
@@ -129,6 +133,8 @@ public:
     IDirect3DSurface9* savedDepthStencil = nullptr;
     QVViewport viewport;
     QVTexture* shadowTexture = nullptr;
+    IDirect3DVertexBuffer9* displayQuad = nullptr;
+    QVPixelShader* displayShader = nullptr;
     // Set while the receivers of a split are drawn.
     int32_t receiverPass = 0;
 
@@ -139,6 +145,11 @@ private:
     const char* ReceiverVariant() const { return hardwareShadowMaps ? "HWDS" : ""; }
     void StartTechnique(const char* base, const char* variant, const char* suffix = "");
     bool MakeTargets();
+    // The display aid's quad and shader, made without hardware shadow maps.
+    void CreateFullVB();
+    void MakeVertexBuffers();
+    void Make_ShowShadowMapPS();
+    void ReleaseDisplay();
     void RenderSplit(int32_t split, float aspect);
     void EnableRendering();
     void DisableRendering();

@@ -5,6 +5,7 @@
 #include "engine/scene/QVCharacterEntity.h"
 #include "engine/scene/QVEntity.h"
 #include "engine/scene/QVObject.h"
+#include "engine/scene/QVShadowVolume.h"
 #include "engine/world/bsp/QVBspEntity.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@ namespace Quorvane {
 QVGameEntity::QVGameEntity() = default;
 
 QVGameEntity::~QVGameEntity() {
+    shadowVolume.reset(); // before the meshes it was made from
     for (QVSound* sound : QV.media.soundEngine.sounds) {
         const auto* attached = static_cast<const QVEntity*>(sound->attachData);
         if (attached &&

@@ -12,6 +12,7 @@
 #include "platform/d3dx9/D3DXMath.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ class QVEntity;
 class QVRenderElement;
 class QVCharacterEntity;
 class QVBspEntity;
+class QVShadowVolume;
 
 // Entity flags.
 enum QVGameEntityFlag : uint16_t {
@@ -165,6 +167,8 @@ public:
     QVGameEntity* groundEntity = nullptr;
     QV_QUADTREE_NODE* currentNode = nullptr;
     QV_QUADTREE_NODE* listingNode = nullptr;
+    // The stencil shadow volume of a casting entity, rebuilt when drawn.
+    std::unique_ptr<QVShadowVolume> shadowVolume;
 
 private:
     // What the transform operations forward to: the character entity or the

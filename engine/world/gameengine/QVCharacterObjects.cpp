@@ -69,6 +69,7 @@ void QVGameEngine::PlaceCharacterEntity(QVGameEntity* entity, QVGameObject* obje
     character->SetRotation(entity->rotation);
     character->Move(entity->position);
     character->SetScale(entity->scale);
+    MakeShadowVolume(entity);
 }
 
 void QVGameEngine::AddCharacterInstance(QVGameEntity* entity, QVGameObject* object,
@@ -83,6 +84,7 @@ void QVGameEngine::AddCharacterInstance(QVGameEntity* entity, QVGameObject* obje
     entity->position = where;
     entity->rotation = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
     StartCharacter(character, entity);
+    MakeShadowVolume(entity);
 }
 
 // In the level tool a stopped character starts its first motion again.

@@ -376,7 +376,12 @@ private:
     bool ReflectionWanted(bool entitiesOnly) const;
     bool WashWanted(bool entitiesOnly) const;
     void SetPipeline(int32_t mode);
-    void SkipShadowVolume(const QVGameEntity* entity) const;
+    // The entity's stencil shadow volume, when its object casts one and
+    // volumes are on, built from the sun.
+    void MakeShadowVolume(QVGameEntity* entity);
+    // Rebuilds the volume of a casting, selected or just wrapped entity whose
+    // volume was made from `drawn` (or from a morphing character).
+    void RebuildShadowVolume(QVGameEntity* entity, const QVEntity* drawn, bool wrapped);
     void LoadWater(const char* modelName);
     void FreeWater();
     void LoadSky();

@@ -74,6 +74,9 @@ QVGameEntity* QVGameEngine::AddInstance(QVGameObject* object, D3DXVECTOR3* where
             entity->sceneEntity = drawn;
             entity->position = drawn->transform.position;
             entity->rotation = drawn->transform.rotation;
+            if (object->lodObjects[0]) {
+                MakeShadowVolume(entity);
+            }
         }
     }
     if (object->collisionBsp) {

@@ -246,6 +246,9 @@ void QVGameEngine::PlaceMeshEntity(QVGameEntity* entity, QVGameObject* object) {
     drawn->flags |= kOwnedByGameEntity;
     drawn->gameEntity = entity;
     entity->sceneEntity = drawn;
+    if (object->lodObjects[0]) {
+        MakeShadowVolume(entity);
+    }
 }
 
 void QVGameEngine::FreeLevel() {

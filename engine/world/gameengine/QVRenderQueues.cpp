@@ -21,7 +21,6 @@ namespace {
 constexpr uint8_t kVisibleOutdoors = 0x01;
 constexpr uint8_t kVisibleIndoors = 0x02;
 constexpr uint8_t kLodDynamic = 2;
-constexpr uint8_t kStencilShadow = 0x04;
 
 bool HasIcon(const QVGameObject* object) {
     return object && object->iconEntity;
@@ -139,7 +138,7 @@ void QVGameEngine::RenderMeshNode(QVGameEntity* entity) {
     }
     if (drawMode == 1 && mesh && !(entity->flags & QV_GE_ICON)) {
         SetPipeline((entity->flags & QV_GE_HARDWARETNL) ? 1 : 0);
-        entity->CoordinateFix();
+        const bool wrapped = entity->CoordinateFix();
         entity->CheckRange(mesh, visibilityRange);
         const D3DXVECTOR3& p = entity->position;
         if (p.x < 0.0f || p.z < 0.0f || p.x > worldExtent || p.z > worldExtent) {
@@ -160,7 +159,7 @@ void QVGameEngine::RenderMeshNode(QVGameEntity* entity) {
         if (mesh->visible) {
             mesh->Render();
         }
-        SkipShadowVolume(entity);
+        RebuildShadowVolume(entity, mesh, wrapped);
         if (drawAttachedBsp && entity->collisionBspEntity) {
             auto* level = static_cast<QVBspEntity*>(entity->collisionBspEntity);
             BSPEntityCoordinateFix(level);
@@ -188,7 +187,7 @@ void QVGameEngine::RenderCharacterNode(QVGameEntity* entity) {
     if (object) {
         object->Draw(entity);
     }
-    entity->CoordinateFix();
+    const bool wrapped = entity->CoordinateFix();
     QVEntity* first = character ? character->MeshEntity(0) : nullptr;
     if (entity->flags & QV_GE_SELECTED) {
         entity->DrawBoundingBox();
@@ -206,22 +205,11 @@ void QVGameEngine::RenderCharacterNode(QVGameEntity* entity) {
             if (first->visible) {
                 entity->flags |= QV_GE_DRAWN;
             }
-            SkipShadowVolume(entity);
+            RebuildShadowVolume(entity, first, wrapped);
         }
         SetPipeline(1);
     } else if (drawMode == 2 && editorMode && HasIcon(object)) {
         RenderNodeAsIcon(entity);
-    }
-}
-
-// Stencil shadow volumes are not built by this engine yet: an entity that
-// would have its volume rebuilt is reported instead.
-void QVGameEngine::SkipShadowVolume(const QVGameEntity* entity) const {
-    const bool casts = (entity->visibility & kStencilShadow) && shadowVolumes &&
-                       (entity->flags & QV_GE_SHADOW_DYNAMIC);
-    if (casts || (entity->flags & QV_GE_SELECTED)) {
-        QV.LogMessage(QV_LOG_WARNING, "Shadow volume of \"%s\" not rebuilt: not available",
-                      entity->objectName.c_str());
     }
 }
 

@@ -2,6 +2,8 @@
 // cropped projection as pure maths; then, on the memory device with the
 // content's "ShadowMap.fx", set-up and its refusals, the technique choice,
 // the passes of one frame and the render methods' state caching.
+#include "engine/render/QVPixelShader.h"
+#include "engine/scene/QVShadowMap.h"
 #include "tests/engine/scene/ShadowMapFixture.h"
 
 #include <cmath>
@@ -308,6 +310,58 @@ TEST_F(ShadowMapDeviceTest, ARenderMethodCalledAgainWithTheSameMaterialSendsNoth
     EXPECT_EQ(QV.currentTexture[1], engine().GetDepthTexture());
     EXPECT_EQ(QV.renderMethodCache[1], kShadowMapBlendTag);
     QV.drawNow = 0;
+}
+
+TEST_F(ShadowMapDeviceTest, TheFloatMapCanBeShownOverTheViewportsTopLeftQuarter) {
+    const int32_t profile = QV.capabilities.pixelShaderProfile;
+    QV.capabilities.pixelShaderProfile = 4; // ps_2_0
+    engine().Initialize(64, 64, 1);
+    QV.capabilities.pixelShaderProfile = profile;
+    ASSERT_TRUE(engine().Initialized());
+    ASSERT_NE(engine().displayShader, nullptr);
+    EXPECT_EQ(engine().displayShader->name, "PS_SHOWSHADOWMAP");
+    EXPECT_NE(engine().displayShader->shader, nullptr);
+    ASSERT_NE(engine().displayQuad, nullptr);
+    void* data = nullptr;
+    ASSERT_EQ(engine().displayQuad->Lock(0, 96, &data, 0), D3D_OK);
+    const auto* quad = static_cast<const float*>(data);
+    // (x, y, z, rhw, u, v) of a strip over the 800 x 600 viewport's quarter.
+    const float expected[24] = {0,   300, 0.5f, 1, 0, 1, 0,   0, 0.5f, 1, 0, 0,
+                                400, 300, 0.5f, 1, 1, 1, 400, 0, 0.5f, 1, 1, 0};
+    for (int i = 0; i < 24; ++i) {
+        EXPECT_EQ(quad[i], expected[i]) << i;
+    }
+    engine().displayQuad->Unlock();
+    Memory().Log().Clear();
+    engine().DisplayEndResult();
+    EXPECT_EQ(Calls("DrawPrimitive"), Texts{"DrawPrimitive(5,0,2)"});
+    EXPECT_EQ(QV.currentTexture[0], nullptr) << "the map is unbound afterwards";
+    EXPECT_EQ(QV.renderStateCache[D3DRS_ZFUNC], static_cast<DWORD>(D3DCMP_LESSEQUAL));
+    EXPECT_EQ(QV.renderStateCache[D3DRS_ZENABLE], static_cast<DWORD>(D3DZB_TRUE));
+    engine().Close();
+    EXPECT_EQ(engine().displayQuad, nullptr);
+    EXPECT_EQ(engine().displayShader, nullptr);
+    EXPECT_EQ(QV.FindResource("PS_SHOWSHADOWMAP", QV_RESOURCE_PIXELSHADER), nullptr);
+}
+
+// The single map's caster method leaves a tag of its own, so that a Gouraud
+// draw after it sets its states again.
+TEST_F(ShadowMapDeviceTest, AGouraudDrawAfterTheSingleMapsCasterMethodSetsItsStates) {
+    QV.currentMaterial = static_cast<QVMaterial*>(QV.CreateResource("m", QV_RESOURCE_MATERIAL));
+    QV.drawNow = 1;
+    QV.renderMethodCache[1] = -1;
+    QVEngine::LightFunc_GOURAUD();
+    Memory().Log().Clear();
+    QVEngine::LightFunc_GOURAUD();
+    const size_t repeated = Memory().Log().Calls().size();
+    QVShadowMap::LightFunc_GREYSCALE();
+    EXPECT_EQ(QV.renderMethodCache[1], kShadowMapGreyscaleTag);
+    EXPECT_EQ(QV.renderStateCache[D3DRS_ALPHATESTENABLE], 1u);
+    Memory().Log().Clear();
+    QVEngine::LightFunc_GOURAUD();
+    EXPECT_GT(Memory().Log().Calls().size(), repeated);
+    QV.drawNow = 0;
+    QV.currentMaterial = nullptr;
 }
 
 } // namespace
