@@ -10,8 +10,10 @@
 #include "game/map/GfxSprite.h"
 #include "game/scenario/MapLocation.h"
 #include "game/units/CUnit.h"
+#include "game/units/StateTables.h"
 #include "game/units/UnitAttributeTable.h"
 #include "tests/game/units/RulesFixture.h"
+#include "tests/support/LogCount.h"
 #include "tests/support/TestLanguage.h"
 
 #include <array>
