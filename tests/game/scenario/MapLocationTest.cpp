@@ -4,6 +4,8 @@
 #include "game/app/commands/CommandVocabulary.h"
 #include "game/app/commands/GameCommand.h"
 #include "game/foundation/files/CWMemFile.h"
+#include "game/foundation/text/PrintfCheck.h"
+#include "game/net/MpSession.h"
 #include "game/scenario/MapLocationDraw.h"
 #include "tests/game/scenario/MapLocationFixture.h"
 
@@ -94,6 +96,56 @@ TEST_F(LocationTest, HostileNumbersAreHeldInRange) {
     EXPECT_EQ(b.radiusSq, FixedMax);
     EXPECT_EQ(b.points, 0.0f);
     EXPECT_EQ(b.occupationFactor, 0.0f);
+}
+
+TEST_F(LocationTest, InMultiplayerThePlayersObjectivesCountForEverybody) {
+    MultiplayerSession session;
+    MpSession = &session;
+    Load(Row("A", "a") + Row("B", "b", "Major", "Hold", "2,1,1,1,1,1,1,1,1,1,0,1:00:00,0,S"));
+    MpSession = nullptr;
+    EXPECT_EQ(At(0).army, kLocationEverybody);
+    EXPECT_EQ(At(1).army, 2);
+}
+
+TEST_F(LocationTest, DemoScenarioHasAHoldObjectiveAndAWaypoint) {
+    const std::string content = VUX_FIXTURES_DIR "/../../content/Base/";
+    dir.Write("Game/Base/Scenarios/Demo/maplocations.csv",
+              FileText(content + "Scenarios/Demo/maplocations.csv"));
+    dir.Write("Game/Base/Logistics/defines.ini", FileText(content + "Logistics/defines.ini"));
+    ScanContentSources(false, true);
+    for (const char* name : {"ObjectiveNone", "ObjectiveSide1", "ObjectiveSide2"}) {
+        auto sprite = std::make_unique<GfxSprite>();
+        sprite->flags = kSpriteLoaded;
+        std::string key = name;
+        SpriteTable[StrToUpper(key)] = std::move(sprite);
+    }
+    CurrentScenarioName = "Demo";
+    set = std::make_unique<MapLocationSet>();
+    ASSERT_EQ(set->Count(), 2);
+    EXPECT_EQ(At(0).minor, kLocationMajor);
+    EXPECT_EQ(At(0).kind, kLocationHold);
+    EXPECT_TRUE(At(0).active);
+    EXPECT_EQ(At(1).minor, kLocationMinor);
+    EXPECT_EQ(At(1).kind, kLocationWaypoint);
+    EXPECT_FALSE(At(1).active);
+    EXPECT_EQ(FindMapLocation("east ridge", *set), 1);
+    for (int32_t i = 0; i < 2; ++i) {
+        ASSERT_EQ(At(i).sprites.size(), 3u);
+        for (GfxSprite* sprite : At(i).sprites)
+            EXPECT_NE(sprite, nullptr);
+    }
+    EXPECT_FALSE(Logged("Graphic not found"));
+    const std::string markers[] = {GetDefine("AnyMaj", "Defines"), GetDefine("BlueMaj", "Defines"),
+                                   GetDefine("RedMaj", "Defines")};
+    EXPECT_EQ(markers[0], "ObjectiveNone");
+    EXPECT_EQ(markers[2], "ObjectiveSide2");
+    const std::string language = FileText(content + "Layout/VUXKT_English.xml");
+    const std::string tag = "<Tag name=\"IDS_OBJLINE\">";
+    const size_t at = language.find(tag);
+    ASSERT_NE(at, std::string::npos);
+    const size_t from = at + tag.size();
+    EXPECT_TRUE(
+        PrintfFormatMatches(language.substr(from, language.find('<', from) - from), "sssdddfddd"));
 }
 
 TEST_F(LocationTest, OnlyAPlainScenarioNameIsRead) {
