@@ -251,6 +251,7 @@ void ReadMapLocations(MapLocationSet& set, CWFile& file) {
         location->index = set.Count();
         ReadRow(*location, line);
         CheckLocationRow(*location);
+        location->pose.facing = {FixedPos{}, FixedPos::FromInt(1)};
         location->active = location->begin <= 0;
         if (MpSession && location->army == 0)
             location->army = kLocationEverybody;
@@ -266,7 +267,6 @@ void CheckLocationRow(MapLocation& location) {
     location.radius = std::max(location.radius, 0);
     const FixedPos radius = FixedMulSaturated(FixedPos::FromInt(location.radius), UnitsPerYard);
     location.radiusSq = FixedMulSaturated(radius, radius);
-    location.pose.facing = {FixedPos{}, FixedPos::FromInt(1)};
 }
 
 int32_t FindMapLocation(const std::string& text, const MapLocationSet& set) {
