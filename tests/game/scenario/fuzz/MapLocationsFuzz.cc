@@ -66,8 +66,9 @@ void Views(MapLocationSet& set, Bytes& bytes) {
     FillObjectiveList(set, list);
     std::string text;
     ObjectiveHoldStatusRange(text, set, bytes.Next() % 3, {});
-    const std::vector<int16_t> values{0, 0, 0, static_cast<int16_t>(bytes.Next() - 128), 0,
-                                      static_cast<int16_t>(bytes.Next() * 200 - 25600)};
+    const std::vector<int16_t> values{0, 0,
+                                      0, static_cast<int16_t>(bytes.Next() - 128),
+                                      0, static_cast<int16_t>(bytes.Next() * 200 - 25600)};
     const FixedPos box[4] = {FixedPos{}, FixedPos{}, FixedMax, FixedMax};
     int32_t best = 0;
     MapLocation* bestLocation = nullptr;
