@@ -10,6 +10,8 @@
 #include "game/map/CHex.h"
 #include "game/map/Forts.h"
 #include "game/net/MpSession.h"
+#include "game/scenario/BattleScript.h"
+#include "game/scenario/MapLocationQueries.h"
 #include "game/units/CUnit.h"
 #include "game/units/FixedConvert.h"
 #include "game/units/UnitRules.h"
@@ -66,9 +68,8 @@ int32_t SideOption() {
 int32_t MapExtent() {
     return GetMapExtent();
 }
-int32_t ScriptTrigger(int32_t, int32_t, int32_t) {
-    NoteEntryNotBuilt(52);
-    return 0;
+int32_t ScriptTrigger(int32_t a, int32_t b, int32_t c) {
+    return TheBattleScript.Trigger(a, b, c);
 }
 int32_t ScaleRatio(int32_t a, int32_t b, int32_t c) {
     if (c == 0)
@@ -80,9 +81,15 @@ int32_t ScaleRatio(int32_t a, int32_t b, int32_t c) {
 int32_t IsFrontTile(VuxPoint* point) {
     return TruthOf(point && TheHex && TheHex->IsFrontTile(ReadPoint(point)));
 }
-int32_t MapLocationQuery(VuxBox*, int32_t*) {
-    NoteEntryNotBuilt(55);
-    return 0;
+int32_t MapLocationQuery(VuxBox* box, int32_t* out) {
+    if (!box || !out || !TheMapLocations)
+        return 0;
+    const FixedVec2 a = ReadPoint(&box->corner1);
+    const FixedVec2 b = ReadPoint(&box->corner2);
+    const FixedPos area[4] = {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                              std::max(a.y, b.y)};
+    return TruthOf(MarkMajorObjectivesInArea(*TheMapLocations, area,
+                                             std::span<int32_t>(out, VUX_AI_MAX_OBJECTIVES)));
 }
 int32_t IsMultiplayer() {
     return TruthOf(MpSession != nullptr);
@@ -97,7 +104,7 @@ void QueueCommand(VuxCommand* command) {
 }
 void QueueCommandAt(VuxCommand* command, int32_t time) {
     if (command && CurrentGameTime < time)
-        NoteEntryNotBuilt(59);
+        TheBattleScript.AddTimed(time, *CommandOf(command));
     else
         QueueCommand(command);
 }

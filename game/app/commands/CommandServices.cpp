@@ -1,6 +1,7 @@
 #include "game/app/commands/CommandServices.h"
 
 #include "game/foundation/log/GameLog.h"
+#include "game/scenario/MapLocation.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ int32_t CommandServices::FormationIdByName(const std::string& name) {
 }
 
 int32_t CommandServices::FindMapLocation(const std::string& name) {
+    if (TheMapLocations)
+        return ::FindMapLocation(name, *TheMapLocations);
     Log("Commands: no map locations to find %s in", name.c_str());
     return -1;
 }

@@ -19,7 +19,8 @@ public:
     virtual bool FormationTableLoaded();
     // The formation id of a name; -1 (and a log line) for an unknown or empty one.
     virtual int32_t FormationIdByName(const std::string& name);
-    // The index of the scenario map location of that name; -1 when none.
+    // The index of the scenario map location of that name (in the current
+    // set by default); -1 when none.
     virtual int32_t FindMapLocation(const std::string& name);
     virtual int32_t ObjectiveCount();
     virtual FixedVec2 ObjectivePosition(int32_t index);

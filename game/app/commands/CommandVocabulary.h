@@ -25,6 +25,7 @@ enum CommandCode : int32_t {
     CmdMoveDir = 42,
     CmdRoadMarch = 44,
     CmdObjActivate = 47,
+    CmdLogMsg = 48,
     CmdOrderDest = 55,
     CmdScout = 58,
     CmdScreen = 59,

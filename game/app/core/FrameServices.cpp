@@ -4,6 +4,7 @@
 #include "game/foundation/log/GameLog.h"
 #include "game/map/MapDecals.h"
 #include "game/map/MapEffects.h"
+#include "game/scenario/MapLocationDraw.h"
 
 namespace {
 
@@ -93,7 +94,10 @@ bool FrameServices::SaveGame(const std::string& name) {
     Log("Frame: game not saved as %s: no saved games yet", name.c_str());
     return false;
 }
-void FrameServices::DrawMapLocations(int32_t) {}
+void FrameServices::DrawMapLocations(int32_t realTicks) {
+    if (TheMapLocations)
+        ::DrawMapLocations(*TheMapLocations, realTicks);
+}
 bool FrameServices::CampaignOpen() {
     return false;
 }

@@ -5,6 +5,7 @@
 #include "game/foundation/tables/NumberText.h"
 #include "game/foundation/text/FormatString.h"
 
+#include <algorithm>
 #include <ctime>
 
 std::string GameTimeText;
@@ -14,6 +15,21 @@ namespace {
 // Tick products wrap like the 32-bit counter they are stored in.
 int32_t WrapTicks(int64_t ticks) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ticks)));
+}
+
+// The parts of "h:m[:s]" summed in 64 bits; a text without ':' is a plain
+// tick count.
+int64_t GameTimeSum(const std::string& text) {
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos || colon == 0)
+        return DecimalToInt(text.c_str());
+    std::string line = text;
+    int32_t hours = 0, minutes = 0, seconds = 0;
+    CsvGetFieldInt(line, ':', hours, 1);
+    CsvGetFieldInt(line, ':', minutes, 1);
+    CsvGetFieldInt(line, ',', seconds, 1);
+    return int64_t{hours} * kTicksPerHour + int64_t{minutes} * kTicksPerMinute +
+           int64_t{seconds} * kTicksPerSecond;
 }
 
 std::string TicksText(int64_t ticks) {
@@ -48,16 +64,15 @@ const char* FormatGameTime(int32_t ticks, bool withSeconds) {
 }
 
 int32_t ParseGameTime(const std::string& text) {
-    const size_t colon = text.find(':');
-    if (colon == std::string::npos || colon == 0)
-        return DecimalToInt(text.c_str());
-    std::string line = text;
-    int32_t hours = 0, minutes = 0, seconds = 0;
-    CsvGetFieldInt(line, ':', hours, 1);
-    CsvGetFieldInt(line, ':', minutes, 1);
-    CsvGetFieldInt(line, ',', seconds, 1);
-    return WrapTicks(int64_t{hours} * kTicksPerHour + int64_t{minutes} * kTicksPerMinute +
-                     int64_t{seconds} * kTicksPerSecond);
+    return WrapTicks(GameTimeSum(text));
+}
+
+int32_t SaturateTicks(int64_t ticks) {
+    return static_cast<int32_t>(std::clamp<int64_t>(ticks, INT32_MIN, INT32_MAX));
+}
+
+int32_t ParseGameTimeSaturated(const std::string& text) {
+    return SaturateTicks(GameTimeSum(text));
 }
 
 void ListTimeChoices(std::vector<std::string>& labels, std::vector<std::string>& values) {

@@ -18,6 +18,11 @@ extern std::string GameTimeText;
 const char* FormatGameTime(int32_t ticks, bool withSeconds);
 // "h:m[:s]" (the day form is not read back) or a plain tick count.
 int32_t ParseGameTime(const std::string& text);
+// The same for files from outside the game: the parts are summed in 64 bits
+// and the result is held in the int32 range instead of wrapping.
+int32_t ParseGameTimeSaturated(const std::string& text);
+// A tick count held in the int32 range.
+int32_t SaturateTicks(int64_t ticks);
 // Eleven choices: now, then whole and half hours from the next step on.
 void ListTimeChoices(std::vector<std::string>& labels, std::vector<std::string>& values);
 // Local time as "MM-DD-YY_HH-MM-SS".

@@ -7,6 +7,7 @@
 #include "game/battle/CUnitBrig.h"
 #include "game/battle/UnitList.h"
 #include "game/foundation/log/GameLog.h"
+#include "game/scenario/MapLocation.h"
 #include "game/units/FormationTable.h"
 #include "game/units/OrderTable.h"
 #include "game/units/UnitTypes.h"
@@ -69,9 +70,40 @@ TEST_F(AiPluginTest, PluginDrivesTheValueAndGameEntries) {
     // Entries whose game side is missing say so once each.
     const std::string log = LogText();
     EXPECT_EQ(logcount::CountIn(log, "AiUnitRout"), 1);
-    EXPECT_EQ(logcount::CountIn(log, "AiScriptTrigger"), 1);
     EXPECT_TRUE(Entry<int32_t (*)()>(module, "TestAiCheckEntries")() == 0);
     EXPECT_EQ(logcount::CountIn(LogText(), "AiUnitRout"), 1);
+}
+
+TEST_F(AiPluginTest, PluginReachesTheObjectivesAndTheScript) {
+    HMODULE module = LoadTestPlugin();
+    ASSERT_NE(module, nullptr);
+    MapLocationSet set;
+    const struct {
+        int32_t minor, x, y;
+    } places[] = {{0, 100, 100}, {1, 200, 200}, {0, 5000, 5000}};
+    for (const auto& p : places) {
+        auto location = std::make_unique<MapLocation>();
+        location->minor = p.minor;
+        location->active = true;
+        location->pose.position = {FixedPos::FromInt(p.x), FixedPos::FromInt(p.y)};
+        set.locations.push_back(std::move(location));
+    }
+    const auto objectives =
+        Entry<int32_t (*)(int32_t, int32_t, int32_t, int32_t, int32_t*, int32_t*)>(
+            module, "TestAiObjectives");
+    for (const bool reversed : {false, true}) {
+        std::vector<int32_t> marks(VUX_AI_MAX_OBJECTIVES, 5);
+        marks[0] = marks[1] = -1;
+        int32_t triggered = -1;
+        const int32_t any = reversed ? objectives(1000, 1000, 0, 0, marks.data(), &triggered)
+                                     : objectives(0, 0, 1000, 1000, marks.data(), &triggered);
+        EXPECT_EQ(any, 1);
+        EXPECT_EQ(marks[0], 1);
+        EXPECT_EQ(marks[1], 0);
+        EXPECT_EQ(marks[2], 5);
+        EXPECT_EQ(triggered, 0);
+    }
+    EXPECT_TRUE(App.commandQueue.Records().empty());
 }
 
 TEST_F(AiPluginTest, QueuedTextsAreCutAndLogTextIsNoFormat) {

@@ -37,8 +37,9 @@ TEST_F(DemoSpritesTest, EveryRowLoadsWithoutErrors) {
         const std::string& file = SpriteTable.at(key)->file;
         const bool effect = file == "Smoke.dds" || file == "BatSmoke.dds" || file == "Dust.dds" ||
                             file == "Crater.dds" || file == "Shadows.dds";
+        const bool misc = key == "DESTINATION" || key.starts_with("OBJECTIVE");
         const char* folder = key.starts_with("FLAG_") ? "Graphics\\Flags\\"
-                             : key == "DESTINATION"   ? "Graphics\\Misc\\"
+                             : misc                   ? "Graphics\\Misc\\"
                              : effect                 ? "Graphics\\Effects\\"
                                                       : "Graphics\\Terrain\\";
         GfxSprite* sprite = FindSprite(folder, key, unitPack);

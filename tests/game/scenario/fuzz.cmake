@@ -6,3 +6,9 @@
 vux_fuzz_target(fuzz_oob_files RUNS 5000
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/scenario/fuzz/OobFilesFuzz.cc
   LIBS vuxgame)
+# Fuzz target of the map locations: the first byte picks a maplocations.csv,
+# whose locations then run frames, surveys, commands and the views, or an
+# objective tip format for the format checker.
+vux_fuzz_target(fuzz_map_locations RUNS 5000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/scenario/fuzz/MapLocationsFuzz.cc
+  LIBS vuxgame)

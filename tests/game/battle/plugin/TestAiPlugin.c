@@ -207,3 +207,20 @@ VUX_AI_EXPORT void TestAiQueueAndLog(void) {
     table.AiCmdFree(c);
     table.AiLog("odd %s %n text");
 }
+
+/* Marks the open major objectives inside the box (x1, y1)-(x2, y2) into
+ * `marks`, raises script event type 5 for location 0 (its answer into
+ * `triggered`) and schedules a command an hour ahead; the query's answer. */
+VUX_AI_EXPORT int32_t TestAiObjectives(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                       int32_t* marks, int32_t* triggered) {
+    VuxBox* box = table.AiBoxNew();
+    table.AiBoxSet(box, x1, y1, x2, y2);
+    const int32_t any = table.AiMapLocationQuery(box, marks);
+    table.AiBoxFree(box);
+    *triggered = table.AiScriptTrigger(0, 0, 5);
+    VuxCommand* c = table.AiCmdNew();
+    table.AiCmdType(c, 5);
+    table.AiQueueCommandAt(c, table.AiGameTime() + 1296000);
+    table.AiCmdFree(c);
+    return any;
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <regex>
 
 namespace {
@@ -46,6 +47,20 @@ TEST(GameTime, ParsesClockTextsAndTickCounts) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseGameTime(c.text), c.ticks) << c.text;
+}
+
+TEST(GameTime, TimesFromOutsideFilesSaturate) {
+    const struct {
+        const char* text;
+        int32_t ticks;
+    } cases[] = {
+        {"1:00:00", 1296000},           {"0:00:30", 10800},          {"12345", 12345},
+        {"99999:0:0", INT32_MAX},       {"-99999:00:00", INT32_MIN}, {"1:99999999:0", INT32_MAX},
+        {"0:0:99999999999", INT32_MAX}, {"99999999999", INT32_MAX},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseGameTimeSaturated(c.text), c.ticks) << c.text;
+    EXPECT_NE(ParseGameTime("99999:0:0"), INT32_MAX);
 }
 
 TEST(GameTime, ElevenChoicesFromNowInHalfHourSteps) {
