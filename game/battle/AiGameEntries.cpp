@@ -10,6 +10,7 @@
 #include "game/map/CHex.h"
 #include "game/map/Forts.h"
 #include "game/net/MpSession.h"
+#include "game/scenario/BattleScript.h"
 #include "game/units/CUnit.h"
 #include "game/units/FixedConvert.h"
 #include "game/units/UnitRules.h"
@@ -66,9 +67,8 @@ int32_t SideOption() {
 int32_t MapExtent() {
     return GetMapExtent();
 }
-int32_t ScriptTrigger(int32_t, int32_t, int32_t) {
-    NoteEntryNotBuilt(52);
-    return 0;
+int32_t ScriptTrigger(int32_t id, int32_t key, int32_t type) {
+    return TheBattleScript.Trigger(id, key, type);
 }
 int32_t ScaleRatio(int32_t a, int32_t b, int32_t c) {
     if (c == 0)
@@ -97,7 +97,7 @@ void QueueCommand(VuxCommand* command) {
 }
 void QueueCommandAt(VuxCommand* command, int32_t time) {
     if (command && CurrentGameTime < time)
-        NoteEntryNotBuilt(59);
+        TheBattleScript.AddTimed(time, *CommandOf(command));
     else
         QueueCommand(command);
 }
