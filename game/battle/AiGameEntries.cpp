@@ -96,10 +96,8 @@ void QueueCommand(VuxCommand* command) {
         App.QueueCommands(1, CommandOf(command));
 }
 void QueueCommandAt(VuxCommand* command, int32_t time) {
-    if (command && CurrentGameTime < time)
-        TheBattleScript.AddTimed(time, *CommandOf(command));
-    else
-        QueueCommand(command);
+    if (command)
+        App.QueueCommandAt(time, *CommandOf(command));
 }
 void FindNearestFortFor(VuxUnit* unit, int32_t yards, VuxPoint* out) {
     if (!unit || !out)

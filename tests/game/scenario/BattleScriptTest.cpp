@@ -103,21 +103,27 @@ TEST_F(ScriptTest, UnitStartsWithItsFirstEventOfEachTypeAndTheNextBecomesPending
 }
 
 TEST_F(ScriptTest, RanevtFiresOneNamedEventByASeededDraw) {
+    locations.names.push_back("obj3");
     Load("evtobjdone,OBJ1,ranevt:Ambush:3,,,,\n"
          "evtobjdone,OBJ2,ranevt:Ambush:1,,,,\n"
+         "evtobjdone,OBJ3,ranevt:Ambush:0,,,,\n"
          "evtranAmbush1,,logmsg:a1,,,,\n"
          "evtranAmbush2,,logmsg:a2,,,,\n"
          "evtranAmbush3,,logmsg:a3,,,,\n"
-         "evtranAmbush3,,logmsg:a3 again,,,,\n");
+         "evtranAmbush3,,logmsg:a3 again,,,,\n"
+         "evtranAmbush1,,logmsg:a1 again,,,,\n");
     StartTrail();
     TheBattleScript.Trigger(0, 0, kEvtObjectiveDone);
     // Seed 1 draws raw 41 first: 1 + 41 % 3.
     EXPECT_EQ(Fired(), Texts{"a3"});
     EXPECT_TRUE(Trail().ends_with("\n0,RAND,22,0,3,1,3,41\n"));
-    // One choice is traced without a draw of the generator.
+    // One choice or none is traced without a draw of the generator.
     TheBattleScript.Trigger(0, 1, kEvtObjectiveDone);
     EXPECT_EQ(Fired(), Texts{"a1"});
     EXPECT_TRUE(Trail().ends_with("\n0,RAND,22,1,1,1,1,0\n"));
+    TheBattleScript.Trigger(0, 2, kEvtObjectiveDone);
+    EXPECT_EQ(Fired(), Texts{"a1 again"});
+    EXPECT_TRUE(Trail().ends_with("\n0,RAND,22,2,1,1,0,0\n"));
 }
 
 TEST_F(ScriptTest, DelevtRemovesAnAddedTimedEventButNotAFileOne) {
