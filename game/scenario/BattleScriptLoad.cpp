@@ -143,9 +143,9 @@ bool ReadColumns(std::string& line, BattleEvent& event) {
 }
 
 // One line as an event; null when it is dropped.
-BattleEventPtr ReadEvent(std::string& line, bool& isTimed) {
+BattleEventPtr ReadEvent(std::string& line, BattleScript& script, bool& isTimed) {
     auto event = std::make_unique<BattleEvent>();
-    event->id = TheBattleScript.NewId();
+    event->id = script.NewId();
     event->key = -1;
     isTimed = !IsAsciiLetter(line[0]);
     if (isTimed) {
@@ -186,7 +186,7 @@ void ReadBattleScript(CWFile& file, BattleScript& script) {
         if (line.empty() || line[0] == ',')
             continue;
         bool isTimed = false;
-        BattleEventPtr event = ReadEvent(line, isTimed);
+        BattleEventPtr event = ReadEvent(line, script, isTimed);
         if (event && BattleScript::Keeps(*event))
             script.Append(std::move(event), isTimed);
     }
