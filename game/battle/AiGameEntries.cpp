@@ -68,8 +68,8 @@ int32_t SideOption() {
 int32_t MapExtent() {
     return GetMapExtent();
 }
-int32_t ScriptTrigger(int32_t a, int32_t b, int32_t c) {
-    return TheBattleScript.Trigger(a, b, c);
+int32_t ScriptTrigger(int32_t id, int32_t key, int32_t type) {
+    return TheBattleScript.Trigger(id, key, type);
 }
 int32_t ScaleRatio(int32_t a, int32_t b, int32_t c) {
     if (c == 0)
@@ -103,10 +103,8 @@ void QueueCommand(VuxCommand* command) {
         App.QueueCommands(1, CommandOf(command));
 }
 void QueueCommandAt(VuxCommand* command, int32_t time) {
-    if (command && CurrentGameTime < time)
-        TheBattleScript.AddTimed(time, *CommandOf(command));
-    else
-        QueueCommand(command);
+    if (command)
+        App.QueueCommandAt(time, *CommandOf(command));
 }
 void FindNearestFortFor(VuxUnit* unit, int32_t yards, VuxPoint* out) {
     if (!unit || !out)

@@ -2,6 +2,9 @@
 
 #include "game/battle/CUnitBrig.h"
 #include "game/foundation/log/GameLog.h"
+#include "game/scenario/BattleScript.h"
+#include "game/scenario/MapLocation.h"
+#include "game/scenario/MapLocationQueries.h"
 #include "game/units/Couriers.h"
 
 #include <set>
@@ -31,20 +34,26 @@ bool CommanderCourierOnWay(CUnit& commander, CUnitBrig& hq, CUnit& recipient) {
 
 BrigadeServiceHooks Defaults() {
     BrigadeServiceHooks hooks;
-    hooks.mapLocationCount = [] {
-        NotAvailable("MapLocations::Count");
-        return 0;
+    hooks.mapLocationCount = [] { return TheMapLocations ? TheMapLocations->Count() : 0; };
+    hooks.mapLocation = [](int32_t index, MapLocationInfo& out) {
+        const MapLocation* location = TheMapLocations ? TheMapLocations->At(index) : nullptr;
+        if (!location)
+            return false;
+        out.position = location->pose.position;
+        out.open = location->IsOpen();
+        out.moraleBonus = location->moraleBonus;
+        out.fatigueBonus = location->fatigueBonus;
+        out.ammoBonus = location->ammoBonus;
+        return true;
     };
-    hooks.mapLocation = [](int32_t, MapLocationInfo&) {
-        NotAvailable("MapLocations::At");
-        return false;
+    hooks.objectiveValue = [](const CUnitBrig& hq, int32_t index) {
+        const MapLocation* location = TheMapLocations ? TheMapLocations->At(index) : nullptr;
+        return location ? ObjectiveValueAtDistance(hq.m_key.levels[0], hq.m_attrValue, *location,
+                                                   hq.Location())
+                        : 0;
     };
-    hooks.objectiveValue = [](const CUnitBrig&, int32_t) {
-        NotAvailable("ObjectiveValueAtDistance");
-        return 0;
-    };
-    hooks.addTimedCommand = [](int32_t, const GameCommand&) {
-        NotAvailable("BattleScript::AddTimed");
+    hooks.addTimedCommand = [](int32_t time, const GameCommand& command) {
+        TheBattleScript.AddTimed(time, command);
     };
     hooks.courierOnWay = [](CUnit& commander, CUnitBrig& hq, CUnit& recipient) {
         return CommanderCourierOnWay(commander, hq, recipient);

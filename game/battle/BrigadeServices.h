@@ -1,7 +1,7 @@
 // What headquarters ask of the map locations, the battle script, the couriers
 // and the map pick. Each is a settable hook, so tests can stand in; the
-// couriers' defaults send real riders, the others answer as when there are no
-// map locations and no script, logging once that they are not available.
+// defaults use the current map locations, the battle script and real riders;
+// the map pick logs once that it is not available.
 #pragma once
 
 #include "game/app/commands/GameCommand.h"

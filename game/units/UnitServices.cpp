@@ -2,6 +2,7 @@
 
 #include "game/battle/UnitList.h"
 #include "game/foundation/log/GameLog.h"
+#include "game/scenario/BattleScript.h"
 #include "game/units/CUnit.h"
 
 #include <set>
@@ -17,13 +18,12 @@ void NotAvailable(const char* service) {
 
 UnitServiceHooks Defaults() {
     UnitServiceHooks hooks;
-    hooks.triggerScriptEvent = [](int32_t, CUnit&) {
-        NotAvailable("BattleScript::Trigger");
-        return 0;
+    hooks.triggerScriptEvent = [](int32_t eventId, CUnit& unit) {
+        return TheBattleScript.Trigger(eventId, unit.m_id, -1);
     };
-    hooks.findTriggeredCommand = [](int32_t) -> const GameCommand* {
-        NotAvailable("BattleScript::FindTriggered");
-        return nullptr;
+    hooks.findTriggeredCommand = [](int32_t eventId) -> const GameCommand* {
+        const BattleEvent* event = TheBattleScript.FindTriggered(eventId);
+        return event ? event->command.get() : nullptr;
     };
     hooks.playerPercent = [](const OobKey&) {
         NotAvailable("MpGetPlayerPercent");

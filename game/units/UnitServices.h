@@ -1,6 +1,6 @@
 // What the units ask of the battle script, the multiplayer session and the
-// sight pass, whose own code comes with their issues. Each is a settable
-// hook: the default answers as when no script and no session exist, logging
+// sight pass. Each is a settable hook: the script's default is the battle
+// script itself; the session's answer as when no session exists, logging
 // once that it is not available.
 #pragma once
 

@@ -4,6 +4,7 @@
 #include "game/foundation/log/GameLog.h"
 #include "game/map/MapDecals.h"
 #include "game/map/MapEffects.h"
+#include "game/scenario/BattleScript.h"
 #include "game/scenario/MapLocationDraw.h"
 
 namespace {
@@ -89,7 +90,9 @@ void FrameServices::RenderLand(int32_t frameTicks) {
     ::RenderLand(frameTicks);
 }
 
-void FrameServices::RunDueEvents() {}
+void FrameServices::RunDueEvents() {
+    TheBattleScript.RunDueEvents();
+}
 bool FrameServices::SaveGame(const std::string& name) {
     Log("Frame: game not saved as %s: no saved games yet", name.c_str());
     return false;

@@ -11,6 +11,8 @@
 #include "game/app/sound/SoundEffects.h"
 #include "game/foundation/files/FileSearch.h"
 #include "game/foundation/log/GameLog.h"
+#include "game/foundation/system/GameGlobals.h"
+#include "game/scenario/BattleScript.h"
 #include "game/screens/VariableStore.h"
 #include "platform/win32/Com.h"
 #include "platform/win32/Cursor.h"
@@ -61,6 +63,13 @@ GameApp::GameApp() {
 GameApp::GameApp(GameApp&&) noexcept = default;
 GameApp& GameApp::operator=(GameApp&&) noexcept = default;
 GameApp::~GameApp() = default;
+
+void GameApp::QueueCommandAt(int32_t time, const GameCommand& command) {
+    if (time > CurrentGameTime)
+        TheBattleScript.AddTimed(time, command);
+    else
+        QueueCommands(1, &command);
+}
 
 void GameApp::SetPaused(bool pause) {
     if (pause && ActiveGuiServices().InMultiplayerSession()) {

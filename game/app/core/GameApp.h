@@ -43,6 +43,9 @@ struct GameApp {
     void QueueCommands(int32_t count, const GameCommand* records) {
         commandQueue.QueueCommands(count, records);
     }
+    // A command for a later game time waits among the battle script's timed
+    // events; one for now or the past is queued at once.
+    void QueueCommandAt(int32_t time, const GameCommand& command);
     // The cursor of a kind (see the constants above), given to the device
     // when the kind changes.
     HCURSOR SetCursorKind(int32_t kind);

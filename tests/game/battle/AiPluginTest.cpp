@@ -70,6 +70,7 @@ TEST_F(AiPluginTest, PluginDrivesTheValueAndGameEntries) {
     // Entries whose game side is missing say so once each.
     const std::string log = LogText();
     EXPECT_EQ(logcount::CountIn(log, "AiUnitRout"), 1);
+    EXPECT_EQ(logcount::CountIn(log, "AiScriptTrigger"), 0);
     EXPECT_TRUE(Entry<int32_t (*)()>(module, "TestAiCheckEntries")() == 0);
     EXPECT_EQ(logcount::CountIn(LogText(), "AiUnitRout"), 1);
 }

@@ -12,3 +12,10 @@ vux_fuzz_target(fuzz_oob_files RUNS 5000
 vux_fuzz_target(fuzz_map_locations RUNS 5000
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/scenario/fuzz/MapLocationsFuzz.cc
   LIBS vuxgame)
+
+# Fuzz target of the battle script: the first byte picks the multiplayer role
+# and seeds the draws; the rest is a battlescript.csv, whose events then fire
+# by time, by every trigger and through the units' pending events.
+vux_fuzz_target(fuzz_battle_script RUNS 5000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/scenario/fuzz/BattleScriptFuzz.cc
+  LIBS vuxgame)
