@@ -44,10 +44,10 @@ int32_t TakeInt(std::string& line) {
     return CsvGetFieldInt(line, ',', value, 1);
 }
 
+// A text field, cut at a zero byte as the writer would cut it.
 std::string TakeText(std::string& line) {
     std::string text;
-    CsvGetField(line, ',', text, 1);
-    return text;
+    return CsvGetField(line, ',', text, 1);
 }
 
 ScoreRow ParseRow(std::string& line, ScoreTable table) {
