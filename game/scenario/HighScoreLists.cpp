@@ -11,7 +11,7 @@
 
 #include <ctime>
 
-const std::array<float, 21> kBuiltinTargetScores = {
+const std::array<float, kBuiltinScenarioCount> kBuiltinTargetScores = {
     0,    1000, 2500, 500,  3000, 1000, 1000, 2000, 2000, 10000,  10000,
     2000, 4000, 1000, 1000, 1000, 5000, 1500, 500,  1000, 100000,
 };

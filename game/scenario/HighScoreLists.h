@@ -1,6 +1,8 @@
 // The texts of the high-score lists and score variables that the screens
 // show: items are columns separated by a backslash.
 #pragma once
+#include "game/scenario/BuiltinScenarios.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -8,7 +10,7 @@
 class VariableStore;
 
 // Target scores of the built-in scenarios, in table order.
-extern const std::array<float, 21> kBuiltinTargetScores;
+extern const std::array<float, kBuiltinScenarioCount> kBuiltinTargetScores;
 
 // "&listhighscore": per built-in scenario its best score, its best per
 // difficulty and a line on the target.
