@@ -76,6 +76,16 @@ TEST_F(HighScoreFilesTest, BuiltinTableSkipsBadSlotsAndDifficulties) {
     EXPECT_FALSE(IsScoreTimeDated(INT64_MAX));
 }
 
+TEST_F(HighScoreFilesTest, TextsAreCutAtAZeroByteAsTheyWouldBeWritten) {
+    using namespace std::string_literals;
+    CWMemFile text;
+    LoadText(text, "skipped\n\r\"A\0B\",8,1.00,1781000000,2\n\r\"A\0C\",8,2.00,1781000000,2\n\r"s);
+    HighScoreMap map;
+    ReadHighScoreFile(text, map);
+    ASSERT_EQ(map.size(), 1u);
+    EXPECT_EQ(map["A"].score[kBestScoreSlot], 2.0f);
+}
+
 std::vector<ScoreRow> Rows() {
     std::vector<ScoreRow> rows(2);
     rows[0] = {"Sc", "Own", "Ann", 7, 3, 1, 120, 340, 800, 900, 1234.5f, kFarTime, 2};
