@@ -10,6 +10,7 @@
 #include "game/app/commands/GameCommand.h"
 #include "game/foundation/files/CWFile.h"
 #include "game/foundation/fixed/FixedPos.h"
+#include "game/foundation/oob/OobKey.h"
 
 #include <array>
 #include <cstdint>
@@ -109,6 +110,14 @@ public:
     bool CheckCurrentUnit();
     // Republishes the screens' unit variables (id -1: the current unit).
     void UpdateUnitVars(int32_t id, bool refreshAll);
+
+    // --- Finding units by key and side ---
+    // The first roster unit whose seven key bytes equal the key; null when none.
+    CUnit* FindUnitByKey(const OobKey& key) const;
+    // The top of the chain of command above the first listed unit of another
+    // army; null when every unit is of that army. The climb stops after as
+    // many steps as the roster has units.
+    CUnit* EnemyTopCommander(int32_t army) const;
 
     // --- Chain of command ---
     // At level load: resets the battle, makes the units of the scenario and

@@ -3,14 +3,36 @@
 // session its players and its lockstep.
 #pragma once
 
+#include "game/foundation/oob/OobKey.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 // The local player's record in the session; the host may end a scenario for
 // every player.
 struct MultiplayerPlayer {
     bool host = false;
 };
 
+// One player of the game: name, percentage value and the key of the player's
+// officer.
+struct MpPlayer {
+    std::string name;
+    int32_t percentage = 100;
+    OobKey key;
+};
+
 struct MultiplayerSession {
     MultiplayerPlayer* localPlayer = nullptr;
+    // The game's title text.
+    std::string title;
+    // Every player of the game, in player order.
+    std::vector<MpPlayer> players;
 };
 
 extern MultiplayerSession* MpSession;
+
+// Player n of the vector; null when n is not below the player count.
+const MpPlayer* MpPlayerAt(const std::vector<MpPlayer>& players, size_t n);

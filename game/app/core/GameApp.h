@@ -124,6 +124,8 @@ struct GameApp {
     int32_t followUnit = 0;
     int32_t strategicAI = 1;
     int32_t failGrade = -100000;
+    // The scenario's sandbox battle size ("SandBoxSize").
+    int32_t sandboxSize = 0;
     // The formation that brigades of generated orders of battle take (the
     // "Defines" key "MainFormation").
     std::string mainFormation;

@@ -200,7 +200,8 @@ TEST_F(ScriptTest, EndingCommandsLogWhyTheBattleEnds) {
 
 TEST_F(ScriptTest, MultiplayerHostKeepsOnlyEndingEventsAndSendsThemToTheFrame) {
     MultiplayerPlayer host{true};
-    MultiplayerSession session{&host};
+    MultiplayerSession session;
+    session.localPlayer = &host;
     MpSession = &session;
     std::vector<int32_t> frame;
     InstallMpCommandSink([&frame](MultiplayerSession&, const GameCommand& command) {

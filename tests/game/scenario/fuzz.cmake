@@ -19,3 +19,8 @@ vux_fuzz_target(fuzz_map_locations RUNS 5000
 vux_fuzz_target(fuzz_battle_script RUNS 5000
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/scenario/fuzz/BattleScriptFuzz.cc
   LIBS vuxgame)
+# Fuzz target of the high-score files: the text is the entry of each of the
+# four files, whose lists and score variables are then filled.
+vux_fuzz_target(fuzz_high_score_files RUNS 3000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/scenario/fuzz/HighScoreFilesFuzz.cc
+  LIBS vuxgame)

@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)
         return 0;
     MultiplayerPlayer player{(data[0] & 2) != 0};
-    MultiplayerSession session{&player};
+    MultiplayerSession session;
+    session.localPlayer = &player;
     MpSession = (data[0] & 1) ? &session : nullptr;
     plat::srand(data[0]);
     CurrentGameTime = 0;
