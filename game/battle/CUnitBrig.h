@@ -6,9 +6,12 @@
 
 #include "game/units/CUnit.h"
 
+#include <array>
+#include <map>
 #include <vector>
 
 struct OrderDef;
+struct Personality;
 
 class CUnitBrig : public CUnit {
 public:
@@ -24,6 +27,20 @@ public:
     // Sums over the subordinates, which come with the brigade command.
     FixedPos StrengthValue(FixedPos& out) override;
     FixedPos EffectiveFigures(FixedPos& out) override;
+    // --- Answers over the command, and its set-up ---
+    void LoadFromOob(const std::string& row) override;
+    bool IsMoving(bool withSubordinates) const override;
+    bool GetObjective(FixedVec2& out) override;
+    void UpdateMapCells() override;
+    FixedBox FormationExtent(FixedBox& out, int formationId) override;
+    void SetHidden(bool hide, int flag) override;
+    void ChangeSpriteState(int replace) override;
+    CUnit* FindSubordinateInState() override;
+    int ApplyEffect(int source, int kind, int amount) override;
+    bool IsDeployed() const override;
+    bool IsHoldingObjective(int flag) override;
+    bool IsEngaged() const override;
+    void CollectTargets(SightList& collector) override;
 
     // --- Operations only headquarters have, in their fixed order ---
     virtual void GatherRally(int a, int b, int c, int d);
@@ -38,10 +55,11 @@ public:
     virtual void SetOrder(GameCommand& command, int flag);
     virtual void OrderSubordinate(CUnit* unit, int a, int b);
     virtual void ReEvalTactics();
-    virtual void CheckEliminated();
+    // True once: when the headquarters has just lost its last unit.
+    virtual bool CheckEliminated();
 
-    // The formation the headquarters prefers for an order phase. The
-    // brigade's formation planning is not built yet: logs once, answers 0.
+    // The formation the headquarters prefers: the order personality's entry
+    // of its class's formation list, else the list's first entry.
     int32_t PreferredFormationId();
     // Posts a "form" command for the headquarters itself: phase 0 its class's
     // movement formation, phase 1 its preferred formation (not while it is in
@@ -53,9 +71,64 @@ public:
     // above it, held within the 32-bit range.
     static void AddHeadCountUpChain(CUnit* unit, int32_t n);
 
-    // Places the brigade's regiments in its formation; comes with the
-    // brigade's formation planning: logs once and places nothing.
+    // Places the command in its formation at once (the chain-of-command
+    // build's name for PlaceFormationNow).
     void PlaceInFormation(int flag);
+
+    // --- Formation and placement ---
+    // Slot number -> unit index: the headquarters' figures first, then the
+    // main list, then the artillery list (support and detached units take
+    // no slot).
+    using SlotMap = std::map<int, int>;
+    SlotMap AssignSlots(const FormationDef& formation) const;
+    // The unit of a unit index of the slot map; null for a figure.
+    CUnit* SlotUnit(int unitIndex) const;
+    // Writes the position of slot n and, for a unit, its extents box.
+    void SlotPose(std::vector<FixedBox>& extents, std::vector<FixedVec2>& positions,
+                  const FormationDef& formation, int n, const FixedPose& pose, CUnit* unit);
+    // Sends each unit a move and a form order to its slot, at once or by
+    // courier by the difficulty.
+    void OrderFormationSlots(const GameCommand& command);
+    // Every unit of the command to its slot at once, recursively.
+    void PlaceFormationNow();
+    // Every unit of the command off the AI tiles it holds, recursively.
+    void ReleaseCommandTiles();
+    // The difficulty sends this headquarters' orders by courier.
+    bool OrdersGoByCourier() const;
+
+    // --- Operations of the brigade's orders, couriers and think step ---
+    // Sends the commands (or the text) to the recipient by courier or at
+    // once; with `duplicateCheck` nothing goes while a courier of the
+    // command already carries a message from here to the recipient.
+    void SendOrders(int kind, CUnit* recipient, int count, const GameCommand* commands,
+                    bool duplicateCheck, const char* text);
+    // The nearest support unit of the branch (4 a loaded wagon, 5 a courier)
+    // here or up the chain; null when the chain has none.
+    CUnit* FindNearestSupport(int branch, FixedVec2 from, FixedPos& distanceSq);
+    // Riders of the courier carrying messages from or to the old id carry
+    // them from or to the new id.
+    static void RetargetCouriers(CUnit* courier, int32_t oldId, int32_t newId);
+
+    // --- Command radius ---
+    // The radius as world units: the level's base in yards, widened by the
+    // commander's modifier sum of attribute 5, never below the base.
+    static FixedPos CommandRadius(const CUnitBrig& hq);
+    // The unit (or, for null, the nearest friend) is within the radius.
+    static bool InCommandRadius(const CUnitBrig& hq, const CUnit* unit);
+
+    // --- Commander loss, split and join ---
+    // Whether the commander has just been lost to an enemy close by.
+    bool CheckCommanderCapture();
+    // The commander is lost to the enemy (null: the nearest one); a
+    // replacement takes over the command.
+    void LoseCommander(CUnit* enemy);
+    // The pose of the unit of the command, or of its chain, farthest from
+    // any enemy; `distance` is the best so far and grows.
+    void SafestPose(FixedPose& pose, FixedPos& distance) const;
+    // Part of the regiments become a new brigade; false when nothing moved.
+    bool SplitBrigade(int regiments);
+    // The headquarters with the id joins this one; false when refused.
+    bool JoinBrigade(int32_t joiningId);
 
     // --- The units under command ---
     // Into the detached, artillery, support or main list by the unit's kind
@@ -87,4 +160,34 @@ public:
     std::vector<CUnit*> m_hiddenUnits;
     std::vector<CUnit*> m_detachedUnits;
     FixedVec2 m_safePlace{FixedPos::FromInt(-1), FixedPos::FromInt(-1)};
+
+    // --- Command state ---
+    // Free values of the AI plug-in.
+    int32_t m_aiValueA = 0;
+    std::array<int32_t, 10> m_aiMemory{};
+    // A firing subordinate with a melee target.
+    CUnit* m_engagedSub = nullptr;
+    FixedPos m_commandRadiusSq;
+    int32_t m_rallyCountdown = 0;
+    int32_t m_tacticsCountdown = 0;
+    CUnit* m_sightedEnemy = nullptr;
+    FixedPos m_sightedEnemyDist;
+    GameTick m_sightedEnemyTime = -5000;
+    // Earliest time of the next flank test of the capture check.
+    GameTick m_nextReviewTime = 0;
+    // 0 moving to the objective, 1 arrived, 2 within engagement range.
+    int32_t m_orderPhase = 0;
+    const OrderDef* m_order = nullptr;
+    const Personality* m_orderPersonality = nullptr;
+    FixedPose m_orderPose;
+    uint8_t m_rejoining = 0;
+    uint8_t m_taskAreaSet = 0;
+    // 0 reserve, 1 objective, 2 quadrant, 3 quadrant with objective,
+    // 4 quadrant location, 5 location, 6 hold.
+    int32_t m_taskKind = 0;
+    int32_t m_taskIndex = -1;
+    FixedVec2 m_taskPoint;
+    // Left, top, right, bottom.
+    FixedBox m_taskArea{};
+    std::array<char, 24> m_taskLabel{};
 };

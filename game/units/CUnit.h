@@ -271,6 +271,8 @@ public:
     void BeginMove(int mode);
     // Drops the way points and the route bits.
     void DropRoute();
+    // Stops where the lead figure stands.
+    void Halt();
     // False when the unit did not move.
     bool MoveStep(int ticks);
     // True when it set the destination facing.
