@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -87,7 +88,7 @@ GameCommand SlotOrder(const GameCommand& cause, int32_t code, const CUnit& unit)
     GameCommand order = FreshGameCommand();
     order.code = code;
     order.unitId = unit.m_id;
-    order.amount = cause.amount;
+    std::memcpy(&order.amount, &cause.amount, sizeof order.amount);
     order.spare = cause.spare;
     std::copy(std::begin(cause.senderKey), std::end(cause.senderKey), order.senderKey);
     return order;
@@ -257,10 +258,11 @@ void CUnitBrig::OrderFormationSlots(const GameCommand& command) {
     for (const auto& [v, unit] : placed) {
         GameCommand move = SlotOrder(command, kCmdMovePath, *unit);
         move.point = layout.positions[static_cast<size_t>(v)];
-        move.point2 = pose.facing;
+        FixedVec2 facing = pose.facing;
         const int turn = formation->slots[static_cast<size_t>(formation->Wrap(v))].angle;
         if (turn > 0)
-            FixedVec2::RotateDeg(move.point2, FixedPos::FromInt(turn), false);
+            FixedVec2::RotateDeg(facing, FixedPos::FromInt(turn), false);
+        move.point2 = facing;
         move.flags = 0x2 | (command.flags & 0x4);
         const bool ownOrTaken = unit->m_takeCommand || IsPlayersUnit(*unit);
         const bool atOnce = !ownOrTaken && !byCourier;
