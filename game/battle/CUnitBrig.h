@@ -119,6 +119,10 @@ public:
     // --- Commander loss, split and join ---
     // Whether the commander has just been lost to an enemy close by.
     bool CheckCommanderCapture();
+    // The chance in 1000 that the nearest threatening enemy takes the
+    // commander (0 none): 975 within 20 yards, else, with the flank test, a
+    // wedge ahead of the enemy out to 40 yards.
+    int32_t CaptureChance(bool flankTest, CUnit*& enemy) const;
     // The commander is lost to the enemy (null: the nearest one); a
     // replacement takes over the command.
     void LoseCommander(CUnit* enemy);

@@ -36,6 +36,9 @@ UnitServiceHooks Defaults() {
         NotAvailable("MpFindPlayerByKey");
         return false;
     };
+    hooks.retargetScript = [](int32_t, int32_t, CUnit&) {
+        NotAvailable("BattleScript::RetargetTimed");
+    };
     return hooks;
 }
 
@@ -69,4 +72,8 @@ bool MpFindPlayerByKey(const OobKey& key) {
 
 void SightList::AddUnit(const CUnit& unit, FixedPos distance) {
     seen.emplace_back(unit.m_id, distance);
+}
+
+void RetargetScriptEvents(int32_t oldId, int32_t newId, CUnit& replacement) {
+    UnitServices.retargetScript(oldId, newId, replacement);
 }
