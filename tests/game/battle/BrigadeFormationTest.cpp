@@ -101,6 +101,20 @@ TEST_F(BrigadeFormation, TheExtentCoversEveryUnitAndASlotOfNoDirectionAtTheOrigi
     EXPECT_TRUE(Logged("BAD FORMATION ID: 9999"));
 }
 
+TEST_F(BrigadeFormation, TheDemoDivisionLineSetsItsBrigadesEdgeToEdge) {
+    const int divisionLine = App.drills.IdByName("Division Line");
+    const int brigadeLine = App.drills.IdByName("Brigade Line");
+    ASSERT_GE(divisionLine, 0);
+    FixedBox division{}, first{}, second{};
+    Division()->FormationExtent(division, divisionLine);
+    Brigade1()->FormationExtent(first, brigadeLine);
+    Brigade2()->FormationExtent(second, brigadeLine);
+    const FixedPos width = division[0] + division[2];
+    EXPECT_GE(width, first[0] + first[2] + second[0] + second[2]);
+    EXPECT_GT(first[0] + first[2], FixedPos{}) << "a brigade line has width";
+    EXPECT_GT(division[1], FixedPos{}) << "the brigades stand ahead of the commander";
+}
+
 // A unit that notes the orders it runs.
 class OrderedUnit : public CUnit {
 public:
