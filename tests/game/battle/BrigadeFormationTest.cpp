@@ -5,6 +5,8 @@
 #include "game/app/settings/Options.h"
 #include "game/app/world/MapSettings.h"
 #include "game/units/FormationTable.h"
+#include "game/units/Personalities.h"
+#include "game/units/UnitTypes.h"
 #include "tests/game/battle/CommandFixture.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +115,23 @@ TEST_F(BrigadeFormation, TheDemoDivisionLineSetsItsBrigadesEdgeToEdge) {
     EXPECT_GE(width, first[0] + first[2] + second[0] + second[2]);
     EXPECT_GT(first[0] + first[2], FixedPos{}) << "a brigade line has width";
     EXPECT_GT(division[1], FixedPos{}) << "the brigades stand ahead of the commander";
+}
+
+TEST(PreferredFormation, ThePersonalityPicksAnEntryOfTheClassList) {
+    UnitClassType unitClass;
+    unitClass.formations = {4, 2, -1};
+    CUnitBrig hq;
+    EXPECT_EQ(hq.PreferredFormationId(), -1) << "no class";
+    hq.m_classType = &unitClass;
+    EXPECT_EQ(hq.PreferredFormationId(), 4) << "no personality: the first entry";
+    VuxPersonality record{};
+    Personality personality;
+    personality.record = &record;
+    hq.m_orderPersonality = &personality;
+    for (auto [entry, id] : {std::pair{1, 2}, std::pair{0, 4}, std::pair{3, 4}, std::pair{-1, 4}}) {
+        record.values[34] = static_cast<int16_t>(entry);
+        EXPECT_EQ(hq.PreferredFormationId(), id) << "entry " << entry;
+    }
 }
 
 // A unit that notes the orders it runs.
