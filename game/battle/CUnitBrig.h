@@ -1,7 +1,7 @@
 // The base of every headquarters: the brigade commander, and the operations
-// only headquarters answer. Its subordinates, orders and planning come with
-// the brigade command; until then those operations log once and answer so
-// that nothing changes.
+// only headquarters answer: the units under its command with their head
+// count, its formation, and the loss of its commander. Its orders and
+// planning log once and answer so that nothing changes until they come.
 #pragma once
 
 #include "game/units/CUnit.h"
@@ -24,7 +24,7 @@ public:
     bool CanEngageUnit(CUnit*, int) override { return false; }
     bool IsRouted() const override { return false; }
     bool IsCommander() const override { return true; }
-    // Sums over the subordinates, which come with the brigade command.
+    // Sums over the main list.
     FixedPos StrengthValue(FixedPos& out) override;
     FixedPos EffectiveFigures(FixedPos& out) override;
     // --- Answers over the command, and its set-up ---
