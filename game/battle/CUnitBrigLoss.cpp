@@ -353,9 +353,14 @@ bool CUnitBrig::JoinBrigade(int32_t joiningId) {
     j.m_routedUnits.clear();
     j.m_hiddenUnits.clear();
     RetargetChain(*this, j.m_id, m_id, *this);
-    if (auto* superior = dynamic_cast<CUnitBrig*>(m_superior))
+    auto* superior = dynamic_cast<CUnitBrig*>(m_superior);
+    if (superior)
         RemoveSub(*superior, &j, true);
     j.SetHidden(true, 1);
+    // Gone for good: showing the superior's hidden units must not bring it
+    // back, nor may it keep the superior from being eliminated.
+    if (superior)
+        std::erase(superior->m_hiddenUnits, &j);
     j.m_outOfPlay = true;
     m_losses += j.m_losses;
     m_kills += j.m_kills;

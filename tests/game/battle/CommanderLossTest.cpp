@@ -246,6 +246,7 @@ TEST_F(CommanderLoss, ABrigadeJoinsTheOneBesideIt) {
     EXPECT_EQ(Division()->m_subordinates, std::vector<CUnit*>{target});
     EXPECT_EQ(target->m_headCount, 2000);
     EXPECT_EQ(target->m_losses, 35);
+    EXPECT_TRUE(Division()->m_hiddenUnits.empty()) << "the joined headquarters is gone for good";
     EXPECT_EQ(ListFault(), "");
 }
 
