@@ -152,21 +152,24 @@ TEST_F(BrigOrders, FlagsSafePlaceAndFormationChoices) {
 }
 
 TEST_F(BrigOrders, JoinsAndSplitsNeedARealOtherHeadquarters) {
-    GameCommand join = Command(kCmdJoinBrigSel);
-    for (const int32_t target : {int32_t{brigade->m_id}, int32_t{regiments[0]->m_id}, 999}) {
-        join.arg = target;
-        Run(join);
-    }
-    EXPECT_FALSE(Logged("CUnitBrig::JoinBrigade"));
-    join.arg = second->m_id;
-    Run(join);
-    EXPECT_TRUE(Logged("CUnitBrig::JoinBrigade"));
     Run(Command(kCmdJoinBrig));
     EXPECT_EQ(log.picks, 1);
     GameCommand split = Command(kCmdSplitBrig);
     SetCommandText(split.text, "99999999999999999999999");
     Run(split);
     EXPECT_EQ(brigade->m_subordinates.size(), 3u);
+    GameCommand join = Command(kCmdJoinBrigSel);
+    for (const int32_t target : {int32_t{brigade->m_id}, int32_t{regiments[0]->m_id}, 999}) {
+        join.arg = target;
+        Run(join);
+        EXPECT_FALSE(brigade->m_outOfPlay) << target;
+        EXPECT_EQ(brigade->m_subordinates.size(), 3u) << target;
+    }
+    const size_t before = second->m_subordinates.size();
+    join.arg = second->m_id;
+    Run(join);
+    EXPECT_TRUE(brigade->m_outOfPlay);
+    EXPECT_EQ(second->m_subordinates.size(), before + 3);
 }
 
 TEST_F(BrigOrders, CourierCommandsNeedARecipient) {
