@@ -166,10 +166,15 @@ TEST_F(BrigOrders, JoinsAndSplitsNeedARealOtherHeadquarters) {
         EXPECT_EQ(brigade->m_subordinates.size(), 3u) << target;
     }
     const size_t before = second->m_subordinates.size();
+    const int32_t men = second->m_headCount + brigade->m_headCount;
+    const int32_t divisionMen = division->m_headCount;
     join.arg = second->m_id;
     Run(join);
     EXPECT_TRUE(brigade->m_outOfPlay);
     EXPECT_EQ(second->m_subordinates.size(), before + 3);
+    EXPECT_EQ(second->m_headCount, men);
+    EXPECT_EQ(division->m_headCount, divisionMen) << "the men stay in the division";
+    EXPECT_EQ(wagon->m_superior, second);
 }
 
 TEST_F(BrigOrders, CourierCommandsNeedARecipient) {

@@ -194,12 +194,18 @@ TEST_F(CommanderLoss, InMultiplayerOrWithoutACopyTheCommanderOnlyMovesToSafety) 
         CUnit* safest = Named("B1R2");
         safest->m_targets.Clear();
         Target(*safest, *Enemy(), FixedPos::FromInt(900));
+        CUnit* wagon = Named("WAGON");
+        Target(*wagon, *Enemy(), FixedPos::FromInt(700));
         const size_t units = TheUnitList.roster.size();
         brigade->LoseCommander(nullptr);
         EXPECT_FALSE(brigade->m_outOfPlay);
         EXPECT_EQ(TheUnitList.roster.size(), units);
         EXPECT_EQ(brigade->Location(), safest->FormationAnchor().position) << multiplayer;
         EXPECT_EQ(brigade->m_orderPose.position, FixedVec2{});
+        wagon->m_targets.Clear();
+        brigade->LoseCommander(nullptr);
+        EXPECT_EQ(brigade->Location(), wagon->FormationAnchor().position)
+            << "the loaded wagon sees no enemy: " << multiplayer;
     }
 }
 
