@@ -37,7 +37,6 @@ constexpr int32_t kHighlightSplit = 7;
 constexpr int32_t kHighlightJoin = 8;
 constexpr int32_t kHighlightLost = 9;
 constexpr int32_t kHighlightNewCommander = 10;
-constexpr int kBrigadeDepth = 5;
 
 FixedPos Yards(int yards) {
     return FixedPos::FromRaw(int64_t{yards} * UnitsPerYard.raw);

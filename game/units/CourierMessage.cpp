@@ -18,7 +18,6 @@ namespace {
 constexpr int kCmdOrders = 15;
 constexpr int kCmdUseRoad = 9;
 constexpr int kCmdDoneQuad = 21;
-constexpr int kCmdDoneLoc = 23;
 constexpr int kCmdHighGround = 27;
 constexpr int kCmdPlyrDest = 36;
 constexpr int kCmdLogMsg = 48;
