@@ -16,27 +16,6 @@ constexpr size_t kMovementFormation = 1;
 
 } // namespace
 
-FixedPos CUnitBrig::StrengthValue(FixedPos& out) {
-    NotBuiltYet("CUnitBrig::StrengthValue");
-    out = FixedPos{};
-    return out;
-}
-
-FixedPos CUnitBrig::EffectiveFigures(FixedPos& out) {
-    NotBuiltYet("CUnitBrig::EffectiveFigures");
-    out = FixedPos{};
-    return out;
-}
-
-void CUnitBrig::CheckEliminated() {
-    NotBuiltYet("CheckEliminated");
-}
-
-int32_t CUnitBrig::PreferredFormationId() {
-    NotBuiltYet("PreferredFormationId");
-    return 0;
-}
-
 void CUnitBrig::RequestFormation(int phase, const OrderDef* order) {
     GameCommand command = FreshGameCommand();
     command.code = CmdForm;
@@ -54,10 +33,6 @@ void CUnitBrig::RequestFormation(int phase, const OrderDef* order) {
     if (order && order->record && order->record->noFormationRequest)
         return;
     App.QueueCommands(1, &command);
-}
-
-void CUnitBrig::PlaceInFormation(int) {
-    NotBuiltYet("PlaceInFormation");
 }
 
 void CUnitBrig::AddHeadCountUpChain(CUnit* unit, int32_t n) {

@@ -1,11 +1,13 @@
 // The base of every headquarters: the brigade commander, and the operations
-// only headquarters answer. Its subordinates, orders and planning come with
-// the brigade command; until then those operations log once and answer so
-// that nothing changes.
+// only headquarters answer: the units under its command with their head
+// count, its formation, and the loss of its commander. Its orders and
+// planning log once and answer so that nothing changes until they come.
 #pragma once
 
 #include "game/units/CUnit.h"
 
+#include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -27,13 +29,27 @@ public:
     bool CanEngageUnit(CUnit*, int) override { return false; }
     bool IsRouted() const override { return false; }
     bool IsCommander() const override { return true; }
-    // Sums over the subordinates, which come with the brigade command.
+    // Sums over the main list.
     FixedPos StrengthValue(FixedPos& out) override;
     FixedPos EffectiveFigures(FixedPos& out) override;
     // Runs the command on the headquarters and, passed down, on its units.
     bool ExecuteCommand(GameCommand& command) override;
     // The rally and tactics countdowns, then the unit's own step.
     void Think(int ticks, bool fullPass) override;
+    // --- Answers over the command, and its set-up ---
+    void LoadFromOob(const std::string& row) override;
+    bool IsMoving(bool withSubordinates) const override;
+    bool GetObjective(FixedVec2& out) override;
+    void UpdateMapCells() override;
+    FixedBox FormationExtent(FixedBox& out, int formationId) override;
+    void SetHidden(bool hide, int flag) override;
+    void ChangeSpriteState(int replace) override;
+    CUnit* FindSubordinateInState() override;
+    int ApplyEffect(int source, int kind, int amount) override;
+    bool IsDeployed() const override;
+    bool IsHoldingObjective(int flag) override;
+    bool IsEngaged() const override;
+    void CollectTargets(SightList& collector) override;
 
     // --- Operations only headquarters have, in their fixed order ---
     // The nearest subordinate at or below the morale level limit that is
@@ -64,10 +80,11 @@ public:
     virtual bool OrderSubordinate(FixedPos yards, CUnit* enemy, CUnit* subordinate);
     // Queues a "tactics" command for the best open objective of the task area.
     virtual void ReEvalTactics();
-    virtual void CheckEliminated();
+    // True once: when the headquarters has just lost its last unit.
+    virtual bool CheckEliminated();
 
-    // The formation the headquarters prefers for an order phase. The
-    // brigade's formation planning is not built yet: logs once, answers 0.
+    // The formation the headquarters prefers: the order personality's entry
+    // of its class's formation list, else the list's first entry.
     int32_t PreferredFormationId();
     // Posts a "form" command for the headquarters itself: phase 0 its class's
     // movement formation, phase 1 its preferred formation (not while it is in
@@ -79,8 +96,8 @@ public:
     // above it, held within the 32-bit range.
     static void AddHeadCountUpChain(CUnit* unit, int32_t n);
 
-    // Places the brigade's regiments in its formation; comes with the
-    // brigade's formation planning: logs once and places nothing.
+    // Places the command in its formation at once (the chain-of-command
+    // build's name for PlaceFormationNow).
     void PlaceInFormation(int flag);
 
     // --- Couriers ---
@@ -101,6 +118,52 @@ public:
     static bool CourierOnWay(const CSoldCour& courier, int32_t senderId, int32_t recipientId);
     // Riders' sender and recipient ids equal to `oldId` become `newId`.
     static void RetargetCouriers(CSoldCour& courier, int32_t oldId, int32_t newId);
+
+    // --- Formation and placement ---
+    // Slot number -> unit index: the headquarters' figures first, then the
+    // main list, then the artillery list (support and detached units take
+    // no slot).
+    using SlotMap = std::map<int, int>;
+    SlotMap AssignSlots(const FormationDef& formation) const;
+    // The unit of a unit index of the slot map; null for a figure.
+    CUnit* SlotUnit(int unitIndex) const;
+    // Writes the position of slot n and, for a unit, its extents box.
+    void SlotPose(std::vector<FixedBox>& extents, std::vector<FixedVec2>& positions,
+                  const FormationDef& formation, int n, const FixedPose& pose, CUnit* unit);
+    // Sends each unit a move and a form order to its slot, at once or by
+    // courier by the difficulty.
+    void OrderFormationSlots(const GameCommand& command);
+    // Every unit of the command to its slot at once, recursively.
+    void PlaceFormationNow();
+    // Every unit of the command off the AI tiles it holds, recursively.
+    void ReleaseCommandTiles();
+    // The difficulty sends this headquarters' orders by courier.
+    bool OrdersGoByCourier() const;
+
+    // --- Command radius ---
+    // The radius as world units: the level's base in yards, widened by the
+    // commander's modifier sum of attribute 5, never below the base.
+    static FixedPos CommandRadius(const CUnitBrig& hq);
+    // The unit (or, for null, the nearest friend) is within the radius.
+    static bool InCommandRadius(const CUnitBrig& hq, const CUnit* unit);
+
+    // --- Commander loss, split and join ---
+    // Whether the commander has just been lost to an enemy close by.
+    bool CheckCommanderCapture();
+    // The chance in 1000 that the nearest threatening enemy takes the
+    // commander (0 none): 975 within 20 yards, else, with the flank test, a
+    // wedge ahead of the enemy out to 40 yards.
+    int32_t CaptureChance(bool flankTest, CUnit*& enemy) const;
+    // The commander is lost to the enemy (null: the nearest one); a
+    // replacement takes over the command.
+    void LoseCommander(CUnit* enemy);
+    // The pose of the unit of the command, or of its chain, farthest from
+    // any enemy; `distance` is the best so far and grows.
+    void SafestPose(FixedPose& pose, FixedPos& distance) const;
+    // Part of the regiments become a new brigade; false when nothing moved.
+    bool SplitBrigade(int regiments);
+    // The headquarters with the id joins this one; false when refused.
+    bool JoinBrigade(int32_t joiningId);
 
     // --- The units under command ---
     // Into the detached, artillery, support or main list by the unit's kind
@@ -174,22 +237,23 @@ public:
                                      FixedPos& distanceSq);
     // Runs the pending battle-script event of the slot and keeps the next.
     void RunPendingEvent(int slot);
-    // The command radius in world units.
-    FixedPos CommandRadius() const;
     bool IsBrigadeLevel() const;
 
-    // --- Formation orders, commander loss, split and join ---
-    void OrderFormationSlots(const GameCommand& command);
-    void PlaceFormationNow();
-    void ReleaseCommandTiles();
-    static void LoseCommander(CUnitBrig& hq, CUnit* enemy);
-    void SplitBrigade(int32_t regiments);
-    static void JoinBrigade(int32_t joiningId, CUnitBrig& target);
-
+    // --- Command state ---
+    // Free values of the AI plug-in.
     int32_t m_aiValueA = 0;
+    std::array<int32_t, 10> m_aiMemory{};
+    // A firing subordinate with a melee target.
+    CUnit* m_engagedSub = nullptr;
     FixedPos m_commandRadiusSq;
     GameTick m_rallyCountdown = 0;
     GameTick m_tacticsCountdown = 0;
+    CUnit* m_sightedEnemy = nullptr;
+    FixedPos m_sightedEnemyDist;
+    GameTick m_sightedEnemyTime = -5000;
+    // Earliest time of the next flank test of the capture check.
+    GameTick m_nextReviewTime = 0;
+    // 0 moving to the objective, 1 arrived, 2 within engagement range.
     int32_t m_orderPhase = 0;
     const OrderDef* m_order = nullptr;
     const Personality* m_orderPersonality = nullptr;

@@ -164,7 +164,7 @@ void JoinSelected(CUnitBrig& hq, const GameCommand& command) {
         target = TheUnitList.GetUnit(command.arg);
     auto* brigade = dynamic_cast<CUnitBrig*>(target);
     if (brigade && brigade != &hq)
-        CUnitBrig::JoinBrigade(hq.m_id, *brigade);
+        brigade->JoinBrigade(hq.m_id);
 }
 
 // Who commands: taking command, officers, loss, split and join; false for
@@ -187,7 +187,7 @@ bool RunCommandChange(CUnitBrig& hq, CommandRun& run) {
         hq.IssueCommand(kCmdTcOn, 0, false);
         return true;
     case kCmdKillOff:
-        CUnitBrig::LoseCommander(hq, nullptr);
+        hq.LoseCommander(nullptr);
         return true;
     case kCmdSplitBrig:
         hq.SplitBrigade(SplitCount(command));

@@ -34,7 +34,6 @@ constexpr int kRallyFloorYards = 20;
 constexpr int kRallyReductionYards = 5;
 constexpr int kLowAmmunitionPerMan = 30;
 // Base command radius in yards by the number of unused levels below the key.
-constexpr std::array<int32_t, 6> kBaseRadiusYards{0, 50, 100, 150, 250, 250};
 
 int MoraleLevelOf(const CUnit& unit) {
     return App.unitAttributes.LevelOf(kAttrMorale, unit.AttributeValue(kAttrMorale));
@@ -117,15 +116,6 @@ bool CUnitBrig::IsBrigadeLevel() const {
     return levels[1] && levels[2] && levels[3] && levels[4] && !levels[5];
 }
 
-FixedPos CUnitBrig::CommandRadius() const {
-    int unused = 0;
-    for (int level = OobKey::LevelCount - 1; level >= 0 && !m_key.levels[level]; --level)
-        ++unused;
-    const int32_t base = unused >= OobKey::LevelCount ? 0 : kBaseRadiusYards[unused];
-    const int32_t yards = std::max(base, base * OwnModifierSum(5) / 100);
-    return YardsToUnits(yards);
-}
-
 void CUnitBrig::RallyPulse() {
     m_rallyCountdown = OwnModifierSum(kAttrRallyInterval) * kTicksPerSecond;
     const int strength = OwnModifierSum(kAttrRallyStrength);
@@ -166,7 +156,7 @@ FixedPos CUnitBrig::RallyDistance() const {
     const int32_t yards = OwnModifierSum(kAttrRallyDistance);
     FixedPos distance = YardsToUnits(yards);
     if (yards <= 0)
-        distance += CommandRadius();
+        distance += CommandRadius(*this);
     distance = std::max(distance, YardsToUnits(kRallyFloorYards));
     return distance - YardsToUnits(kRallyReductionYards);
 }

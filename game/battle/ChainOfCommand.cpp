@@ -216,7 +216,10 @@ void UnitList::RollUpHeadCounts() {
                      unit->BranchType() != superior->BranchType())
                 Log("Unit Type differs from officer %s: %s", superior->Name(), unit->Name());
             superior->m_menStart = AddWithin32(superior->m_menStart, men);
-            superior->m_headCount = AddWithin32(superior->m_headCount, men);
+            // Wagons and couriers are no men under command: the lists never
+            // take them off the count either.
+            if (unit->BranchType() < kBranchAmmunition)
+                superior->m_headCount = AddWithin32(superior->m_headCount, men);
         } else if (unit->IsCommander() && SideOptionSelects(unit->m_key.levels[0])) {
             ResetTacticsOf(unit);
             if (unit->m_key.levels[1] == 0) {

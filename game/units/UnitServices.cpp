@@ -43,6 +43,9 @@ UnitServiceHooks Defaults() {
         NotAvailable("ShowOrderText");
         Log("%s", text.c_str());
     };
+    hooks.retargetScript = [](int32_t, int32_t, CUnit&) {
+        NotAvailable("BattleScript::RetargetTimed");
+    };
     return hooks;
 }
 
@@ -76,4 +79,8 @@ bool MpFindPlayerByKey(const OobKey& key) {
 
 void SightList::AddUnit(const CUnit& unit, FixedPos distance) {
     seen.emplace_back(unit.m_id, distance);
+}
+
+void RetargetScriptEvents(int32_t oldId, int32_t newId, CUnit& replacement) {
+    UnitServices.retargetScript(oldId, newId, replacement);
 }

@@ -36,6 +36,9 @@ struct UnitServiceHooks {
     std::function<void(CUnit& unit)> selectUnit;
     // Shows an order's result text to the player who gave it.
     std::function<void(const std::string& text)> showOrderText;
+    // The script's timed commands and the unit's pending events addressed to
+    // the old id are addressed to the new one (a commander replaced).
+    std::function<void(int32_t oldId, int32_t newId, CUnit& replacement)> retargetScript;
 };
 
 extern UnitServiceHooks UnitServices;
@@ -48,6 +51,7 @@ const GameCommand* FindTriggeredCommand(int32_t eventId);
 int32_t MpGetPlayerPercent(const OobKey& key);
 bool MpIsLocalCommand(const OobKey& key);
 bool MpFindPlayerByKey(const OobKey& key);
+void RetargetScriptEvents(int32_t oldId, int32_t newId, CUnit& replacement);
 
 // Collects the units seen, with their distances.
 class SightList {

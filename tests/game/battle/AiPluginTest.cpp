@@ -205,7 +205,7 @@ protected:
 
 TEST_F(RequestFormationTest, PhasesPickTheFormation) {
     EXPECT_EQ(Requested(0), 2);
-    EXPECT_EQ(Requested(1), 0);
+    EXPECT_EQ(Requested(1), 4) << "without a personality the first entry of the class's list";
     EXPECT_EQ(Requested(2), -1);
     firing.firingFormation = true;
     hq.m_formation = &firing;

@@ -2,6 +2,8 @@
 // courier, or later through the battle script.
 #include "game/battle/BrigCommandHelpers.h"
 #include "game/foundation/system/GameGlobals.h"
+#include "game/units/Arsenal.h"
+#include "game/units/Personalities.h"
 #include "tests/game/battle/BrigOrdersFixture.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +17,19 @@ class BrigPhases : public BrigOrdersTest {
 protected:
     void SetUp() override {
         BrigOrdersTest::SetUp();
-        for (Regiment* regiment : regiments)
+        // The order's ranges come from the first regiment's musket, whose
+        // widest band is 100 yards, at ten tenths in every phase.
+        Weapon musket;
+        musket.ranges[kWidestRangeBand] = Yards(100);
+        App.arsenal.weapons.push_back(musket);
+        for (VuxPersonality& record : personalityRecords) {
+            record.values[kPersonalityArtyFactorSet] = 10;
+            record.values[kPersonalityArtyFactorClear] = 10;
+        }
+        for (Regiment* regiment : regiments) {
             regiment->m_attrLevel.assign(10, 5);
+            regiment->m_weapon = 0;
+        }
     }
     void GiveOrder(FixedVec2 objective) {
         GameCommand order = Command(kCmdOrders);
@@ -48,6 +61,9 @@ TEST_F(BrigPhases, MoveArriveEngageAndWalkBack) {
     EXPECT_EQ(brigade->m_orderPhase, 1);
     EXPECT_EQ(Personality(), 20);
     EXPECT_FALSE(brigade->SetOrder(nullptr, false)) << "nothing changes";
+    EnemyInSight(Yards(110));
+    EXPECT_FALSE(brigade->SetOrder(nullptr, false)) << "out of the musket's range";
+    EnemyGone();
     EnemyInSight(Yards(90));
     EXPECT_TRUE(brigade->SetOrder(nullptr, false));
     EXPECT_EQ(brigade->m_orderPhase, 2);

@@ -152,21 +152,29 @@ TEST_F(BrigOrders, FlagsSafePlaceAndFormationChoices) {
 }
 
 TEST_F(BrigOrders, JoinsAndSplitsNeedARealOtherHeadquarters) {
-    GameCommand join = Command(kCmdJoinBrigSel);
-    for (const int32_t target : {int32_t{brigade->m_id}, int32_t{regiments[0]->m_id}, 999}) {
-        join.arg = target;
-        Run(join);
-    }
-    EXPECT_FALSE(Logged("CUnitBrig::JoinBrigade"));
-    join.arg = second->m_id;
-    Run(join);
-    EXPECT_TRUE(Logged("CUnitBrig::JoinBrigade"));
     Run(Command(kCmdJoinBrig));
     EXPECT_EQ(log.picks, 1);
     GameCommand split = Command(kCmdSplitBrig);
     SetCommandText(split.text, "99999999999999999999999");
     Run(split);
     EXPECT_EQ(brigade->m_subordinates.size(), 3u);
+    GameCommand join = Command(kCmdJoinBrigSel);
+    for (const int32_t target : {int32_t{brigade->m_id}, int32_t{regiments[0]->m_id}, 999}) {
+        join.arg = target;
+        Run(join);
+        EXPECT_FALSE(brigade->m_outOfPlay) << target;
+        EXPECT_EQ(brigade->m_subordinates.size(), 3u) << target;
+    }
+    const size_t before = second->m_subordinates.size();
+    const int32_t men = second->m_headCount + brigade->m_headCount;
+    const int32_t divisionMen = division->m_headCount;
+    join.arg = second->m_id;
+    Run(join);
+    EXPECT_TRUE(brigade->m_outOfPlay);
+    EXPECT_EQ(second->m_subordinates.size(), before + 3);
+    EXPECT_EQ(second->m_headCount, men);
+    EXPECT_EQ(division->m_headCount, divisionMen) << "the men stay in the division";
+    EXPECT_EQ(wagon->m_superior, second);
 }
 
 TEST_F(BrigOrders, CourierCommandsNeedARecipient) {

@@ -101,10 +101,10 @@ TEST_F(ChainTest, UnitsJoinTheListOfTheirKind) {
 
 TEST_F(ChainTest, HeadCountsRollUpToTheSide) {
     BuildFullChain();
-    const int32_t men = 500 + 450 + 12;
+    const int32_t men = 500 + 450;
     for (int id = 0; id < 5; ++id) {
-        EXPECT_EQ(Hq(id)->m_headCount, men) << id;
-        EXPECT_EQ(Hq(id)->m_menStart, 10 + men) << id;
+        EXPECT_EQ(Hq(id)->m_headCount, men) << id << ": the wagon is no man under command";
+        EXPECT_EQ(Hq(id)->m_menStart, 10 + men + (id == 4 ? 12 : 0)) << id;
     }
     EXPECT_EQ(TheUnitList.sideCount, 2);
     EXPECT_EQ(TheUnitList.currentUnitId, 0) << "without a player key the first unit";
@@ -210,7 +210,11 @@ TEST_F(ChainTest, AnArmyBytePastTheTableIsLoggedNotCounted) {
 TEST_F(ChainTest, SandboxBrigadesAreSentToTheirFormations) {
     AiGame.orderOption = 2;
     BuildFullChain();
-    EXPECT_TRUE(Logged("PlaceInFormation is not available yet"));
+    // The division places its brigade, which places its wagon behind it.
+    const FixedPose brigade = Unit(4)->Destination();
+    const FixedPose wagon = Unit(7)->Destination();
+    EXPECT_EQ(wagon.position.x, brigade.position.x);
+    EXPECT_EQ(brigade.position.y - wagon.position.y, FixedPos::FromRaw(25 * UnitsPerYard.raw));
 }
 
 } // namespace

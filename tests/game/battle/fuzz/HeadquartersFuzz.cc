@@ -1,18 +1,21 @@
 // Command records made from arbitrary bytes, run through the headquarters of
 // a small command (a division with an artillery commander and two brigades
-// of regiments, a wagon and a courier): whatever they ask, every unit stays
-// in one list of its commander and each head count stays the men below it.
+// of regiments, a wagon and a courier): whatever they ask, including losing
+// a commander, splitting, joining and hiding, every unit stays in one list of
+// its own commander and each head count stays the men below it.
 #include "game/app/core/GameApp.h"
 #include "game/battle/BrigadeServices.h"
+#include "game/battle/CArtyOff.h"
 #include "game/battle/CUnitBrig.h"
 #include "game/battle/HqClasses.h"
 #include "game/battle/UnitList.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
-#include "game/units/Couriers.h"
 #include "game/units/CArty.h"
 #include "game/units/CCav.h"
 #include "game/units/CSoldAmmo.h"
+#include "game/units/CombatServices.h"
+#include "game/units/Couriers.h"
 #include "game/units/UnitRules.h"
 #include "game/units/UnitServices.h"
 
@@ -22,8 +25,9 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <set>
 #include <string>
-#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -37,12 +41,7 @@ template <class Base> struct Quiet : Base {
     bool ExecuteCommand(GameCommand&) override { return true; }
 };
 
-struct Command {
-    std::vector<CUnitBrig*> headquarters;
-    std::vector<CUnit*> units;
-};
-
-template <class T> T* Add(Command& command, const char* key, int x, int y) {
+template <class T> T* Add(const char* key, int x, int y) {
     auto unit = std::make_unique<T>();
     std::string text = key;
     OobKey::Parse(text, unit->m_key);
@@ -53,9 +52,6 @@ template <class T> T* Add(Command& command, const char* key, int x, int y) {
     unit->m_menNow = 100 + x % 7;
     T* raw = unit.get();
     TheUnitList.AddUnit(std::move(unit));
-    command.units.push_back(raw);
-    if constexpr (std::is_base_of_v<CUnitBrig, T>)
-        command.headquarters.push_back(raw);
     return raw;
 }
 
@@ -66,50 +62,127 @@ void Link(CUnitBrig& hq, std::initializer_list<CUnit*> units) {
     }
 }
 
-Command Build() {
+void Build() {
     TheUnitList.Clear();
-    Command c;
-    auto* division = Add<CUnitDiv>(c, "1,1,1,1,0,0", 1600, 0);
-    auto* brigade = Add<CUnitBrig>(c, "1,1,1,1,1,0", 1600, 1600);
-    auto* second = Add<CUnitBrig>(c, "1,1,1,1,2,0", 4800, 1600);
-    auto* artyOff = Add<CArtyOff>(c, "1,1,1,1,3,0", 3200, 0);
+    auto* division = Add<CUnitDiv>("1,1,1,1,0,0", 1600, 0);
+    auto* brigade = Add<CUnitBrig>("1,1,1,1,1,0", 1600, 1600);
+    auto* second = Add<CUnitBrig>("1,1,1,1,2,0", 4800, 1600);
+    auto* artyOff = Add<CArtyOff>("1,1,1,1,3,0", 3200, 0);
     Link(*division, {brigade, second, artyOff});
-    Link(*artyOff, {Add<Quiet<CArty>>(c, "1,1,1,1,3,1", 3200, 300)});
-    Link(*brigade, {Add<Quiet<CUnit>>(c, "1,1,1,1,1,1", 1300, 1900),
-                    Add<Quiet<CUnit>>(c, "1,1,1,1,1,2", 1600, 1900),
-                    Add<Quiet<CUnit>>(c, "1,1,1,1,1,3", 1900, 1900),
-                    Add<Quiet<CSoldAmmo>>(c, "1,1,1,1,1,8", 1600, 900),
-                    Add<Quiet<CSoldCour>>(c, "1,1,1,1,1,9", 1600, 1400)});
-    Link(*second, {Add<Quiet<CUnit>>(c, "1,1,1,1,2,1", 4500, 1900),
-                   Add<Quiet<CUnit>>(c, "1,1,1,1,2,2", 5100, 1900)});
-    return c;
+    Link(*artyOff, {Add<Quiet<CArty>>("1,1,1,1,3,1", 3200, 300)});
+    Link(*brigade, {Add<Quiet<CUnit>>("1,1,1,1,1,1", 1300, 1900),
+                    Add<Quiet<CUnit>>("1,1,1,1,1,2", 1600, 1900),
+                    Add<Quiet<CUnit>>("1,1,1,1,1,3", 1900, 1900),
+                    Add<Quiet<CSoldAmmo>>("1,1,1,1,1,8", 1600, 900),
+                    Add<Quiet<CSoldCour>>("1,1,1,1,1,9", 1600, 1400)});
+    Link(*second, {Add<Quiet<CUnit>>("1,1,1,1,2,1", 4500, 1900),
+                   Add<Quiet<CUnit>>("1,1,1,1,2,2", 5100, 1900)});
 }
 
-// The men below the headquarters, as the lists say.
+// A copy of a headquarters as saved games make it: same class, fields and
+// lists, the next id. Other units are not copied.
+template <class T> CUnit* CopyAs(const CUnitBrig& hq) {
+    auto made = std::make_unique<T>();
+    made->m_key = hq.m_key;
+    made->m_men = hq.m_men;
+    made->m_destination = hq.m_destination;
+    made->m_superior = hq.m_superior;
+    made->m_scriptEvent = hq.m_scriptEvent;
+    made->m_menNow = hq.m_menNow;
+    made->m_menStart = hq.m_menStart;
+    made->m_losses = hq.m_losses;
+    made->m_headCount = hq.m_headCount;
+    made->m_subordinates = hq.m_subordinates;
+    made->m_artillery = hq.m_artillery;
+    made->m_supportUnits = hq.m_supportUnits;
+    made->m_routedUnits = hq.m_routedUnits;
+    made->m_hiddenUnits = hq.m_hiddenUnits;
+    made->m_detachedUnits = hq.m_detachedUnits;
+    made->m_targets = hq.m_targets;
+    return TheUnitList.GetUnit(TheUnitList.AddUnit(std::move(made)));
+}
+
+CUnit* Copy(CUnit& source) {
+    const auto* hq = dynamic_cast<const CUnitBrig*>(&source);
+    if (!hq)
+        return nullptr;
+    if (typeid(source) == typeid(CUnitDiv))
+        return CopyAs<CUnitDiv>(*hq);
+    if (typeid(source) == typeid(CArtyOff))
+        return CopyAs<CArtyOff>(*hq);
+    return typeid(source) == typeid(CUnitBrig) ? CopyAs<CUnitBrig>(*hq) : nullptr;
+}
+
+// The headquarters in play, new ones included.
+std::vector<CUnitBrig*> Headquarters() {
+    std::vector<CUnitBrig*> found;
+    for (CUnit* unit : TheUnitList.roster) {
+        auto* hq = dynamic_cast<CUnitBrig*>(unit);
+        if (hq && !hq->m_outOfPlay)
+            found.push_back(hq);
+    }
+    return found;
+}
+
+// Whether the unit stands in a counted list (main, artillery, detached) of
+// its own superior.
+bool Counted(const CUnit& unit) {
+    const auto* hq = dynamic_cast<const CUnitBrig*>(unit.m_superior);
+    if (!hq)
+        return false;
+    for (const auto* list : {&hq->m_subordinates, &hq->m_artillery, &hq->m_detachedUnits}) {
+        if (std::find(list->begin(), list->end(), &unit) != list->end())
+            return true;
+    }
+    return false;
+}
+
+// The next headquarters up the chain: the superior, or the replacement of
+// a superior who lost his command to a new commander.
+const CUnit* Above(const CUnit& unit) {
+    const CUnit* at = unit.m_superior;
+    if (at && at->m_outOfPlay && at->m_offshootId >= 0)
+        if (const CUnit* replacement = TheUnitList.GetUnit(at->m_offshootId))
+            return replacement;
+    return at;
+}
+
+// The men below the headquarters: every line unit counted by its superior
+// whose chain of superiors reaches it. A headquarters that left its
+// superior's list (routed, hidden) still has its men there.
 int64_t MenBelow(const CUnitBrig& hq) {
     int64_t men = 0;
-    for (const auto* list : {&hq.m_subordinates, &hq.m_artillery, &hq.m_detachedUnits}) {
-        for (const CUnit* unit : *list) {
-            if (const auto* below = dynamic_cast<const CUnitBrig*>(unit))
-                men += MenBelow(*below);
-            else
+    for (const CUnit* unit : TheUnitList.roster) {
+        if (unit->IsCommander() || !Counted(*unit))
+            continue;
+        size_t steps = 0;
+        for (const CUnit* at = Above(*unit); at && steps <= TheUnitList.roster.size();
+             at = Above(*at), ++steps) {
+            if (at == &hq) {
                 men += unit->m_menNow;
+                break;
+            }
         }
     }
     return men;
 }
 
-void CheckInvariants(const Command& command) {
-    for (const CUnitBrig* hq : command.headquarters) {
+// Each head count is the men below; a unit is listed once in all the four
+// lists of the headquarters in play, under its own superior, and never also
+// among that headquarters' hidden units.
+void CheckInvariants() {
+    std::set<const CUnit*> listed;
+    for (const CUnitBrig* hq : Headquarters()) {
         if (hq->m_headCount != MenBelow(*hq))
             std::abort();
-        for (const CUnit* unit : command.units) {
-            int lists = 0;
-            for (const auto* list :
-                 {&hq->m_subordinates, &hq->m_artillery, &hq->m_supportUnits, &hq->m_detachedUnits})
-                lists += static_cast<int>(std::count(list->begin(), list->end(), unit));
-            if (lists > 1)
-                std::abort();
+        for (const auto* list :
+             {&hq->m_subordinates, &hq->m_artillery, &hq->m_supportUnits, &hq->m_detachedUnits}) {
+            for (const CUnit* unit : *list) {
+                const bool hidden =
+                    std::count(hq->m_hiddenUnits.begin(), hq->m_hiddenUnits.end(), unit) != 0;
+                if (!listed.insert(unit).second || unit->m_superior != hq || hidden)
+                    std::abort();
+            }
         }
     }
 }
@@ -164,18 +237,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     UnitsPerYard = FixedPos::FromInt(16);
     CurrentGameTime = 0;
     ResetUnitServices();
+    ResetCombatServices();
+    CombatServices.cloneUnit = Copy;
     InstallServices();
-    Command command = Build();
+    Build();
     for (size_t at = 0; at + kRecordBytes <= size; at += kRecordBytes) {
-        CUnitBrig* hq = command.headquarters[data[at + 23] % command.headquarters.size()];
+        const std::vector<CUnitBrig*> headquarters = Headquarters();
+        if (headquarters.empty())
+            break;
+        CUnitBrig* hq = headquarters[data[at + 23] % headquarters.size()];
         GameCommand record = Record(data + at, hq->m_id);
         hq->ExecuteCommand(record);
         hq->Think(data[at + 22] % 400, false);
         hq->SetOrder(nullptr, (data[at + 22] & 1) != 0);
-        CheckInvariants(command);
+        CheckInvariants();
         CurrentGameTime += 360;
     }
     App.commandQueue.RunCommandQueue(false, false, 0);
     TheUnitList.Clear();
+    ResetCombatServices();
     return 0;
 }
