@@ -43,8 +43,13 @@ UnitServiceHooks Defaults() {
         NotAvailable("ShowOrderText");
         Log("%s", text.c_str());
     };
-    hooks.retargetScript = [](int32_t, int32_t, CUnit&) {
-        NotAvailable("BattleScript::RetargetTimed");
+    hooks.retargetScript = [](int32_t oldId, int32_t newId, CUnit& replacement) {
+        TheBattleScript.RetargetTimed(oldId, newId);
+        for (const int32_t id : replacement.m_scriptEvent) {
+            const BattleEvent* event = TheBattleScript.FindTriggered(id);
+            if (event && event->command && event->command->unitId == oldId)
+                event->command->unitId = static_cast<decltype(event->command->unitId)>(newId);
+        }
     };
     return hooks;
 }
