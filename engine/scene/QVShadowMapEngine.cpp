@@ -190,6 +190,8 @@ void QVShadowMapEngine::LightFunc_SHADOWMAP() {
         ClampSampler(0);
         CullMode();
     }
+    // Each split unbinds the map after its pass, whatever material came last.
+    BindShadowMap(QV.shadowMapEngine.stage);
     if (QV.renderMethodCache[1] != kShadowMapTag) {
         SetStageOp(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE);
         SetStageOp(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
@@ -217,8 +219,9 @@ void QVShadowMapEngine::LightFunc_SHADOWMAPBLEND() {
         for (int32_t s = 0; s < 8; ++s) {
             QV.SetTexture(s, nullptr);
         }
-        BindShadowMap(QV.shadowMapEngine.stage);
     }
+    // The terrain is drawn through the blend without a material of its own.
+    BindShadowMap(QV.shadowMapEngine.stage);
     if (QV.renderMethodCache[1] != kShadowMapBlendTag) {
         if (QV.renderMethodCache[1] == kRenderStyleMethod) {
             QV.defaultRenderStyle.SetActive();

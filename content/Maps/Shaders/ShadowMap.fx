@@ -1,5 +1,5 @@
 // Split shadow maps of the sun. The caster techniques write the light-space
-// depth (z / w) of the casters into the map; the receiver techniques project
+// linear depth of the casters into the map; the receiver techniques project
 // the world position through g_mShadowMap, compare its depth with the map's
 // and light the surface by the sun where it is not shadowed. The float-map
 // techniques read the depth from the red channel of the map; the HWDS ones
@@ -57,7 +57,11 @@ DEPTH_OUT Depth(float3 position) {
     DEPTH_OUT o;
     float4 world = mul(float4(position, 1.0), g_mWorld);
     o.position = mul(world, g_mViewProj);
+    // The light projection's depth column is divided by its far distance,
+    // so clip z is already the linear depth 0 .. 1; scaled by w it stays so
+    // after the divide, and the depth bias is a share of the light's range.
     o.depth = o.position.zw;
+    o.position.z *= o.position.w;
     return o;
 }
 
@@ -93,15 +97,13 @@ LIT_OUT vsTweenLit(TWEEN_IN i) {
 }
 
 float4 psDepth(float2 depth : TEXCOORD0) : COLOR0 {
-    float d = depth.x / depth.y;
-    return float4(d, d, d, 1.0);
+    return float4(depth.x, depth.x, depth.x, 1.0);
 }
 
 // 1 where the point is lit, 0 where a caster lies nearer the light.
 float Lighting(float4 shadow) {
-    float3 s = shadow.xyz / shadow.w;
-    float stored = tex2D(sShadowMap, s.xy).r;
-    return (s.z - g_fDepthBias <= stored) ? 1.0 : 0.0;
+    float stored = tex2D(sShadowMap, shadow.xy / shadow.w).r;
+    return (shadow.z - g_fDepthBias <= stored) ? 1.0 : 0.0;
 }
 
 float4 Shade(LIT_IN i, float4 colour) {
@@ -256,6 +258,8 @@ technique SkinShadowedHWDS_1Tex {
 
 technique Shadowed_NoTex {
     pass P0 {
+        CullMode = None;
+        ZWriteEnable = false;
         VertexShader = compile vs_2_0 vsMeshLit();
         PixelShader = compile ps_2_0 psFactor();
     }
@@ -263,6 +267,8 @@ technique Shadowed_NoTex {
 
 technique ShadowedHWDS_NoTex {
     pass P0 {
+        CullMode = None;
+        ZWriteEnable = false;
         VertexShader = compile vs_2_0 vsMeshLit();
         PixelShader = compile ps_2_0 psFactor();
     }

@@ -164,18 +164,20 @@ void QVGameEngine::DrawShadowQueues(bool casters) {
         }
         if (object->flags & kObjectCharacter) {
             for (QVGameEntity* entity : object->renderQueue) {
+                auto* character = static_cast<QVCharacterEntity*>(entity->characterEntity);
+                if (!character) {
+                    continue;
+                }
                 const int32_t kind = CharacterKind(entity);
                 if (kind == QV_ANIMATION_MRP) {
                     casters ? maps.StartTechnique_TweenShadow() : maps.StartTechnique_TweenRender();
-                    effect->SetFloat("fTweenFactor", 0.0f);
+                    effect->SetFloat("fTweenFactor", character->morphWeights[0]);
                 } else if (kind == QV_ANIMATION_ANB) {
                     casters ? maps.StartTechnique_SkinShadow() : maps.StartTechnique_SkinRender();
                 } else {
                     casters ? maps.StartTechnique_MeshShadow() : maps.StartTechnique_MeshRender();
                 }
-                if (auto* character = static_cast<QVCharacterEntity*>(entity->characterEntity)) {
-                    character->Render();
-                }
+                world.RenderCharacterNode(entity);
             }
             continue;
         }
@@ -212,6 +214,7 @@ void QVGameEngine::DrawShadowReceivers() {
     QVGameEngine& world = QV.gameEngine;
     QVShadowMapEngine& maps = QV.shadowMapEngine;
     maps.receiverPass = 1;
+    maps.SetStage(1); // the receivers' own texture stays at stage 0
     world.SetFogging();
     world.ResetQueueDrawing();
     world.DrawShadowQueues(false);

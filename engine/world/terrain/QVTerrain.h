@@ -180,7 +180,8 @@ private:
     void RecurseQuadTree(QV_QUADTREE_NODE* node);
     void ClearQuadTree(QV_QUADTREE_NODE* node);
     void RecurseUpdateQuadTree(QV_QUADTREE_NODE* node);
-    void RenderTnLTerrain();
+    void RenderTnLTerrain(bool throughOverride = false);
+    void DrawPatches(ID3DXEffect* through);
     void CalculateNormal(long column, long row);
     void MarkPatchDirty(long row, long column);
     void FindDirtyPatches(long row, long column);

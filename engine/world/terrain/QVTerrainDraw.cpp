@@ -2,6 +2,8 @@
 // textures, the world matrix of the window, the lights, and the patches the
 // patch tree leaves after culling.
 #include "engine/core/QVEngine.h"
+#include "engine/render/QVMaterial.h"
+#include "engine/render/QVMaterialEffect.h"
 #include "engine/scene/QVCamera.h"
 #include "engine/scene/QVLight.h"
 #include "engine/world/terrain/QVTerrain.h"
@@ -129,11 +131,14 @@ void QVTerrain::Transform() {
     }
 }
 
+// Draws the terrain again through the engine's effect override when one is
+// active (a shadow pass blending its map over the ground), else through the
+// splat shader.
 void QVTerrain::TransformWithEffect() {
     AddressStage(0, D3DTADDRESS_CLAMP);
     const int32_t saved = flags;
     flags &= ~kTerrainSplat;
-    RenderTnLTerrain();
+    RenderTnLTerrain(true);
     flags = saved;
 }
 
@@ -162,7 +167,7 @@ void QVTerrain::SetLighting() {
     }
 }
 
-void QVTerrain::RenderTnLTerrain() {
+void QVTerrain::RenderTnLTerrain(bool throughOverride) {
     const QVCamera* camera = QV.activeCamera;
     if (!camera || !QV.device || patches.empty()) {
         return;
@@ -186,10 +191,20 @@ void QVTerrain::RenderTnLTerrain() {
     if (flags & kTerrainSplat) {
         SetLighting();
     }
+    QVMaterialEffect* shared = throughOverride ? QV.effectOverride : nullptr;
+    if (shared && shared->effect) {
+        // The override keeps the technique its owner chose; the render
+        // method its slot holds sets the pass's states and textures.
+        shared->effect->SetMatrix("g_mWorld", &world);
+        QVMaterial* material = materials[0];
+        QV.currentMaterial = material;
+        QV.RunRenderMethodSetup(material ? material->renderMethod : 0);
+        DrawPatches(shared->effect);
+        return;
+    }
     if (!effect) {
         return;
     }
-    QV.device->SetVertexDeclaration(vertexDeclaration);
     const D3DXMATRIX wvp = world * camera->viewMatrix * QV.projectionTransform;
     effect->SetMatrix(worldViewProjectionHandle, &wvp);
     const D3DXVECTOR4 sun(0.0f, 1.0f, 0.0f, 0.0f);
@@ -201,16 +216,22 @@ void QVTerrain::RenderTnLTerrain() {
     QVEngine::MatrixInvert(&camera->viewMatrix, &inverseView);
     effect->SetMatrix(inverseViewHandle, &inverseView);
     effect->SetTechnique(technique);
+    DrawPatches(effect);
+}
+
+// Every visible patch in the effect's first pass.
+void QVTerrain::DrawPatches(ID3DXEffect* through) {
+    QV.device->SetVertexDeclaration(vertexDeclaration);
     ClearQuadTree(patchRoot);
     UINT passes = 0;
-    if (FAILED(effect->Begin(&passes, 0))) {
+    if (FAILED(through->Begin(&passes, 0))) {
         return;
     }
-    effect->BeginPass(0);
+    through->BeginPass(0);
     RecurseQuadTree(patchRoot);
-    effect->EndPass();
+    through->EndPass();
     // Ending the effect puts back the states and textures its pass set.
-    effect->End();
+    through->End();
 }
 
 void QVTerrain::DrawPatchSplatPS(QV_TERRAIN_PATCH* patch) {

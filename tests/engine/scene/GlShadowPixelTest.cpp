@@ -161,8 +161,8 @@ protected:
         engine().SetLightRange(100.0f, 1000.0f);
         engine().SetFOV(60.0f);
         engine().SetStage(1);
-        // The map holds depth divided by the fitted far distance: at this
-        // scale the box and the plane lie about 1e-5 apart.
+        // The map holds linear depth over the fitted light range; a small
+        // bias keeps the lit plane from shadowing itself.
         engine().depthBias = 1e-6f;
         engine().slopeScaleDepthBias = 0.0f;
         engine().SetCasterCallback([] {
