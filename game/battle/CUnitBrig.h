@@ -186,6 +186,16 @@ public:
     void SplitBrigade(int32_t regiments);
     static void JoinBrigade(int32_t joiningId, CUnitBrig& target);
 
+    // --- Drawing, status and the information panel ---
+    // The unit's drawing, then the objective marker and the trouble and
+    // objective marks while the flags display is on.
+    void Render(int selected) override;
+    const char* StatusTextId() const override;
+    void InfoPanel() override;
+    // The nearest target and its distance in yards.
+    std::string TargetingText() override;
+    void DebugLine(std::string& out) override;
+
     int32_t m_aiValueA = 0;
     FixedPos m_commandRadiusSq;
     GameTick m_rallyCountdown = 0;

@@ -1,7 +1,9 @@
 // The unit drawing's sprite hooks and display state.
 #include "game/units/UnitDraw.h"
 
+#include "game/app/core/GameApp.h"
 #include "game/map/GfxSprite.h"
+#include "game/map/MapDecals.h"
 
 namespace {
 
@@ -18,6 +20,7 @@ UnitDrawHooks Defaults() {
         FixedPos distance;
         return GfxSprite::HitTest(sprite, height, distance, 0, point, position);
     };
+    hooks.placeDecal = [](FixedVec2 position) { PlaceDecal(MapDecals, position, App.frameTicks); };
     return hooks;
 }
 

@@ -22,6 +22,8 @@ struct UnitDrawHooks {
         drawAtFrame;
     // Whether the screen point lies over the sprite placed at that height.
     std::function<bool(GfxSprite* sprite, float height, POINT point, FixedVec2 position)> hitTest;
+    // Shows the objective decal at the point this frame.
+    std::function<void(FixedVec2 position)> placeDecal;
 };
 
 extern UnitDrawHooks UnitDraw;
