@@ -239,6 +239,16 @@ public:
     void RunPendingEvent(int slot);
     bool IsBrigadeLevel() const;
 
+    // --- Drawing, status and the information panel ---
+    // The unit's drawing, then the objective marker and the trouble and
+    // objective marks while the flags display is on.
+    void Render(int selected) override;
+    const char* StatusTextId() const override;
+    void InfoPanel() override;
+    // The nearest target and its distance in yards.
+    std::string TargetingText() override;
+    void DebugLine(std::string& out) override;
+
     // --- Command state ---
     // Free values of the AI plug-in.
     int32_t m_aiValueA = 0;

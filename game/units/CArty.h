@@ -61,6 +61,10 @@ public:
     // The squared minimum and maximum reach of the slot fired now.
     FixedPos MunitionRange(FixedPos& out) const override;
     FixedPos FireRangeSq(FixedPos& out) const override;
+    // The line unit's panel with the battery's ranges, stocks and limber.
+    void InfoPanel() override;
+    // The limber states come before the common keys.
+    const char* StatusTextId() const override;
 
     // Enters a limber state, switching class and formation when it crosses
     // between moving {0, 3} and firing {1, 2}.

@@ -32,6 +32,8 @@ public:
     // The longer of the weapon's reach and the yards of modifier column 32.
     FixedPos FireRange(FixedPos& out) const override;
     FixedPos FireRangeSq(FixedPos& out) const override;
+    // The line unit's panel with the men on horseback.
+    void InfoPanel() override;
 
     bool IsMounted() const { return m_mounted == 1; }
     // Starts the task toward the target (a map corner when it lies on an

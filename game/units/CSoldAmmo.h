@@ -21,6 +21,8 @@ public:
     int BranchType() const override { return kBranchAmmunition; }
     bool IsPresent() const override { return false; }
     void DebugLine(std::string& out) override;
+    // The common variables with the wagon's load and its commander.
+    void InfoPanel() override;
 
     // The pose the wagon flees along: away from a map edge it is near, else
     // the lead's pose turned by the escape bearing (degrees).

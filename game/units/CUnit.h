@@ -449,6 +449,16 @@ public:
     // The puff of a figure's fall (a second one higher up in a fort).
     static void ShowCasualtyEffect(const ManRecord& figure, const CUnit& unit);
 
+    // --- Drawing and the info panel ---
+    // Advances the flags by the frame's ticks at the flag sprite's pace.
+    void FlagAnimStep();
+    // The image of a sprite showing `frame` (clamped to its frames) from the
+    // camera's side; image 0 for a pose far from the camera.
+    static int32_t FigureImage(const GfxSprite* sprite, const FixedPose& pose, int frame,
+                               bool reversed);
+    // The panel variables every unit class sets.
+    void PublishUiVars();
+
     // --- Fields ---
     std::string m_name;
     std::string m_name2;

@@ -70,7 +70,7 @@ TEST_F(UnitRecordTest, DebugLine) {
     unit->m_leaderBonus = 3;
     unit->m_height = FixedPos::FromDouble(1.5);
     std::string line;
-    unit->DebugLine(line);
+    unit->CUnit::DebugLine(line);
     const int32_t lends = StateTables::RangeBandValue(6, unit->AttributeLevel(kAttrExperience));
     EXPECT_EQ(line,
               "SEL(2000.00,1.50,2000.00) M:" + std::to_string(unit->AttributeValue(kAttrMorale)) +

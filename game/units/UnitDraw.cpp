@@ -1,0 +1,35 @@
+// The unit drawing's sprite hooks and display state.
+#include "game/units/UnitDraw.h"
+
+#include "game/app/core/GameApp.h"
+#include "game/map/GfxSprite.h"
+#include "game/map/MapDecals.h"
+
+namespace {
+
+UnitDrawHooks Defaults() {
+    UnitDrawHooks hooks;
+    hooks.drawAt = [](GfxSprite* sprite, int32_t image, const SpritePlacement& at) {
+        return GfxSprite::DrawAt(sprite, image, at);
+    };
+    hooks.drawAtFrame = [](GfxSprite* sprite, GfxSprite* const extras[2], int32_t image,
+                           const SpritePlacement& at) {
+        return GfxSprite::DrawAtFrame(sprite, extras, image, at);
+    };
+    hooks.hitTest = [](GfxSprite* sprite, float height, POINT point, FixedVec2 position) {
+        FixedPos distance;
+        return GfxSprite::HitTest(sprite, height, distance, 0, point, position);
+    };
+    hooks.placeDecal = [](FixedVec2 position) { PlaceDecal(MapDecals, position, App.frameTicks); };
+    return hooks;
+}
+
+} // namespace
+
+UnitDrawHooks UnitDraw = Defaults();
+UnitDisplayState UnitDisplay;
+
+void ResetUnitDrawHooks() {
+    UnitDraw = Defaults();
+    UnitDisplay = UnitDisplayState{};
+}
