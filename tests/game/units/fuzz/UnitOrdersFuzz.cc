@@ -1,6 +1,7 @@
 // Sends arbitrary order records to a small battle made with the demo rule
-// tables: a side, a brigade with two regiments and a courier unit, and an
-// enemy regiment in sight. Each record names its recipient, the code,
+// tables: a side, a brigade with two regiments, a courier unit and a wagon,
+// an artillery commander with a battery, a cavalry commander with a mounted
+// regiment, and an enemy regiment in sight. Each record names its recipient, the code,
 // flags, argument, amount, pose, minimum morale and a text; after every
 // order each unit's state stays within 0..12 and its figures within their
 // records. Splits get copies of the split unit.
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,9 +47,19 @@ const char* const kRows[] = {
     "Staff,6,3,3,3,3,2,5,5,8,3,3",
     "2,1,1,1,1,1,,E1,n1,n2,LINEINF,(1-2),Smoothbore,40,0,-1,2000,2400,FLAG_SIDE2,,Line,500,3,3,"
     "3,3,2,5,5,8,3,3",
+    "1,1,1,1,2,0,,A0,n1,n2,ARTYHQ,(1-2),Smoothbore,0,0,1,1800,1500,FLAG_SIDE1,,Headquarters "
+    "Staff,10,3,3,3,3,2,5,5,8,3,3",
+    "1,1,1,1,2,1,,A1,n1,n2,BATTERY,(1-2),Gun12,40,0,1,1800,2000,FLAG_SIDE1,,Line,90,3,3,3,3,2,5,5,"
+    "8,3,3",
+    "1,1,1,1,3,0,,K0,n1,n2,CAVBRIGADEHQ,(1-2),Smoothbore,0,0,1,3000,1500,FLAG_SIDE1,,"
+    "Headquarters Staff,10,3,3,3,3,2,5,5,8,3,3",
+    "1,1,1,1,3,1,,K1,n1,n2,CAVMOUNTED,(1-2),Smoothbore,40,0,1,3000,2000,FLAG_SIDE1,,Line,100,3,3,"
+    "3,3,2,5,5,8,3,3",
+    "1,1,1,1,1,9,,W1,n1,n2,AMMOWAGON,(1-2),Smoothbore,0,0,1,1000,1800,FLAG_SIDE1,,Line,8,3,3,3,3,"
+    "2,5,5,8,3,3",
 };
-const char* const kNames[] = {"R1", "R2", "E1", "B1", "S1", "C1", "", "3"};
-const char* const kRecipients[] = {"R1", "C1", "E1", "B1"};
+const char* const kNames[] = {"R1", "R2", "E1", "B1", "S1", "C1", "A1", "K1", "", "3"};
+const char* const kRecipients[] = {"R1", "C1", "E1", "B1", "A0", "A1", "K0", "K1", "W1"};
 
 void MakeFlatMap() {
     MapSize = kMapExtent;
@@ -100,7 +112,7 @@ int32_t Int32(const uint8_t* p) {
 size_t ReadRecord(const uint8_t* data, size_t size, GameCommand& command, CUnit*& recipient) {
     if (size < kRecordSize)
         return 0;
-    recipient = TheUnitList.FindUnitByName(kRecipients[data[0] & 3]);
+    recipient = TheUnitList.FindUnitByName(kRecipients[(data[0] & 0x7f) % std::size(kRecipients)]);
     command = FreshGameCommand();
     command.code = Int16(data + 1) % 280;
     command.flags = static_cast<uint32_t>(data[3] | (data[4] << 8));
@@ -151,6 +163,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CUnit* enemy = TheUnitList.FindUnitByName("E1");
     if (!regiment || !enemy)
         std::abort();
+    for (const char* name : kRecipients) {
+        if (!TheUnitList.FindUnitByName(name))
+            std::abort();
+    }
     for (auto [from, to] : {std::pair{regiment, enemy}, std::pair{enemy, regiment}}) {
         from->m_targets.Add(to->m_id, FixedPos::FromInt(400));
         from->m_targets.UpdateClosest();
