@@ -49,8 +49,8 @@ void CheckLinks() {
 }
 
 // A headquarters' head count is what its units brought: a commander its head
-// count, any other unit its men at start; checked when every share is
-// positive and the total fits 32 bits.
+// count, any other unit its men at start, wagons and couriers nothing;
+// checked when every share is positive and the total fits 32 bits.
 void CheckHeadCounts() {
     for (CUnit* unit : TheUnitList.roster) {
         auto* hq = dynamic_cast<CUnitBrig*>(unit);
@@ -62,6 +62,8 @@ void CheckHeadCounts() {
             for (const CUnit* sub : *list) {
                 if (sub->m_superior != hq)
                     std::abort();
+                if (list == &hq->m_supportUnits)
+                    continue;
                 const auto* subHq = dynamic_cast<const CUnitBrig*>(sub);
                 const int32_t share = subHq ? subHq->m_headCount : sub->m_menStart;
                 sum += share;
