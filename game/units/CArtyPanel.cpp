@@ -52,25 +52,19 @@ void CArty::InfoPanel() {
 }
 
 const char* CArty::StatusTextId() const {
-    if (m_outOfPlay)
-        return (m_unitFlags & kUnitEliminated) ? "IDS_Captured" : "IDS_UATT_ROUTED";
-    if (m_state == 12)
-        return "IDS_UATT_ROUTED";
-    if (m_state == 10)
-        return "IDS_Retreating";
-    if (m_limberState == kLimbering)
-        return "IDS_Limbering";
-    if (m_limberState == kUnlimbering)
-        return "IDS_Unlimbering";
-    if (m_limberState == kLimbered)
-        return "IDS_Limbered";
-    if (IsEngaged())
-        return "IDS_Engaged";
-    if (m_unitFlags & kUnitDetached)
-        return "IDS_Detached";
-    if (IsRecovered() && Attribute8Level() < 8 && m_leaderBonus > 0)
-        return "IDS_Rallying";
-    if (AttributeLevel(kAttrMorale) == 1)
-        return "IDS_UATT_BROKEN";
-    return IsMoving(false) ? "IDS_Moving" : "IDS_Resting";
+    // The limber states come before the common keys.
+    return StatusTextIdWith(
+        [](const CUnit& unit) -> const char* {
+            switch (static_cast<const CArty&>(unit).m_limberState) {
+            case kLimbering:
+                return "IDS_Limbering";
+            case kUnlimbering:
+                return "IDS_Unlimbering";
+            case kLimbered:
+                return "IDS_Limbered";
+            default:
+                return nullptr;
+            }
+        },
+        false);
 }

@@ -253,6 +253,9 @@ public:
     virtual FixedPos FireRangeSq(FixedPos& out) const;
     virtual void CollectTargets(SightList& collector);
     virtual const char* StatusTextId() const;
+    // The status key with the class's own key (null: none) taken after the
+    // routed and retreating keys, and with or without the cover key.
+    const char* StatusTextIdWith(const char* (*ownKey)(const CUnit&), bool coverKey) const;
 
     // --- Orders ---
     // Whether the unit takes the order now (morale, charge, standing-order

@@ -302,12 +302,18 @@ void CUnit::FormatLabel(std::string& out) {
 }
 
 const char* CUnit::StatusTextId() const {
+    return StatusTextIdWith(nullptr, true);
+}
+
+const char* CUnit::StatusTextIdWith(const char* (*ownKey)(const CUnit&), bool coverKey) const {
     if (m_outOfPlay)
         return (m_unitFlags & kUnitEliminated) ? "IDS_Captured" : "IDS_UATT_ROUTED";
     if (m_state == 12)
         return "IDS_UATT_ROUTED";
     if (m_state == 10)
         return "IDS_Retreating";
+    if (const char* own = ownKey ? ownKey(*this) : nullptr)
+        return own;
     if (IsEngaged())
         return "IDS_Engaged";
     if (m_unitFlags & kUnitDetached)
@@ -318,7 +324,7 @@ const char* CUnit::StatusTextId() const {
         return "IDS_UATT_BROKEN";
     if (IsMoving(false))
         return "IDS_Moving";
-    return m_state == 8 ? "IDS_Taking_Cover" : "IDS_Resting";
+    return coverKey && m_state == 8 ? "IDS_Taking_Cover" : "IDS_Resting";
 }
 
 std::string CUnit::TargetingText() {

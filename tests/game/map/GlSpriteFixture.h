@@ -6,6 +6,7 @@
 #include "game/app/settings/Options.h"
 #include "tests/game/map/SpriteFixture.h"
 #include "tests/support/GlLeaks.h"
+#include "tests/support/SpriteFrame.h"
 
 #include <cstdlib>
 #include <vector>
@@ -57,30 +58,7 @@ protected:
         QV.device->EndScene();
         return Pixels();
     }
-    std::vector<uint32_t> Pixels() {
-        IDirect3DSurface9* back = nullptr;
-        IDirect3DSurface9* copy = nullptr;
-        QV.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-        D3DSURFACE_DESC desc{};
-        back->GetDesc(&desc);
-        QV.device->CreateOffscreenPlainSurface(kSize, kSize, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
-                                               nullptr);
-        EXPECT_EQ(QV.device->GetRenderTargetData(back, copy), D3D_OK);
-        D3DLOCKED_RECT locked{};
-        copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
-        std::vector<uint32_t> out(kSize * kSize);
-        for (int32_t y = 0; y < kSize; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(
-                static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch);
-            for (int32_t x = 0; x < kSize; ++x) {
-                out[static_cast<size_t>(y * kSize + x)] = row[x] & 0xFFFFFF;
-            }
-        }
-        copy->UnlockRect();
-        copy->Release();
-        back->Release();
-        return out;
-    }
+    std::vector<uint32_t> Pixels() { return BackBufferPixels(kSize); }
     static uint32_t At(const std::vector<uint32_t>& pixels, int32_t x, int32_t y) {
         return pixels[static_cast<size_t>(y * kSize + x)];
     }

@@ -12,6 +12,7 @@
 #include "game/map/SpriteTables.h"
 #include "tests/engine/core/HubDevice.h"
 #include "tests/support/MapFixture.h"
+#include "tests/support/SpriteFrame.h"
 #include "tools/vuxsprite/DdsPage.h"
 
 #include <functional>
@@ -69,18 +70,7 @@ protected:
         MapSize = 1 << 20;
     }
     void TearDown() override {
-        FreeGraphics();
-        QV.gameEngine.camera = nullptr;
-        QV.activeCamera = nullptr;
-        QV.activeViewport = nullptr;
-        QV.spriteEffectOn = 0;
-        QV.DeleteAllResource(Quorvane::QV_RESOURCE_ENTITY);
-        QV.DeleteAllResource(Quorvane::QV_RESOURCE_OBJECT);
-        QV.DeleteAllResource(Quorvane::QV_RESOURCE_MATERIAL);
-        QV.DeleteAllResource(Quorvane::QV_RESOURCE_TEXTURE);
-        QV.alphaElementCount = 0;
-        QV.gameEngine.RegisterRenderStagingFunction(nullptr);
-        QV.settings.pipelineMode = 1;
+        ReleaseSpriteEngine();
         hub.reset();
         MapSize = 0;
         MapFixture::TearDown();
