@@ -21,6 +21,7 @@
 #include <vector>
 
 class CUnit;
+struct PoolJob;
 class HighlightLog;
 class MapDecor;
 class UnitSpatialIndex;
@@ -126,6 +127,20 @@ public:
     // Gives the unit at roster index `index` the nearest earlier commander
     // whose key is exactly one level above its own; false when none.
     bool LinkToSuperior(CUnit& unit, int32_t index);
+
+    // --- Commands ---
+    // Runs a battle command record (keys, widgets, scripts, peers); whether
+    // it was handled.
+    bool ExecuteCommand(GameCommand& command);
+    // The player's order for a unit: by courier, through the network or at
+    // once; whether it went out.
+    bool IssueUnitCommand(GameCommand& command);
+
+    // --- Sight jobs (worker pool) ---
+    // Job words: data[0] the UnitList, data[1] the unit. A job rewrites only
+    // its own unit (and a courier's riders).
+    static void UnitSightJob(PoolJob* job);
+    static void CourierSightJob(PoolJob* job);
 
     // --- Fields ---
     int32_t aiCursor = -1;
