@@ -26,15 +26,16 @@ int ThreadPool::WorkerTarget(unsigned processors) {
     return static_cast<int>(std::max(processors, 2u));
 }
 
-void ThreadPool::Start() {
+void ThreadPool::Start(int workers) {
     if (!workers_.empty()) {
         return;
     }
-    const int target = WorkerTarget(std::thread::hardware_concurrency());
+    const int target = workers > 0 ? workers : WorkerTarget(std::thread::hardware_concurrency());
+    const int required = std::min(target, 2);
     for (int i = 0; i < target; ++i) {
         auto worker = std::make_unique<WorkerThread>(*this);
         const bool started = worker->Start();
-        if (!started && i >= 2) {
+        if (!started && i >= required) {
             break;
         }
         started_ += started ? 1 : 0;

@@ -30,7 +30,9 @@ public:
     // The number of workers for a machine with this many processors (0 when unknown).
     static int WorkerTarget(unsigned processors);
 
-    void Start();
+    // Starts one worker per processor, at least two; with `workers` above 0
+    // that many (tests and benchmarks choose).
+    void Start(int workers = 0);
     // Stops and frees every worker and frees every queued job, run or not.
     void Stop();
     // A finished record for reuse (its function reset to null, its data words
