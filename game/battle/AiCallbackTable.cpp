@@ -21,6 +21,7 @@ void BuildAiCallbackTable(AiCallbackTable& table) {
     FillValueEntries(table);
     FillGameEntries(table);
     FillPendingEntries(table);
+    FillDivisionEntries(table);
 }
 
 const char* AiEntryName(int index) {

@@ -19,6 +19,7 @@ void BuildAiCallbackTable(AiCallbackTable& table);
 void FillValueEntries(AiCallbackTable& table);
 void FillGameEntries(AiCallbackTable& table);
 void FillPendingEntries(AiCallbackTable& table);
+void FillDivisionEntries(AiCallbackTable& table);
 
 // The entry's name ("AiVecNew"); "" outside the table.
 const char* AiEntryName(int index);

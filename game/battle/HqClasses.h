@@ -1,27 +1,184 @@
-// The headquarters above and beside the brigade: artillery and cavalry
-// commanders, and the division, corps, army and side commanders. Their own
-// planning and command steps come with the command issues; the operations
-// they add log once and answer so that nothing changes.
+// The headquarters above the brigade: the division with its play, and the
+// corps, army and side commanders that share divisions out over the map,
+// answer help requests and choose a battle plan. The artillery and cavalry
+// commanders come along, so that one include reaches every headquarters.
 #pragma once
 
 #include "game/battle/CArtyOff.h"
 #include "game/battle/CCavOff.h"
 #include "game/battle/CUnitBrig.h"
 
+#include <array>
+#include <cstdint>
+#include <vector>
+
+struct BattlePlan;
+struct VuxPlayRecord;
+
+// The division's layout of brigade positions for the current play: the left
+// (attack) wing first, then the right (hold) wing.
+struct PlayLayout {
+    static constexpr int kWing = 13;
+    std::array<int32_t, kWing> leftTaken{};
+    std::array<int32_t, kWing> rightTaken{};
+    std::array<FixedVec2, 2 * kWing> positions{};
+    std::array<uint8_t, 2 * kWing> filled{};
+    FixedVec2 facing;
+    uint8_t aiByte = 0;
+    std::array<CUnit*, 2 * kWing> assigned{};
+};
+
+// A candidate battery position gathered for the current play.
+struct ArtyPoint {
+    FixedPose pose;
+    // 0, 1 or 2, matched against the battery's level of attribute 5.
+    int32_t kind = 0;
+    // Occupied, too close to the enemy, without target, or handed out.
+    int32_t taken = 0;
+    int32_t targets = 0;
+    // Of the ground under the point.
+    FixedPos value;
+};
+
 class CUnitDiv : public CUnitBrig {
 public:
+    CUnitDiv();
+    // Brigade set-up, no play, and a 20-second AI interval with a drawn start.
+    void LoadFromOob(const std::string& row) override;
+    // Reports from divisions ("donequad", "donevp", "doneloc") re-dispatch
+    // them; formation and command changes drop the play.
+    bool ExecuteCommand(GameCommand& command) override;
+    // Takes the command's order unless the current one is fixed (or force);
+    // always drops the play.
+    bool SetOrder(const GameCommand* command, bool force) override;
+    bool HasDivisionPlan() const override { return m_play != nullptr; }
+    void ReEvalTactics() override;
+
     // --- Operations of divisions and above, in their fixed order ---
     virtual void RunPlay(CUnit* brigade, int value);
-    virtual void DispatchDivision(int unitId, int flag);
-    virtual void RedispatchDivision(int unitId, int flag);
+    // Nothing in a division; the corps sends the division a new task.
+    virtual void DispatchDivision(int unitId, int arg);
+    virtual void RedispatchDivision(int unitId, const FixedBox& box);
+
+    // --- Division steps driven by the AI plug-in ---
+    void Rally();
+    void EvalLoc();
+    void EvalQuad();
+    void EvalObj();
+    void CheckReserves();
+    // One placement of the play: the left wing's entry n into the attack
+    // points, else the right wing's into the hold points.
+    void ExecutePlay(bool leftWing, int n, int unitNumber);
+    // The map box of the current play; false when there is none.
+    bool ObjectiveBox(FixedBox& out);
+
+    const VuxPlayRecord* m_play = nullptr;
+    PlayLayout m_playLayout;
+    std::vector<ArtyPoint> m_artyPoints;
+    GameTick m_lastArtyFilterTime = 0;
+    // Kept for the AI plug-in.
+    int32_t m_divValue = 0;
 };
 
 class CUnitCorp : public CUnitDiv {
 public:
+    CUnitCorp();
+    // Division set-up, then a second start draw that is kept.
+    void LoadFromOob(const std::string& row) override;
+    // Panel of the division, with the superior's second name.
+    void InfoPanel() override;
+    void DebugLine(std::string& out) override;
+    // "help" is answered here; a hidden corps takes only its showing and
+    // starting commands.
+    bool ExecuteCommand(GameCommand& command) override;
+    bool CheckFrontClear(CUnit*) override { return true; }
+    // Shares the divisions out again over the task area.
+    void ReEvalTactics() override;
+    // A new task for the division that reported its task done.
+    void DispatchDivision(int unitId, int arg) override;
+    // The same, after marking the quadrants over the box as given up.
+    void RedispatchDivision(int unitId, const FixedBox& box) override;
+
     // --- Operation of corps and above ---
-    virtual void HandleHelpRequest(int unitId, int kind);
+    // Sends the nearest free division to the requester, else passes the
+    // request up. With `query` only answers whether one could go.
+    virtual bool HandleHelpRequest(CUnit* requester, bool query);
+
+    // Quadrant bits.
+    static constexpr int32_t kQuadEligible = 0x01;
+    static constexpr int32_t kQuadTaken = 0x04;
+    static constexpr int32_t kQuadCorner = 0x08;
+    static constexpr int32_t kQuadCentre = 0x10;
+    static constexpr int32_t kQuadEdge = 0x20;
+    static constexpr int32_t kQuadMarked = 0x40;
+
+    // The box of quadrant (qx, qy) of the 4 x 4 grid over the map.
+    static FixedBox QuadrantBox(int qx, int qy);
+    // The quadrant holding the point, each index held to 0-3.
+    static std::pair<int, int> QuadrantOf(FixedVec2 point);
+
+    // Indexed [qx][qy].
+    std::array<std::array<int32_t, 4>, 4> m_quadrantFlags{};
+    uint8_t m_fallBackDone = 0;
+
+    // The ranked quadrants (qx, qy), best first, with the best open major
+    // objective the last ranking found.
+    struct RankedQuad {
+        int qx = 0;
+        int qy = 0;
+        int64_t score = 0;
+    };
+    std::vector<RankedQuad> m_ranked;
+    // Map location index, -1 none.
+    int32_t m_bestMajor = -1;
+    int32_t m_bestMajorWorth = 0;
+
+    // Adds the free eligible quadrants to the ranked list; false when none
+    // was eligible.
+    bool RankQuadrants();
+    // The corps's level of attribute 5, held to the draw table's rows.
+    int StyleRow() const;
+    // Sends one "tactics" record to the division with the trace tag.
+    void SendTactics(CUnit& division, GameCommand& command, int tag);
+
+private:
+    void AssignHoldAndReserve();
+    void AssignDivisions();
+    void FallBack();
+    int64_t QuadrantScore(int qx, int qy);
 };
 
-class CUnitArmy : public CUnitCorp {};
+class CUnitArmy : public CUnitCorp {
+public:
+    // Corps set-up, then a 25-second AI interval with a drawn start.
+    void LoadFromOob(const std::string& row) override;
+    void InfoPanel() override;
+    // Chooses a battle plan and notes the map quarter.
+    void ReEvalTactics() override;
+    // Passes the request on to the nearest corps that can help.
+    bool HandleHelpRequest(CUnit* requester, bool query) override;
 
-class CUnitSide : public CUnitArmy {};
+    // 0 low x and y, 1 high x, 2 high y, 3 both; -1 before the first
+    // re-evaluation.
+    int32_t m_quarter = -1;
+    const BattlePlan* m_plan = nullptr;
+    std::vector<int32_t> m_objectiveList;
+};
+
+class CUnitSide : public CUnitArmy {
+public:
+    // Army set-up, then a 30-second AI interval with a second drawn start.
+    void LoadFromOob(const std::string& row) override;
+};
+
+// The headquarters' attribute-5 value shifted by its current order, held to
+// 0 .. the top value of attribute 5: how boldly it commands.
+int32_t CommandAimValue(const CUnitBrig& hq);
+// Whether box a lies within box b, edges included; either corner first.
+bool BoxInsideBox(const FixedBox& a, const FixedBox& b);
+// Whether the boxes share a point, edges included; either corner first.
+bool BoxesOverlap(const FixedBox& a, const FixedBox& b);
+// The four values alike, as given.
+bool BoxEquals(const FixedBox& a, const FixedBox& b);
+// The unit is sent, by the headquarters' courier, to secure the box.
+void SendUnitToBox(CUnitBrig& hq, CUnit& unit, const FixedBox& box);

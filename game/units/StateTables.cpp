@@ -113,8 +113,14 @@ int32_t StateTables::RangeBandValue(int32_t value, int index) {
 FixedPos StateTables::RandomTableFactor(int row, int column) {
     if (row < 0 || row >= 7 || column < 0 || column >= 6)
         return {};
+    return FixedPos::DivInt(FixedPos::FromInt(RandomTablePercent(row, column)), 100);
+}
+
+int32_t StateTables::RandomTablePercent(int row, int column) {
+    if (row < 0 || row >= 7 || column < 0 || column >= 6)
+        return 0;
     const PercentRange range = kRandomRanges[row][column];
-    return FixedPos::DivInt(FixedPos::FromInt(LoggedRand(range.low, range.high, 73)), 100);
+    return LoggedRand(range.low, range.high, 73);
 }
 
 void StateTables::ReadCopy(CWFile& file) {

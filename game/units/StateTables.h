@@ -31,6 +31,8 @@ public:
     // A logged random percentage (tag 73) from a cell of the built-in random
     // ranges, as a factor; 0 outside the table.
     static FixedPos RandomTableFactor(int row, int column);
+    // The logged percentage (tag 73) itself; 0 outside the table.
+    static int32_t RandomTablePercent(int row, int column);
 
     // Reads one copy (its first line a header). A section that opens replaces
     // what the table held for it.

@@ -451,7 +451,7 @@ typedef struct VuxOrderRecord {
     X(296, void, AiDivRunPlay, (VuxUnit* hq, VuxUnit* brigade, int32_t a))                        \
     X(297, int32_t, AiDivObjectiveBox, (VuxUnit* hq, VuxBox* out))                                \
     /* Armies and plan steps */                                                                   \
-    X(298, int32_t, AiArmyPlan, (VuxUnit* hq, int32_t set, int32_t v))                            \
+    X(298, VuxPlan*, AiArmyPlan, (VuxUnit* hq, int32_t set, VuxPlan* v))                          \
     X(299, int32_t, AiArmyListCount, (VuxUnit* hq))                                               \
     X(300, int32_t, AiArmyListItem, (VuxUnit* hq, int32_t n))                                     \
     X(301, int32_t, AiArmyQuarter, (VuxUnit* hq))                                                 \

@@ -1,0 +1,40 @@
+// Division steps that the plays, objectives, artillery points and rally
+// bring; until they come each logs once and changes nothing.
+#include "game/battle/HqClasses.h"
+
+void CUnitDiv::ReEvalTactics() {
+    NotBuiltYet("CUnitDiv::ReEvalTactics");
+}
+
+void CUnitDiv::RunPlay(CUnit*, int) {
+    NotBuiltYet("RunPlay");
+}
+
+void CUnitDiv::Rally() {
+    NotBuiltYet("Rally");
+}
+
+void CUnitDiv::EvalLoc() {
+    NotBuiltYet("EvalLoc");
+}
+
+void CUnitDiv::EvalQuad() {
+    NotBuiltYet("EvalQuad");
+}
+
+void CUnitDiv::EvalObj() {
+    NotBuiltYet("EvalObj");
+}
+
+void CUnitDiv::CheckReserves() {
+    NotBuiltYet("CheckReserves");
+}
+
+void CUnitDiv::ExecutePlay(bool, int, int) {
+    NotBuiltYet("ExecutePlay");
+}
+
+bool CUnitDiv::ObjectiveBox(FixedBox&) {
+    NotBuiltYet("AheadOfCommandBox");
+    return false;
+}
