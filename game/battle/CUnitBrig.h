@@ -183,6 +183,10 @@ public:
     // False while the safe place is unset (a negative coordinate).
     static bool GetSafePlace(const CUnitBrig& hq, FixedVec2& out);
 
+    // What the unit's menu shows: 2 it needs to move (resting or halted away
+    // from its destination), else 3 engaged, else 1 idle.
+    static int32_t ActivityState(const CUnit& unit);
+
     // Any unit under command is unlimbered or unlimbering.
     bool AnyGunsUnlimbered() const;
 

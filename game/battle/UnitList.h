@@ -28,6 +28,7 @@ class UnitSpatialIndex;
 struct UnitStartState;
 struct UnitClassType;
 struct FixedVec2;
+struct FixedPose;
 namespace Quorvane {
 class QVGameEntity;
 }
@@ -136,6 +137,41 @@ public:
     // once; whether it went out.
     bool IssueUnitCommand(GameCommand& command);
 
+    // --- The battle view, selection, picking and camera ---
+    // A command straight from the player (keys, widgets, mouse orders): the
+    // view's own commands and the command queue are handled here; anything
+    // else goes to the screens or, when the player may command the current
+    // unit (always when `check` is false), out as its order. False when it
+    // was passed on unhandled.
+    bool HandleUserCommand(const GameCommand& command, bool check);
+    // "rankup", "rankdown", "ranknext" or "rankprev" from the current unit;
+    // whether the current unit changed.
+    bool StepSelection(int32_t code);
+    // Selects and returns the unit after (or before) `unit` among the
+    // headquarters' units in play, wrapping round; null when `unit` is not
+    // among them.
+    CUnit* SelectSibling(CUnit* hq, bool forward, const CUnit* unit);
+    // Keeps a copy of a command that waits for the player to pick a unit.
+    void StartPickCommand(const GameCommand& command);
+    // A click on the battle view; true when a unit was hit.
+    bool PickUnitAtScreen(int32_t x, int32_t y);
+    // Whether the screen point hits the current unit; with `openMenu` the
+    // unit's menu is asked for.
+    bool HitTestCurrentUnit(int32_t x, int32_t y, bool openMenu);
+    // A ground click: the current unit moves (or adds a way point) to the
+    // pose; false when the player may not command it.
+    bool OrderMoveToPoint(const FixedPose& pose, uint32_t flags, bool addWaypoint);
+    // 0: the player's own unit (selected), 1: the current unit.
+    void CameraToUnit(int32_t which);
+    void SetStartCamera();
+    // Per frame while following; mode 1 also turns the camera.
+    void UpdateFollowCamera(int32_t mode);
+    // Orders for the player's own unit from the held keys; true when one
+    // went out.
+    bool DriveSelectedUnit(int32_t ticks);
+    void FormatSelectionDebug(std::string& out) const;
+    void ShowCurrentTargeting() const;
+
     // --- Sight jobs (worker pool) ---
     // Job words: data[0] the UnitList, data[1] the unit. A job rewrites only
     // its own unit (and a courier's riders).
@@ -179,6 +215,10 @@ public:
     int32_t aiCallCount = 0;
 
 private:
+    // HandleUserCommand's path for commands that are not the view's own.
+    bool PassOnUserCommand(const GameCommand& command, bool check);
+    void IssueOwnCommand(const GameCommand& command);
+
     void ResetForBattle();
     void LinkRoster();
     void RollUpHeadCounts();

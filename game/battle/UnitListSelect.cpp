@@ -1,9 +1,17 @@
-// The player's own unit, the current unit and the side questions about it.
+// The player's own unit, the current unit and the side questions about it;
+// selection by id and by stepping through the chain of command.
+#include "game/app/commands/CommandVocabulary.h"
 #include "game/app/core/GameApp.h"
+#include "game/app/settings/Options.h"
+#include "game/battle/CUnitBrig.h"
 #include "game/battle/UnitList.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/screens/VariableStore.h"
 #include "game/units/CUnit.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -14,10 +22,6 @@ constexpr int32_t kLastPlainCursor = 3;
 
 bool PlayerSideSet() {
     return App.playerKey.levels[0] != 0;
-}
-
-bool OnPlayerSide(const CUnit& unit) {
-    return unit.m_key.levels[0] == App.playerKey.levels[0];
 }
 
 bool Present(const CUnit* unit) {
@@ -44,7 +48,7 @@ int32_t UnitList::CurrentUnitAllegiance() const {
         return 3;
     if (OobKey::Equals(unit->m_key, App.playerKey) || unit->PlayerCanCommand())
         return 1;
-    if (!PlayerSideSet() || OnPlayerSide(*unit))
+    if (unit->IsPlayerSide())
         return 2;
     return 3;
 }
@@ -83,6 +87,86 @@ void UnitList::SelectUnit(CUnit& unit) {
 void UnitList::SelectUnitById(int32_t id) {
     if (CUnit* unit = GetUnit(id))
         SelectUnit(*unit);
+}
+
+namespace {
+
+// Units a sibling step may land on: no courier, nothing surrendered,
+// removed, hidden or otherwise out of play.
+bool Selectable(const CUnit* unit) {
+    return unit && unit->IsAvailable() && unit->BranchType() != kBranchCourier;
+}
+
+CUnit* Sibling(CUnit* hq, bool forward, const CUnit* unit) {
+    auto* brig = dynamic_cast<CUnitBrig*>(hq);
+    if (!brig)
+        return nullptr;
+    std::vector<CUnit*> units;
+    for (const auto* list : {&brig->m_subordinates, &brig->m_artillery, &brig->m_supportUnits,
+                             &brig->m_detachedUnits}) {
+        for (CUnit* sub : *list) {
+            if (Selectable(sub))
+                units.push_back(sub);
+        }
+    }
+    const auto at = std::find(units.begin(), units.end(), unit);
+    if (at == units.end())
+        return nullptr;
+    const size_t n = units.size();
+    const size_t i = static_cast<size_t>(at - units.begin());
+    return units[forward ? (i + 1) % n : (i + n - 1) % n];
+}
+
+// One step of a selection command from the unit; null when there is none.
+CUnit* StepFrom(CUnit& unit, std::string_view step) {
+    if (step == "rankup")
+        return unit.m_superior;
+    if (step == "rankdown") {
+        const auto* hq = dynamic_cast<const CUnitBrig*>(&unit);
+        if (!hq || !unit.IsCommander())
+            return nullptr;
+        if (!hq->m_subordinates.empty())
+            return hq->m_subordinates.front();
+        return hq->m_artillery.empty() ? nullptr : hq->m_artillery.front();
+    }
+    if (step == "ranknext" || step == "rankprev")
+        return Sibling(unit.m_superior, step == "ranknext", &unit);
+    return nullptr;
+}
+
+} // namespace
+
+CUnit* UnitList::SelectSibling(CUnit* hq, bool forward, const CUnit* unit) {
+    CUnit* sibling = Sibling(hq, forward, unit);
+    if (sibling)
+        SelectUnit(*sibling);
+    return sibling;
+}
+
+bool UnitList::StepSelection(int32_t code) {
+    CUnit* start = CurrentUnit();
+    if (!start || !start->IsPlayerSide())
+        return false;
+    const std::string_view step = CommandName(code);
+    // A step that lands out of play is taken again from there, while it
+    // still moves on; one that cannot keeps the start.
+    CUnit* at = start;
+    for (size_t tries = 0; tries < roster.size(); ++tries) {
+        CUnit* next = StepFrom(*at, step);
+        if (!next || next == at)
+            break;
+        at = next;
+        if (at->IsInPlay())
+            break;
+    }
+    if (!at->IsInPlay())
+        at = start;
+    SelectUnit(*at);
+    if (at == start)
+        return false;
+    if (OptionValue("nonavmove") == 0)
+        CameraToUnit(1);
+    return true;
 }
 
 bool UnitList::CheckCurrentUnit() {

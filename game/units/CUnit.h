@@ -220,7 +220,9 @@ public:
     virtual void LoadFromReplayRow(const std::string& row, const OobKey& key);
     virtual int BranchType() const { return kBranchInfantry; }
     virtual bool WithinRange(FixedVec2 point) const;
-    virtual bool HitTest(int x, int y, int view);
+    // Whether the screen point lies over the unit's flag, and how far the
+    // unit stands from the camera then.
+    virtual bool HitTest(int x, int y, int view, FixedPos& distance);
     // Rounds per man now; 0 without men.
     virtual int RoundsPerMan() const;
     virtual void Serialize(UnitArchive& archive);
@@ -432,6 +434,8 @@ public:
     // order) commands the unit.
     bool IsHumanCommanded() const;
     bool PlayerCanCommand() const;
+    // No side is the player's, or the unit is on it.
+    bool IsPlayerSide() const;
     bool PlayerCommandsNow() const { return PlayerCanCommand() && m_takeCommand; }
     // The brush under the lead figure; null without a map.
     MapBrush* BrushUnder() const;

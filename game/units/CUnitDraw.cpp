@@ -416,7 +416,8 @@ void CUnit::Render(int selected) {
     painter.DrawDestination();
 }
 
-bool CUnit::HitTest(int x, int y, int) {
+bool CUnit::HitTest(int x, int y, int, FixedPos& distance) {
+    distance = FixedPos{};
     if (!m_flagSprite || !ShownToPlayer(*this))
         return false;
     float height = m_flagHeight;
@@ -425,5 +426,5 @@ bool CUnit::HitTest(int x, int y, int) {
         GroundHeightAt(TheMap, ground, Location());
         height = FixedPos::ToFloat(ground);
     }
-    return UnitDraw.hitTest(m_flagSprite, height, POINT{x, y}, Location());
+    return UnitDraw.hitTest(m_flagSprite, height, POINT{x, y}, Location(), distance);
 }

@@ -91,6 +91,10 @@ bool CUnit::PlayerCanCommand() const {
     return !MpSession || MpIsLocalCommand(m_key);
 }
 
+bool CUnit::IsPlayerSide() const {
+    return App.playerKey.levels[0] == 0 || m_key.levels[0] == App.playerKey.levels[0];
+}
+
 void CUnit::SetSeen(CUnit& unit, bool seen) {
     if (!seen || unit.IsPlaceholder()) {
         if (unit.m_seen)

@@ -45,7 +45,7 @@ public:
     void UpdateMove(int ticks) override;
     void UpdateState(int ticks) override;
     int BranchType() const override { return kBranchCourier; }
-    bool HitTest(int, int, int) override { return false; }
+    bool HitTest(int, int, int, FixedPos&) override { return false; }
     void Render(int pass) override;
     bool IsPresent() const override { return false; }
     bool IsEngaged() const override;
@@ -73,7 +73,7 @@ public:
     // else thinks as every unit does.
     void Think(int ticks, bool fullPass) override;
     int BranchType() const override { return kBranchCourier; }
-    bool HitTest(int, int, int) override { return false; }
+    bool HitTest(int, int, int, FixedPos&) override { return false; }
     void Render(int pass) override;
     bool IsPresent() const override { return false; }
     bool IsEngaged() const override { return m_recipientId >= 0; }

@@ -16,8 +16,8 @@ UnitDrawHooks Defaults() {
                            const SpritePlacement& at) {
         return GfxSprite::DrawAtFrame(sprite, extras, image, at);
     };
-    hooks.hitTest = [](GfxSprite* sprite, float height, POINT point, FixedVec2 position) {
-        FixedPos distance;
+    hooks.hitTest = [](GfxSprite* sprite, float height, POINT point, FixedVec2 position,
+                       FixedPos& distance) {
         return GfxSprite::HitTest(sprite, height, distance, 0, point, position);
     };
     hooks.placeDecal = [](FixedVec2 position) { PlaceDecal(MapDecals, position, App.frameTicks); };

@@ -20,8 +20,11 @@ struct UnitDrawHooks {
     std::function<float(GfxSprite* sprite, GfxSprite* const extras[2], int32_t image,
                         const SpritePlacement& at)>
         drawAtFrame;
-    // Whether the screen point lies over the sprite placed at that height.
-    std::function<bool(GfxSprite* sprite, float height, POINT point, FixedVec2 position)> hitTest;
+    // Whether the screen point lies over the sprite placed at that height;
+    // the distance that ranks overlapping hits.
+    std::function<bool(GfxSprite* sprite, float height, POINT point, FixedVec2 position,
+                       FixedPos& distance)>
+        hitTest;
     // Shows the objective decal at the point this frame.
     std::function<void(FixedVec2 position)> placeDecal;
 };

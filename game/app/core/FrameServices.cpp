@@ -1,6 +1,8 @@
 #include "game/app/core/FrameServices.h"
 
 #include "game/app/world/WorldFrame.h"
+#include "game/battle/UnitList.h"
+#include "game/foundation/fixed/FixedPose.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/map/MapDecals.h"
 #include "game/map/MapEffects.h"
@@ -52,30 +54,36 @@ void FrameServices::ScreenHover(int32_t, int32_t) {}
 void FrameServices::UpdateUnits(int32_t, bool) {
     Missing("the battle's unit list");
 }
-bool FrameServices::DriveSelectedUnit(int32_t) {
-    Missing("driving the selected unit");
-    return false;
+bool FrameServices::DriveSelectedUnit(int32_t realTicks) {
+    return TheUnitList.DriveSelectedUnit(realTicks);
 }
-void FrameServices::UpdateFollowCamera(int32_t) {
-    Missing("the follow camera");
+void FrameServices::UpdateFollowCamera(int32_t mode) {
+    TheUnitList.UpdateFollowCamera(mode);
 }
-void FrameServices::ShowCurrentTargeting() {}
+void FrameServices::ShowCurrentTargeting() {
+    TheUnitList.ShowCurrentTargeting();
+}
 std::string FrameServices::SelectionDebugLine() {
-    return {};
+    std::string line;
+    TheUnitList.FormatSelectionDebug(line);
+    return line;
 }
 int32_t FrameServices::CurrentUnitId() {
-    return -1;
+    return TheUnitList.currentUnitId;
 }
 std::string FrameServices::UnitName(int32_t unitId) {
     Missing("unit names");
     return "Unit " + std::to_string(unitId);
 }
-void FrameServices::PickUnitAtScreen(int32_t, int32_t) {
-    Missing("picking units");
+void FrameServices::PickUnitAtScreen(int32_t x, int32_t y) {
+    TheUnitList.PickUnitAtScreen(x, y);
 }
-void FrameServices::CheckCurrentUnit(int32_t, int32_t) {}
-void FrameServices::OrderMoveToPoint(FixedVec2, FixedVec2, uint32_t, bool) {
-    Missing("move orders");
+void FrameServices::CheckCurrentUnit(int32_t, int32_t) {
+    TheUnitList.CheckCurrentUnit();
+}
+void FrameServices::OrderMoveToPoint(FixedVec2 target, FixedVec2 facing, uint32_t flags,
+                                     bool alternate) {
+    TheUnitList.OrderMoveToPoint(FixedPose{target, facing}, flags, alternate);
 }
 void FrameServices::RenderMapDecals(int32_t realTicks) {
     ::RenderMapDecals(realTicks);

@@ -136,7 +136,7 @@ void CQKVBaseMgr::InjectMousePress(int32_t x, int32_t y, int32_t button) {
         dragStartX = x;
         dragStartY = y;
     }
-    if (button == kRight && !ActiveGuiServices().HitTestCurrentUnit(x, y) &&
+    if (button == kRight && !ActiveGuiServices().HitTestCurrentUnit(x, y, false) &&
         ActiveGuiServices().CurrentInputMode(true) == 0) {
         rightButtonHeld = true;
         gameMouse.rightPressX = x;

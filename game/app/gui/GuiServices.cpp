@@ -2,6 +2,7 @@
 
 #include "game/app/core/GameApp.h"
 #include "game/app/gui/LayoutRegistry.h"
+#include "game/battle/UnitList.h"
 #include "game/foundation/log/GameLog.h"
 
 namespace {
@@ -11,8 +12,8 @@ GuiServices* active = &defaults;
 
 } // namespace
 
-bool GuiServices::HitTestCurrentUnit(int32_t, int32_t) {
-    return false;
+bool GuiServices::HitTestCurrentUnit(int32_t x, int32_t y, bool openMenu) {
+    return TheUnitList.HitTestCurrentUnit(x, y, openMenu);
 }
 
 int32_t GuiServices::CurrentInputMode(bool consultRegistry) {
@@ -36,9 +37,10 @@ int32_t GuiServices::CommandableUnitId(int32_t ownerId) {
     return -1;
 }
 
-// Without a battle every command goes to the screen interpreter.
+// The battle view takes it; without a battle map it goes to the screen
+// interpreter.
 void GuiServices::HandleUserCommand(const GameCommand& command) {
-    App.commandQueue.Consumers().ScreenExecute(command);
+    TheUnitList.HandleUserCommand(command, true);
 }
 
 std::string GuiServices::ExpandVarMarkup(const std::string& text) {

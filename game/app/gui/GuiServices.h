@@ -14,8 +14,9 @@
 class GuiServices {
 public:
     virtual ~GuiServices() = default;
-    // Whether the battle's current unit lies under the screen point.
-    virtual bool HitTestCurrentUnit(int32_t x, int32_t y);
+    // Whether the battle's current unit lies under the screen point; with
+    // `openMenu` the unit's menu is asked for.
+    virtual bool HitTestCurrentUnit(int32_t x, int32_t y, bool openMenu);
     // The interaction mode of the current custom screen; without one, when
     // asked, the layout registry's UI mode, else 0.
     virtual int32_t CurrentInputMode(bool consultRegistry);

@@ -179,7 +179,7 @@ void ClickBattleView() {
 void OrderMoveAtPointer() {
     const bool halted = App.paused && !ActiveFrameServices().CampaignOpen();
     if (halted || ScreenOrGuiHasInput() || !BattleLoaded() ||
-        ActiveGuiServices().HitTestCurrentUnit(gameMouse.x, gameMouse.y)) {
+        ActiveGuiServices().HitTestCurrentUnit(gameMouse.x, gameMouse.y, true)) {
         return;
     }
     FixedVec2 target;

@@ -202,3 +202,20 @@ TEST_F(GlUnitDrawTest, FiguresWhereTheyStandTheFlagAboveTheLeadAndNoUnseenEnemy)
 }
 
 } // namespace
+
+namespace {
+
+// The units drawn once; clicks then go where the player saw the flags.
+TEST_F(GlUnitDrawTest, AClickOnADrawnFlagSelectsItsUnitAndOneOnTheGroundNothing) {
+    constexpr int32_t kGroundRow = 50;
+    TheUnitList.SelectUnit(*Unit(1));
+    const std::vector<uint32_t> pixels = Drawn();
+    ASSERT_EQ(At(pixels, 23, 25), kGreen) << Picture(pixels);
+    EXPECT_FALSE(TheUnitList.PickUnitAtScreen(23, kGroundRow));
+    EXPECT_EQ(TheUnitList.CurrentUnit(), Unit(1));
+    EXPECT_TRUE(TheUnitList.PickUnitAtScreen(23, 25));
+    EXPECT_EQ(TheUnitList.CurrentUnit(), Unit(2));
+    EXPECT_FALSE(TheUnitList.PickUnitAtScreen(45, 25)) << "the unseen enemy's flag is not there";
+}
+
+} // namespace

@@ -48,7 +48,7 @@ protected:
             calls.push_back({s, n, at, true});
             return kPlacedHeight;
         };
-        UnitDraw.hitTest = [this](GfxSprite*, float height, POINT, FixedVec2) {
+        UnitDraw.hitTest = [this](GfxSprite*, float height, POINT, FixedVec2, FixedPos&) {
             hitHeights.push_back(height);
             return true;
         };

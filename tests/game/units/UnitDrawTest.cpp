@@ -92,22 +92,24 @@ TEST_F(UnitDrawTest, UnitHoldingAFortShowsItsFlagButNoFigures) {
 }
 
 TEST_F(UnitDrawTest, UnseenEnemyIsNeitherDrawnNorPicked) {
+    FixedPos distance;
     UnitDisplay.flagsOn = true;
     enemy->m_seen = false;
     enemy->Render(0);
     EXPECT_TRUE(calls.empty());
-    EXPECT_FALSE(enemy->HitTest(10, 10, 0));
+    EXPECT_FALSE(enemy->HitTest(10, 10, 0, distance));
     enemy->m_seen = true;
     enemy->Render(0);
     EXPECT_EQ(FigureCalls(), LiveFigures(*enemy));
-    EXPECT_TRUE(enemy->HitTest(10, 10, 0));
+    EXPECT_TRUE(enemy->HitTest(10, 10, 0, distance));
 }
 
 TEST_F(UnitDrawTest, PickedAtFlagHeightOrAtTheGroundBeforeAnyFlag) {
+    FixedPos distance;
     own->m_flagHeight = 0.0f;
-    EXPECT_TRUE(own->HitTest(5, 5, 0));
+    EXPECT_TRUE(own->HitTest(5, 5, 0, distance));
     own->m_flagHeight = 300.0f;
-    EXPECT_TRUE(own->HitTest(5, 5, 0));
+    EXPECT_TRUE(own->HitTest(5, 5, 0, distance));
     EXPECT_EQ(hitHeights, (std::vector<float>{0.0f, 300.0f}));
 }
 

@@ -9,7 +9,7 @@
 // The battle, session and campaign answers the tests choose; commands that
 // widgets hand on are recorded by name.
 struct FakeGuiServices : GuiServices {
-    bool HitTestCurrentUnit(int32_t, int32_t) override { return unitHit; }
+    bool HitTestCurrentUnit(int32_t, int32_t, bool) override { return unitHit; }
     int32_t CurrentInputMode(bool consult) override {
         return screenMode >= 0 ? screenMode : GuiServices::CurrentInputMode(consult);
     }
