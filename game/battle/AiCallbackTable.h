@@ -19,6 +19,9 @@ void BuildAiCallbackTable(AiCallbackTable& table);
 void FillValueEntries(AiCallbackTable& table);
 void FillGameEntries(AiCallbackTable& table);
 void FillPendingEntries(AiCallbackTable& table);
+// Units (68-216); couriers and the sandbox campaign (308-327).
+void FillUnitEntries(AiCallbackTable& table);
+void FillCourierEntries(AiCallbackTable& table);
 
 // The entry's name ("AiVecNew"); "" outside the table.
 const char* AiEntryName(int index);
