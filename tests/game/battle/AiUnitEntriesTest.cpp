@@ -4,10 +4,16 @@
 #include "game/foundation/kdtree/KdTree.h"
 #include "game/map/MapCells.h"
 #include "game/map/MapDecor.h"
+#include "game/map/MapTypes.h"
 #include "game/scenario/SbcCampaign.h"
+#include "game/units/UnitAttributeTable.h"
 #include "tests/game/battle/AiEntriesFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <vector>
 
 namespace unittest {
 namespace {
@@ -237,6 +243,128 @@ TEST_F(AiCampaignTowns, TownsByNameAndArmyDataInMemory) {
     RunningSbcCampaign = nullptr;
     EXPECT_EQ(table.AiSbcArmyData(H(Named("ARMY"))), nullptr);
     EXPECT_EQ(table.AiFindTown(), nullptr);
+}
+
+} // namespace
+} // namespace unittest
+
+namespace unittest {
+namespace {
+
+class AiUnitActions : public AiEntriesFixture {};
+
+TEST_F(AiUnitActions, RoutDropsMoraleAndOrdersTheRoutOnce) {
+    CUnit* regiment = Named("B1R1");
+    regiment->m_moraleLevel = regiment->m_moraleLevelPrev = 4;
+    const uint8_t stateBefore = regiment->m_state;
+    EXPECT_EQ(table.AiUnitRout(reinterpret_cast<VuxUnit*>(regiment)), 1);
+    EXPECT_EQ(regiment->AttributeLevel(kAttrMorale), 0);
+    EXPECT_EQ(regiment->AttributeValue(kAttrMorale), App.unitAttributes.LevelValue(kAttrMorale, 0));
+    EXPECT_EQ(regiment->m_moraleLevel, 0);
+    EXPECT_EQ(regiment->m_moraleLevelPrev, 0);
+    EXPECT_EQ(table.AiUnitMoraleTrend(reinterpret_cast<VuxUnit*>(regiment)), 0);
+    EXPECT_NE(regiment->m_state, stateBefore);
+}
+
+TEST_F(AiUnitActions, PointsAroundTheAnchorSwapWhenTheLeadFacesAbout) {
+    CUnit* regiment = Named("B1R1");
+    auto* handle = reinterpret_cast<VuxUnit*>(regiment);
+    const FixedPose anchor = regiment->FormationAnchor();
+    const FixedPos ten = FixedMul(FixedPos::FromInt(10), UnitsPerYard);
+    const struct {
+        void (*VuxAiCallbackTable::*entry)(VuxUnit*, int32_t, VuxPoint*);
+        FixedVec2 (*point)(const FixedPose&, FixedPos);
+        FixedVec2 (*reversed)(const FixedPose&, FixedPos);
+    } cases[] = {
+        {&VuxAiCallbackTable::AiUnitPointLeft, FixedPose::PointLeft, FixedPose::PointRight},
+        {&VuxAiCallbackTable::AiUnitPointRight, FixedPose::PointRight, FixedPose::PointLeft},
+        {&VuxAiCallbackTable::AiUnitPointAhead, FixedPose::PointAhead, FixedPose::PointBehind},
+        {&VuxAiCallbackTable::AiUnitPointBehind, FixedPose::PointBehind, FixedPose::PointAhead},
+    };
+    for (const auto& c : cases) {
+        VuxPoint out{};
+        regiment->m_men[0].flags &= static_cast<uint8_t>(~kManReversed);
+        (table.*c.entry)(handle, 10, &out);
+        EXPECT_EQ(ReadPoint(&out), c.point(anchor, ten));
+        regiment->m_men[0].flags |= kManReversed;
+        (table.*c.entry)(handle, 10, &out);
+        EXPECT_EQ(ReadPoint(&out), c.reversed(anchor, ten));
+    }
+}
+
+TEST_F(AiUnitActions, CoverAndTerrainOfCommandersFortsAndBrushes) {
+    CUnit* regiment = Named("B1R1");
+    CUnit* brigade = Named("B1");
+    MapBrush woods;
+    woods.cover = 30;
+    woods.terrainValue = 7;
+    woods.speedMod = FixedPos::FromDouble(-0.2);
+    regiment->m_cell = brigade->m_cell = &woods;
+    const auto cover = [&](CUnit* u) { return table.AiUnitCover(reinterpret_cast<VuxUnit*>(u)); };
+    const auto terrain = [&](CUnit* u) {
+        return table.AiUnitTerrainValue(reinterpret_cast<VuxUnit*>(u));
+    };
+    EXPECT_EQ(cover(brigade), 0);
+    EXPECT_EQ(terrain(brigade), 0);
+    EXPECT_EQ(terrain(regiment), 7);
+    EXPECT_EQ(table.AiUnitOnSlowGround(reinterpret_cast<VuxUnit*>(regiment)), 1);
+    regiment->m_flags |= kWorkHoldingFort;
+    EXPECT_EQ(cover(regiment), 100);
+    EXPECT_EQ(terrain(regiment), 100);
+    woods.flags = kBrushFort;
+    EXPECT_EQ(table.AiUnitOnSlowGround(reinterpret_cast<VuxUnit*>(regiment)), 0);
+    regiment->m_cell = brigade->m_cell = nullptr;
+}
+
+} // namespace
+} // namespace unittest
+
+namespace unittest {
+namespace {
+
+class RecordingUnit : public CUnit {
+public:
+    bool ExecuteCommand(GameCommand& command) override {
+        seen.push_back(command);
+        return true;
+    }
+    std::vector<GameCommand> seen;
+};
+
+TEST(AiUnitOrders, OrdersAreBuiltFromTheirParts) {
+    AiCallbackTable table;
+    BuildAiCallbackTable(table);
+    RecordingUnit unit;
+    unit.m_id = 6;
+    auto* handle = reinterpret_cast<VuxUnit*>(&unit);
+    EXPECT_EQ(table.AiUnitOrderValue(handle, 7, 12), 1);
+    EXPECT_EQ(int32_t{unit.seen.back().code}, 7);
+    EXPECT_EQ(int32_t{unit.seen.back().unitId}, -1);
+    EXPECT_EQ(int32_t{unit.seen.back().arg}, 0);
+    int64_t amount = 0;
+    std::memcpy(&amount,
+                reinterpret_cast<const char*>(&unit.seen.back()) + offsetof(GameCommand, amount),
+                sizeof amount);
+    EXPECT_EQ(amount, FixedPos::FromInt(12).raw);
+    EXPECT_EQ(table.AiUnitOrder(handle, 3, 4), 1);
+    EXPECT_EQ(int32_t{unit.seen.back().code}, 3);
+    EXPECT_EQ(int32_t{unit.seen.back().arg}, 4);
+    EXPECT_EQ(int32_t{unit.seen.back().unitId}, 6);
+    const VuxPoint point{FixedPos::FromInt(5).raw, FixedPos::FromInt(-9).raw};
+    VuxPoint in = point;
+    EXPECT_EQ(table.AiUnitOrderToPoint(handle, 2, &in), 1);
+    EXPECT_EQ(int32_t{unit.seen.back().code}, 2);
+    EXPECT_EQ(int32_t{unit.seen.back().unitId}, -1);
+    EXPECT_EQ(ReadPoint(PointInCommand(&unit.seen.back(), offsetof(GameCommand, point))),
+              ReadPoint(&point));
+    EXPECT_EQ(table.AiUnitOrderToPoint(handle, 2, nullptr), 0);
+
+    RecordingUnit target;
+    EXPECT_EQ(table.AiUnitSetTargetUnit(handle, reinterpret_cast<VuxUnit*>(&target)),
+              reinterpret_cast<VuxUnit*>(&target));
+    EXPECT_EQ(unit.m_targetUnitId, 0);
+    EXPECT_EQ(table.AiUnitSetTargetUnit(handle, nullptr), handle);
+    EXPECT_EQ(unit.m_targetUnitId, -1);
 }
 
 } // namespace
