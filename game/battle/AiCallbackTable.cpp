@@ -21,6 +21,8 @@ void BuildAiCallbackTable(AiCallbackTable& table) {
     FillValueEntries(table);
     FillGameEntries(table);
     FillPendingEntries(table);
+    FillUnitEntries(table);
+    FillCourierEntries(table);
     FillDivisionEntries(table);
 }
 

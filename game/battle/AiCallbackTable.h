@@ -19,6 +19,10 @@ void BuildAiCallbackTable(AiCallbackTable& table);
 void FillValueEntries(AiCallbackTable& table);
 void FillGameEntries(AiCallbackTable& table);
 void FillPendingEntries(AiCallbackTable& table);
+// Units (68-216); couriers and the sandbox campaign (308-327).
+void FillUnitEntries(AiCallbackTable& table);
+void FillCourierEntries(AiCallbackTable& table);
+// Divisions, armies and plan steps (280-307).
 void FillDivisionEntries(AiCallbackTable& table);
 
 // The entry's name ("AiVecNew"); "" outside the table.

@@ -67,12 +67,16 @@ TEST_F(AiPluginTest, PluginDrivesTheValueAndGameEntries) {
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(Entry<int32_t (*)()>(module, "TestAiCheckEntries")(), 0);
     EXPECT_NE(CurrentAiData.orders, nullptr);
-    // Entries whose game side is missing say so once each.
+    // Entries whose game side is missing say so at most once in the run (an
+    // earlier test may have called them first); built ones refuse a null
+    // unit quietly.
     const std::string log = LogText();
-    EXPECT_EQ(logcount::CountIn(log, "AiUnitRout"), 1);
+    const int notes = logcount::CountIn(log, "AiHqOrderName");
+    EXPECT_LE(notes, 1);
+    EXPECT_EQ(logcount::CountIn(log, "AiUnitRout"), 0);
     EXPECT_EQ(logcount::CountIn(log, "AiScriptTrigger"), 0);
     EXPECT_TRUE(Entry<int32_t (*)()>(module, "TestAiCheckEntries")() == 0);
-    EXPECT_EQ(logcount::CountIn(LogText(), "AiUnitRout"), 1);
+    EXPECT_EQ(logcount::CountIn(LogText(), "AiHqOrderName"), notes);
 }
 
 TEST_F(AiPluginTest, PluginReachesTheObjectivesAndTheScript) {
