@@ -1,6 +1,7 @@
 #include "game/app/core/FrameServices.h"
 
 #include "game/app/world/WorldFrame.h"
+#include "game/battle/UnitList.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/map/MapDecals.h"
 #include "game/map/MapEffects.h"
@@ -49,8 +50,8 @@ void FrameServices::ScreenClickAt(int32_t, int32_t) {
 }
 void FrameServices::ScreenHover(int32_t, int32_t) {}
 
-void FrameServices::UpdateUnits(int32_t, bool) {
-    Missing("the battle's unit list");
+void FrameServices::UpdateUnits(int32_t frameTicks, bool paused) {
+    TheUnitList.Update(frameTicks, paused);
 }
 bool FrameServices::DriveSelectedUnit(int32_t) {
     Missing("driving the selected unit");
