@@ -30,10 +30,9 @@ void ReleaseRemoved(CUnit& unit) {
 }
 
 void MoveCampaignArmies(const UnitList& list, const TickFrame& frame) {
-    if (!OpenCampaign)
+    if (!OpenCampaign || frame.paused)
         return;
-    if (!frame.paused)
-        OpenCampaign->Update(frame.ticks);
+    OpenCampaign->Update(frame.ticks);
     for (CampaignArmy& entry : OpenCampaign->armies) {
         if (CUnit* unit = tick::CampaignArmyUnit(list, entry)) {
             unit->UpdateMove(frame.ticks);
