@@ -5,7 +5,10 @@
 #include "game/app/core/GameApp.h"
 #include "game/app/settings/Options.h"
 #include "game/app/sound/SoundEffects.h"
+#include "game/battle/BattleStateHash.h"
 #include "game/foundation/env/StartupEnvironment.h"
+#include "game/foundation/log/GameLog.h"
+#include "game/foundation/log/SyncLog.h"
 #include "game/net/MpSession.h"
 #include "game/screens/VariableStore.h"
 #include "tests/game/battle/TickFixture.h"
@@ -15,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
 
 namespace unittest {
 namespace {
@@ -184,6 +189,22 @@ TEST_F(UnitListTickTest, ARecordingThatCannotBeOpenedStillRestartsTheCountdown) 
     TheUnitList.Update(5, false);
     EXPECT_EQ(TheUnitList.recordCountdown, 1800);
     EXPECT_FALSE(TheUnitList.recordFile.IsOpen());
+}
+
+TEST_F(UnitListTickTest, TheSyncLogTakesTheStateHashAtEachRecordingWhileOn) {
+    const std::string path = dir.path() + "/sync.log";
+    ASSERT_TRUE(MpLogFile.Open(path, "wt"));
+    TheUnitList.visibility = TheUnitList.visibilitySq = FixedPos::FromInt(1);
+    TheUnitList.recordCountdown = 10;
+    TheUnitList.Update(5, false); // no recording, no line
+    MpLogEnabled = 1;
+    TheUnitList.Update(5, false);
+    char line[64];
+    std::snprintf(line, sizeof(line), "7200,STATEHASH,%016" PRIx64 "\n",
+                  BattleStateHash(TheUnitList));
+    MpLogEnabled = 0;
+    MpLogFile.Close();
+    EXPECT_EQ(logcount::FileText(path), line);
 }
 
 TEST_F(UnitListTickTest, ReplayPlaybackFreezesTheBattleAndRecordsNothing) {
