@@ -178,6 +178,14 @@ public:
     static void UnitSightJob(PoolJob* job);
     static void CourierSightJob(PoolJob* job);
 
+    // --- Simulation tick ---
+    // Advances the battle by one frame of `ticks` game ticks (main thread,
+    // once per drawn frame): think, move, draw, survey the objectives,
+    // record, and spread the sight jobs over frames and the worker pool.
+    void Update(int32_t ticks, bool paused);
+    // One step of replay playback.
+    void StepReplay(int32_t ticks);
+
     // --- Fields ---
     int32_t aiCursor = -1;
     int32_t currentUnitId = -1;

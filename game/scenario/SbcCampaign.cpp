@@ -3,12 +3,26 @@
 #include "game/app/core/GameApp.h"
 #include "game/app/world/MapSettings.h"
 #include "game/battle/UnitList.h"
+#include "game/foundation/log/GameLog.h"
 #include "game/map/MapCells.h"
 #include "game/map/MapDecor.h"
 #include "game/units/CUnit.h"
 #include "game/units/FixedConvert.h"
 
+#include <utility>
+
 SbcCampaign* RunningSbcCampaign = nullptr;
+
+void SbcCampaign::Update(int32_t) {
+    static bool noted = false;
+    if (!std::exchange(noted, true))
+        Log("Campaign: the campaign time step is not built yet");
+}
+
+void SbcCampaign::AddBattle(int32_t firstArmy, int32_t secondArmy) {
+    Log("Campaign: no battle started between armies %d and %d: campaign battles are not built yet",
+        firstArmy, secondArmy);
+}
 
 CampaignArmy* SbcCampaign::FindArmy(int32_t unitIndex) {
     for (CampaignArmy& army : armies)

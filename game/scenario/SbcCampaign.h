@@ -1,22 +1,27 @@
-// The sandbox campaign as the battle's AI callbacks read it: its armies
-// with the data the campaign AI keeps on them, its towns by name, and who
-// holds a town and for how long.
+// The sandbox campaign as the battle meets it: its armies with the data the
+// campaign AI keeps on them, its towns by name, who holds a town and for how
+// long, its time step, the battles its armies start and the contacts they
+// lose. The campaign's own steps are not built yet: each logs that it was
+// reached.
 #pragma once
 
 #include "game/foundation/oob/OobKey.h"
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 struct CampaignTown;
 
 struct CampaignArmy {
-    // Roster index of the army's commanding unit; -1 until resolved.
+    // Roster index of the army's commanding unit; negative until found by
+    // the key.
     int32_t unitIndex = -1;
     // The campaign AI's value, kept in the campaign file.
     int32_t aiData = 0;
+    // The army commander's key.
     OobKey key;
     // The campaign AI's pointer: kept in memory only, never in a file.
     void* aiPointer = nullptr;
@@ -29,6 +34,11 @@ struct SbcTownEntry {
 
 class SbcCampaign {
 public:
+    // The campaign's time step (marches, rest, the campaign AI).
+    void Update(int32_t ticks);
+    // The two armies (unit ids) meet: a battle between them is started.
+    void AddBattle(int32_t firstArmy, int32_t secondArmy);
+
     // The first army whose commanding unit has that roster index; null none.
     CampaignArmy* FindArmy(int32_t unitIndex);
     // -1 when no army stands at the town, 1 when the army there is of the
@@ -50,7 +60,12 @@ public:
     // The town the campaign looks at now.
     std::string currentTownName;
     std::vector<SbcTownEntry> townEntries;
+    // Army 0 is the player's, army 1 the opposing one, then detached
+    // officers.
     std::vector<CampaignArmy> armies;
+    // Army unit id -> the unit id of the army it lost sight of; the time
+    // step reads and empties it.
+    std::map<int32_t, int32_t> lostContact;
 
 private:
     // The first army standing, not moving, within two grid cells of the

@@ -535,6 +535,10 @@ public:
     bool m_outOfPlay = false;
     bool m_seen = false;
     bool m_seenByPlayer = false;
+    // m_seen as it stood when the running sight pass began: what the other
+    // units' sight jobs read, so that the pass gives the same bits whatever
+    // order the jobs run in.
+    bool m_seenAtPass = false;
     bool m_hitFlag = false;
     std::array<float, 3> m_soundPos{};
     std::vector<int16_t> m_attrLevel;

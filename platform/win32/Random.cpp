@@ -7,7 +7,13 @@ thread_local uint32_t tState = 1;
 
 } // namespace
 
-void srand(uint32_t seed) { tState = seed; }
+void srand(uint32_t seed) {
+    tState = seed;
+}
+
+uint32_t randState() {
+    return tState;
+}
 
 int rand() {
     tState = tState * 214013u + 2531011u;

@@ -12,5 +12,7 @@ constexpr int RAND_MAX_VALUE = 0x7FFF;
 void srand(uint32_t seed);
 // Next value in 0..0x7FFF: state = state * 214013 + 2531011; (state >> 16) & 0x7FFF.
 int rand();
+// The calling thread's generator state (what the next rand() steps from).
+uint32_t randState();
 
 } // namespace plat

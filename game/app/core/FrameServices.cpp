@@ -51,8 +51,8 @@ void FrameServices::ScreenClickAt(int32_t, int32_t) {
 }
 void FrameServices::ScreenHover(int32_t, int32_t) {}
 
-void FrameServices::UpdateUnits(int32_t, bool) {
-    Missing("the battle's unit list");
+void FrameServices::UpdateUnits(int32_t frameTicks, bool paused) {
+    TheUnitList.Update(frameTicks, paused);
 }
 bool FrameServices::DriveSelectedUnit(int32_t realTicks) {
     return TheUnitList.DriveSelectedUnit(realTicks);

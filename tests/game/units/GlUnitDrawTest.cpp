@@ -4,6 +4,7 @@
 #include "engine/core/QVEngine.h"
 #include "engine/scene/QVCamera.h"
 #include "engine/scene/QVSceneMath.h"
+#include "game/foundation/system/GameGlobals.h"
 #include "game/map/SpriteDraw.h"
 #include "tests/engine/core/HubDevice.h"
 #include "tests/game/units/UnitDrawFixture.h"
@@ -147,6 +148,19 @@ protected:
         return Pixels();
     }
     std::vector<uint32_t> Pixels() { return BackBufferPixels(kSize); }
+    // One frame of the battle tick over the screen cleared to the ground
+    // colour; no time passes, so nothing moves before it is drawn.
+    std::vector<uint32_t> TickDrawn() {
+        QV.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000 | kGround, 1.0f, 0);
+        QV.device->BeginScene();
+        QV.spriteEffectOn = 1;
+        BattleMapLoaded = true;
+        TheUnitList.Update(0, false);
+        BattleMapLoaded = false;
+        QV.RenderAlphaPolys(1);
+        QV.device->EndScene();
+        return Pixels();
+    }
     static uint32_t At(const std::vector<uint32_t>& pixels, int32_t x, int32_t y) {
         return pixels[static_cast<size_t>(y * kSize + x)];
     }
@@ -199,6 +213,28 @@ TEST_F(GlUnitDrawTest, FiguresWhereTheyStandTheFlagAboveTheLeadAndNoUnseenEnemy)
     Unit(4)->m_seen = true;
     pixels = Drawn();
     EXPECT_EQ(At(pixels, 49, kFigureRow), kRed) << "once seen\n" << Picture(pixels);
+}
+
+// The tick draws every present unit; a removed commander and a hidden enemy
+// are not drawn. Units 0 and 3 wear no loaded sprites here and stay hidden.
+TEST_F(GlUnitDrawTest, ATickFrameDrawsThePresentUnitsButNoRemovedOrHiddenOne) {
+    constexpr int32_t kFigureRow = 29;
+    Unit(0)->m_hidden = true;
+    Unit(3)->m_hidden = true;
+    Unit(4)->m_seen = true;
+    std::vector<uint32_t> pixels = TickDrawn();
+    EXPECT_EQ(At(pixels, 16, kFigureRow), kBlue) << Picture(pixels);
+    EXPECT_EQ(At(pixels, 22, kFigureRow), kRed) << Picture(pixels);
+    EXPECT_EQ(At(pixels, 49, kFigureRow), kRed) << Picture(pixels);
+
+    Unit(1)->m_outOfPlay = true;
+    Unit(4)->m_hidden = true;
+    pixels = TickDrawn();
+    EXPECT_EQ(At(pixels, 22, kFigureRow), kRed) << Picture(pixels);
+    for (int32_t y = 0; y < kSize; ++y) {
+        for (int32_t x : {16, 49})
+            ASSERT_EQ(At(pixels, x, y), kGround) << x << "," << y << "\n" << Picture(pixels);
+    }
 }
 
 } // namespace
