@@ -134,6 +134,33 @@ TEST_F(UnitRecordTest, TheFormationIsFoundByNameSinceVersionTwentyAndByIdBefore)
     EXPECT_EQ(byId->m_formation, other);
 }
 
+TEST_F(UnitRecordTest, AVersionFiveFileHoldsTheWeaponIndexAndShorterFigures) {
+    Fill(*enemy);
+    enemy->m_waypoints.clear();
+    for (ManRecord& man : enemy->m_men)
+        man.fortSlot = 7;
+    std::string bytes = StoreUnit(*enemy);
+    // The weapon name becomes its index, each figure loses its last byte and
+    // the formation its name.
+    const std::string weapon = App.arsenal.WeaponName(enemy->m_weapon);
+    char index[4] = {static_cast<char>(enemy->m_weapon), 0, 0, 0};
+    bytes.replace(855, 4 + weapon.size(), index, 4);
+    const size_t men = 855 + 4 + 281 + 4;
+    for (size_t i = enemy->m_men.size(); i > 0; --i)
+        bytes.erase(men + i * 84 - 1, 1);
+    const std::string& formation = enemy->m_formation->name;
+    bytes.erase(Find(bytes, formation) - 4, 4 + formation.size());
+    auto copy = Fresh(*enemy);
+    copy->m_weapon = -1;
+    ASSERT_TRUE(LoadUnit(bytes, *copy, 5));
+    EXPECT_EQ(copy->m_weapon, enemy->m_weapon);
+    EXPECT_EQ(copy->m_formation, enemy->m_formation);
+    ASSERT_EQ(copy->m_men.size(), enemy->m_men.size());
+    EXPECT_EQ(copy->m_men[1].fortSlot, 255);
+    EXPECT_EQ(copy->m_men[1].meleeTicks, enemy->m_men[1].meleeTicks);
+    EXPECT_EQ(copy->m_scriptEvent, enemy->m_scriptEvent);
+}
+
 TEST_F(UnitRecordTest, AnUnknownFormationLeavesNoneAndTheRestIsRead) {
     Fill(*enemy);
     std::string bytes = StoreUnit(*enemy);
