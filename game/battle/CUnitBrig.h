@@ -28,6 +28,10 @@ public:
     bool IsPresent() const override { return false; }
     bool CanEngageUnit(CUnit*, int) override { return false; }
     bool IsRouted() const override { return false; }
+    // --- Saved records: the unit's, then the headquarters' own ---
+    void Serialize(SaveArchive& archive) override;
+    // The unit's links, then the headquarters link and the unit lists.
+    void SerializeLinks(SaveArchive& archive, int registerName) override;
     bool IsCommander() const override { return true; }
     // Sums over the main list.
     FixedPos StrengthValue(FixedPos& out) override;

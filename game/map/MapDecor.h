@@ -23,6 +23,7 @@ struct MapBrush;
 struct SpritePlacement;
 struct CampaignTown;
 class CWFile;
+class SaveArchive;
 
 // Bits of MapSprite::flags.
 enum MapSpriteFlag : uint8_t {
@@ -53,6 +54,10 @@ struct MapSprite {
     GfxSprite* extraSprites[2] = {};
     // The instance of the object's own sound; it stops with the object.
     SfxHandle sound;
+
+    // The sprite record through the archive; a loaded sprite is a settled
+    // casualty in the last variant of its sprite.
+    void Serialize(SaveArchive& archive);
 
     // Fills the record from one SOUNDS row; a row naming a town makes `town`.
     // True when the row's sprite was found.
@@ -98,6 +103,11 @@ public:
     // Adds the settled casualties of one casfx.csv copy (its first line a
     // header).
     void ReadCasualtyRows(CWFile& file);
+
+    // The casualty sprites through the archive: those of the cells in grid
+    // order, then the pending ones. Loading replaces them (and drops every
+    // pending sprite).
+    void SerializeCasualtySprites(SaveArchive& archive);
 
     // The first town (in cell order) of exactly that name, or null.
     CampaignTown* FindTown(const std::string& name) const;

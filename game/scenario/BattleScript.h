@@ -23,8 +23,13 @@ int32_t BattleEventTypeFromName(const std::string& name, std::string* ranName = 
 // Whether a multiplayer game keeps events of the type.
 bool BattleEventTypeInMultiplayer(int32_t type);
 
+class SaveArchive;
+
 struct BattleEvent {
     BattleEvent();
+
+    // The event and its command through the archive.
+    void Serialize(SaveArchive& archive);
 
     int32_t id = 0; // below 1: no event
     int32_t type = 0;
@@ -67,6 +72,8 @@ public:
     // Timed events for the unit `oldId` go to `newId` (a replaced commander).
     void RetargetTimed(int32_t oldId, int32_t newId);
     void Clear();
+    // The pending events through the archive; loading replaces them all.
+    void Serialize(SaveArchive& archive);
 
     // A fresh id; ids only grow for the life of the program.
     int32_t NewId() { return nextId++; }

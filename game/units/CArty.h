@@ -28,6 +28,8 @@ enum ArtyFireMode : int {
 
 class CArty : public CUnit {
 public:
+    // The unit record, then the battery fields.
+    void Serialize(SaveArchive& archive) override;
     CArty();
 
     int LimberState() const override { return m_limberState; }

@@ -14,6 +14,8 @@ enum CavalryTask : int {
 
 class CCav : public CUnit {
 public:
+    // The unit record, then the cavalry fields.
+    void Serialize(SaveArchive& archive) override;
     int MenPerSprite() const override;
     void LoadFromOob(const std::string& row) override;
     // Row 11 of the type mounted, row 10 dismounted.

@@ -26,7 +26,7 @@ struct GfxSprite;
 struct MapBrush;
 struct UnitClassType;
 class SightList;
-class UnitArchive;
+class SaveArchive;
 
 // Game time in ticks of 1/360 second.
 using GameTick = int32_t;
@@ -225,8 +225,12 @@ public:
     virtual bool HitTest(int x, int y, int view, FixedPos& distance);
     // Rounds per man now; 0 without men.
     virtual int RoundsPerMan() const;
-    virtual void Serialize(UnitArchive& archive);
-    virtual void SerializeLinks(UnitArchive& archive, int pass);
+    // The unit's record through the archive, written or read by its
+    // direction; overrides add their fields after it.
+    virtual void Serialize(SaveArchive& archive);
+    // The links to other units as roster ids, after every unit's record;
+    // loading with `registerName` enters the identifier in the name map.
+    virtual void SerializeLinks(SaveArchive& archive, int registerName);
     // The first enemy in sight that charges or fights this unit.
     virtual CUnit* FindSubordinateInState();
     // An effect of an objective or a capture (`source` names its cause).

@@ -49,6 +49,8 @@ public:
     void Render(int pass) override;
     bool IsPresent() const override { return false; }
     bool IsEngaged() const override;
+    // The unit record, then the couriers' own.
+    void Serialize(SaveArchive& archive) override;
 
     std::vector<std::unique_ptr<CSoldCour1>> m_couriers;
 
@@ -77,6 +79,8 @@ public:
     void Render(int pass) override;
     bool IsPresent() const override { return false; }
     bool IsEngaged() const override { return m_recipientId >= 0; }
+    // The unit record, then the rider's own.
+    void Serialize(SaveArchive& archive) override;
 
     // Loads the rider with the message (records when `count` is a valid
     // record count, else the text) and sends it from the sender toward the

@@ -26,6 +26,8 @@ inline constexpr uint32_t CommandFlagRemoveFromQueue = 0x200; // out of the pend
 
 inline constexpr int CommandTextSize = 256;
 
+class SaveArchive;
+
 #pragma pack(push, 1)
 struct GameCommand {
     int32_t code = 0; // index into the command vocabulary; -1 after a failed parse
@@ -42,6 +44,10 @@ struct GameCommand {
     int32_t aux2 = 0;
     int32_t aux3 = 0;
     uint8_t senderKey[6] = {}; // the first six bytes of the sending player's key
+
+    // The saved fields through the archive, written or read by its direction;
+    // the sender key is not saved.
+    void Serialize(SaveArchive& archive);
 };
 #pragma pack(pop)
 

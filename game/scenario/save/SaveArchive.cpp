@@ -1,5 +1,6 @@
 #include "game/scenario/save/SaveArchive.h"
 
+#include "game/foundation/files/CWReplacingFile.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/oob/OobSmallOps.h"
 
@@ -63,6 +64,17 @@ bool SaveArchive::Open(bool store, CWFile* file, const std::string& path) {
     return true;
 }
 
+void SaveArchive::Begin(bool store, CWFile& file, int32_t fileVersion) {
+    sum = kSumSeed;
+    sumIndex = 0;
+    storedSum = 0;
+    failed_ = false;
+    storing = store;
+    version = store ? kVersion : fileVersion;
+    file_ = &file;
+    size_ = file.Size();
+}
+
 bool SaveArchive::ReadHead() {
     int32_t high = 0;
     if (!ReadWord(version) || !ReadWord(high) || version < 0 || version > kVersion) {
@@ -90,6 +102,13 @@ bool SaveArchive::Close() {
         int32_t low = 0;
         if (ReadWord(low))
             storedSum = JoinWords(HighWord(storedSum), low);
+    }
+    // A store that went wrong leaves the file it would have replaced.
+    auto* replacing = dynamic_cast<CWReplacingFile*>(file_);
+    if (storing && failed_ && replacing) {
+        replacing->Abandon();
+        file_ = nullptr;
+        return false;
     }
     const bool closed = file_->Close() == 0;
     file_ = nullptr;

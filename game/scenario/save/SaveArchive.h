@@ -27,6 +27,10 @@ public:
     // contents) or, loading, every item read in full.
     bool Close();
     bool IsOpen() const { return file_ != nullptr; }
+    // Takes over an open file (a memory file for unit clones) without the
+    // framing; the sum is kept but never checked. End lets go of it.
+    void Begin(bool storing, CWFile& file, int32_t version);
+    void End() { file_ = nullptr; }
 
     // One raw item of `size` bytes, read only from files of at least
     // `minVersion` (-1 counts as 0). A 4-byte item feeds the sum.

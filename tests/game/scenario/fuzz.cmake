@@ -24,3 +24,10 @@ vux_fuzz_target(fuzz_battle_script RUNS 5000
 vux_fuzz_target(fuzz_high_score_files RUNS 3000
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/scenario/fuzz/HighScoreFilesFuzz.cc
   LIBS vuxgame)
+# Fuzz target of the saved records: the first byte picks a unit record of a
+# line class, a unit's or a headquarters' links, the battle script or the
+# casualty sprites, and the file version; the rest is loaded as that record
+# over a roster of three units, whose lists must hold roster units only.
+vux_fuzz_target(fuzz_save_records RUNS 5000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/scenario/fuzz/SaveRecordsFuzz.cc
+  LIBS vuxgame)

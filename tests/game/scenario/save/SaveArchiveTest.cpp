@@ -204,4 +204,16 @@ TEST_F(SaveArchiveTest, AFailedWriteKeepsTheOldSaveAndCloseSaysSo) {
     EXPECT_EQ(dir.Read("game.sav"), "previous save");
 }
 
+TEST_F(SaveArchiveTest, ARecordThatFailsWhileStoringKeepsTheOldSave) {
+    dir.Write("game.sav", "previous save");
+    CWReplacingFile file;
+    ASSERT_TRUE(archive.Open(true, &file, Path()));
+    Record record = Filled();
+    record.Serialize(archive);
+    archive.MarkFailed();
+    EXPECT_FALSE(archive.Close());
+    EXPECT_FALSE(archive.IsOpen());
+    EXPECT_EQ(dir.Read("game.sav"), "previous save");
+}
+
 } // namespace
