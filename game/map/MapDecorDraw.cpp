@@ -282,8 +282,10 @@ void MapDecor::AnimatePending(int32_t ticks) {
 
 void WriteCasFxRows(FILE* file, const MapDecor& decor) {
     for (const auto& [key, ms] : decor.settled) {
-        std::fprintf(file, "%s,%f,%f,%f,%f,%f,", ms->sprite->key.c_str(), ms->x, ms->z,
-                     FixedPos::ToDouble(ms->facing.x), FixedPos::ToDouble(ms->facing.y),
+        // A sprite loaded from a save whose image is gone keeps its place
+        // with an empty name.
+        std::fprintf(file, "%s,%f,%f,%f,%f,%f,", ms->sprite ? ms->sprite->key.c_str() : "", ms->x,
+                     ms->z, FixedPos::ToDouble(ms->facing.x), FixedPos::ToDouble(ms->facing.y),
                      ms->height);
         for (const GfxSprite* extra : ms->extraSprites) {
             std::fprintf(file, "%s,", extra ? extra->key.c_str() : "");
