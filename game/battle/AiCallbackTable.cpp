@@ -21,6 +21,7 @@ void BuildAiCallbackTable(AiCallbackTable& table) {
     FillValueEntries(table);
     FillGameEntries(table);
     FillPendingEntries(table);
+    FillHqEntries(table);
 }
 
 const char* AiEntryName(int index) {

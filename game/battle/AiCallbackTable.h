@@ -19,6 +19,8 @@ void BuildAiCallbackTable(AiCallbackTable& table);
 void FillValueEntries(AiCallbackTable& table);
 void FillGameEntries(AiCallbackTable& table);
 void FillPendingEntries(AiCallbackTable& table);
+// Headquarters entries 217-279, over the pending ones.
+void FillHqEntries(AiCallbackTable& table);
 
 // The entry's name ("AiVecNew"); "" outside the table.
 const char* AiEntryName(int index);
