@@ -2,9 +2,12 @@
 // 300 yards, never on ground the unit may not take.
 #include "game/battle/CUnitBrig.h"
 #include "game/units/ManoeuvreOps.h"
+#include "game/units/UnitPlacement.h"
 #include "tests/game/units/MapFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace unittest {
 namespace {
@@ -47,6 +50,48 @@ TEST_F(BrigSpots, SpotsBesideAUnitGoOutTo300YardsNearerSideFirst) {
     MoveTo(*unit, left(400));
     ASSERT_TRUE(CUnitBrig::SpotBeside(*reference, *unit, out));
     EXPECT_EQ(out, left(75));
+}
+
+TEST_F(BrigSpots, AUnitIsPlacedBesideTheNearestHolderEqualDistancesInListOrder) {
+    auto made = std::make_unique<CUnitBrig>();
+    auto* hq = static_cast<CUnitBrig*>(TheUnitList.GetUnit(TheUnitList.AddUnit(std::move(made))));
+    CUnit* unit = Regiment(RowAt(1500, 1500));
+    CUnit* west = Regiment(RowAt(1000, 2500));
+    CUnit* east = Regiment(RowAt(2000, 2500));
+    CUnit* gone = Regiment(RowAt(1500, 1800));
+    CUnit* enemy = Regiment(RowAt(1500, 4000, 60, "2,1,1,1,1,1"));
+    for (CUnit* holder : {west, east, gone})
+        holder->m_enemiesSeen.Add(enemy->m_id, FixedPos::FromInt(1000));
+    gone->m_unitFlags |= kUnitEliminated;
+    FixedVec2 out, beside;
+    for (CUnit* first : {west, east}) {
+        hq->m_subordinates = {gone, first, first == west ? east : west};
+        ASSERT_TRUE(hq->PlaceUnitInLine(*unit, out));
+        ASSERT_TRUE(CUnitBrig::SpotBeside(*first, *unit, beside));
+        EXPECT_EQ(out, beside);
+    }
+    hq->m_subordinates = {gone};
+    EXPECT_FALSE(hq->PlaceUnitInLine(*unit, out));
+}
+
+TEST_F(BrigSpots, ASpotAheadOfTheTargetIsInTheShootersRangeOrTheNearestOpenSpot) {
+    CUnit* target = Regiment(RowAt(1500, 4500, 60, "2,1,1,1,1,1"));
+    CUnit* shooter = Regiment(RowAt(1500, 1500));
+    FixedPos range;
+    shooter->FireRange(range);
+    FixedVec2 towardShooter = shooter->Location() - target->FormationAnchor().position;
+    FixedVec2::Normalize(towardShooter);
+    const FixedVec2 spot = target->FormationAnchor().position +
+                           FixedVec2::Scaled(towardShooter, range - YardsToUnits(20));
+    FixedVec2 out;
+    ASSERT_TRUE(CUnitBrig::SpotAhead(*target, *shooter, *shooter, out));
+    EXPECT_EQ(out, spot);
+    Block(spot);
+    FixedVec2 open;
+    ASSERT_TRUE(FindOpenSpotNear({spot, -towardShooter}, *shooter, open, true));
+    ASSERT_TRUE(CUnitBrig::SpotAhead(*target, *shooter, *shooter, out));
+    EXPECT_EQ(out, open);
+    EXPECT_NE(out, spot);
 }
 
 } // namespace
