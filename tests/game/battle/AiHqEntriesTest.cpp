@@ -3,6 +3,7 @@
 // from a close enemy, and the headquarters' script events.
 #include "game/app/commands/CommandVocabulary.h"
 #include "game/app/core/GameApp.h"
+#include "game/app/world/MapSettings.h"
 #include "game/battle/AiCallbackTable.h"
 #include "game/battle/AiGameState.h"
 #include "game/foundation/system/GameGlobals.h"
@@ -23,6 +24,8 @@ namespace {
 constexpr int kFirstHqEntry = 217;
 constexpr int kLastHqEntry = 279;
 constexpr int32_t kGetAway = 96;
+constexpr int32_t kRetreatCode = 2;
+constexpr int32_t kRunCode = 0;
 
 // The arguments an entry gets after its first: fixture objects by type.
 struct EntryArgs {
@@ -225,6 +228,41 @@ TEST_F(AiHqEntries, ADivisionCommanderGetsAwayFromAnEnemyThirtyYardsOff) {
     near->m_extremes.fill(near->Location());
     EXPECT_EQ(table.AiHqWithdrawIfThreatened(Handle(watched)), 0);
     EXPECT_TRUE(watched->received.empty());
+}
+
+TEST_F(AiHqEntries, AThreatenedBrigadierTakesAPostBehindHisUnitsElseFallsBack) {
+    MapSize = 8000;
+    auto* watched = Add<Recording<CUnitBrig>>("1,1,1,1,5,0", At(100, 400));
+    auto* first = Add<Regiment>("1,1,1,1,5,1", At(80, 320));
+    auto* near = Add<Regiment>("2,1,1,1,5,1", At(130, 400));
+    for (CUnit* unit : {static_cast<CUnit*>(watched), static_cast<CUnit*>(near)})
+        unit->m_extremes.fill(unit->Location());
+    watched->m_targets.Add(near->m_id, Yards(30));
+    watched->m_targets.UpdateClosest();
+    watched->m_friendsNear.Add(first->m_id, Yards(400));
+    watched->m_superior = division;
+    // Behind the only unit: a move there, at the run; none while the post
+    // is within 40 yards.
+    watched->m_subordinates = {first};
+    Place(*watched, At(80, 330));
+    watched->m_extremes.fill(watched->Location());
+    EXPECT_EQ(table.AiHqWithdrawIfThreatened(Handle(watched)), 1);
+    EXPECT_TRUE(watched->received.empty());
+    Place(*watched, At(100, 400));
+    watched->m_extremes.fill(watched->Location());
+    EXPECT_EQ(table.AiHqWithdrawIfThreatened(Handle(watched)), 1);
+    EXPECT_EQ(watched->received, (std::vector<int32_t>{CmdMoveTo, kRunCode}));
+    // No unit to stand behind: back to the superior, or the retreat.
+    watched->m_subordinates.clear();
+    for (CUnit* superior : {static_cast<CUnit*>(division), static_cast<CUnit*>(nullptr)}) {
+        watched->received.clear();
+        watched->m_state = 0;
+        watched->m_superior = superior;
+        EXPECT_EQ(table.AiHqWithdrawIfThreatened(Handle(watched)), 1);
+        EXPECT_EQ(watched->received, std::vector<int32_t>{superior ? CmdMoveTo : kRetreatCode});
+        EXPECT_EQ(watched->m_state, 5);
+    }
+    MapSize = 0;
 }
 
 TEST_F(AiHqEntries, EachScriptEventOfTheHeadquartersFiresOnce) {
