@@ -24,6 +24,7 @@ void BuildAiCallbackTable(AiCallbackTable& table) {
     FillUnitEntries(table);
     FillCourierEntries(table);
     FillDivisionEntries(table);
+    FillHqEntries(table);
 }
 
 const char* AiEntryName(int index) {

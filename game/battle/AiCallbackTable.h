@@ -24,6 +24,8 @@ void FillUnitEntries(AiCallbackTable& table);
 void FillCourierEntries(AiCallbackTable& table);
 // Divisions, armies and plan steps (280-307).
 void FillDivisionEntries(AiCallbackTable& table);
+// Headquarters (217-279).
+void FillHqEntries(AiCallbackTable& table);
 
 // The entry's name ("AiVecNew"); "" outside the table.
 const char* AiEntryName(int index);

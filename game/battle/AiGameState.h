@@ -21,6 +21,9 @@ struct AiGameState {
     int32_t sideOption = 1;
     // The game value kept in a loaded replay or saved game.
     int32_t storedGameMode = 0;
+    // Set at scenario start: headquarters send the player their first
+    // sighting and engagement reports only while it is above 0.
+    int32_t courierReportScale = 1;
 };
 
 extern AiGameState AiGame;

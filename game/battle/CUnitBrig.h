@@ -257,6 +257,55 @@ public:
     std::string TargetingText() override;
     void DebugLine(std::string& out) override;
 
+    // --- Services for the AI plug-in ---
+    // A firing subordinate with a melee target (the last of the main list),
+    // cached in m_engagedSub; null when none.
+    CUnit* FindEngagedSub();
+    // The nearest enemy that the command sees, standing or fighting, to the
+    // unit; null and distance 1.0 when none.
+    CUnit* NearestEnemyTo(FixedPos& distance, const CUnit& unit);
+    // A spot for the unit beside the reference (null: the nearest enemy).
+    bool PlaceUnitNear(CUnit* reference, const CUnit& unit, FixedVec2& out);
+    // The nearer usable of the points 75, 150, 225 and 300 yards to the
+    // reference's sides.
+    static bool SpotBeside(const CUnit& reference, const CUnit& unit, FixedVec2& out);
+    // A spot beside the nearest subordinate holding an objective.
+    bool PlaceUnitInLine(const CUnit& unit, FixedVec2& out);
+    // In front of the target at the shooter's range less 20 yards, or the
+    // nearest open spot to it; `unit` is the one whose ground counts.
+    static bool SpotAhead(const CUnit& target, const CUnit& unit, const CUnit& shooter,
+                          FixedVec2& out);
+    // The unit's place in the preferred formation laid around the engaged
+    // subordinate, and its facing.
+    bool SpotInLine(const CUnit& unit, FixedVec2& out, FixedVec2& facing);
+    // Where the unit index stands in the preferred formation when the unit
+    // index `standing` stands at the pose; false when either has no slot.
+    bool LineSlotPosition(const FixedPose& pose, int unitIndex, int standing, FixedVec2& out);
+    // Rested, out of forts, steady enough (-1: the personality's bar) and
+    // able to engage.
+    bool UnitQualifies(int threshold, CUnit& unit);
+    using CUnit::NeedsResupply;
+    // Out of ammunition, or low with a stocked wagon within the first
+    // distance of the order personality.
+    static bool NeedsResupply(const CUnit& unit, CUnitBrig& hq);
+    // The nearest target, the cached one while it is recent, present and
+    // no farther than a new one.
+    CUnit* EnemyInSight(FixedPos& distance);
+    // A commander no player commands moves away from a close enemy or a
+    // front tile; true when threatened and not kept at his post.
+    bool WithdrawIfThreatened();
+    // The subordinate to stand behind and, unless `findOnly`, the move to
+    // the post behind it.
+    CUnit* TakePostBehind(bool preferDeployed, bool force, bool findOnly);
+    // A subordinate took a marked event in the last three minutes.
+    bool RegimentEventRecent() const;
+    // The nearest enemy of the most threatening quarter; null when that is
+    // the quarter the command faces.
+    CUnit* PickEnemy();
+    // Fires the headquarters' pending script events whose conditions hold;
+    // whether the plug-in's decision may go on.
+    bool RunScriptEvents();
+
     // --- Command state ---
     // Free values of the AI plug-in.
     int32_t m_aiValueA = 0;

@@ -12,3 +12,10 @@ vux_fuzz_target(fuzz_ai_data RUNS 500
 vux_fuzz_target(fuzz_headquarters_commands RUNS 2000
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/battle/fuzz/HeadquartersFuzz.cc
   LIBS vuxgame)
+
+# Fuzz target of the AI callback table: random entries 68-327 with random
+# arguments (units of every class, fixture records or null); nothing may
+# break, and a headquarters entry handed no headquarters answers 0.
+vux_fuzz_target(fuzz_ai_entries RUNS 500
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/battle/fuzz/AiEntriesFuzz.cc
+  LIBS vuxgame)

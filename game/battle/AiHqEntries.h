@@ -1,0 +1,22 @@
+// The headquarters family of the AI callbacks (entries 217-279): every entry
+// first checks that it was handed a headquarters and otherwise answers 0 or
+// null without effect.
+#pragma once
+
+#include "game/battle/AiCallbackTable.h"
+#include "game/battle/CUnitBrig.h"
+
+// Entries 241-279: fields, lists, orders, reports and couriers.
+void FillHqFieldEntries(AiCallbackTable& table);
+
+inline CUnit* AiUnitOf(VuxUnit* unit) {
+    return reinterpret_cast<CUnit*>(unit);
+}
+inline VuxUnit* AiHandleOf(CUnit* unit) {
+    return reinterpret_cast<VuxUnit*>(unit);
+}
+// The headquarters behind the handle; null for null and every other unit.
+inline CUnitBrig* AiHqOf(VuxUnit* unit) {
+    CUnit* u = AiUnitOf(unit);
+    return u && u->IsCommander() ? dynamic_cast<CUnitBrig*>(u) : nullptr;
+}
