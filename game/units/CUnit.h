@@ -25,7 +25,6 @@ struct GameCommand;
 struct GfxSprite;
 struct MapBrush;
 struct UnitClassType;
-class SightList;
 class UnitArchive;
 
 // Game time in ticks of 1/360 second.
@@ -251,7 +250,7 @@ public:
     virtual FixedPos FireRange(FixedPos& out) const;
     virtual FixedPos MunitionRange(FixedPos& out) const;
     virtual FixedPos FireRangeSq(FixedPos& out) const;
-    virtual void CollectTargets(SightList& collector);
+    virtual void CollectTargets(NearUnitList& collector);
     virtual const char* StatusTextId() const;
     // The status key with the class's own key (null: none) taken after the
     // routed and retreating keys, and with or without the cover key.
@@ -449,6 +448,9 @@ public:
 
     // Seen by the player's side; unseen keeps where it was last seen.
     static void SetSeen(CUnit& unit, bool seen);
+    // The same for the seen flag alone, its copy left as it stands: while the
+    // sight pass runs, other units' jobs read the copy.
+    static void SetSeenFlag(CUnit& unit, bool seen);
     // The puff of a figure's fall (a second one higher up in a fort).
     static void ShowCasualtyEffect(const ManRecord& figure, const CUnit& unit);
 
