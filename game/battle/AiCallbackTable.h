@@ -12,6 +12,8 @@
 
 using AiCallbackTable = VuxAiCallbackTable;
 
+class CUnit;
+
 // Fills every callback and clears the three data words.
 void BuildAiCallbackTable(AiCallbackTable& table);
 
@@ -49,6 +51,13 @@ inline void WritePoint(VuxPoint* p, FixedVec2 v) {
 }
 inline FixedPose ReadPose(const VuxPose* p) {
     return {ReadPoint(&p->position), ReadPoint(&p->facing)};
+}
+// Unit handles are the units' own addresses.
+inline CUnit* UnitOf(VuxUnit* unit) {
+    return reinterpret_cast<CUnit*>(unit);
+}
+inline VuxUnit* HandleOf(CUnit* unit) {
+    return reinterpret_cast<VuxUnit*>(unit);
 }
 inline GameCommand* CommandOf(VuxCommand* c) {
     return reinterpret_cast<GameCommand*>(c);

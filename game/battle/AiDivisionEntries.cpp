@@ -12,10 +12,6 @@ namespace {
 
 constexpr int kWing = PlayLayout::kWing;
 
-CUnit* UnitOf(VuxUnit* unit) {
-    return reinterpret_cast<CUnit*>(unit);
-}
-
 bool Stores(int32_t set) {
     return (set & 0xFF) != 0;
 }

@@ -23,12 +23,6 @@ AiGameState AiGame;
 
 namespace {
 
-CUnit* UnitOf(VuxUnit* unit) {
-    return reinterpret_cast<CUnit*>(unit);
-}
-VuxUnit* HandleOf(CUnit* unit) {
-    return reinterpret_cast<VuxUnit*>(unit);
-}
 VuxPlan* HandleOf(BattlePlan* plan) {
     return reinterpret_cast<VuxPlan*>(plan);
 }

@@ -15,15 +15,15 @@ constexpr int32_t kMemorySlots = 10;
 
 int32_t UnitQualifies(VuxUnit* hq, VuxUnit* unit, int32_t threshold) {
     CUnitBrig* h = AiHqOf(hq);
-    return TruthOf(h && unit && h->UnitQualifies(threshold, *AiUnitOf(unit)));
+    return TruthOf(h && unit && h->UnitQualifies(threshold, *UnitOf(unit)));
 }
 int32_t OrderAllowsMove(VuxUnit* hq, VuxUnit* unit) {
     CUnitBrig* h = AiHqOf(hq);
-    return TruthOf(h && unit && h->CurrentOrderFlag(AiUnitOf(unit)));
+    return TruthOf(h && unit && h->CurrentOrderFlag(UnitOf(unit)));
 }
 int32_t NeedsResupply(VuxUnit* hq, VuxUnit* unit) {
     CUnitBrig* h = AiHqOf(hq);
-    return TruthOf(h && unit && CUnitBrig::NeedsResupply(*AiUnitOf(unit), *h));
+    return TruthOf(h && unit && CUnitBrig::NeedsResupply(*UnitOf(unit), *h));
 }
 int32_t NearestSupportPos(VuxUnit* hq, int32_t kind, VuxPoint* from, VuxPoint* out) {
     CUnitBrig* h = AiHqOf(hq);
@@ -38,14 +38,14 @@ int32_t NearestSupportPos(VuxUnit* hq, int32_t kind, VuxPoint* from, VuxPoint* o
 int32_t OddsFavourable(VuxUnit* hq, int32_t subGiven, VuxUnit* enemy, VuxUnit* sub,
                        int32_t effective) {
     CUnitBrig* h = AiHqOf(hq);
-    return TruthOf(h && CUnitBrig::OddsFavourable(AiUnitOf(enemy), *h, subGiven != 0, AiUnitOf(sub),
+    return TruthOf(h && CUnitBrig::OddsFavourable(UnitOf(enemy), *h, subGiven != 0, UnitOf(sub),
                                                   effective != 0));
 }
 void MapCornerTarget(VuxUnit* hq, VuxUnit* unit, VuxPoint* inout, int32_t force) {
     if (!AiHqOf(hq) || !unit || !inout)
         return;
     FixedVec2 point = ReadPoint(inout);
-    NextMapCorner(*AiUnitOf(unit), point, force != 0);
+    NextMapCorner(*UnitOf(unit), point, force != 0);
     WritePoint(inout, point);
 }
 int32_t Attribute5(VuxUnit* hq) {
@@ -79,7 +79,7 @@ int32_t Memory(VuxUnit* hq, int32_t i, int32_t v) {
 int32_t PlaceUnit(VuxUnit* hq, VuxUnit* unit, VuxPoint* out) {
     CUnitBrig* h = AiHqOf(hq);
     FixedVec2 spot;
-    if (!h || !unit || !out || !h->PlaceUnitInLine(*AiUnitOf(unit), spot))
+    if (!h || !unit || !out || !h->PlaceUnitInLine(*UnitOf(unit), spot))
         return 0;
     WritePoint(out, spot);
     return 1;
@@ -87,7 +87,7 @@ int32_t PlaceUnit(VuxUnit* hq, VuxUnit* unit, VuxPoint* out) {
 int32_t PlaceUnitNear(VuxUnit* hq, VuxUnit* unit, VuxPoint* out, VuxUnit* ref) {
     CUnitBrig* h = AiHqOf(hq);
     FixedVec2 spot;
-    if (!h || !unit || !out || !h->PlaceUnitNear(AiUnitOf(ref), *AiUnitOf(unit), spot))
+    if (!h || !unit || !out || !h->PlaceUnitNear(UnitOf(ref), *UnitOf(unit), spot))
         return 0;
     WritePoint(out, spot);
     return 1;
@@ -96,7 +96,7 @@ int32_t SpotAhead(VuxUnit* hq, VuxUnit* shooter, VuxPoint* out, VuxUnit* target)
     CUnitBrig* h = AiHqOf(hq);
     FixedVec2 spot;
     if (!h || !shooter || !out || !target ||
-        !CUnitBrig::SpotAhead(*AiUnitOf(target), *h, *AiUnitOf(shooter), spot))
+        !CUnitBrig::SpotAhead(*UnitOf(target), *h, *UnitOf(shooter), spot))
         return 0;
     WritePoint(out, spot);
     return 1;
@@ -104,7 +104,7 @@ int32_t SpotAhead(VuxUnit* hq, VuxUnit* shooter, VuxPoint* out, VuxUnit* target)
 int32_t SpotInLine(VuxUnit* hq, VuxUnit* unit, VuxPoint* out, VuxPoint* facingOut) {
     CUnitBrig* h = AiHqOf(hq);
     FixedVec2 spot, facing;
-    if (!h || !unit || !out || !facingOut || !h->SpotInLine(*AiUnitOf(unit), spot, facing))
+    if (!h || !unit || !out || !facingOut || !h->SpotInLine(*UnitOf(unit), spot, facing))
         return 0;
     WritePoint(out, spot);
     WritePoint(facingOut, facing);
@@ -112,7 +112,7 @@ int32_t SpotInLine(VuxUnit* hq, VuxUnit* unit, VuxPoint* out, VuxPoint* facingOu
 }
 VuxUnit* PickEnemy(VuxUnit* hq) {
     CUnitBrig* h = AiHqOf(hq);
-    return h ? AiHandleOf(h->PickEnemy()) : nullptr;
+    return h ? HandleOf(h->PickEnemy()) : nullptr;
 }
 VuxUnit* EnemyInSight(VuxUnit* hq, int32_t* yards) {
     CUnitBrig* h = AiHqOf(hq);
@@ -122,7 +122,7 @@ VuxUnit* EnemyInSight(VuxUnit* hq, int32_t* yards) {
     CUnit* enemy = h->EnemyInSight(distance);
     if (yards)
         *yards = WholeInt(UnitsToYards(distance));
-    return AiHandleOf(enemy);
+    return HandleOf(enemy);
 }
 int32_t HasPersonality(VuxUnit* hq) {
     CUnitBrig* h = AiHqOf(hq);

@@ -9,14 +9,8 @@
 // Entries 241-279: fields, lists, orders, reports and couriers.
 void FillHqFieldEntries(AiCallbackTable& table);
 
-inline CUnit* AiUnitOf(VuxUnit* unit) {
-    return reinterpret_cast<CUnit*>(unit);
-}
-inline VuxUnit* AiHandleOf(CUnit* unit) {
-    return reinterpret_cast<VuxUnit*>(unit);
-}
 // The headquarters behind the handle; null for null and every other unit.
 inline CUnitBrig* AiHqOf(VuxUnit* unit) {
-    CUnit* u = AiUnitOf(unit);
+    CUnit* u = UnitOf(unit);
     return u && u->IsCommander() ? dynamic_cast<CUnitBrig*>(u) : nullptr;
 }

@@ -136,7 +136,7 @@ int32_t Count(const std::vector<CUnit*>& list) {
     return static_cast<int32_t>(std::min<size_t>(list.size(), INT32_MAX));
 }
 VuxUnit* Entry(const std::vector<CUnit*>& list, int32_t n) {
-    return n >= 0 && static_cast<size_t>(n) < list.size() ? AiHandleOf(list[static_cast<size_t>(n)])
+    return n >= 0 && static_cast<size_t>(n) < list.size() ? HandleOf(list[static_cast<size_t>(n)])
                                                           : nullptr;
 }
 int32_t SubordinateCount(VuxUnit* hq) {
@@ -209,11 +209,11 @@ VuxUnit* NearestTarget(VuxUnit* hq, int32_t* yards, int32_t a) {
     CUnit* target = h->NearestTarget(distance, a != 0);
     if (yards)
         *yards = WholeInt(UnitsToYards(distance));
-    return AiHandleOf(target);
+    return HandleOf(target);
 }
 VuxUnit* TakePostBehind(VuxUnit* hq, int32_t preferDeployed, int32_t force, int32_t findOnly) {
     CUnitBrig* h = AiHqOf(hq);
-    return h ? AiHandleOf(h->TakePostBehind(preferDeployed != 0, force != 0, findOnly != 0))
+    return h ? HandleOf(h->TakePostBehind(preferDeployed != 0, force != 0, findOnly != 0))
              : nullptr;
 }
 int32_t WithdrawIfThreatened(VuxUnit* hq) {
@@ -231,7 +231,7 @@ int32_t OrderFlag2(VuxUnit* hq) {
 int32_t OrderSubordinate(VuxUnit* hq, int32_t* yards, VuxUnit* enemy, VuxUnit* sub) {
     CUnitBrig* h = AiHqOf(hq);
     return TruthOf(h && yards && enemy &&
-                   h->OrderSubordinate(FixedPos::FromInt(*yards), AiUnitOf(enemy), AiUnitOf(sub)));
+                   h->OrderSubordinate(FixedPos::FromInt(*yards), UnitOf(enemy), UnitOf(sub)));
 }
 int32_t IsHoldingObjective(VuxUnit* hq) {
     CUnitBrig* h = AiHqOf(hq);
@@ -247,7 +247,7 @@ void SendCourier(VuxUnit* hq, VuxUnit* to, int32_t count, VuxCommand* records, i
     const bool usable = records && count >= 1 && count <= kMaxCourierRecords;
     if (!usable && !text)
         return;
-    h->SendOrders(kSendCourierTrace, AiUnitOf(to), usable ? count : 0,
+    h->SendOrders(kSendCourierTrace, UnitOf(to), usable ? count : 0,
                   usable ? CommandOf(records) : nullptr, dupCheck != 0,
                   text ? std::string(text, strnlen(text, kCourierTextSize - 1)) : std::string());
 }

@@ -11,12 +11,6 @@ class CArty;
 class CCav;
 class CSoldCour1;
 
-inline CUnit* UnitOf(VuxUnit* unit) {
-    return reinterpret_cast<CUnit*>(unit);
-}
-inline VuxUnit* HandleOf(CUnit* unit) {
-    return reinterpret_cast<VuxUnit*>(unit);
-}
 inline VuxPose* PoseHandle(FixedPose* pose) {
     return reinterpret_cast<VuxPose*>(pose);
 }

@@ -53,7 +53,7 @@ public:
     bool IsDeployed() const override;
     bool IsHoldingObjective(int flag) override;
     bool IsEngaged() const override;
-    void CollectTargets(SightList& collector) override;
+    void CollectTargets(NearUnitList& collector) override;
 
     // --- Operations only headquarters have, in their fixed order ---
     // The nearest subordinate at or below the morale level limit that is

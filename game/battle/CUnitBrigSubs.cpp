@@ -191,7 +191,7 @@ bool CUnitBrig::IsEngaged() const {
                        [](const CUnit* unit) { return unit->IsEngaged(); });
 }
 
-void CUnitBrig::CollectTargets(SightList& collector) {
+void CUnitBrig::CollectTargets(NearUnitList& collector) {
     CUnit::CollectTargets(collector);
     for (CUnit* unit : m_subordinates)
         unit->CollectTargets(collector);

@@ -177,6 +177,10 @@ public:
     // its own unit (and a courier's riders).
     static void UnitSightJob(PoolJob* job);
     static void CourierSightJob(PoolJob* job);
+    // The unit is seen when the enemy that sees it is not routed. Only the
+    // seen flag is set: other jobs read its copy, which the tick takes
+    // before the pass.
+    static void MarkSeenBy(CUnit& unit, const CUnit& enemy);
 
     // --- Simulation tick ---
     // Advances the battle by one frame of `ticks` game ticks (main thread,

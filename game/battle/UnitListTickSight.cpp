@@ -10,6 +10,7 @@
 #include "game/foundation/threads/ThreadPool.h"
 #include "game/scenario/SbcCampaign.h"
 #include "game/units/CUnit.h"
+#include "game/units/Couriers.h"
 
 #include <cstdint>
 
@@ -18,8 +19,12 @@ namespace {
 // Sight jobs read other units' seen flags as they stood when the pass
 // began, so the pass gives the same bits with any number of workers.
 void RecordSeenFlags(const UnitList& list) {
-    for (CUnit* unit : list.roster)
+    for (CUnit* unit : list.roster) {
         unit->m_seenAtPass = unit->m_seen;
+        if (auto* courier = dynamic_cast<CSoldCour*>(unit))
+            for (const auto& rider : courier->m_couriers)
+                rider->m_seenAtPass = rider->m_seen;
+    }
 }
 
 // The job function of the unit and its weight in the frame's budget; no

@@ -25,7 +25,6 @@ struct GameCommand;
 struct GfxSprite;
 struct MapBrush;
 struct UnitClassType;
-class SightList;
 class SaveArchive;
 
 // Game time in ticks of 1/360 second.
@@ -257,7 +256,7 @@ public:
     virtual FixedPos FireRange(FixedPos& out) const;
     virtual FixedPos MunitionRange(FixedPos& out) const;
     virtual FixedPos FireRangeSq(FixedPos& out) const;
-    virtual void CollectTargets(SightList& collector);
+    virtual void CollectTargets(NearUnitList& collector);
     virtual const char* StatusTextId() const;
     // The status key with the class's own key (null: none) taken after the
     // routed and retreating keys, and with or without the cover key.

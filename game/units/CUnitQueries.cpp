@@ -13,6 +13,7 @@
 #include "game/net/MpSession.h"
 #include "game/units/CUnit.h"
 #include "game/units/FormationTable.h"
+#include "game/units/SightList.h"
 #include "game/units/UnitServices.h"
 #include "game/units/UnitTypes.h"
 
@@ -55,10 +56,10 @@ CUnit* CUnit::FindSubordinateInState() {
     return nullptr;
 }
 
-void CUnit::CollectTargets(SightList& collector) {
+void CUnit::CollectTargets(NearUnitList& collector) {
     for (const auto& [id, distance] : m_targets.entries) {
         if (const CUnit* unit = TheUnitList.GetUnit(id))
-            collector.AddUnit(*unit, distance);
+            SightList::AddUnit(collector, *unit, distance);
     }
 }
 
@@ -101,7 +102,8 @@ void CUnit::SetSeen(CUnit& unit, bool seen) {
             unit.m_lastSeenPos = unit.Location();
         seen = false;
     }
-    unit.m_seen = unit.m_seenByPlayer = seen;
+    unit.m_seen = seen;
+    unit.m_seenByPlayer = seen;
 }
 
 std::string CUnit::LastName() const {

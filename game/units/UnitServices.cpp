@@ -82,10 +82,6 @@ bool MpFindPlayerByKey(const OobKey& key) {
     return UnitServices.playerHoldsKey(key);
 }
 
-void SightList::AddUnit(const CUnit& unit, FixedPos distance) {
-    seen.emplace_back(unit.m_id, distance);
-}
-
 void RetargetScriptEvents(int32_t oldId, int32_t newId, CUnit& replacement) {
     UnitServices.retargetScript(oldId, newId, replacement);
 }

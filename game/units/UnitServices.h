@@ -1,7 +1,7 @@
-// What the units ask of the battle script, the multiplayer session and the
-// sight pass. Each is a settable hook: the script's default is the battle
-// script itself; the session's answer as when no session exists, logging
-// once that it is not available.
+// What the units ask of the battle script and the multiplayer session. Each
+// is a settable hook: the script's default is the battle script itself; the
+// session's answer as when no session exists, logging once that it is not
+// available.
 #pragma once
 
 #include "game/foundation/fixed/FixedPos.h"
@@ -52,11 +52,3 @@ int32_t MpGetPlayerPercent(const OobKey& key);
 bool MpIsLocalCommand(const OobKey& key);
 bool MpFindPlayerByKey(const OobKey& key);
 void RetargetScriptEvents(int32_t oldId, int32_t newId, CUnit& replacement);
-
-// Collects the units seen, with their distances.
-class SightList {
-public:
-    void AddUnit(const CUnit& unit, FixedPos distance);
-
-    std::vector<std::pair<int16_t, FixedPos>> seen;
-};

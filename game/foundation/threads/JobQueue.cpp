@@ -20,10 +20,6 @@ void JobQueue::Push(PoolJob* job) {
 
 PoolJob* JobQueue::Pop() {
     std::lock_guard<std::mutex> guard(headLock_);
-    return PopLocked();
-}
-
-PoolJob* JobQueue::PopLocked() {
     Node* first = head_->next.load(std::memory_order_acquire);
     if (!first) {
         return nullptr;

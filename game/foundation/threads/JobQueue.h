@@ -20,11 +20,6 @@ public:
     PoolJob* Pop();
     bool HasItems() const;
 
-    // For callers that must do more under the head lock than pop: hold
-    // HeadLock() and call PopLocked.
-    std::mutex& HeadLock() { return headLock_; }
-    PoolJob* PopLocked();
-
 private:
     struct Node {
         PoolJob* value = nullptr;

@@ -3,18 +3,10 @@
 #include "game/foundation/threads/WorkerThread.h"
 
 #include <algorithm>
-#include <chrono>
 #include <thread>
+#include <utility>
 
 ThreadPool WorkerPool;
-
-namespace {
-
-void Nap() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
-} // namespace
 
 ThreadPool::ThreadPool() = default;
 
@@ -47,12 +39,17 @@ void ThreadPool::Start(int workers) {
 }
 
 void ThreadPool::Stop() {
-    SetBusy(false);
+    {
+        std::lock_guard<std::mutex> guard(waitLock_);
+        busy_.store(false);
+        untaken_ = outstanding_ = 0;
+    }
     while (!workers_.empty()) {
         workers_.back()->Stop();
         workers_.pop_back();
     }
     started_ = 0;
+    queued_ = 0;
     while (PoolJob* job = pending_.Pop()) {
         delete job;
     }
@@ -67,6 +64,7 @@ PoolJob* ThreadPool::NewJob() {
         job = new PoolJob;
     }
     pending_.Push(job);
+    ++queued_;
     return job;
 }
 
@@ -79,19 +77,12 @@ void ThreadPool::RunAll(bool discard) {
         RunHere();
         return;
     }
-    SetBusy(true);
-    for (auto& worker : workers_) {
-        worker->ClearIdle();
-    }
-    // The queue is checked first: once it is empty, a worker still running a
-    // job is not idle until that job is back in the finished queue.
-    while (pending_.HasItems() || CountIdle() != started_) {
-        Nap();
-    }
-    SetBusy(false);
-    for (auto& worker : workers_) {
-        worker->SetIdle();
-    }
+    std::unique_lock<std::mutex> lock(waitLock_);
+    untaken_ = outstanding_ = std::exchange(queued_, 0);
+    busy_.store(true);
+    workReady_.notify_all();
+    allDone_.wait(lock, [this] { return outstanding_ == 0; });
+    busy_.store(false);
 }
 
 int ThreadPool::CountIdle() const {
@@ -100,33 +91,38 @@ int ThreadPool::CountIdle() const {
     }));
 }
 
+PoolJob* ThreadPool::WaitForJob(WorkerThread& worker) {
+    std::unique_lock<std::mutex> lock(waitLock_);
+    workReady_.wait(lock, [&] { return !worker.IsRunning() || (busy_.load() && untaken_ > 0); });
+    if (!worker.IsRunning()) {
+        return nullptr;
+    }
+    --untaken_;
+    worker.ClearIdle();
+    return pending_.Pop();
+}
+
+void ThreadPool::RunJob(WorkerThread& worker, PoolJob* job) {
+    if (job->function) {
+        job->function(job);
+    }
+    Finish(job);
+    // Idle and counted back only once the job is in the finished queue, so
+    // that RunAll cannot return while this worker still touches it.
+    worker.SetIdle();
+    std::lock_guard<std::mutex> guard(waitLock_);
+    if (--outstanding_ == 0) {
+        allDone_.notify_one();
+    }
+}
+
 void ThreadPool::Finish(PoolJob* job) {
     job->function = nullptr;
     finished_.Push(job);
 }
 
-void ThreadPool::TakeJob(WorkerThread& worker) {
-    // The busy flag is read under the head lock that RunAll also takes to
-    // clear it, so no job queued after RunAll returned is taken early.
-    std::lock_guard<std::mutex> guard(pending_.HeadLock());
-    if (!busy_.load()) {
-        return;
-    }
-    PoolJob* job = pending_.PopLocked();
-    worker.SetJob(job);
-    if (job) {
-        worker.ClearIdle();
-    } else {
-        worker.SetIdle();
-    }
-}
-
-void ThreadPool::SetBusy(bool busy) {
-    std::lock_guard<std::mutex> guard(pending_.HeadLock());
-    busy_.store(busy);
-}
-
 void ThreadPool::RunHere() {
+    queued_ = 0;
     while (PoolJob* job = pending_.Pop()) {
         if (job->function) {
             job->function(job);
@@ -136,6 +132,7 @@ void ThreadPool::RunHere() {
 }
 
 void ThreadPool::Discard() {
+    queued_ = 0;
     while (PoolJob* job = pending_.Pop()) {
         Finish(job);
     }

@@ -1,14 +1,17 @@
 // The worker pool of the battle tick: one worker thread per processor, at
 // least two. The tick asks for job records, fills them, and RunAll runs them
 // on the workers and returns when all have finished. Job records are kept
-// for reuse in the finished queue until the pool stops.
+// for reuse in the finished queue until the pool stops. Idle workers and a
+// waiting RunAll sleep on condition variables; nothing polls.
 #pragma once
 
 #include "game/foundation/threads/JobQueue.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 struct PoolJob {
@@ -50,11 +53,11 @@ public:
 private:
     friend class WorkerThread;
 
-    // Worker side: hands a finished job back, and takes the next one while
-    // the pool is busy.
+    // Worker side: sleeps until a job of the running RunAll is free to take
+    // (null once the worker is stopped), and runs a taken job and hands it back.
+    PoolJob* WaitForJob(WorkerThread& worker);
+    void RunJob(WorkerThread& worker, PoolJob* job);
     void Finish(PoolJob* job);
-    void TakeJob(WorkerThread& worker);
-    void SetBusy(bool busy);
     void RunHere();
     void Discard();
 
@@ -63,6 +66,15 @@ private:
     std::vector<std::unique_ptr<WorkerThread>> workers_;
     int started_ = 0;
     std::atomic<bool> busy_{false};
+    // Jobs queued since the last RunAll; the submitting thread's own count.
+    int queued_ = 0;
+    // Under waitLock_: jobs of the running RunAll not yet taken, and not yet
+    // handed back.
+    std::mutex waitLock_;
+    int untaken_ = 0;
+    int outstanding_ = 0;
+    std::condition_variable workReady_;
+    std::condition_variable allDone_;
 };
 
 // The game's one pool, started before the main loop and stopped after it.

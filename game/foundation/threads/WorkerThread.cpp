@@ -2,7 +2,7 @@
 
 #include "game/foundation/threads/ThreadPool.h"
 
-#include <chrono>
+#include <mutex>
 #include <system_error>
 
 bool WorkerThread::Start() {
@@ -16,25 +16,20 @@ bool WorkerThread::Start() {
 }
 
 void WorkerThread::Stop() {
-    running_.store(false);
+    {
+        // Under the pool's wait lock, so that a worker about to wait cannot
+        // miss the wake-up.
+        std::lock_guard<std::mutex> guard(pool_.waitLock_);
+        running_.store(false);
+    }
+    pool_.workReady_.notify_all();
     if (thread_.joinable()) {
         thread_.join();
     }
 }
 
 void WorkerThread::Run() {
-    while (running_.load()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (job_) {
-            if (job_->function) {
-                job_->function(job_);
-            }
-            pool_.Finish(job_);
-            job_ = nullptr;
-            // Idle only once the job is back in the finished queue, so that
-            // RunAll cannot return while this worker still touches it.
-            SetIdle();
-        }
-        pool_.TakeJob(*this);
+    while (PoolJob* job = pool_.WaitForJob(*this)) {
+        pool_.RunJob(*this, job);
     }
 }

@@ -1,5 +1,6 @@
-// One thread of the worker pool: it polls every millisecond, runs the job it
-// holds and takes the next pending job while the pool is busy.
+// One thread of the worker pool: it sleeps on the pool's condition variable
+// until a RunAll hands out work or the pool stops it, runs the jobs it takes
+// and hands each back to the pool.
 #pragma once
 
 #include <atomic>
@@ -17,12 +18,11 @@ public:
 
     // Starts the thread; false when it could not be created.
     bool Start();
-    // Clears the run flag and waits for the thread to end.
+    // Clears the run flag, wakes the thread and waits for it to end.
     void Stop();
 
     bool IsRunning() const { return running_.load(); }
     bool IsIdle() const { return idle_.load(); }
-    void SetJob(PoolJob* job) { job_ = job; }
     void SetIdle() { idle_.store(true); }
     void ClearIdle() { idle_.store(false); }
 
@@ -31,8 +31,6 @@ private:
 
     ThreadPool& pool_;
     std::thread thread_;
-    // Touched only by the worker's own thread.
-    PoolJob* job_ = nullptr;
     std::atomic<bool> running_{false};
     std::atomic<bool> idle_{false};
 };

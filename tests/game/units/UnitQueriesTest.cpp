@@ -138,9 +138,10 @@ TEST_F(UnitQueriesTest, TargetsAttackersAndReach) {
     own->m_targets.UpdateClosest();
     EXPECT_EQ(own->CurrentTarget(range), enemy);
     EXPECT_EQ(range, FixedPos::FromInt(400));
-    SightList seen;
+    NearUnitList seen;
     own->CollectTargets(seen);
-    EXPECT_EQ(seen.seen.size(), 2u);
+    EXPECT_EQ(seen.entries.size(), 2u);
+    EXPECT_EQ(seen.closestId, enemy->m_id);
     own->m_enemiesSeen.Add(enemy->m_id, FixedPos::FromInt(400));
     EXPECT_EQ(own->FindSubordinateInState(), nullptr);
     enemy->m_meleeTarget = own;

@@ -72,4 +72,27 @@ TEST(PoolStress, RunsReusesDiscardsAndStops) {
     EXPECT_EQ(shared.total, SlotSum * (Runs + 1));
 }
 
+TEST(PoolStress, ManyShortRoundsComeBackWhole) {
+    // Rounds of zero to three jobs: each RunAll must wake the workers and be
+    // woken by the last job back, however the threads interleave.
+    ThreadPool pool;
+    pool.Start(3);
+    Shared shared;
+    shared.slots.assign(3, 0);
+    long expected = 0;
+    for (int round = 0; round < 2000; ++round) {
+        const size_t jobs = static_cast<size_t>(round % 4);
+        for (size_t i = 0; i < jobs; ++i) {
+            PoolJob* job = pool.NewJob();
+            job->data[3] = reinterpret_cast<uintptr_t>(&shared);
+            job->data[4] = i;
+            job->function = Work;
+            expected += static_cast<long>(i);
+        }
+        pool.RunAll(false);
+        ASSERT_EQ(shared.total, expected) << "round " << round;
+    }
+    pool.Stop();
+}
+
 } // namespace

@@ -115,6 +115,50 @@ TEST(ThreadPool, WithoutWorkersJobsRunOnTheCaller) {
     EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
+struct Probe {
+    ThreadPool* pool = nullptr;
+    std::vector<int> order;
+    bool busyInside = true;
+    int idleInside = -1;
+};
+
+// data[0]: the Probe; data[1]: the job's number.
+void Record(PoolJob* job) {
+    Probe& probe = *reinterpret_cast<Probe*>(job->data[0]);
+    probe.order.push_back(static_cast<int>(job->data[1]));
+    probe.busyInside = probe.busyInside && probe.pool->IsBusy();
+    probe.idleInside = std::max(probe.idleInside, probe.pool->CountIdle());
+}
+
+TEST(ThreadPool, OneWorkerRunsInOrderAndHandsRecordsBackInThatOrder) {
+    ThreadPool pool;
+    pool.Start(1);
+    ASSERT_EQ(pool.WorkerCount(), 1);
+    Probe probe;
+    probe.pool = &pool;
+    std::vector<PoolJob*> jobs;
+    for (uintptr_t i = 0; i < 3; ++i) {
+        PoolJob* job = pool.NewJob();
+        job->data[0] = reinterpret_cast<uintptr_t>(&probe);
+        job->data[1] = i;
+        job->function = Record;
+        jobs.push_back(job);
+    }
+    pool.RunAll(false);
+    EXPECT_EQ(probe.order, (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(probe.busyInside);
+    EXPECT_EQ(probe.idleInside, 0) << "the worker is not idle while it runs a job";
+    EXPECT_FALSE(pool.IsBusy());
+    EXPECT_EQ(pool.CountIdle(), 1);
+    for (PoolJob* job : jobs) {
+        EXPECT_EQ(pool.NewJob(), job) << "reused in finishing order";
+    }
+    pool.RunAll(false);
+    pool.RunAll(false);
+    EXPECT_EQ(probe.order.size(), 3u) << "nothing pending: RunAll returns at once";
+    pool.Stop();
+}
+
 TEST(JobQueue, FirstInFirstOut) {
     JobQueue queue;
     PoolJob a, b;
