@@ -3,6 +3,7 @@
 // distances, rooted before they turn into yards).
 #include "game/battle/AiUnitEntries.h"
 #include "game/foundation/fixed/FixedMath.h"
+#include "game/units/SightList.h"
 
 namespace {
 
@@ -86,19 +87,12 @@ int32_t List1DistanceTo(VuxUnit* u, VuxUnit* other, int32_t* yards) {
         *yards = listed ? Yards<1>(distance) : 0;
     return TruthOf(listed);
 }
-// Notes the other unit as a valid target at the distance, keeping a nearer
-// distance already listed.
+// Notes the other unit as a valid target at the distance.
 void List2Add(VuxUnit* u, VuxUnit* other, int32_t yards) {
     CUnit* unit = UnitOf(u);
     if (!unit || !other)
         return;
-    const FixedPos distance = YardsToUnitsSaturated(yards);
-    NearUnitList& list = unit->m_enemiesSeen;
-    FixedPos listed;
-    if (list.DistanceTo(*UnitOf(other), listed) && listed <= distance)
-        return;
-    list.Add(UnitOf(other)->m_id, distance);
-    list.UpdateClosest();
+    SightList::AddUnit(unit->m_enemiesSeen, *UnitOf(other), YardsToUnitsSaturated(yards));
 }
 
 } // namespace

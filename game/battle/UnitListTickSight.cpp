@@ -11,6 +11,7 @@
 #include "game/scenario/SbcCampaign.h"
 #include "game/units/CUnit.h"
 #include "game/units/Couriers.h"
+#include "game/units/SightList.h"
 
 #include <cstdint>
 
@@ -52,16 +53,6 @@ void HandOut(UnitList& list, CUnit& unit, void (*function)(PoolJob*), bool inlin
         function(job);
 }
 
-// The unit noted in a list of the campaign map at a distance: the entry is
-// replaced, and the closest follows it or is taken by a nearer unit.
-void NoteOnCampaign(NearUnitList& list, const CUnit& unit, FixedPos distance) {
-    list.entries[unit.m_id] = distance;
-    if (list.closestId == unit.m_id || list.closestId < 0 || distance < list.closestDistance) {
-        list.closestId = unit.m_id;
-        list.closestDistance = distance;
-    }
-}
-
 // `owner` lost sight of `other`: noted for the campaign and dropped.
 void LoseContact(NearUnitList& list, const CUnit& owner, const CUnit& other) {
     if (!list.Contains(other))
@@ -81,13 +72,13 @@ void MatchArmies(const UnitList& list, CUnit& a, CUnit& b) {
     if (sighted) {
         CUnit::SetSeen(a, true);
         CUnit::SetSeen(b, true);
-        NoteOnCampaign(a.m_targets, b, d);
-        NoteOnCampaign(b.m_targets, a, d);
+        SightList::AddUnit(a.m_targets, b, d);
+        SightList::AddUnit(b.m_targets, a, d);
         if (yards < list.visibility) {
             if (!a.m_enemiesSeen.Contains(b) || !b.m_enemiesSeen.Contains(a))
                 RunningSbcCampaign->AddBattle(a.m_id, b.m_id);
-            NoteOnCampaign(a.m_enemiesSeen, b, d);
-            NoteOnCampaign(b.m_enemiesSeen, a, d);
+            SightList::AddUnit(a.m_enemiesSeen, b, d);
+            SightList::AddUnit(b.m_enemiesSeen, a, d);
             return;
         }
     }

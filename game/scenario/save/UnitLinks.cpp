@@ -1,9 +1,9 @@
 #include "game/scenario/save/UnitLinks.h"
 
-#include "game/app/world/MapSettings.h"
 #include "game/battle/CUnitBrig.h"
 #include "game/battle/UnitList.h"
 #include "game/scenario/save/SaveFields.h"
+#include "game/units/SightList.h"
 
 using namespace SaveFields;
 
@@ -19,30 +19,6 @@ int32_t IdOf(const CUnit* unit) {
 
 CUnit* RosterUnit(int32_t id) {
     return TheUnitList.GetUnit(id);
-}
-
-// The add rule of near-unit lists for a loaded entry. On the campaign map
-// the latest distance counts; in battle the smaller one, and only a present
-// unit may be the closest.
-void AddNearUnit(NearUnitList& list, const CUnit& unit, FixedPos distance) {
-    const int16_t id = unit.m_id;
-    if (IsCampaignMap != 0) {
-        list.entries[id] = distance;
-        if (list.closestId == id)
-            list.closestDistance = distance;
-        else if (list.closestId == -1 || distance.raw < list.closestDistance.raw) {
-            list.closestId = id;
-            list.closestDistance = distance;
-        }
-        return;
-    }
-    if (unit.IsPresent() && (list.closestId == -1 || distance.raw < list.closestDistance.raw)) {
-        list.closestId = id;
-        list.closestDistance = distance;
-    }
-    const auto [entry, added] = list.entries.emplace(id, distance);
-    if (!added && distance.raw < entry->second.raw)
-        entry->second = distance;
 }
 
 } // namespace
@@ -97,7 +73,7 @@ void SerializeNearUnitList(SaveArchive& archive, NearUnitList& list) {
         Fixed(archive, distance);
         archive.Int(id, 0);
         if (const CUnit* unit = RosterUnit(static_cast<int16_t>(id)))
-            AddNearUnit(list, *unit, distance);
+            SightList::AddUnit(list, *unit, distance);
     }
 }
 
