@@ -139,6 +139,9 @@ public:
     void ReleaseCommandTiles();
     // The difficulty sends this headquarters' orders by courier.
     bool OrdersGoByCourier() const;
+    // What the unit's menu shows: 2 it still has to reach its destination
+    // (standing or marching), else 3 engaged, else 1 idle.
+    static int ActivityState(const CUnit& unit);
 
     // --- Command radius ---
     // The radius as world units: the level's base in yards, widened by the

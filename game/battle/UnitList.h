@@ -135,6 +135,14 @@ public:
     // The player's order for a unit: by courier, through the network or at
     // once; whether it went out.
     bool IssueUnitCommand(GameCommand& command);
+    // Sets the weather level (held within the weather attribute's levels),
+    // the visibility and every unit's weather attribute.
+    void SetWeather(int32_t level);
+    // Parses the orders of the text (pieces split at backslashes) and sends them
+    // with one courier from the sender to the recipient under the title;
+    // `value` goes with them unchanged.
+    void SendCommandTextByCourier(const std::string& text, int32_t senderId, int32_t recipientId,
+                                  const std::string& title, int32_t value);
 
     // --- Sight jobs (worker pool) ---
     // Job words: data[0] the UnitList, data[1] the unit. A job rewrites only
