@@ -409,6 +409,18 @@ TEST_F(CommandExecutorTest, OtherBattleCodesAndUnitOrders) {
     }
 }
 
+TEST_F(CommandExecutorTest, TheCommandQueueRunsBattleRecordsWhileTimeAdvances) {
+    store.SetNumberByIndex(kVarWeather, 0);
+    GameCommand weather = Order(CmdWeather, -1, "1");
+    App.QueueCommands(1, &weather);
+    App.commandQueue.RunCommandQueue(true, false, 0);
+    EXPECT_EQ(store.GetNumberByIndex(kVarWeather, -1), 0);
+    EXPECT_EQ(App.commandQueue.Records().size(), 1u) << "waits for game time";
+    App.commandQueue.RunCommandQueue(true, false, 1);
+    EXPECT_EQ(store.GetNumberByIndex(kVarWeather, -1), 1);
+    EXPECT_TRUE(App.commandQueue.Records().empty());
+}
+
 // --- Peer table ---
 
 TEST_F(CommandExecutorTest, PeerRecordsRunOnlyWithinTheSendersCommand) {

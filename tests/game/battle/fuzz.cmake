@@ -12,3 +12,10 @@ vux_fuzz_target(fuzz_ai_data RUNS 500
 vux_fuzz_target(fuzz_headquarters_commands RUNS 2000
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/battle/fuzz/HeadquartersFuzz.cc
   LIBS vuxgame)
+
+# Fuzz target of the battle command executor: records made from the input,
+# with or without a peer's key, run in single play and as two peers; nothing
+# may crash or hang, and only the current unit stays selected.
+vux_fuzz_target(fuzz_command_executor RUNS 2000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/battle/fuzz/CommandExecutorFuzz.cc
+  LIBS vuxgame)
