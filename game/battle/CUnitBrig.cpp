@@ -42,10 +42,3 @@ void CUnitBrig::AddHeadCountUpChain(CUnit* unit, int32_t n) {
                 std::clamp<int64_t>(int64_t{hq->m_headCount} + n, INT32_MIN, INT32_MAX));
     }
 }
-
-int32_t CUnitBrig::ActivityState(const CUnit& unit) {
-    const bool halted = unit.m_state == 0 || unit.m_state == 5;
-    if (halted && unit.Destination().position != unit.Location())
-        return 2;
-    return unit.IsEngaged() ? 3 : 1;
-}

@@ -143,6 +143,9 @@ public:
     void ReleaseCommandTiles();
     // The difficulty sends this headquarters' orders by courier.
     bool OrdersGoByCourier() const;
+    // What the unit's menu shows: 2 it still has to reach its destination
+    // (standing or marching), else 3 engaged, else 1 idle.
+    static int ActivityState(const CUnit& unit);
 
     // --- Command radius ---
     // The radius as world units: the level's base in yards, widened by the
@@ -186,10 +189,6 @@ public:
     static int32_t NextSubIndex(const CUnitBrig& hq);
     // False while the safe place is unset (a negative coordinate).
     static bool GetSafePlace(const CUnitBrig& hq, FixedVec2& out);
-
-    // What the unit's menu shows: 2 it needs to move (resting or halted away
-    // from its destination), else 3 engaged, else 1 idle.
-    static int32_t ActivityState(const CUnit& unit);
 
     // Any unit under command is unlimbered or unlimbering.
     bool AnyGunsUnlimbered() const;

@@ -5,8 +5,8 @@
 #include "game/app/commands/CommandVocabulary.h"
 #include "game/app/commands/GameCommand.h"
 #include "game/app/core/GameApp.h"
-#include "game/app/settings/Options.h"
 #include "game/battle/CUnitBrig.h"
+#include "game/battle/CourierLevel.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/map/CHex.h"
 #include "game/net/MpSession.h"
@@ -17,7 +17,6 @@
 #include "game/units/UnitTypes.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 namespace {
@@ -25,9 +24,6 @@ namespace {
 constexpr int32_t kCmdMovePath = 43;
 constexpr int kPreferredFormationValue = 34;
 constexpr int kWagonYardsBehind = 25;
-// Courier level of difficulties 0 to 6; 7 takes the custom option.
-constexpr std::array<int, 7> kCourierLevel = {-1, -1, -1, 1, 2, 3, 4};
-constexpr int32_t kCustomDifficulty = 7;
 constexpr int kLeft = 0, kFront = 1, kRight = 2, kBack = 3;
 
 // A layout in the fixed arrays of one call.
@@ -215,13 +211,7 @@ FixedBox CUnitBrig::FormationExtent(FixedBox& out, int formationId) {
 }
 
 bool CUnitBrig::OrdersGoByCourier() const {
-    const int32_t difficulty = OptionValue("difficulty");
-    int level = -1;
-    if (difficulty == kCustomDifficulty)
-        level = OptionValue("courierlvl");
-    else if (difficulty >= 0 && static_cast<size_t>(difficulty) < kCourierLevel.size())
-        level = kCourierLevel[static_cast<size_t>(difficulty)];
-    return OobKey::Level(m_key) <= level;
+    return OobKey::Level(m_key) <= CourierLevel();
 }
 
 void CUnitBrig::ReleaseCommandTiles() {

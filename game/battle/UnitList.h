@@ -136,6 +136,14 @@ public:
     // The player's order for a unit: by courier, through the network or at
     // once; whether it went out.
     bool IssueUnitCommand(GameCommand& command);
+    // Sets the weather level (held within the weather attribute's levels),
+    // the visibility and every unit's weather attribute.
+    void SetWeather(int32_t level);
+    // Parses the orders of the text (pieces split at backslashes) and sends them
+    // with one courier from the sender to the recipient under the title;
+    // `value` goes with them unchanged.
+    void SendCommandTextByCourier(const std::string& text, int32_t senderId, int32_t recipientId,
+                                  const std::string& title, int32_t value);
 
     // --- The battle view, selection, picking and camera ---
     // A command straight from the player (keys, widgets, mouse orders): the

@@ -71,6 +71,9 @@ struct BattleMap {
     uint64_t mapSum = 0;
     // CoarseGridSize x CoarseGridSize cells, cell (cx, cy) at cx x size + cy.
     std::vector<CoarseCell> coarseCells;
+    // How far one sees in the current weather, in yards; the map drawing
+    // reads it.
+    float visibility = 0.0f;
     int32_t hudMode = 0;
     int32_t hudToggle = 1;
     // Night values and transition lengths (minutes) from the map settings;

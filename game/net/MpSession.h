@@ -36,3 +36,8 @@ extern MultiplayerSession* MpSession;
 
 // Player n of the vector; null when n is not below the player count.
 const MpPlayer* MpPlayerAt(const std::vector<MpPlayer>& players, size_t n);
+
+// Whether no player of the session commands the unit below the headquarters:
+// false when a player holds exactly the unit's key, or holds a key below the
+// headquarters' key that the unit's key lies below; true without a session.
+bool MpIsUnitFreeUnderHq(const OobKey& hqKey, const OobKey& unitKey);

@@ -50,6 +50,20 @@ enum CommandCode : int32_t {
     CmdNewSel = 236,
     CmdAddCommQueue = 238,
     CmdDelCommQueue = 240,
+    // The battle-wide commands of the unit list's executor and what it sends.
+    CmdDoneQuad = 21,
+    CmdDoneVp = 22,
+    CmdDoneLoc = 23,
+    CmdWeather = 53,
+    CmdMyCourier = 89,
+    CmdTcAllOn = 136,
+    CmdTcAllOff = 137,
+    CmdMultiCourMsg = 172,
+    CmdReplayPlay = 215,
+    CmdReplayFrame = 216,
+    CmdLoadLayout = 223,
+    CmdLoadMenu = 252,
+    CmdShowMenu = 258,
 };
 
 // Who runs a command.

@@ -2,6 +2,7 @@
 
 #include "game/app/commands/CommandParser.h"
 #include "game/app/core/GameApp.h"
+#include "game/battle/UnitList.h"
 #include "game/foundation/log/GameLog.h"
 
 namespace {
@@ -28,8 +29,8 @@ bool CommandConsumers::ScreenExecute(const GameCommand& command) {
 }
 
 bool CommandConsumers::BattleExecute(const GameCommand& command) {
-    LogDeclined("battle executor", command);
-    return false;
+    GameCommand record = command;
+    return TheUnitList.ExecuteCommand(record);
 }
 
 int32_t CommandConsumers::CurrentInputMode() {

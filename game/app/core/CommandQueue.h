@@ -14,8 +14,8 @@
 #include <memory>
 
 // The consumers of queued records. The default screen interpreter runs the
-// commands that end the program; the defaults log every other record and
-// decline it.
+// commands that end the program and logs and declines every other record;
+// the default battle executor is the unit list's.
 class CommandConsumers {
 public:
     virtual ~CommandConsumers() = default;

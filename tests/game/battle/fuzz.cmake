@@ -19,3 +19,10 @@ vux_fuzz_target(fuzz_headquarters_commands RUNS 2000
 vux_fuzz_target(fuzz_ai_entries RUNS 500
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/battle/fuzz/AiEntriesFuzz.cc
   LIBS vuxgame)
+
+# Fuzz target of the battle command executor: records made from the input,
+# with or without a peer's key, run in single play and as two peers; nothing
+# may crash or hang, and only the current unit stays selected.
+vux_fuzz_target(fuzz_command_executor RUNS 2000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/battle/fuzz/CommandExecutorFuzz.cc
+  LIBS vuxgame)
