@@ -40,7 +40,9 @@ std::string FormatArg(IUnknown* object) {
     if (!object) {
         return "null";
     }
-    return "#" + std::to_string(ObjectId(object));
+    std::string text = std::to_string(ObjectId(object));
+    text.insert(text.begin(), '#');
+    return text;
 }
 
 std::string FormatArg(const RECT* rect) {
