@@ -260,7 +260,6 @@ TEST_F(SelectionCameraTest, FollowModesMoveOrTurnAndAnEnemyEndsFollowing) {
 TEST_F(SelectionCameraTest, DrivingKeysWinInTheirOrder) {
     SetOption("hitsmove", 10);
     CUnit& own = *Named("DIV");
-    const FixedPose pose{own.Location(), own.Facing()};
     struct Case {
         std::vector<BYTE> keys;
         const char* sent;
@@ -291,15 +290,18 @@ TEST_F(SelectionCameraTest, DrivingKeysWinInTheirOrder) {
         EXPECT_EQ(sent.flags, 0xEu);
         screen.offered.clear();
     }
+    // Each order runs on the unit: the points follow where it stands now.
+    const FixedPose now{own.Location(), own.Facing()};
     Press('W');
     TheUnitList.DriveSelectedUnit(36);
     EXPECT_EQ(FixedVec2{screen.offered.front().point},
-              FixedPose::PointAhead(pose, FixedPos::FromInt(20)));
-    EXPECT_EQ(FixedVec2{screen.offered.front().point2}, pose.facing);
+              FixedPose::PointAhead(now, FixedPos::FromInt(20)));
+    EXPECT_EQ(FixedVec2{screen.offered.front().point2}, now.facing);
     plat::TrackKey('W', false, true);
+    const FixedVec2 facing = own.Facing();
     Press('S');
     TheUnitList.DriveSelectedUnit(36);
-    EXPECT_EQ(FixedVec2{screen.offered.back().point2}, -pose.facing);
+    EXPECT_EQ(FixedVec2{screen.offered.back().point2}, -facing);
 }
 
 TEST_F(SelectionCameraTest, SelectionDebugLineDescribesTheCurrentUnit) {
