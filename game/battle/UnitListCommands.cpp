@@ -135,6 +135,12 @@ bool SendPeerOrderByCourier(UnitList& list, const GameCommand& command, CUnit& u
 }
 
 bool RunUnitOrder(UnitList& list, GameCommand& command) {
+    if (command.unitId < 0 && !MpSession) {
+        // An order the player gave while the game stood still: it addresses
+        // the current unit, if he may command it.
+        CUnit* current = list.CurrentUnit();
+        return current && current->PlayerCanCommand() && list.IssueUnitCommand(command);
+    }
     CUnit* unit = list.GetUnit(command.unitId);
     if (!unit)
         return false;

@@ -208,6 +208,33 @@ TEST_F(CommandExecutorTest, CourierOrderAddressesTheRecordsUnitNotTheCurrentOne)
     EXPECT_TRUE(App.commandQueue.Records().empty());
 }
 
+// A widget's order given while the game stands still carries no unit id: it
+// runs on the current unit once time moves, never on an enemy that became
+// current meanwhile.
+TEST_F(CommandExecutorTest, OrderGivenWhilePausedRunsOnTheCurrentUnitOnceTimeMoves) {
+    SetDifficulty(0);
+    const FixedVec2 to = FixedVec2::FromInts(2800, 3600);
+    for (const char* current : {"B1R1", "E1"}) {
+        CUnit* unit = Named(current);
+        const FixedPose before = unit->m_destination;
+        PlayAs(*Brigade1(), *Named("B1R1"));
+        GameCommand order = Order(order::kMoveDir);
+        order.point = to;
+        order.point2 = FixedVec2::FromInts(0, 1);
+        App.paused = true;
+        EXPECT_FALSE(TheUnitList.HandleUserCommand(order, true));
+        ASSERT_EQ(Queued(order::kMoveDir).size(), 1u);
+        TheUnitList.currentUnitId = unit->m_id;
+        App.paused = false;
+        App.commandQueue.RunCommandQueue(true, false, 1);
+        EXPECT_TRUE(Queued(order::kMoveDir).empty()) << current;
+        if (unit->PlayerCanCommand())
+            EXPECT_EQ(unit->m_destination.position, to) << current;
+        else
+            EXPECT_EQ(unit->m_destination, before) << current;
+    }
+}
+
 TEST_F(CommandExecutorTest, MultiplayerOrdersGoIntoTheLockstepExceptLocalOnes) {
     StartSession(true);
     PlayAs(*Division(), *Named("B1R1"));
@@ -403,9 +430,10 @@ TEST_F(CommandExecutorTest, OtherBattleCodesAndUnitOrders) {
     GameCommand onMap = Order(order::kAdvance, brigade->m_id);
     onMap.flags = CommandFlagNeedsPoint;
     EXPECT_FALSE(TheUnitList.ExecuteCommand(onMap)) << "waits for the command map";
+    TheUnitList.currentUnitId = -1;
     for (int32_t id : {-1, static_cast<int32_t>(TheUnitList.roster.size()), 30000}) {
         GameCommand lost = Order(order::kAdvance, id);
-        EXPECT_FALSE(TheUnitList.ExecuteCommand(lost)) << id;
+        EXPECT_FALSE(TheUnitList.ExecuteCommand(lost)) << id << ", no current unit";
     }
 }
 

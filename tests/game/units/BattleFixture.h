@@ -191,7 +191,8 @@ protected:
     }
     // A little battle: side 1 with a brigade of two regiments, side 2 with one
     // regiment, the regiments 200 units apart.
-    void BuildSmallBattle() {
+    // The small battle, with any further rows after its own.
+    void BuildSmallBattle(const std::vector<OobRow>& extra = {}) {
         OobRow side{
             "1,0,0,0,0,0",        "", "S1", "SIDEHQ", "", 0, "0,1", "1000,1000", "FLAG_SIDE1",
             "Headquarters Staff", 10};
@@ -212,7 +213,9 @@ protected:
         enemy.flag = "FLAG_SIDE2";
         enemy.position = "2000,2400";
         enemy.facing = "0,-1";
-        BuildChain({side, brigade, first, second, enemy});
+        std::vector<OobRow> rows{side, brigade, first, second, enemy};
+        rows.insert(rows.end(), extra.begin(), extra.end());
+        BuildChain(rows);
     }
 
     QuietLoading loading;

@@ -25,7 +25,7 @@ protected:
 
     void SetUp() override {
         BattleFixture::SetUp();
-        BuildSmallBattle();
+        BuildSmallBattle(ExtraRows());
         App.playerKey = Unit(2)->m_key;
         TheMap.cameraGround = FixedVec2::FromInts(2000, 1500);
         const FixedVec2 quad[4] = {FixedVec2::FromInts(0, 0), FixedVec2::FromInts(0, 8000),
@@ -61,6 +61,8 @@ protected:
         OptionLimits = OptionConstants{};
         BattleFixture::TearDown();
     }
+    // Rows a test adds after those of the small battle.
+    virtual std::vector<OobRow> ExtraRows() const { return {}; }
     static void MakeSprite(GfxSprite& s, int16_t frames, int16_t directions, int16_t w, int16_t h) {
         s.variants = frames;
         s.directions = directions;
