@@ -19,6 +19,7 @@
 #include "game/units/CombatServices.h"
 #include "game/units/Couriers.h"
 #include "game/units/UnitServices.h"
+#include "tests/game/battle/fuzz/FuzzRoster.h"
 
 #include <array>
 #include <climits>
@@ -32,6 +33,9 @@
 #include <vector>
 
 namespace {
+
+using fuzzroster::Add;
+using fuzzroster::Link;
 
 constexpr int kFirstEntry = 68;
 constexpr int kFirstHqEntry = 217;
@@ -132,28 +136,6 @@ template <int Index, class Entry> void CallIf(int wanted, Entry entry, Pool& poo
     if constexpr (Index >= kFirstEntry) {
         if (wanted == Index)
             Call<Index>(entry, pool, in);
-    }
-}
-
-template <class T> T* Add(const char* key, int x, int y) {
-    auto unit = std::make_unique<T>();
-    std::string text = key;
-    OobKey::Parse(text, unit->m_key);
-    unit->m_men.resize(1);
-    unit->m_men[0].pose = {{FixedPos::FromInt(x), FixedPos::FromInt(y)},
-                           {FixedPos{}, FixedPos::FromInt(1)}};
-    unit->m_destination = unit->m_men[0].pose;
-    unit->m_extremes.fill(unit->m_men[0].pose.position);
-    unit->m_menNow = 100 + x % 7;
-    T* raw = unit.get();
-    TheUnitList.AddUnit(std::move(unit));
-    return raw;
-}
-
-void Link(CUnitBrig& hq, std::initializer_list<CUnit*> units) {
-    for (CUnit* unit : units) {
-        unit->m_superior = &hq;
-        CUnitBrig::AddSub(hq, unit, true);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "game/units/Couriers.h"
 #include "game/units/UnitRules.h"
 #include "game/units/UnitServices.h"
+#include "tests/game/battle/fuzz/FuzzRoster.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -32,35 +33,13 @@
 
 namespace {
 
+using fuzzroster::Add;
+using fuzzroster::Link;
+using fuzzroster::Quiet;
+
 // Bytes of input per command record.
 constexpr size_t kRecordBytes = 24;
 constexpr int32_t kCodeSpan = 300;
-
-// A unit that takes every command and changes nothing.
-template <class Base> struct Quiet : Base {
-    bool ExecuteCommand(GameCommand&) override { return true; }
-};
-
-template <class T> T* Add(const char* key, int x, int y) {
-    auto unit = std::make_unique<T>();
-    std::string text = key;
-    OobKey::Parse(text, unit->m_key);
-    unit->m_men.resize(1);
-    unit->m_men[0].pose = {{FixedPos::FromInt(x), FixedPos::FromInt(y)},
-                           {FixedPos{}, FixedPos::FromInt(1)}};
-    unit->m_destination = unit->m_men[0].pose;
-    unit->m_menNow = 100 + x % 7;
-    T* raw = unit.get();
-    TheUnitList.AddUnit(std::move(unit));
-    return raw;
-}
-
-void Link(CUnitBrig& hq, std::initializer_list<CUnit*> units) {
-    for (CUnit* unit : units) {
-        unit->m_superior = &hq;
-        CUnitBrig::AddSub(hq, unit, true);
-    }
-}
 
 void Build() {
     TheUnitList.Clear();
