@@ -247,7 +247,9 @@ void CUnit::SplitLosses(int32_t& deserted, int32_t& killed, int32_t& wounded) co
 FixedPos CUnit::EffectiveFigures(FixedPos& out) {
     const int experience = AttributeLevel(kAttrExperience);
     const double f = experience < 3 ? 0.4 : experience <= 6 ? 0.5 : 0.6;
-    out = FixedMulDouble(f, FixedPos::FromInt(m_menNow * (experience + 1)));
+    const int64_t weighted = int64_t{m_menNow} * (experience + 1);
+    out = FixedMulDouble(f, FixedPos::FromInt(static_cast<int32_t>(
+                                std::clamp<int64_t>(weighted, INT32_MIN, INT32_MAX))));
     return out;
 }
 

@@ -69,7 +69,10 @@ struct Pool {
     std::array<VuxPoint, 4> points{};
     std::array<VuxBox, 2> boxes{};
     std::array<VuxPose, 2> poses{};
-    std::vector<GameCommand> commands = std::vector<GameCommand>(kMaxCourierRecords);
+    // Packed records side by side: most stand at unaligned addresses, so they
+    // are filled by copy, never constructed in place.
+    std::vector<unsigned char> commands =
+        std::vector<unsigned char>(kMaxCourierRecords * sizeof(GameCommand));
     std::array<int32_t, 4> numbers{};
     std::array<char, kTextSize> text{};
     std::array<VuxUnit*, 2> unitSlots{};
@@ -191,8 +194,9 @@ void FillPool(Pool& pool, Input& in) {
     pool.boxes[1] = {pool.points[2], pool.points[3]};
     pool.poses[0] = {pool.points[0], {0, FixedPos::FromInt(1).raw}};
     pool.poses[1] = {pool.points[1], {FixedPos::FromInt(-1).raw, 0}};
-    for (GameCommand& command : pool.commands)
-        command = FreshGameCommand();
+    const GameCommand fresh = FreshGameCommand();
+    for (size_t at = 0; at < pool.commands.size(); at += sizeof fresh)
+        std::memcpy(pool.commands.data() + at, &fresh, sizeof fresh);
     std::strncpy(pool.text.data(), "a message", pool.text.size() - 1);
 }
 

@@ -77,6 +77,10 @@ void LoadUnit(SaveArchive& archive, int kind) {
         break;
     }
     unit->Serialize(archive);
+    // A failed load is thrown away by every caller; a whole one must hold
+    // its figures.
+    if (archive.Failed())
+        return;
     if (unit->m_men.size() < 2 || unit->m_men.size() > 200 ||
         unit->m_figureCount > static_cast<int16_t>(unit->m_men.size()))
         std::abort();
