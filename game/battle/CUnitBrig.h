@@ -226,6 +226,10 @@ public:
     void RallyPulse();
     // The distance at which stragglers are gathered, in world units.
     FixedPos RallyDistance() const;
+    // How far from a unit the headquarters stands when it joins it.
+    FixedPos CommandPostDistance() const;
+    // Moves the headquarters itself, through the plain unit command handler.
+    void MoveHeadquartersTo(FixedVec2 position);
     // (score, map location index) of the open locations in the task area,
     // ascending by score; equal scores keep location order.
     std::vector<std::pair<int32_t, int32_t>> ScoreObjectives();

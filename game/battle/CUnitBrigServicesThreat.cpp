@@ -161,8 +161,7 @@ CUnit* CUnitBrig::TakePostBehind(bool preferDeployed, bool force, bool findOnly)
     FixedPos distanceSq;
     if (!force && m_friendsNear.DistanceTo(*choice, distanceSq) && distanceSq < m_commandRadiusSq)
         return nullptr;
-    const std::optional<FixedVec2> post =
-        PostBehind(*choice, FixedMulDouble(kPostShare, RallyDistance()));
+    const std::optional<FixedVec2> post = PostBehind(*choice, CommandPostDistance());
     if (!post)
         return nullptr;
     const FixedPos close = YardsToUnits(kCloseThreatYards);
@@ -221,4 +220,14 @@ CUnit* CUnitBrig::PickEnemy() {
         buckets[static_cast<size_t>(best)].Score() < own.Score() + kFacedQuarterMargin)
         best = static_cast<int>(faced);
     return best == faced ? nullptr : buckets[static_cast<size_t>(best)].nearest;
+}
+
+FixedPos CUnitBrig::CommandPostDistance() const {
+    return FixedMulDouble(kPostShare, RallyDistance());
+}
+
+void CUnitBrig::MoveHeadquartersTo(FixedVec2 position) {
+    GameCommand move = CommandFor(*this, CmdMoveTo, 0);
+    move.point = position;
+    CUnit::ExecuteCommand(move);
 }

@@ -38,3 +38,21 @@ bool CUnitDiv::ObjectiveBox(FixedBox&) {
     NotBuiltYet("AheadOfCommandBox");
     return false;
 }
+
+void CUnitDiv::GatherArtyPoints(FixedVec2, FixedVec2) {
+    NotBuiltYet("GatherArtyPoints");
+}
+
+void CUnitDiv::FilterArty(NearUnitList&, bool) {
+    NotBuiltYet("FilterArty");
+}
+
+bool CUnitDiv::GetArtyPt(CUnit&, FixedPose&) {
+    NotBuiltYet("GetArtyPt");
+    return false;
+}
+
+bool CUnitDiv::ReEvalArtyPt(CUnit&, FixedPose&) {
+    NotBuiltYet("ReEvalArtyPt");
+    return false;
+}

@@ -72,6 +72,15 @@ public:
     // The map box of the current play; false when there is none.
     bool ObjectiveBox(FixedBox& out);
 
+    // --- Artillery points of the current play ---
+    // Refills the candidate points in the box behind the target, then filters.
+    void GatherArtyPoints(FixedVec2 target, FixedVec2 facing);
+    void FilterArty(NearUnitList& targets, bool checkOwnArtillery);
+    // The best free point for the battery; false when none is left.
+    bool GetArtyPt(CUnit& battery, FixedPose& out);
+    // Filters again (at most every ten minutes), then GetArtyPt.
+    bool ReEvalArtyPt(CUnit& battery, FixedPose& out);
+
     const VuxPlayRecord* m_play = nullptr;
     PlayLayout m_playLayout;
     std::vector<ArtyPoint> m_artyPoints;
