@@ -38,7 +38,9 @@ endfunction()
 
 # A libFuzzer target built from an explicit list of sources (fuzz flavour only),
 # run for a fixed number of inputs from the seeds in tests/fixtures/fuzz/NAME; what
-# it finds on the way goes to the build tree, never into the sources. LIBS names
+# it finds on the way goes to the build tree, never into the sources. The
+# entropic schedule is off: its bookkeeping over the game's many coverage
+# features costs more than the inputs themselves. LIBS names
 # the project libraries it links (vuxgame, Quorvane6_8, vuxplatform).
 #   vux_fuzz_target(NAME RUNS n SOURCES ... [LIBS ...])
 function(vux_fuzz_target name)
@@ -56,7 +58,7 @@ function(vux_fuzz_target name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set(_found ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})
   file(MAKE_DIRECTORY ${_found})
-  add_test(NAME ${name} COMMAND ${name} -runs=${F_RUNS} -seed=1 ${_found}
+  add_test(NAME ${name} COMMAND ${name} -runs=${F_RUNS} -seed=1 -entropic=0 ${_found}
                                 ${CMAKE_SOURCE_DIR}/tests/fixtures/fuzz/${name})
   set_tests_properties(${name} PROPERTIES LABELS fuzz)
 endfunction()
