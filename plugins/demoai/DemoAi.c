@@ -1,9 +1,18 @@
 /* The demo AI plug-in: the orders, personalities and division plays of the
- * demo content. Its decision functions leave every unit to the game's own
- * decision code for now. */
+ * demo content, and the decisions of its units and headquarters: line units
+ * fire in range and advance on the nearest enemy, headquarters run their
+ * script events and standing orders, divisions and above re-evaluate their
+ * tactics on their countdown, riders deliver on arrival. */
 #include "plugins/include/vux_ai.h"
 
 #include <string.h>
+
+/* The game's branches and the one command the decisions send. */
+enum { kBranchCourier = 5, kCmdMoveTo = 41 };
+/* How close a rider must come to where it runs to hand over. */
+enum { kDeliveryYards = 10 };
+/* The countdown between two tactics reviews of a division or above. */
+enum { kTacticsTicks = 600 };
 
 /* Command codes of the standing orders. */
 enum { kFire = 1, kAdvance = 7, kCharge = 10 };
@@ -101,7 +110,10 @@ VUX_AI_EXPORT int32_t VuxAbiVersion(void) {
     return VUX_AI_ABI_VERSION;
 }
 
+static VuxAiCallbackTable game;
+
 VUX_AI_EXPORT void VuxInit(VuxAiCallbackTable* table) {
+    game = *table;
     InitPersonalities();
     InitPlays();
     table->plays = plays;
@@ -109,16 +121,103 @@ VUX_AI_EXPORT void VuxInit(VuxAiCallbackTable* table) {
     table->orders = orders;
 }
 
+/* Whether the rider has reached where it runs. */
+static int Arrived(VuxUnit* rider) {
+    VuxPose* at = game.AiUnitLocation(rider);
+    VuxPose* to = game.AiUnitDestination(rider);
+    return at && to &&
+           game.AiVecDistanceYards(game.AiPosePosition(at), game.AiPosePosition(to)) <=
+               kDeliveryYards;
+}
+
+/* A rider at its recipient runs the carried records there, shows the
+ * message and is done; the courier unit drops it. On the way it keeps
+ * running. */
+static int32_t Deliver(VuxUnit* rider) {
+    VuxUnit* recipient = game.AiUnitById(game.AiCourierRecipientId(rider, 0, 0));
+    if (!recipient)
+        return 1;
+    if (!Arrived(rider))
+        return 0;
+    int32_t count = game.AiCourierOrderCount(rider, 0, 0);
+    for (int32_t n = 0; n < count; ++n) {
+        VuxCommand* record = game.AiCourierOrder(rider, n);
+        if (record)
+            game.AiUnitExecute(recipient, record);
+    }
+    game.AiCourierShowMessage(rider, 0, 0, 0);
+    game.AiCourierFreeOrders(rider);
+    game.AiCourierClear(rider);
+    game.AiCourierRecipientId(rider, 1, -1);
+    return 0;
+}
+
+/* Fires on the nearest seen enemy in range, else marches on it. */
+static int32_t Engage(VuxUnit* unit) {
+    VuxUnit* enemy = game.AiNearList2Closest(unit);
+    if (!enemy)
+        return 1;
+    game.AiUnitSetTargetUnit(unit, enemy);
+    if (game.AiNearList2ClosestYards(unit) <= game.AiUnitWeaponRange(unit))
+        return 0;
+    VuxPose* at = game.AiUnitLocation(enemy);
+    if (!at || !game.AiUnitCanMarch(unit))
+        return 1;
+    return game.AiUnitOrderToPoint(unit, kCmdMoveTo, game.AiPosePosition(at)) ? 0 : 1;
+}
+
 /* Line units, batteries, wagons and couriers. */
 VUX_AI_EXPORT int32_t VuxDemoUnit(int32_t ticks, VuxUnit* unit) {
     (void)ticks;
-    (void)unit;
-    return 1;
+    if (!unit || !game.AiUnitKind)
+        return 1;
+    if (game.AiUnitKind(unit) == kBranchCourier)
+        return game.AiCourierRecipientId(unit, 0, 0) >= 0 ? Deliver(unit) : 1;
+    if (game.AiUnitIsRouted(unit))
+        return 1;
+    return Engage(unit);
+}
+
+/* Every subordinate gets the standing order that fits the enemy in sight. */
+static void ApplyStandingOrders(VuxUnit* hq) {
+    int32_t yards = 0;
+    VuxUnit* enemy = game.AiHqEnemyInSight(hq, &yards);
+    if (!enemy || !game.AiHqHasPersonality(hq))
+        return;
+    int32_t count = game.AiHqSubordinateCount(hq);
+    for (int32_t n = 0; n < count; ++n) {
+        VuxUnit* sub = game.AiHqSubordinate(hq, n);
+        if (sub && !game.AiUnitIsCommander(sub))
+            game.AiHqOrderSubordinate(hq, &yards, enemy, sub);
+    }
+}
+
+/* A headquarters over headquarters: a division, corps, army or side. */
+static int IsHigherCommand(VuxUnit* hq) {
+    VuxUnit* first = game.AiHqSubordinate(hq, 0);
+    return first && game.AiUnitIsCommander(first);
+}
+
+static void ReviewTactics(int32_t ticks, VuxUnit* hq) {
+    int32_t left = game.AiHqTacticsCountdown(hq, 0, 0) - ticks;
+    if (left > 0) {
+        game.AiHqTacticsCountdown(hq, 1, left);
+        return;
+    }
+    game.AiHqTacticsCountdown(hq, 1, kTacticsTicks);
+    game.AiHqReEvalTactics(hq);
 }
 
 /* Headquarters of every level. */
 VUX_AI_EXPORT int32_t VuxDemoCommand(int32_t ticks, VuxUnit* unit) {
-    (void)ticks;
-    (void)unit;
-    return 1;
+    if (!unit || !game.AiHqRunScriptEvents || !game.AiUnitIsCommander(unit))
+        return 1;
+    game.AiHqRunScriptEvents(unit);
+    if (IsHigherCommand(unit)) {
+        ReviewTactics(ticks, unit);
+        return 0;
+    }
+    game.AiHqCheckTrouble(unit);
+    ApplyStandingOrders(unit);
+    return 0;
 }
