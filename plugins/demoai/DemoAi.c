@@ -9,6 +9,8 @@
 
 /* The game's branches and the one command the decisions send. */
 enum { kBranchCourier = 5, kCmdMoveTo = 41 };
+/* The unit state of firing. */
+enum { kStateFiring = 4 };
 /* How close a rider must come to where it runs to hand over. */
 enum { kDeliveryYards = 10 };
 /* The countdown between two tactics reviews of a division or above. */
@@ -152,15 +154,18 @@ static int32_t Deliver(VuxUnit* rider) {
     return 0;
 }
 
-/* Fires on the nearest seen enemy in range, else marches on it. */
+/* Fires on the nearest enemy within fire range; with none there, marches on
+ * the nearest enemy in sight. */
 static int32_t Engage(VuxUnit* unit) {
-    VuxUnit* enemy = game.AiNearList2Closest(unit);
-    if (!enemy)
-        return 1;
-    game.AiUnitSetTargetUnit(unit, enemy);
-    if (game.AiNearList2ClosestYards(unit) <= game.AiUnitWeaponRange(unit))
+    VuxUnit* inRange = game.AiNearList2Closest(unit);
+    if (inRange) {
+        game.AiUnitSetTargetUnit(unit, inRange);
+        if (game.AiUnitState(unit) != kStateFiring)
+            game.AiUnitOrder(unit, kFire, 0);
         return 0;
-    VuxPose* at = game.AiUnitLocation(enemy);
+    }
+    VuxUnit* enemy = game.AiNearList1Closest(unit);
+    VuxPose* at = enemy ? game.AiUnitLocation(enemy) : NULL;
     if (!at || !game.AiUnitCanMarch(unit))
         return 1;
     return game.AiUnitOrderToPoint(unit, kCmdMoveTo, game.AiPosePosition(at)) ? 0 : 1;
@@ -192,29 +197,30 @@ static void ApplyStandingOrders(VuxUnit* hq) {
     }
 }
 
-/* A headquarters over headquarters: a division, corps, army or side. */
+/* A division or higher: only those answer for a play layout. */
 static int IsHigherCommand(VuxUnit* hq) {
-    VuxUnit* first = game.AiHqSubordinate(hq, 0);
-    return first && game.AiUnitIsCommander(first);
+    return game.AiDivBox(hq, 0) != NULL;
 }
 
-static void ReviewTactics(int32_t ticks, VuxUnit* hq) {
-    int32_t left = game.AiHqTacticsCountdown(hq, 0, 0) - ticks;
-    if (left > 0) {
-        game.AiHqTacticsCountdown(hq, 1, left);
+/* The game counts the countdown down and holds it below zero once it has
+ * run out: then the tactics are reviewed and the countdown starts again. */
+static void ReviewTactics(VuxUnit* hq) {
+    if (game.AiHqTacticsCountdown(hq, 0, 0) >= 0)
         return;
-    }
     game.AiHqTacticsCountdown(hq, 1, kTacticsTicks);
     game.AiHqReEvalTactics(hq);
 }
 
-/* Headquarters of every level. */
+/* Headquarters of every level. One that is gone, captured, withdrawing or
+ * on an attack march (script events answer true) decides nothing more. */
 VUX_AI_EXPORT int32_t VuxDemoCommand(int32_t ticks, VuxUnit* unit) {
+    (void)ticks;
     if (!unit || !game.AiHqRunScriptEvents || !game.AiUnitIsCommander(unit))
         return 1;
-    game.AiHqRunScriptEvents(unit);
+    if (game.AiHqRunScriptEvents(unit))
+        return 0;
     if (IsHigherCommand(unit)) {
-        ReviewTactics(ticks, unit);
+        ReviewTactics(unit);
         return 0;
     }
     game.AiHqCheckTrouble(unit);
