@@ -13,8 +13,9 @@ enum { kBranchCourier = 5, kCmdMoveTo = 41 };
 enum { kStateFiring = 4 };
 /* How close a rider must come to where it runs to hand over. */
 enum { kDeliveryYards = 10 };
-/* The countdown between two tactics reviews of a division or above. */
-enum { kTacticsTicks = 600 };
+/* The countdown between two tactics reviews of a division or above: a
+ * minute of battle. */
+enum { kTacticsTicks = 21600 };
 
 /* Command codes of the standing orders. */
 enum { kFire = 1, kAdvance = 7, kCharge = 10 };

@@ -180,9 +180,9 @@ TEST_F(DemoAiBattleTest, DivisionsReviewTacticsOnceTheirCountdownHasRunOut) {
         GameTick after;
     };
     // The game holds a countdown that has run out at -10; a new review is
-    // 600 ticks off. Brigades leave theirs alone.
+    // a minute (21600 ticks) off. Brigades leave theirs alone.
     for (const Case& c :
-         {Case{&division, 100, 100}, Case{&division, -10, 600}, Case{&brigade, -10, -10}}) {
+         {Case{&division, 100, 100}, Case{&division, -10, 21600}, Case{&brigade, -10, -10}}) {
         c.hq->m_tacticsCountdown = c.countdown;
         EXPECT_EQ(decide(36, reinterpret_cast<VuxUnit*>(c.hq)), 0) << c.hq->Name();
         EXPECT_EQ(c.hq->m_tacticsCountdown, c.after) << c.hq->Name() << " " << c.countdown;
