@@ -7,8 +7,8 @@
 
 #include <string.h>
 
-/* The game's branches and the one command the decisions send. */
-enum { kBranchCourier = 5, kCmdMoveTo = 41 };
+/* The game's branches and the march order. */
+enum { kBranchAmmunition = 4, kBranchCourier = 5, kCmdMoveTo = 41 };
 /* The unit state of firing. */
 enum { kStateFiring = 4 };
 /* How close a rider must come to where it runs to hand over. */
@@ -172,14 +172,16 @@ static int32_t Engage(VuxUnit* unit) {
     return game.AiUnitOrderToPoint(unit, kCmdMoveTo, game.AiPosePosition(at)) ? 0 : 1;
 }
 
-/* Line units, batteries, wagons and couriers. */
+/* Line units, batteries, wagons and couriers' riders. */
 VUX_AI_EXPORT int32_t VuxDemoUnit(int32_t ticks, VuxUnit* unit) {
     (void)ticks;
     if (!unit || !game.AiUnitKind)
         return 1;
-    if (game.AiUnitKind(unit) == kBranchCourier)
+    int32_t kind = game.AiUnitKind(unit);
+    if (kind == kBranchCourier)
         return game.AiCourierRecipientId(unit, 0, 0) >= 0 ? Deliver(unit) : 1;
-    if (game.AiUnitIsRouted(unit))
+    /* Wagons keep to the game's own care; routed units flee. */
+    if (kind == kBranchAmmunition || game.AiUnitIsRouted(unit))
         return 1;
     return Engage(unit);
 }

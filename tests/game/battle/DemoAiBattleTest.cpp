@@ -168,6 +168,33 @@ TEST_F(DemoAiBattleTest, DecisionFunctionsComeFromTheUnitTypeTable) {
     }
 }
 
+TEST_F(DemoAiBattleTest, LineUnitsFireInRangeElseMarchOnTheNearestEnemyWagonsStay) {
+    BuildChain(CommandRows());
+    CUnit& enemy = *Enemy();
+    const VuxAiFunc decide = Named("B1R1")->m_classType->type->aiFunc;
+    struct Case {
+        const char* id;
+        bool inRange;
+        int32_t result;
+        bool marches;
+        bool fires;
+    };
+    for (const Case& c : {Case{"B1R1", false, 0, true, false}, Case{"B1R2", true, 0, false, true},
+                          Case{"WAGON", false, 1, false, false}}) {
+        CUnit& unit = *Named(c.id);
+        const FixedPos before = FixedVec2::Distance(unit.m_destination.position, enemy.Location());
+        Target(unit, enemy, FixedPos::FromInt(1000));
+        if (c.inRange) {
+            unit.m_enemiesSeen.Add(enemy.m_id, FixedPos::FromInt(100));
+            unit.m_enemiesSeen.UpdateClosest();
+        }
+        EXPECT_EQ(decide(36, reinterpret_cast<VuxUnit*>(&unit)), c.result) << c.id;
+        const FixedPos after = FixedVec2::Distance(unit.m_destination.position, enemy.Location());
+        EXPECT_EQ(after < before, c.marches) << c.id;
+        EXPECT_EQ(unit.m_state == 4, c.fires) << c.id;
+    }
+}
+
 TEST_F(DemoAiBattleTest, DivisionsReviewTacticsOnceTheirCountdownHasRunOut) {
     BuildChain(CommandRows());
     CUnitBrig& division = *Division();
