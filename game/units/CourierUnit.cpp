@@ -56,8 +56,10 @@ bool CSoldCour::IsEngaged() const {
 
 void CSoldCour::Think(int ticks, bool) {
     std::erase_if(m_couriers, [](const auto& rider) { return rider->m_recipientId < 0; });
-    // A rider's think may not add or drop riders; walk by index all the same.
-    for (size_t i = 0; i < m_couriers.size(); ++i) {
+    // A delivery may make the recipient send riders from this very unit:
+    // walk by index, and riders added now start next tick.
+    const size_t riders = m_couriers.size();
+    for (size_t i = 0; i < riders; ++i) {
         CSoldCour1& rider = *m_couriers[i];
         if (rider.m_state != kRunning)
             rider.ChangeState(kKeepRunningReason, kRunning);

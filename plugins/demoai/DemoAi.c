@@ -1,9 +1,21 @@
 /* The demo AI plug-in: the orders, personalities and division plays of the
- * demo content. Its decision functions leave every unit to the game's own
- * decision code for now. */
+ * demo content, and the decisions of its units and headquarters: line units
+ * fire in range and advance on the nearest enemy, headquarters run their
+ * script events and standing orders, divisions and above re-evaluate their
+ * tactics on their countdown, riders deliver on arrival. */
 #include "plugins/include/vux_ai.h"
 
 #include <string.h>
+
+/* The game's branches and the march order. */
+enum { kBranchAmmunition = 4, kBranchCourier = 5, kCmdMoveTo = 41 };
+/* The unit state of firing. */
+enum { kStateFiring = 4 };
+/* How close a rider must come to where it runs to hand over. */
+enum { kDeliveryYards = 10 };
+/* The countdown between two tactics reviews of a division or above: a
+ * minute of battle. */
+enum { kTacticsTicks = 21600 };
 
 /* Command codes of the standing orders. */
 enum { kFire = 1, kAdvance = 7, kCharge = 10 };
@@ -101,7 +113,10 @@ VUX_AI_EXPORT int32_t VuxAbiVersion(void) {
     return VUX_AI_ABI_VERSION;
 }
 
+static VuxAiCallbackTable game;
+
 VUX_AI_EXPORT void VuxInit(VuxAiCallbackTable* table) {
+    game = *table;
     InitPersonalities();
     InitPlays();
     table->plays = plays;
@@ -109,16 +124,109 @@ VUX_AI_EXPORT void VuxInit(VuxAiCallbackTable* table) {
     table->orders = orders;
 }
 
-/* Line units, batteries, wagons and couriers. */
-VUX_AI_EXPORT int32_t VuxDemoUnit(int32_t ticks, VuxUnit* unit) {
-    (void)ticks;
-    (void)unit;
-    return 1;
+/* Whether the rider has reached where it runs. */
+static int Arrived(VuxUnit* rider) {
+    VuxPose* at = game.AiUnitLocation(rider);
+    VuxPose* to = game.AiUnitDestination(rider);
+    return at && to &&
+           game.AiVecDistanceYards(game.AiPosePosition(at), game.AiPosePosition(to)) <=
+               kDeliveryYards;
 }
 
-/* Headquarters of every level. */
+/* A rider at its recipient runs the carried records there, shows the
+ * message and is done; the courier unit drops it. On the way it keeps
+ * running. */
+static int32_t Deliver(VuxUnit* rider) {
+    VuxUnit* recipient = game.AiUnitById(game.AiCourierRecipientId(rider, 0, 0));
+    if (!recipient)
+        return 1;
+    if (!Arrived(rider))
+        return 0;
+    int32_t count = game.AiCourierOrderCount(rider, 0, 0);
+    for (int32_t n = 0; n < count; ++n) {
+        VuxCommand* record = game.AiCourierOrder(rider, n);
+        if (record)
+            game.AiUnitExecute(recipient, record);
+    }
+    game.AiCourierShowMessage(rider, 0, 0, 0);
+    game.AiCourierFreeOrders(rider);
+    game.AiCourierClear(rider);
+    game.AiCourierRecipientId(rider, 1, -1);
+    return 0;
+}
+
+/* Fires on the nearest enemy within fire range; with none there, marches on
+ * the nearest enemy in sight. */
+static int32_t Engage(VuxUnit* unit) {
+    VuxUnit* inRange = game.AiNearList2Closest(unit);
+    if (inRange) {
+        game.AiUnitSetTargetUnit(unit, inRange);
+        if (game.AiUnitState(unit) != kStateFiring)
+            game.AiUnitOrder(unit, kFire, 0);
+        return 0;
+    }
+    VuxUnit* enemy = game.AiNearList1Closest(unit);
+    VuxPose* at = enemy ? game.AiUnitLocation(enemy) : NULL;
+    if (!at || !game.AiUnitCanMarch(unit))
+        return 1;
+    return game.AiUnitOrderToPoint(unit, kCmdMoveTo, game.AiPosePosition(at)) ? 0 : 1;
+}
+
+/* Line units, batteries, wagons and couriers' riders. */
+VUX_AI_EXPORT int32_t VuxDemoUnit(int32_t ticks, VuxUnit* unit) {
+    (void)ticks;
+    if (!unit || !game.AiUnitKind)
+        return 1;
+    int32_t kind = game.AiUnitKind(unit);
+    if (kind == kBranchCourier)
+        return game.AiCourierRecipientId(unit, 0, 0) >= 0 ? Deliver(unit) : 1;
+    /* Wagons keep to the game's own care; routed units flee. */
+    if (kind == kBranchAmmunition || game.AiUnitIsRouted(unit))
+        return 1;
+    return Engage(unit);
+}
+
+/* Every subordinate gets the standing order that fits the enemy in sight. */
+static void ApplyStandingOrders(VuxUnit* hq) {
+    int32_t yards = 0;
+    VuxUnit* enemy = game.AiHqEnemyInSight(hq, &yards);
+    if (!enemy || !game.AiHqHasPersonality(hq))
+        return;
+    int32_t count = game.AiHqSubordinateCount(hq);
+    for (int32_t n = 0; n < count; ++n) {
+        VuxUnit* sub = game.AiHqSubordinate(hq, n);
+        if (sub && !game.AiUnitIsCommander(sub))
+            game.AiHqOrderSubordinate(hq, &yards, enemy, sub);
+    }
+}
+
+/* A division or higher: only those answer for a play layout. */
+static int IsHigherCommand(VuxUnit* hq) {
+    return game.AiDivBox(hq, 0) != NULL;
+}
+
+/* The game counts the countdown down and holds it below zero once it has
+ * run out: then the tactics are reviewed and the countdown starts again. */
+static void ReviewTactics(VuxUnit* hq) {
+    if (game.AiHqTacticsCountdown(hq, 0, 0) >= 0)
+        return;
+    game.AiHqTacticsCountdown(hq, 1, kTacticsTicks);
+    game.AiHqReEvalTactics(hq);
+}
+
+/* Headquarters of every level. One that is gone, captured, withdrawing or
+ * on an attack march (script events answer true) decides nothing more. */
 VUX_AI_EXPORT int32_t VuxDemoCommand(int32_t ticks, VuxUnit* unit) {
     (void)ticks;
-    (void)unit;
-    return 1;
+    if (!unit || !game.AiHqRunScriptEvents || !game.AiUnitIsCommander(unit))
+        return 1;
+    if (game.AiHqRunScriptEvents(unit))
+        return 0;
+    if (IsHigherCommand(unit)) {
+        ReviewTactics(unit);
+        return 0;
+    }
+    game.AiHqCheckTrouble(unit);
+    ApplyStandingOrders(unit);
+    return 0;
 }

@@ -28,6 +28,28 @@ struct CasualtyMark {
     CasualtyKind kind = kCasualtyPartial;
 };
 
+// The first sprite set and the flag bearer of the unit's class get a test
+// sprite for every state: `frames` frames of `frameTicks` ticks, shooting at
+// `fireFrame`.
+inline void ArmClassWithSprites(CUnit& unit, int frames, int frameTicks, int fireFrame) {
+    ASSERT_NE(unit.m_classType, nullptr);
+    for (UnitModel* model : {unit.m_classType->spriteSets[0], unit.m_classType->flagBearerModel}) {
+        ASSERT_NE(model, nullptr);
+        for (size_t state = 0; state < model->sprites.size(); ++state) {
+            const std::string key = "TEST_" + model->name + "_" + std::to_string(state);
+            auto& slot = SpriteTable[key];
+            if (!slot) {
+                slot = std::make_unique<GfxSprite>();
+                slot->key = key;
+                slot->variants = frames;
+                slot->value = frameTicks;
+                slot->unitFrame = fireFrame;
+            }
+            model->sprites[state] = slot.get();
+        }
+    }
+}
+
 class CombatFixture : public BattleFixture {
 protected:
     static constexpr int kFrames = 4;
@@ -82,23 +104,7 @@ protected:
     }
     // The class's sprite sets and flag bearer get a sprite for every state.
     void ArmWithSprites(CUnit& unit) {
-        ASSERT_NE(unit.m_classType, nullptr);
-        for (UnitModel* model :
-             {unit.m_classType->spriteSets[0], unit.m_classType->flagBearerModel}) {
-            ASSERT_NE(model, nullptr);
-            for (size_t state = 0; state < model->sprites.size(); ++state) {
-                const std::string key = "TEST_" + model->name + "_" + std::to_string(state);
-                auto& slot = SpriteTable[key];
-                if (!slot) {
-                    slot = std::make_unique<GfxSprite>();
-                    slot->key = key;
-                    slot->variants = kFrames;
-                    slot->value = kFrameTicks;
-                    slot->unitFrame = kFireFrame;
-                }
-                model->sprites[state] = slot.get();
-            }
-        }
+        ArmClassWithSprites(unit, kFrames, kFrameTicks, kFireFrame);
     }
     static void SetFigure(CUnit& unit, int figure, int state, int frame = 0, int reload = 0) {
         ManRecord& man = unit.m_men[static_cast<size_t>(figure)];

@@ -555,6 +555,43 @@ TEST_F(CourierTest, CourierUnitDropsRidersWithoutRecipientAndKeepsTheOthersRunni
     EXPECT_EQ(Rider().m_state, 5);
 }
 
+// The plug-in stands in for a recipient that answers on delivery through
+// the very courier unit whose riders are being walked; each answer asks to
+// be decided at once.
+struct Answering {
+    static inline CSoldCour* courier = nullptr;
+    static inline std::vector<const CSoldCour1*> decided;
+    static int32_t Deliver(int32_t, VuxUnit* unit) {
+        auto* rider = dynamic_cast<CSoldCour1*>(reinterpret_cast<CUnit*>(unit));
+        decided.push_back(rider);
+        if (!rider || rider->m_recipientId < 0 || decided.size() > 1)
+            return 0;
+        CUnit& recipient = *TheUnitList.GetUnit(rider->m_recipientId);
+        CUnit& sender = *TheUnitList.GetUnit(rider->m_senderId);
+        rider->m_recipientId = -1;
+        CUnitBrig::SendCourierText(*courier, recipient, sender, "addcourtxt:back");
+        courier->m_couriers.back()->m_flags |= kWorkDecideNow;
+        return 0;
+    }
+};
+
+TEST_F(CourierTest, RiderSentOnDeliveryStartsNextTick) {
+    courier->m_classType->type->aiFunc = &Answering::Deliver;
+    Answering::courier = courier;
+    Answering::decided.clear();
+    CUnitBrig::SendCourierText(*courier, *hq, *recipient, "addcourtxt:hold");
+    Rider().m_flags |= kWorkDecideNow;
+    courier->Think(1, true);
+    ASSERT_EQ(courier->m_couriers.size(), 2u);
+    const CSoldCour1* answer = &Rider(1);
+    EXPECT_EQ(Answering::decided.size(), 1u) << "the new rider thought in the tick it was sent";
+    EXPECT_EQ(answer->m_recipientId, hq->m_id);
+    courier->Think(1, true);
+    ASSERT_EQ(courier->m_couriers.size(), 1u);
+    EXPECT_EQ(&Rider(), answer);
+    EXPECT_EQ(Answering::decided, (std::vector<const CSoldCour1*>{Answering::decided[0], answer}));
+}
+
 TEST_F(CourierTest, RiderDrawsOneSpriteWithItsLayersAtTheLeadFigure) {
     ArmRider();
     CUnitBrig::SendCourierText(*courier, *hq, *recipient, "addcourtxt:a");
