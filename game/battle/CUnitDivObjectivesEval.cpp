@@ -29,7 +29,9 @@ constexpr int32_t kTaskHold = 6;
 bool RecallDetached(CUnitDiv& division) {
     if (division.m_detachedUnits.empty())
         return false;
-    for (CUnit* unit : division.m_detachedUnits) {
+    // By index: the list may change while the commands run.
+    for (size_t i = 0; i < division.m_detachedUnits.size(); ++i) {
+        CUnit* unit = division.m_detachedUnits[i];
         const bool busy =
             unit->IsEngaged() || (unit->IsHoldingObjective(1) && unit->IsMoving(false));
         if (busy)

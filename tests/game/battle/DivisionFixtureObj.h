@@ -100,7 +100,10 @@ protected:
         MapLocation* location = mapLocations->At(index);
         location->name = name;
         location->radiusSq = FixedPos::FromInt(100 * 100);
-        locations.push_back({at, true});
+        MapLocationInfo info;
+        info.position = at;
+        info.open = true;
+        locations.push_back(info);
         values.push_back(value);
         return index;
     }
