@@ -2,28 +2,12 @@
 // bring; until they come each logs once and changes nothing.
 #include "game/battle/HqClasses.h"
 
-void CUnitDiv::ReEvalTactics() {
-    NotBuiltYet("CUnitDiv::ReEvalTactics");
-}
-
 void CUnitDiv::RunPlay(CUnit*, int) {
     NotBuiltYet("RunPlay");
 }
 
 void CUnitDiv::Rally() {
     NotBuiltYet("Rally");
-}
-
-void CUnitDiv::EvalLoc() {
-    NotBuiltYet("EvalLoc");
-}
-
-void CUnitDiv::EvalQuad() {
-    NotBuiltYet("EvalQuad");
-}
-
-void CUnitDiv::EvalObj() {
-    NotBuiltYet("EvalObj");
 }
 
 void CUnitDiv::CheckReserves() {

@@ -183,6 +183,10 @@ public:
 // The headquarters' attribute-5 value shifted by its current order, held to
 // 0 .. the top value of attribute 5: how boldly it commands.
 int32_t CommandAimValue(const CUnitBrig& hq);
+// Every subordinate, in list order, is ordered by courier to the position
+// with an order as bold as the division and itself together; then the
+// division moves there.
+void OrderBrigadesTo(FixedVec2 position, CUnitDiv& division);
 // Whether box a lies within box b, edges included; either corner first.
 bool BoxInsideBox(const FixedBox& a, const FixedBox& b);
 // Whether the boxes share a point, edges included; either corner first.
