@@ -6,10 +6,6 @@ void CUnitDiv::ReEvalTactics() {
     NotBuiltYet("CUnitDiv::ReEvalTactics");
 }
 
-void CUnitDiv::RunPlay(CUnit*, int) {
-    NotBuiltYet("RunPlay");
-}
-
 void CUnitDiv::Rally() {
     NotBuiltYet("Rally");
 }
@@ -24,19 +20,6 @@ void CUnitDiv::EvalQuad() {
 
 void CUnitDiv::EvalObj() {
     NotBuiltYet("EvalObj");
-}
-
-void CUnitDiv::CheckReserves() {
-    NotBuiltYet("CheckReserves");
-}
-
-void CUnitDiv::ExecutePlay(bool, int, int) {
-    NotBuiltYet("ExecutePlay");
-}
-
-bool CUnitDiv::ObjectiveBox(FixedBox&) {
-    NotBuiltYet("AheadOfCommandBox");
-    return false;
 }
 
 void CUnitDiv::GatherArtyPoints(FixedVec2, FixedVec2) {
