@@ -85,6 +85,28 @@ bool LeftToThePlayer(const CUnit& unit) {
     return !MpSession && AiGame.sideOption % 10 != 1 && OobKey::Equals(unit.m_key, App.playerKey);
 }
 
+// The order, the move (or the given command) to the pose and the form in
+// the standard formation, by courier.
+void SendPlacement(CUnitDiv& division, CUnit& unit, const std::string& orderName,
+                   const FixedPose& pose, const GameCommand* command, int formationId) {
+    if (LeftToThePlayer(unit))
+        return;
+    GameCommand orders = CommandFor(unit, kCmdOrders, 0);
+    SetCommandText(orders.text, orderName);
+    GameCommand move = CommandFor(unit, CmdMoveDir, CommandFlagDirection);
+    move.point2 = pose.facing;
+    if (command) {
+        move = *command;
+        move.unitId = unit.m_id;
+    }
+    move.point = pose.position;
+    GameCommand form = CommandFor(unit, CmdForm, CommandFlagPassDown);
+    form.arg = formationId;
+    // Copied in, as packed records are never built in place in an array.
+    const GameCommand commands[3] = {orders, move, form};
+    division.SendOrders(kOrdersKind, &unit, 3, commands, true, std::string());
+}
+
 } // namespace
 
 void CUnitDiv::BuildQuad(CUnit& commander, CUnit& target) {
@@ -161,19 +183,5 @@ void CUnitDiv::ExecutePlay(const VuxPlayEntry* entries, CUnit& unit, bool leftWi
         orderName =
             OrderName(entries, EntryOfIndex(entries, leftWing, index), kInfantryPair + side);
     }
-    GameCommand commands[3];
-    commands[0] = CommandFor(unit, kCmdOrders, 0);
-    SetCommandText(commands[0].text, orderName);
-    if (command) {
-        commands[1] = *command;
-        commands[1].unitId = unit.m_id;
-    } else {
-        commands[1] = CommandFor(unit, CmdMoveDir, CommandFlagDirection);
-        commands[1].point2 = facing;
-    }
-    commands[1].point = target;
-    commands[2] = CommandFor(unit, CmdForm, CommandFlagPassDown);
-    commands[2].arg = standardId;
-    if (!LeftToThePlayer(unit))
-        SendOrders(kOrdersKind, &unit, 3, commands, true, std::string());
+    SendPlacement(*this, unit, orderName, {target, facing}, command, standardId);
 }

@@ -3,13 +3,16 @@
 // orders of one placement, reserves sent to engaged brigades, and the box
 // ahead of a command.
 #include "game/battle/AiCallbackTable.h"
+#include "game/foundation/log/LoggedRand.h"
 #include "game/units/FixedConvert.h"
 #include "game/units/UnitAttributeTable.h"
+#include "platform/win32/Random.h"
 #include "tests/game/battle/DivisionFixturePlay.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace divplay {
 namespace {
@@ -188,6 +191,18 @@ TEST_F(DivisionPlay, AFixedDrawPicksThePlayNearTheDivisionsBoldness) {
     EXPECT_EQ(tag, 60);
     EXPECT_EQ(low, 1000) << "aim 500 of 1000 over plays up to 4000, less a quarter";
     EXPECT_EQ(high, 3000);
+
+    LoggedRandScript = nullptr;
+    std::vector<const VuxPlayRecord*> picked;
+    for (int run = 0; run < 2; ++run) {
+        plat::srand(52);
+        const uint32_t draws = RandDrawCount.load();
+        div->RunPlay(*div, *foe);
+        EXPECT_EQ(RandDrawCount.load(), draws + 1) << "one draw a play";
+        picked.push_back(div->m_play);
+    }
+    EXPECT_EQ(picked[0], &table[1]) << "seed 52 draws between 1001 and 2000";
+    EXPECT_EQ(picked[1], picked[0]);
 }
 
 TEST_F(DivisionPlay, WithoutPlaysNothingIsAssignedOrPlaced) {
