@@ -4,6 +4,7 @@
 // and a plan that is not one of the plan table's.
 #include "game/battle/AiCallbackTable.h"
 #include "game/battle/HqClasses.h"
+#include "game/battle/UnitList.h"
 #include "game/units/UnitRules.h"
 
 #include <algorithm>
@@ -147,11 +148,13 @@ void DivExecutePlay(VuxUnit* hq, int32_t set, int32_t n, int32_t, int32_t b) {
     if (division && division->m_play && InRange(n, kWing))
         division->ExecutePlay(Stores(set), n, b);
 }
+// The play is run by the commander against the unit whose id is `a`.
 void DivRunPlay(VuxUnit* hq, VuxUnit* brigade, int32_t a) {
     CUnitDiv* division = DivisionOf(hq);
     CUnit* commander = UnitOf(brigade);
-    if (division && commander && commander->IsCommander())
-        division->RunPlay(commander, a);
+    CUnit* target = TheUnitList.GetUnit(a);
+    if (division && commander && commander->IsCommander() && target)
+        division->RunPlay(*commander, *target);
 }
 int32_t DivObjectiveBox(VuxUnit* hq, VuxBox* out) {
     CUnitDiv* division = DivisionOf(hq);

@@ -1,26 +1,9 @@
-// Division steps that the plays, objectives, artillery points and rally
-// bring; until they come each logs once and changes nothing.
+// Division steps that the artillery points and rally bring; until they come
+// each logs once and changes nothing.
 #include "game/battle/HqClasses.h"
-
-void CUnitDiv::RunPlay(CUnit*, int) {
-    NotBuiltYet("RunPlay");
-}
 
 void CUnitDiv::Rally() {
     NotBuiltYet("Rally");
-}
-
-void CUnitDiv::CheckReserves() {
-    NotBuiltYet("CheckReserves");
-}
-
-void CUnitDiv::ExecutePlay(bool, int, int) {
-    NotBuiltYet("ExecutePlay");
-}
-
-bool CUnitDiv::ObjectiveBox(FixedBox&) {
-    NotBuiltYet("AheadOfCommandBox");
-    return false;
 }
 
 void CUnitDiv::GatherArtyPoints(FixedVec2, FixedVec2) {

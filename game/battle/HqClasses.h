@@ -14,6 +14,7 @@
 
 struct BattlePlan;
 struct VuxPlayRecord;
+struct VuxPlayEntry;
 
 // The division's layout of brigade positions for the current play: the left
 // (attack) wing first, then the right (hold) wing.
@@ -55,7 +56,9 @@ public:
     void ReEvalTactics() override;
 
     // --- Operations of divisions and above, in their fixed order ---
-    virtual void RunPlay(CUnit* brigade, int value);
+    // Lays out both wings around the commander and the target, picks a play
+    // and hands the idle brigades, the artillery and the cavalry their places.
+    virtual void RunPlay(CUnit& commander, CUnit& target);
     // Nothing in a division; the corps sends the division a new task.
     virtual void DispatchDivision(int unitId, int arg);
     virtual void RedispatchDivision(int unitId, const FixedBox& box);
@@ -66,11 +69,22 @@ public:
     void EvalQuad();
     void EvalObj();
     void CheckReserves();
-    // One placement of the play: the left wing's entry n into the attack
-    // points, else the right wing's into the hold points.
+    // One placement of the play: the brigade assigned to position n of the
+    // left (attack) or right (hold) wing goes there.
     void ExecutePlay(bool leftWing, int n, int unitNumber);
-    // The map box of the current play; false when there is none.
+    // The map box ahead of the unit whose facing counts for the division.
     bool ObjectiveBox(FixedBox& out);
+
+    // --- Plays ---
+    // The 13 positions of each wing and the play facing, from the commander
+    // towards the target; then the artillery points around the target.
+    void BuildQuad(CUnit& commander, CUnit& target);
+    // Order, move (or the given command) and form for the unit at position
+    // `index` of the wing, by courier. `unitNumber` (cavalry) or
+    // `artilleryNumber` names the play entry when not negative.
+    void ExecutePlay(const VuxPlayEntry* entries, CUnit& unit, bool leftWing, int index,
+                     FixedVec2* positions, int unitNumber, int artilleryNumber,
+                     const GameCommand* command);
 
     // --- Artillery points of the current play ---
     // Refills the candidate points in the box behind the target, then filters.
@@ -193,5 +207,9 @@ bool BoxInsideBox(const FixedBox& a, const FixedBox& b);
 bool BoxesOverlap(const FixedBox& a, const FixedBox& b);
 // The four values alike, as given.
 bool BoxEquals(const FixedBox& a, const FixedBox& b);
+// The map box ahead of the unit found below the headquarters (a corps, or a
+// division's first brigade): from its position to the map edge it faces.
+// False, with the box untouched, unless it faces exactly along an axis.
+bool AheadOfCommandBox(CUnit& hq, FixedBox& box);
 // The unit is sent, by the headquarters' courier, to secure the box.
 void SendUnitToBox(CUnitBrig& hq, CUnit& unit, const FixedBox& box);

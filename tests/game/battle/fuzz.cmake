@@ -26,3 +26,10 @@ vux_fuzz_target(fuzz_ai_entries RUNS 500
 vux_fuzz_target(fuzz_command_executor RUNS 2000
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/battle/fuzz/CommandExecutorFuzz.cc
   LIBS vuxgame)
+
+# Fuzz target of the division's play: callbacks 280-297 and command records
+# sent to a fixture division in random order, with a play table from the
+# input; nothing may break, and a play assigns only the division's brigades.
+vux_fuzz_target(fuzz_division_play RUNS 1000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/battle/fuzz/DivisionPlayFuzz.cc
+  LIBS vuxgame)
