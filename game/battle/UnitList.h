@@ -198,6 +198,26 @@ public:
     // One step of replay playback.
     void StepReplay(int32_t ticks);
 
+    // --- Output files of the running battle ---
+    // Each writes the whole file beside its target and moves it over the
+    // target once written; a file that cannot be written keeps the old one.
+    // Every unit's start location: "startlocs_<stamp>.csv" in the user data
+    // folder.
+    void WriteStartLocations() const;
+    // The casualty sprites on the ground as rows of a scenario's casfx.csv:
+    // "casfx.csv" in the user data folder.
+    void WriteCasualtyEffects() const;
+    // Per unit its losses and who caused them: "VuxKT_gamedb_<stamp>.csv" in
+    // the user data folder.
+    void WriteBattleResults() const;
+    // The battle as a sandbox-form order of battle (detachments merged into
+    // their regiments, captured units written as their successors) in
+    // "Scenarios\ScenSave\scenario.csv" of the user data folder.
+    void SaveSandboxOob() const;
+    // The battle as short scenario rows under an empty master line, in the
+    // same file.
+    void SaveScenarioPositions() const;
+
     // --- Fields ---
     int32_t aiCursor = -1;
     int32_t currentUnitId = -1;

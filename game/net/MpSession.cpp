@@ -1,5 +1,7 @@
 #include "game/net/MpSession.h"
 
+#include <algorithm>
+
 MultiplayerSession* MpSession = nullptr;
 
 const MpPlayer* MpPlayerAt(const std::vector<MpPlayer>& players, size_t n) {
@@ -16,5 +18,23 @@ bool MpIsUnitFreeUnderHq(const OobKey& hqKey, const OobKey& unitKey) {
             OobKey::SubordinateDepth(unitKey, player.key) > 0)
             return false;
     }
+    return true;
+}
+
+bool MpFindCommandingPlayer(const OobKey& key, std::string& name) {
+    if (!MpSession)
+        return false;
+    const auto& players = MpSession->players;
+    auto found = std::find_if(players.begin(), players.end(), [&key](const MpPlayer& player) {
+        return OobKey::Equals(player.key, key);
+    });
+    if (found == players.end())
+        found = std::find_if(players.begin(), players.end(), [&key](const MpPlayer& player) {
+            return player.key.levels[0] != 0 && OobKey::SubordinateDepth(key, player.key) > 0 &&
+                   MpIsUnitFreeUnderHq(player.key, key);
+        });
+    if (found == players.end())
+        return false;
+    name = found->name;
     return true;
 }

@@ -41,3 +41,9 @@ const MpPlayer* MpPlayerAt(const std::vector<MpPlayer>& players, size_t n);
 // false when a player holds exactly the unit's key, or holds a key below the
 // headquarters' key that the unit's key lies below; true without a session.
 bool MpIsUnitFreeUnderHq(const OobKey& hqKey, const OobKey& unitKey);
+
+// The player a unit is under during a multiplayer game: the first who holds
+// exactly its key, else the first with a side whose command holds the unit
+// and under whom no other player holds it. False (name untouched) without a
+// session or when no player's command holds the unit.
+bool MpFindCommandingPlayer(const OobKey& key, std::string& name);
