@@ -58,7 +58,7 @@ void SerializeOrder(SaveArchive& archive, const OrderDef*& order) {
 
 // The personality by the id in its record, -1 for none.
 void SerializePersonality(SaveArchive& archive, const Personality*& personality) {
-    int32_t id = personality ? personality->Value(kPersonalityId) : -1;
+    int32_t id = personality && personality->record ? personality->Value(kPersonalityId) : -1;
     archive.Int(id, 0);
     if (!archive.storing && !archive.Failed())
         personality = id >= 0 ? UnitRules.personalities.Find(id) : nullptr;
