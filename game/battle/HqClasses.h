@@ -54,6 +54,10 @@ public:
     bool SetOrder(const GameCommand* command, bool force) override;
     bool HasDivisionPlan() const override { return m_play != nullptr; }
     void ReEvalTactics() override;
+    // --- Saved records: the brigade's, then the division's own ---
+    void Serialize(SaveArchive& archive) override;
+    // The brigade's links, then the play layout with its brigades.
+    void SerializeLinks(SaveArchive& archive, int registerName) override;
 
     // --- Operations of divisions and above, in their fixed order ---
     // Lays out both wings around the commander and the target, picks a play
@@ -117,6 +121,8 @@ public:
     bool CheckFrontClear(CUnit*) override { return true; }
     // Shares the divisions out again over the task area.
     void ReEvalTactics() override;
+    // The division's record, then the quadrant table.
+    void Serialize(SaveArchive& archive) override;
     // A new task for the division that reported its task done.
     void DispatchDivision(int unitId, int arg) override;
     // The same, after marking the quadrants over the box as given up.
@@ -180,6 +186,8 @@ public:
     void ReEvalTactics() override;
     // Passes the request on to the nearest corps that can help.
     bool HandleHelpRequest(CUnit* requester, bool query) override;
+    // The corps's record, then the quarter, the plan and the value list.
+    void Serialize(SaveArchive& archive) override;
 
     // 0 low x and y, 1 high x, 2 high y, 3 both; -1 before the first
     // re-evaluation.

@@ -100,7 +100,7 @@ void ScanInto(const fs::path& folder, const std::string& pattern, bool recursive
 // The full folders of the add-on and mod sources, in source order.
 std::vector<std::string> AddOnFolders() {
     std::vector<std::string> folders;
-    const long count = static_cast<long>(ContentSources.size()) - FirstDlcSource;
+    const int count = CountModSources();
     for (int i = 0; i < count; ++i) {
         std::string folder;
         GetContentSource(i, folder, true);

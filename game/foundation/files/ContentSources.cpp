@@ -117,6 +117,10 @@ void GetContentSource(int n, std::string& out, bool keepFull) {
     out = keepFull ? source : source.substr(std::min(GameFolder.size(), source.size()));
 }
 
+int CountModSources() {
+    return std::max(static_cast<int>(ContentSources.size()) - FirstDlcSource, 0);
+}
+
 void DropModSources() {
     if (ContentSources.size() > static_cast<size_t>(FirstModSource))
         ContentSources.resize(static_cast<size_t>(FirstModSource));

@@ -29,6 +29,9 @@ void ScanContentSources(bool baseOnly, bool userFolderWide);
 // The path of source FirstDlcSource + n, relative to the game folder unless
 // `keepFull`; `out` is unchanged past the end.
 void GetContentSource(int n, std::string& out, bool keepFull);
+// How many sources GetContentSource reaches: those from the first add-on
+// folder on, the mods included (the sources a saved game names).
+int CountModSources();
 // All mods off for the searches that follow.
 void DropModSources();
 // Makes a mod named by a saved game (relative to the game folder) a source.

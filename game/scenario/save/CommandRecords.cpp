@@ -15,8 +15,6 @@ namespace {
 
 constexpr int32_t kEventTypes = 17;
 constexpr int32_t kMaxEvents = 1 << 16;
-// Four ints, two points, an amount, three ints, an int and two texts.
-constexpr uint32_t kCommandBytes = 4 * 4 + 16 + 16 + 8 + 3 * 4 + 4 + 2 * kNameSize;
 // Id, time, type, key, delay, name and the command.
 constexpr uint32_t kEventBytes = 3 * 4 + 2 + 4 + kNameSize + kCommandBytes;
 

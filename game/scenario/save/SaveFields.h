@@ -15,6 +15,9 @@
 namespace SaveFields {
 
 inline constexpr int kNameSize = 256;
+// A stored command: four ints, two points, an amount, three ints, an int and
+// two texts.
+inline constexpr uint32_t kCommandBytes = 4 * 4 + 16 + 16 + 8 + 3 * 4 + 4 + 2 * kNameSize;
 
 void Int16(SaveArchive& archive, int16_t& value, int32_t minVersion = 0);
 void Byte(SaveArchive& archive, uint8_t& value, int32_t minVersion = 0);

@@ -1,9 +1,13 @@
 #include "game/scenario/save/UnitLinks.h"
 
-#include "game/battle/CUnitBrig.h"
+#include "game/battle/HqClasses.h"
 #include "game/battle/UnitList.h"
 #include "game/scenario/save/SaveFields.h"
 #include "game/units/SightList.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
 
 using namespace SaveFields;
 
@@ -19,6 +23,87 @@ int32_t IdOf(const CUnit* unit) {
 
 CUnit* RosterUnit(int32_t id) {
     return TheUnitList.GetUnit(id);
+}
+
+constexpr int32_t kLayoutCountVersion = 3;
+constexpr int32_t kWing = PlayLayout::kWing;
+// Two taken words, two points, two fill bytes and two links per position.
+constexpr uint32_t kLayoutEntryBytes = 2 * 4 + 2 * 16 + 2 + 2 * 4;
+
+// Positions per wing in files that do not store the count.
+int32_t LegacyLayoutCount(int32_t version) {
+    return version <= 0 ? 5 : version == 1 ? 12 : 8;
+}
+
+// One raw block of `count` elements of `size` bytes, element i at i x size;
+// `put` encodes element i when storing, `get` decodes it when loading, for
+// the elements the layout keeps.
+template <class Put, class Get>
+void LayoutBlock(SaveArchive& archive, int32_t count, uint32_t size, Put put, Get get) {
+    std::vector<uint8_t> block(static_cast<size_t>(count) * size);
+    if (block.empty())
+        return;
+    for (int32_t i = 0; i < count && archive.storing; ++i)
+        put(&block[static_cast<size_t>(i) * size], static_cast<size_t>(i));
+    archive.Bytes(block.data(), static_cast<uint32_t>(block.size()), 0);
+    if (archive.storing || archive.Failed())
+        return;
+    for (int32_t i = 0; i < std::min(count, kWing); ++i)
+        get(&block[static_cast<size_t>(i) * size], static_cast<size_t>(i));
+}
+
+void TakenBlock(SaveArchive& archive, int32_t count, std::array<int32_t, kWing>& taken) {
+    LayoutBlock(
+        archive, count, 4,
+        [&](uint8_t* out, size_t i) { PutWord(out, static_cast<uint32_t>(taken[i])); },
+        [&](const uint8_t* in, size_t i) { taken[i] = static_cast<int32_t>(GetWord(in)); });
+}
+
+void PositionBlock(SaveArchive& archive, int32_t count, FixedVec2* positions) {
+    LayoutBlock(
+        archive, count, 16,
+        [&](uint8_t* out, size_t i) {
+            PutFixed(out, positions[i].x);
+            PutFixed(out + 8, positions[i].y);
+        },
+        [&](const uint8_t* in, size_t i) {
+            positions[i] = FixedVec2{GetFixed(in), GetFixed(in + 8)};
+        });
+}
+
+void FilledBlock(SaveArchive& archive, int32_t count, uint8_t* filled) {
+    LayoutBlock(
+        archive, count, 1, [&](uint8_t* out, size_t i) { *out = filled[i]; },
+        [&](const uint8_t* in, size_t i) { filled[i] = *in; });
+}
+
+// Loading a damaged file with more positions than the layout holds reads the
+// extra links and drops them.
+void AssignedLink(SaveArchive& archive, PlayLayout& layout, int32_t slot) {
+    CUnit* dropped = nullptr;
+    SerializeLink(archive, slot < 2 * kWing ? layout.assigned[static_cast<size_t>(slot)] : dropped);
+}
+
+void SerializePlayLayout(SaveArchive& archive, PlayLayout& layout) {
+    int32_t count = kWing;
+    if (archive.storing || archive.version >= kLayoutCountVersion)
+        archive.Int(count, 0);
+    else
+        count = LegacyLayoutCount(archive.version);
+    if (!CountFits(archive, count, kLayoutEntryBytes))
+        return;
+    TakenBlock(archive, count, layout.leftTaken);
+    TakenBlock(archive, count, layout.rightTaken);
+    PositionBlock(archive, count, layout.positions.data());
+    PositionBlock(archive, count, layout.positions.data() + kWing);
+    FilledBlock(archive, count, layout.filled.data());
+    FilledBlock(archive, count, layout.filled.data() + kWing);
+    Vec2(archive, layout.facing);
+    Byte(archive, layout.aiByte);
+    for (int32_t i = 0; i < count && !archive.Failed(); ++i) {
+        AssignedLink(archive, layout, i < kWing ? i : 2 * kWing + i);
+        AssignedLink(archive, layout, i < kWing ? kWing + i : 2 * kWing + i);
+    }
 }
 
 } // namespace
@@ -103,4 +188,9 @@ void CUnitBrig::SerializeLinks(SaveArchive& archive, int registerName) {
         return;
     for (int32_t i = 0; i < count; ++i)
         SerializeLink(archive, m_sightedEnemy);
+}
+
+void CUnitDiv::SerializeLinks(SaveArchive& archive, int registerName) {
+    CUnitBrig::SerializeLinks(archive, registerName);
+    SerializePlayLayout(archive, m_playLayout);
 }

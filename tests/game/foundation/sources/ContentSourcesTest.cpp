@@ -25,6 +25,7 @@ TEST_F(GameFolderTest, SourcesComeInTheirFourPartsInOrder) {
 }
 
 TEST_F(GameFolderTest, SourcesRelativeToTheGameFolder) {
+    EXPECT_EQ(CountModSources(), 3);
     std::string out = "unchanged";
     GetContentSource(0, out, false);
     EXPECT_EQ(out, "dlc\\expansion1");
@@ -38,6 +39,7 @@ TEST_F(GameFolderTest, SourcesRelativeToTheGameFolder) {
 TEST_F(GameFolderTest, SavedGameModsAndModSettings) {
     DropModSources();
     EXPECT_EQ(ContentSources.size(), 5u);
+    EXPECT_EQ(CountModSources(), 2);
     ActivateSavedGameMod("Mods\\ALPHA");
     ActivateSavedGameMod("Mods\\Alpha");
     ActivateSavedGameMod("Mods\\Missing");

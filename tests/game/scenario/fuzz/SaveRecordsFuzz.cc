@@ -1,9 +1,10 @@
 // Loads arbitrary bytes as one saved record over a roster of three units:
-// the first byte picks the record (a unit of each line class, a unit's or a
-// headquarters' links, the battle script or the casualty sprites) and the
-// file version. Every list loaded must hold roster units only.
+// the first byte picks the record (a unit of each line class, a unit's, a
+// headquarters' or a division's links, the battle script, the casualty
+// sprites, a headquarters of each class or a courier unit with its riders)
+// and the file version. Every list loaded must hold roster units only.
 #include "game/app/world/MapSettings.h"
-#include "game/battle/CUnitBrig.h"
+#include "game/battle/HqClasses.h"
 #include "game/battle/UnitList.h"
 #include "game/foundation/files/CWMemFile.h"
 #include "game/foundation/log/GameLog.h"
@@ -14,6 +15,7 @@
 #include "game/units/CArty.h"
 #include "game/units/CCav.h"
 #include "game/units/CSoldAmmo.h"
+#include "game/units/Couriers.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -86,17 +88,59 @@ void LoadUnit(SaveArchive& archive, int kind) {
         std::abort();
 }
 
-void LoadLinks(SaveArchive& archive, bool headquarters) {
-    CUnitBrig hq;
+void LoadLinks(SaveArchive& archive, int kind) {
+    CUnitDiv hq;
     CUnit unit;
-    CUnit& target = headquarters ? hq : unit;
-    target.SerializeLinks(archive, 0);
+    CUnit& target = kind == 0 ? unit : hq;
+    if (kind == 1)
+        hq.CUnitBrig::SerializeLinks(archive, 0);
+    else
+        target.SerializeLinks(archive, 0);
     CheckLinks(target);
     for (const auto* list : {&hq.m_subordinates, &hq.m_artillery, &hq.m_supportUnits,
                              &hq.m_detachedUnits, &hq.m_routedUnits, &hq.m_hiddenUnits})
         CheckList(*list);
     for (const CUnit* link : {hq.m_engagedSub, hq.m_sightedEnemy})
         if (link && !InRoster(link))
+            std::abort();
+    for (const CUnit* link : hq.m_playLayout.assigned)
+        if (link && !InRoster(link))
+            std::abort();
+}
+
+// A headquarters record of each class: nothing past the record's bounds is
+// kept.
+void LoadHeadquarters(SaveArchive& archive, int kind) {
+    std::unique_ptr<CUnitBrig> hq;
+    switch (kind) {
+    case 0:
+        hq = std::make_unique<CUnitBrig>();
+        break;
+    case 1:
+        hq = std::make_unique<CUnitDiv>();
+        break;
+    case 2:
+        hq = std::make_unique<CUnitCorp>();
+        break;
+    default:
+        hq = std::make_unique<CUnitSide>();
+        break;
+    }
+    hq->Serialize(archive);
+    if (hq->m_taskLabel[sizeof hq->m_taskLabel - 1] != '\0')
+        std::abort();
+}
+
+void LoadCourier(SaveArchive& archive, bool carryOver) {
+    CSoldCour courier;
+    archive.carryOver = carryOver;
+    courier.Serialize(archive);
+    archive.carryOver = false;
+    if (carryOver && !courier.m_couriers.empty())
+        std::abort();
+    for (const auto& rider : courier.m_couriers)
+        if (rider->m_orders.size() > static_cast<size_t>(kMaxCourierRecords) ||
+            rider->m_messageText[kCourierTextSize - 1] != '\0')
             std::abort();
 }
 
@@ -119,17 +163,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CWMemFile file;
     file.Attach(copy, static_cast<uint32_t>(size - 1), false);
     SaveArchive archive;
-    const int pick = data[0] % 8;
+    const int pick = data[0] % 16;
     archive.Begin(false, file, (data[0] & 0x80) ? SaveArchive::kVersion : data[0] % 22);
     if (pick < 4)
         LoadUnit(archive, pick);
-    else if (pick < 6)
-        LoadLinks(archive, pick == 5);
+    else if (pick == 4 || pick == 5 || pick == 8)
+        LoadLinks(archive, pick == 4 ? 0 : pick == 5 ? 1 : 2);
     else if (pick == 6) {
         BattleScript script;
         script.Serialize(archive);
-    } else {
+    } else if (pick == 7) {
         LoadSprites(archive, (data[0] & 0x40) != 0);
+    } else if (pick < 13) {
+        LoadHeadquarters(archive, pick - 9);
+    } else {
+        LoadCourier(archive, (data[0] & 0x40) != 0);
     }
     archive.End();
     return 0;

@@ -227,15 +227,5 @@ TEST_F(UnitRecordTest, CutOrOverlongRecordsFailWithoutCrashing) {
     }
 }
 
-TEST_F(UnitRecordTest, HeadquartersAndCouriersAreRefusedUntilTheirRecordsExist) {
-    for (CUnit* unit : {static_cast<CUnit*>(brigade), static_cast<CUnit*>(artyHq)}) {
-        CWMemFile file;
-        archive.Begin(true, file, SaveArchive::kVersion);
-        unit->Serialize(archive);
-        EXPECT_TRUE(archive.Failed()) << unit->m_idName;
-        archive.End();
-    }
-}
-
 } // namespace
 } // namespace unittest
