@@ -119,7 +119,7 @@ protected:
         CurrentGameTime = 7200;
         StartTrail();
         BuildChain(Rows());
-        // The demo weather table gives no visibility; 500 yards.
+        // Seeing 1000 yards, whatever the weather.
         TheUnitList.visibility = FixedPos::FromInt(1000);
         TheUnitList.visibilitySq = FixedPos::FromInt(1000 * 1000);
         BattleRun run;

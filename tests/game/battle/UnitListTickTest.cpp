@@ -303,9 +303,9 @@ TEST_F(UnitListTickTest, VisibilityComesFromTheWeatherLevelClampedToTheTable) {
         store.SetNumberByIndex(8, weather);
         TheUnitList.visibilitySq = FixedPos{};
         TheUnitList.Update(1, false);
-        const FixedPos yards = FixedPos::FromInt(App.unitAttributes.LevelValue(0, level));
-        EXPECT_EQ(TheUnitList.visibility, yards) << weather;
-        EXPECT_EQ(TheUnitList.visibilitySq, FixedPos::FromRaw(yards.raw * yards.raw >> 28));
+        const int32_t yards = App.unitAttributes.LevelValue(0, level);
+        EXPECT_EQ(TheUnitList.visibility, FixedPos::FromInt(yards)) << weather;
+        EXPECT_EQ(TheUnitList.visibilitySq, FixedPos::FromInt(yards * yards));
     }
 }
 
