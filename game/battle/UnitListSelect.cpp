@@ -174,12 +174,3 @@ bool UnitList::CheckCurrentUnit() {
         App.SetCursorKind(kGameCursor);
     return CurrentUnit() != nullptr;
 }
-
-void UnitList::UpdateUnitVars(int32_t, bool) {
-    static bool noted = false;
-    if (!noted) {
-        noted = true;
-        Log("UnitList::UpdateUnitVars is not available yet: the screens' unit variables are not "
-            "published");
-    }
-}
