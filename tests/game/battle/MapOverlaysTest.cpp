@@ -122,6 +122,8 @@ TEST_F(MapOverlaysTest, WidgetRectsRunMapXDownAndRoundHalvesUp) {
         MapPosToWidgetRect(out, {0, 0, 5, 5}, {FixedPos{}, FixedPos::FromInt(c.mapY)}, nullptr);
         EXPECT_EQ(out.left, c.x) << c.mapY;
     }
+    MapPosToWidgetRect(out, {0, 0, 200, 200}, {FixedPos{}, FixedPos::FromInt(4020)}, nullptr);
+    EXPECT_EQ(out.left, 101) << "an exact half that binary fractions miss";
     MapPosToWidgetRect(out, {0, 0, 800, 800}, At(4000, 2000), &sheet);
     EXPECT_EQ(std::vector<int32_t>({out.left, out.top, out.right, out.bottom}),
               std::vector<int32_t>({192, 392, 208, 408}));
@@ -137,7 +139,9 @@ TEST_F(MapOverlaysTest, WidgetRectsSaturateAndNeedAMapExtent) {
     MapSize = 0;
     out = {1, 2, 3, 4};
     EXPECT_FALSE(MapPosToWidgetRect(out, {0, 0, 800, 800}, At(10, 10), &sheet));
-    EXPECT_EQ(out.right, 3) << "untouched";
+    EXPECT_EQ(std::vector<int32_t>({out.left, out.top, out.right, out.bottom}),
+              std::vector<int32_t>({0, 0, 0, 0}))
+        << "the widget's corner";
     EXPECT_TRUE(Draw().empty()) << "nothing drawn without a map extent";
 }
 
