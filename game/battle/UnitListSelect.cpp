@@ -5,7 +5,6 @@
 #include "game/app/settings/Options.h"
 #include "game/battle/CUnitBrig.h"
 #include "game/battle/UnitList.h"
-#include "game/foundation/log/GameLog.h"
 #include "game/screens/VariableStore.h"
 #include "game/units/CUnit.h"
 
