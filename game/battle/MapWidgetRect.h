@@ -6,7 +6,8 @@
 #include "game/map/GfxSprite.h"
 
 // The widget point of the position (a rectangle of no size), or with an
-// icon sheet its frame centred there. A map extent of 0 gives the widget's
-// top left corner.
-void MapPosToWidgetRect(SpriteRect& out, const SpriteRect& widget, FixedVec2 position,
+// icon sheet its frame centred there; halves round up and every edge is held
+// within the 32-bit range. False while the map has no extent: the rectangle
+// is then the widget's top left point and nothing should be drawn there.
+bool MapPosToWidgetRect(SpriteRect& out, const SpriteRect& widget, FixedVec2 position,
                         const GfxSprite* icons);

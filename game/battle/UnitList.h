@@ -29,6 +29,9 @@ struct UnitStartState;
 struct UnitClassType;
 struct FixedVec2;
 struct FixedPose;
+struct OrderOverlayRequest;
+struct ScreenList;
+struct SpriteRect;
 namespace Quorvane {
 class QVGameEntity;
 }
@@ -112,6 +115,30 @@ public:
     bool CheckCurrentUnit();
     // Republishes the screens' unit variables (id -1: the current unit).
     void UpdateUnitVars(int32_t id, bool refreshAll);
+
+    // --- What the screens show of the battle ---
+    // Draws the units on a 2D map widget; the icon under the mouse gives the
+    // tooltip and its rectangle.
+    void DrawOrderOverlays(const OrderOverlayRequest& request, std::string& tooltip,
+                           SpriteRect& tooltipRect);
+    // The first names and ids ("%d") of the units sharing the fort of the
+    // unit (a negative id: the current unit); nothing outside a fort.
+    void FillFortUnitList(std::vector<std::string>& names, int32_t id,
+                          std::vector<std::string>& ids) const;
+    // The screens' unit lists (id -1: the current unit), keys "%d" of the
+    // unit ids. Every walk lists a unit once at most.
+    void FillCasualtyList(int32_t unitId, ScreenList& out) const;
+    void FillTargetList(int32_t unitId, ScreenList& out) const;
+    void FillSubordinateList(int32_t unitId, bool all, ScreenList& out) const;
+    void FillStatsList(int32_t unitId, ScreenList& out) const;
+    void FillPeerList(int32_t unitId, bool all, ScreenList& out) const;
+    void FillPeerSubList(int32_t unitId, ScreenList& out) const;
+    void FillDetachList(int32_t unitId, ScreenList& out) const;
+    // Mode 0 the open campaign's army commanders, 1 the unit's officer tree,
+    // 2 the tree of the top of its chain, 3 every headquarters.
+    void FillOfficerTree(int32_t mode, int32_t unitId, ScreenList& out) const;
+    // The unit of a screen's id: -1 the current unit.
+    CUnit* ScreenUnit(int32_t unitId) const;
 
     // --- Finding units by key and side ---
     // The first roster unit whose seven key bytes equal the key; null when none.

@@ -5,7 +5,6 @@
 #include "game/app/settings/Options.h"
 #include "game/battle/CUnitBrig.h"
 #include "game/battle/UnitList.h"
-#include "game/foundation/log/GameLog.h"
 #include "game/screens/VariableStore.h"
 #include "game/units/CUnit.h"
 
@@ -173,13 +172,4 @@ bool UnitList::CheckCurrentUnit() {
     if (App.cursorKind <= kLastPlainCursor)
         App.SetCursorKind(kGameCursor);
     return CurrentUnit() != nullptr;
-}
-
-void UnitList::UpdateUnitVars(int32_t, bool) {
-    static bool noted = false;
-    if (!noted) {
-        noted = true;
-        Log("UnitList::UpdateUnitVars is not available yet: the screens' unit variables are not "
-            "published");
-    }
 }

@@ -12,8 +12,12 @@
 //                               a single SIZE^2 texture of FRAMES frames in rows
 //   plain FOLDER FILE SIZE COLOUR
 //                               a texture of one colour (the sprite effect's)
+//   icons FOLDER FILE SIZE W H COLOUR...
+//                               the map icon sheet: the icon kinds of one side
+//                               in each colour, side after side, in rows
 // COLOUR is hexadecimal AARRGGBB.
 #include "tools/vuxsprite/DdsPage.h"
+#include "tools/vuxsprite/MapIconArt.h"
 #include "tools/vuxsprite/SpriteArt.h"
 
 #include <cstdio>
@@ -125,6 +129,35 @@ bool WritePlain(const std::filesystem::path& root, std::istringstream& in) {
     return WriteFile(root / folder / file, vuxsprite::DdsBytes(size, size, pixels));
 }
 
+bool WriteIcons(const std::filesystem::path& root, std::istringstream& in) {
+    std::string folder;
+    std::string file;
+    int32_t size = 0;
+    int32_t w = 0;
+    int32_t h = 0;
+    if (!(in >> folder >> file >> size >> w >> h) || w < 1 || h < 1 || size < w) {
+        return false;
+    }
+    std::vector<uint32_t> colours;
+    uint32_t colour = 0;
+    while (in >> std::hex >> colour) {
+        colours.push_back(colour);
+    }
+    const int32_t columns = size / w;
+    const auto frames = static_cast<int32_t>(colours.size()) * vuxsprite::kMapIconKinds;
+    if (colours.empty() || frames > columns * (size / h)) {
+        return false;
+    }
+    Picture texture(size, size);
+    for (int32_t f = 0; f < frames; ++f) {
+        Picture frame(w, h);
+        vuxsprite::DrawMapIcon(frame, f % vuxsprite::kMapIconKinds,
+                               colours[static_cast<size_t>(f / vuxsprite::kMapIconKinds)]);
+        texture.Paste(frame, (f % columns) * w, (f / columns) * h);
+    }
+    return WriteFile(root / folder / file, vuxsprite::DdsBytes(size, size, texture.pixels));
+}
+
 bool Run(std::ifstream& description, const std::filesystem::path& root) {
     std::unique_ptr<Page> page;
     std::string line;
@@ -151,6 +184,8 @@ bool Run(std::ifstream& description, const std::filesystem::path& root) {
             ok = WriteTexture(root, in);
         } else if (word == "plain") {
             ok = WritePlain(root, in);
+        } else if (word == "icons") {
+            ok = WriteIcons(root, in);
         }
         if (!ok) {
             std::fprintf(stderr, "vuxsprite: line %d is not understood: %s\n", number,

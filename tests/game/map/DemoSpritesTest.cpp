@@ -52,6 +52,15 @@ TEST_F(DemoSpritesTest, EveryRowLoadsWithoutErrors) {
     EXPECT_EQ(GetDestinationSprite()->key, "DESTINATION");
 }
 
+TEST_F(DemoSpritesTest, TheMapIconSheetHoldsTwoSidesOfIcons) {
+    GfxSprite sheet;
+    GfxSprite::InitScreenSprite(&sheet, "MapIcons.dds", 16, 16, 22, 2);
+    ASSERT_TRUE(GfxSprite::Load(&sheet, "Graphics\\Misc\\"));
+    EXPECT_TRUE(GfxSprite::CanDraw(&sheet, 2 * 22 - 1));
+    EXPECT_FALSE(GfxSprite::CanDraw(&sheet, 2 * 22));
+    GfxSprite::FreeFrames(&sheet);
+}
+
 TEST_F(DemoSpritesTest, TheDemoMapIsDecorated) {
     FindOption("ambientsnd")->value = 0;
     LoadGraphics();
