@@ -165,7 +165,7 @@ TEST_F(CampaignFileTest, StoringKeepsTheFormerFileAsBackup) {
 TEST_F(CampaignFileTest, StoringOnTheCampaignMapTakesTheGameTimeAndMarches) {
     CurrentGameTime = 50000000;
     App.levelReady = true;
-    CUnit& army = *Named("ARMY");
+    CUnit& army = *Named("SIDE");
     March(army);
     ASSERT_TRUE(campaign->SerializeFile(true));
     SbcCampaign loaded("War");

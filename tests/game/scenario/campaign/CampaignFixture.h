@@ -48,7 +48,7 @@ protected:
         campaign = std::make_unique<SbcCampaign>("War");
         campaign->SetOob(std::make_unique<OrderOfBattle>(
             OrderOfBattle::OrderOfBattleFromFile("Scenarios\\", "scenario.csv", "Fixture")));
-        for (const char* army : {"ARMY", "E1"})
+        for (const char* army : {"SIDE", "E1"})
             campaign->armies.push_back(CampaignArmy{Named(army)->m_id, 0, Named(army)->m_key});
     }
     void TearDown() override {

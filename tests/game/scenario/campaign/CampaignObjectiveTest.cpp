@@ -60,7 +60,7 @@ TEST_F(CampaignObjectiveTest, FirstCheckTakesStartTownsAndStrengths) {
     CheckAt(kDay2At10);
     EXPECT_EQ(campaign->startTownNames[0], "NORTH");
     EXPECT_EQ(campaign->startTownNames[1], "SOUTH");
-    EXPECT_EQ(campaign->startStrengths[0], Hq("ARMY")->m_headCount);
+    EXPECT_EQ(campaign->startStrengths[0], Hq("SIDE")->m_headCount);
     EXPECT_EQ(campaign->startStrengths[1], 400);
 }
 
@@ -88,7 +88,7 @@ TEST_F(CampaignObjectiveTest, HoldingTheObjectiveTownForADayWinsOnce) {
 TEST_F(CampaignObjectiveTest, ANewHolderRestartsTheClock) {
     campaign->objectiveTown = "NORTH";
     CheckAt(kDay2At10);
-    Place(*Named("ARMY"), 8000, 8000);
+    Place(*Named("SIDE"), 8000, 8000);
     CheckAt(kDay2At10 + 100);
     EXPECT_EQ(campaign->holderSides[0], -1);
     EXPECT_EQ(campaign->holdStartTimes[0], 0);
@@ -125,7 +125,7 @@ TEST_F(CampaignObjectiveTest, MajorityNeedsMoreThanHalfTheTowns) {
 
 TEST_F(CampaignObjectiveTest, DestroyingTheEnemyComparesWithHalfTheStart) {
     campaign->objectiveKind = 2;
-    const int32_t armyMen = Hq("ARMY")->m_headCount;
+    const int32_t armyMen = Hq("SIDE")->m_headCount;
     campaign->startStrengths = {armyMen, 800};
     CheckAt(kDay2At10);
     EXPECT_FALSE(Decided()) << "400 of 800 is not below half";
@@ -138,7 +138,7 @@ TEST_F(CampaignObjectiveTest, DestroyingTheEnemyComparesWithHalfTheStart) {
     Restart();
     campaign->objectiveKind = 2;
     campaign->startStrengths = {50, 0};
-    Hq("ARMY")->m_headCount = 1;
+    Hq("SIDE")->m_headCount = 1;
     Named("E1")->m_menNow = 0;
     CheckAt(kDay2At10);
     EXPECT_EQ(Progress(), "1/50 1%\n0/0 0%");
@@ -150,7 +150,7 @@ TEST_F(CampaignObjectiveTest, EnemyInThePlayersStartTownForADayWins) {
     campaign->objectiveKind = 3;
     campaign->startTownNames = {"NORTH", "SOUTH"};
     Place(*Named("E1"), 4000, 1000);
-    Place(*Named("ARMY"), 8000, 8000);
+    Place(*Named("SIDE"), 8000, 8000);
     CheckAt(kDay2At10);
     EXPECT_EQ(campaign->holderSides, (std::array<int32_t, 2>{0, -1}));
     EXPECT_EQ(campaign->ObjectiveHoldTicks(Town("NORTH")), 0) << "held since now";
@@ -177,10 +177,10 @@ TEST_F(CampaignObjectiveTest, ProgressTextsAreFormattedOnlyWhenTheyFit) {
     EXPECT_TRUE(Logged("IDS_SBC_Take_One_Town_Res does not fit"));
     campaign->objectiveKind = 3;
     campaign->startTownNames = {"NORTH", "SOUTH"};
-    Place(*Named("ARMY"), 4000, 6000);
+    Place(*Named("SIDE"), 4000, 6000);
     CheckAt(kDay2At10);
     EXPECT_EQ(store.ResolveText("$sbctype"), "Start towns");
-    EXPECT_EQ(Progress(), "South|" + Named("ARMY")->LastName() + "|1 00:00\nNorth||1 00:00");
+    EXPECT_EQ(Progress(), "South|" + Named("SIDE")->LastName() + "|1 00:00\nNorth||1 00:00");
 }
 
 } // namespace

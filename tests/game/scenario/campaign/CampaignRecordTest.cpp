@@ -67,7 +67,7 @@ TEST_F(CampaignRecordTest, UnitRecordIsMadeFromItsRowOnce) {
 }
 
 TEST_F(CampaignRecordTest, ArmyAiDataFollowsTheArmyUnit) {
-    const int32_t army = Named("ARMY")->m_id;
+    const int32_t army = Named("SIDE")->m_id;
     campaign->SetArmyAiData(army, 77);
     campaign->SetArmyAiData(Named("B1")->m_id, 5);
     EXPECT_EQ(campaign->ArmyAiData(army), 77);
@@ -75,7 +75,7 @@ TEST_F(CampaignRecordTest, ArmyAiDataFollowsTheArmyUnit) {
 }
 
 TEST_F(CampaignRecordTest, TownsOfAnArmyExactOrWithinTwoCells) {
-    CUnit& army = *Named("ARMY");
+    CUnit& army = *Named("SIDE");
     const int32_t id = army.m_id;
     EXPECT_EQ(campaign->TownAtArmy(id, false), &Town("NORTH"));
     // 1000 yards (two cells) from the town's corner is no longer at it.
