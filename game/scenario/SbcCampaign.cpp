@@ -3,11 +3,11 @@
 #include "game/app/core/GameApp.h"
 #include "game/app/world/MapSettings.h"
 #include "game/battle/UnitList.h"
+#include "game/foundation/kdtree/KdTree.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/map/MapCells.h"
 #include "game/map/MapDecor.h"
 #include "game/scenario/OobRows.h"
-#include "game/foundation/kdtree/KdTree.h"
 #include "game/units/CUnit.h"
 #include "game/units/FixedConvert.h"
 
@@ -105,8 +105,7 @@ CampaignBattle* SbcCampaign::CurrentBattle() {
     return &battles[static_cast<size_t>(currentBattle_)];
 }
 
-CampaignUnitRecord& SbcCampaign::UnitRecordFor(const std::string& unitName,
-                                               int32_t initialFlags) {
+CampaignUnitRecord& SbcCampaign::UnitRecordFor(const std::string& unitName, int32_t initialFlags) {
     const auto found = unitRecords_.find(unitName);
     if (found != unitRecords_.end())
         return found->second;

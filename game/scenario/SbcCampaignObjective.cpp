@@ -181,8 +181,8 @@ int32_t SbcCampaign::CheckStartTowns(std::string& progress) {
         const CUnit* unit = town ? ArmyAtTown(*town) : nullptr;
         // The player's town falls to the other side, the enemy's to the
         // player's side (to anyone when no player side is set).
-        const bool taken = unit && (i == 0 ? PlayerSide() != 0 && SideOf(*unit) == 1
-                                           : SideOf(*unit) == 0);
+        const bool taken =
+            unit && (i == 0 ? PlayerSide() != 0 && SideOf(*unit) == 1 : SideOf(*unit) == 0);
         if (!taken) {
             holdStartTimes[at] = 0;
             holderSides[at] = -1;
@@ -200,8 +200,8 @@ int32_t SbcCampaign::CheckStartTowns(std::string& progress) {
     const std::string format = ProgressFormat(kObjectiveTexts[3]);
     progress = Localized(kObjectiveTexts[3].progress);
     if (!format.empty())
-        FormatSixStrings(progress, format.c_str(), texts[0], texts[1], texts[2], texts[3],
-                         texts[4], texts[5]);
+        FormatSixStrings(progress, format.c_str(), texts[0], texts[1], texts[2], texts[3], texts[4],
+                         texts[5]);
     return winner;
 }
 

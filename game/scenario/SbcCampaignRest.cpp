@@ -58,7 +58,8 @@ void MarchStep(CampaignUnitRecord& record, int64_t ticks) {
     const int64_t before = record[kRecRestClock];
     int64_t after = before + ticks;
     if (Passes(before, after, kTicksPerHour)) {
-        record[kRecRaw + kAttrFatigue] = std::max(0, record[kRecRaw + kAttrFatigue] - kFatigueMarch);
+        record[kRecRaw + kAttrFatigue] =
+            std::max(0, record[kRecRaw + kAttrFatigue] - kFatigueMarch);
         Relevel(record, kAttrFatigue);
     }
     if (after > kClockLimit)

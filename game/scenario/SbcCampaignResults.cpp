@@ -66,8 +66,8 @@ void CopyAttributes(CampaignUnitRecord& record, const CUnit& unit) {
     for (int a = 0; a <= 8; ++a) {
         record[static_cast<size_t>(kRecLevel + a)] = unit.AttributeLevel(a);
         const int32_t raw = unit.AttributeValue(a);
-        const bool keepBest = std::find(std::begin(kKeptBest), std::end(kKeptBest), a) !=
-                              std::end(kKeptBest);
+        const bool keepBest =
+            std::find(std::begin(kKeptBest), std::end(kKeptBest), a) != std::end(kKeptBest);
         Raw(record, a) = keepBest ? std::max(Raw(record, a), raw) : raw;
     }
     for (int s = 0; s < 8; ++s)
@@ -111,8 +111,8 @@ void SbcCampaign::RecordBattleResult(int32_t winningSide) {
     battle->time = CurrentGameTime;
     const int32_t playerArmySide = armies.empty() ? 0 : armies[0].key.levels[0];
     battle->flags |= winningSide == playerArmySide ? kBattleWon
-                     : winningSide != 0           ? kBattleLost
-                                                  : kBattleDrawn;
+                     : winningSide != 0            ? kBattleLost
+                                                   : kBattleDrawn;
     for (auto& [unitName, record] : unitRecords_)
         record[kRecFlags] |= kRecUnseen;
     // The fullest ammunition wagon of sides 1 and 2.
@@ -217,8 +217,8 @@ void SbcCampaign::ApplyRecordsToOob() {
             const std::string unitClass = RowField(row, kClassField);
             record[kRecFlags] |= unitClass.find("Wagon", 1) != std::string::npos     ? kRecWagon
                                  : unitClass.find("Courier", 1) != std::string::npos ? kRecCourier
-                                 : RowField(row, kCompanyField) == "0"                ? kRecOfficer
-                                                                                      : kRecCombat;
+                                 : RowField(row, kCompanyField) == "0"               ? kRecOfficer
+                                                                                     : kRecCombat;
         }
         std::string rebuilt = RowFieldsBefore(row, kKeptFields);
         if (record[kRecFlags] & kRecOfficer) {

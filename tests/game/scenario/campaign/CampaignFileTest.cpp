@@ -88,7 +88,7 @@ protected:
         archive.Bytes(reserved, 16, 0);
         if (since(21))
             archive.Int(zero, 0);
-        std::string header = "h", row = campaign->Oob()->rows[5];
+        std::string header = "h", row = campaign->Oob()->rows.front();
         int32_t rows = 1;
         archive.Text(header, 0);
         archive.Int(rows, 0);
@@ -221,21 +221,17 @@ TEST_F(CampaignFileTest, ForeignSaveNamesAreDropped) {
 
 TEST_F(CampaignFileTest, CountsTheFileCannotHoldAreRefused) {
     const HandFile cases[] = {
-        {.armyCount = 32768},
-        {.armyCount = -1},
-        {.armyCount = 30000},
-        {.battleCount = std::numeric_limits<int32_t>::max()},
-        {.battleCount = -2},
-        {.recordCount = 1 << 20},
-        {.nameLength = 256},
-        {.nameLength = -4},
+        {.armyCount = 32768}, {.armyCount = -1},
+        {.armyCount = 30000}, {.battleCount = std::numeric_limits<int32_t>::max()},
+        {.battleCount = -2},  {.recordCount = 1 << 20},
+        {.nameLength = 256},  {.nameLength = -4},
     };
     WriteHand(HandFile{});
     EXPECT_TRUE(LoadsOverOldRecord()) << "the fair file";
     for (const HandFile& f : cases) {
         WriteHand(f);
-        EXPECT_FALSE(LoadsOverOldRecord()) << f.armyCount << ' ' << f.battleCount << ' '
-                                           << f.recordCount << ' ' << f.nameLength;
+        EXPECT_FALSE(LoadsOverOldRecord())
+            << f.armyCount << ' ' << f.battleCount << ' ' << f.recordCount << ' ' << f.nameLength;
     }
 }
 

@@ -107,9 +107,9 @@ protected:
         for (const FixedVec2& d : c.keptDestinations)
             out << "dest " << d.x.raw << ' ' << d.y.raw << '\n';
         for (const CampaignBattle& b : c.battles)
-            out << "battle " << b.time << ' ' << b.armyA << ' ' << b.armyB << ' ' << b.number
-                << ' ' << b.answerA << ' ' << b.answerB << ' ' << b.flags << ' '
-                << b.saveName.data() << '\n';
+            out << "battle " << b.time << ' ' << b.armyA << ' ' << b.armyB << ' ' << b.number << ' '
+                << b.answerA << ' ' << b.answerB << ' ' << b.flags << ' ' << b.saveName.data()
+                << '\n';
         for (const std::string& row : c.Oob()->rows)
             out << row << '\n';
         for (const auto& [name, record] : c.UnitRecords()) {

@@ -15,16 +15,16 @@ protected:
     void SetUp() override {
         CampaignFixture::SetUp();
         campaign->stateFlags = kSbcAiStarted;
-        language = std::make_unique<TestLanguage>(std::initializer_list<
-                                                  std::pair<const char*, const char*>>{
-            {"IDS_SBC_CAMP_WON", "Won"},
-            {"IDS_SBC_CAMP_LOST", "Lost"},
-            {"NORTH", "North"},
-            {"SOUTH", "South"},
-            {"IDS_SBC_Destroy_Enemy_Res", "%d/%d %d%%\\n%d/%d %d%%"},
-            {"IDS_SBC_Take_One_Town_Res", "%s %d"},
-            {"IDS_SBC_Take_Enemy_Start_Town_Res", "%s|%s|%s\\n%s|%s|%s"},
-            {"IDS_SBC_Take_Enemy_Start_Town", "Start towns"}});
+        language = std::make_unique<TestLanguage>(
+            std::initializer_list<std::pair<const char*, const char*>>{
+                {"IDS_SBC_CAMP_WON", "Won"},
+                {"IDS_SBC_CAMP_LOST", "Lost"},
+                {"NORTH", "North"},
+                {"SOUTH", "South"},
+                {"IDS_SBC_Destroy_Enemy_Res", "%d/%d %d%%\\n%d/%d %d%%"},
+                {"IDS_SBC_Take_One_Town_Res", "%s %d"},
+                {"IDS_SBC_Take_Enemy_Start_Town_Res", "%s|%s|%s\\n%s|%s|%s"},
+                {"IDS_SBC_Take_Enemy_Start_Town", "Start towns"}});
     }
     void TearDown() override {
         language.reset();
@@ -43,7 +43,8 @@ protected:
     std::unique_ptr<TestLanguage> language;
     bool Decided() const { return (campaign->stateFlags & kSbcDecided) != 0; }
     int Ends() const {
-        return static_cast<int>(std::count(screens.layouts.begin(), screens.layouts.end(), "SBCEnd"));
+        return static_cast<int>(
+            std::count(screens.layouts.begin(), screens.layouts.end(), "SBCEnd"));
     }
     // Another army of the player's side standing at the town.
     void AddArmyAt(const char* unitName, const std::string& town) {
@@ -129,8 +130,8 @@ TEST_F(CampaignObjectiveTest, DestroyingTheEnemyComparesWithHalfTheStart) {
     campaign->startStrengths = {armyMen, 800};
     CheckAt(kDay2At10);
     EXPECT_FALSE(Decided()) << "400 of 800 is not below half";
-    EXPECT_EQ(Progress(), std::to_string(armyMen) + "/" + std::to_string(armyMen) +
-                              " 100%\n400/800 50%");
+    EXPECT_EQ(Progress(),
+              std::to_string(armyMen) + "/" + std::to_string(armyMen) + " 100%\n400/800 50%");
     Named("E1")->m_menNow = 399;
     CheckAt(kDay2At10);
     EXPECT_EQ(store.GetTextByIndex(kVarSbccampover), "Won");

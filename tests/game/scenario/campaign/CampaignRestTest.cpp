@@ -27,7 +27,9 @@ protected:
         for (int i = 0; i < steps; ++i)
             campaign->RestStep(*Named("SIDE"), ticks, forced);
     }
-    int32_t& Fatigue(const std::string& name = "B1R1") { return Record(name)[kRecRaw + kAttrFatigue]; }
+    int32_t& Fatigue(const std::string& name = "B1R1") {
+        return Record(name)[kRecRaw + kAttrFatigue];
+    }
     int32_t& Morale() { return Record()[kRecRaw + kAttrMorale]; }
 
     int32_t topFatigue = 0;

@@ -16,9 +16,7 @@ protected:
             CampaignBattle{.armyA = Named("SIDE")->m_id, .armyB = Named("E1")->m_id});
         campaign->SelectBattle(0);
     }
-    CampaignUnitRecord& Record(const std::string& name) {
-        return campaign->UnitRecordFor(name, 0);
-    }
+    CampaignUnitRecord& Record(const std::string& name) { return campaign->UnitRecordFor(name, 0); }
     std::string Row(const std::string& id) {
         return campaign->Oob()->rows[static_cast<size_t>(campaign->Oob()->RowIndexOfId(id))];
     }
@@ -166,8 +164,8 @@ TEST_F(CampaignResultTest, BattleOrderOfBattleHoldsBothArmiesOnce) {
     for (const char* id : {"B1R1", "WAGON", "GUNS", "RIDER", "B2R2", "DIV"})
         EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 1) << id;
     // Master form: the link field is gone and the brigade takes the formation.
-    const std::string& division = store.rows[static_cast<size_t>(
-        std::find(ids.begin(), ids.end(), "DIV") - ids.begin())];
+    const std::string& division =
+        store.rows[static_cast<size_t>(std::find(ids.begin(), ids.end(), "DIV") - ids.begin())];
     EXPECT_EQ(RowField(division, 7), "DIV");
     EXPECT_EQ(RowField(division, 20), "Wedge");
     EXPECT_EQ(campaign->battles[0].flags, 0u);
@@ -196,12 +194,9 @@ TEST_F(CampaignResultTest, AttackSettingByKind) {
     const struct {
         uint32_t flags;
         int32_t setting;
-    } cases[] = {{kBattleOpenField2, 4},
-                 {kBattleOpenField2 | kBattleTownA, 4},
-                 {kBattleTownA, 2},
-                 {kBattleTownB, 1},
-                 {kBattleOpenField, 3},
-                 {0, 3}};
+    } cases[] = {{kBattleOpenField2, 4}, {kBattleOpenField2 | kBattleTownA, 4},
+                 {kBattleTownA, 2},      {kBattleTownB, 1},
+                 {kBattleOpenField, 3},  {0, 3}};
     for (const auto& c : cases) {
         campaign->battles[0].flags = c.flags;
         EXPECT_EQ(campaign->battles[0].AttackSetting(), c.setting) << c.flags;
