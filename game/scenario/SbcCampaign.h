@@ -230,8 +230,6 @@ public:
     std::string currentTownName;
     // Towns of the campaign's list, by name.
     std::vector<SbcTownEntry> townEntries;
-    // Armies whose march ended since the last step.
-    std::vector<int32_t> stoppedArmies;
     // Army unit id -> the unit id of the army it lost sight of; the time
     // step reads and empties it.
     std::map<int32_t, int32_t> lostContact;

@@ -156,7 +156,7 @@ bool SbcCampaign::LoadFile(const std::string& path) {
 }
 
 void SbcCampaign::Serialize(SaveArchive& archive) {
-    if (!archive.storing) {
+    if (!archive.storing || !oob_) {
         oob_ = std::make_unique<OrderOfBattle>();
         unitRecords_.clear();
     } else if (IsCampaignMap) {

@@ -246,8 +246,11 @@ int32_t SbcCampaign::BuildBattleOob(CampaignBattle& battle, OrderOfBattle& store
         if (!army || army->m_key.levels[0] != side)
             continue;
         const size_t before = store.rows.size();
+        // The superiors up to the top, ending where a broken chain turns back.
         std::vector<const CUnit*> chain;
-        for (const CUnit* up = army->m_superior; up && chain.size() < TheUnitList.roster.size();
+        for (const CUnit* up = army->m_superior;
+             up && up != army && std::find(chain.begin(), chain.end(), up) == chain.end() &&
+             chain.size() < TheUnitList.roster.size();
              up = up->m_superior)
             chain.push_back(up);
         for (auto it = chain.rbegin(); it != chain.rend(); ++it)

@@ -159,7 +159,14 @@ TEST_F(CampaignFileTest, StoringKeepsTheFormerFileAsBackup) {
     campaign->objectiveTown = "EAST";
     ASSERT_TRUE(campaign->SerializeFile(true));
     EXPECT_EQ(dir.Read("User/Campaign/War.camp.bak"), first);
-    EXPECT_NE(dir.Read("User/Campaign/War.camp"), first);
+    const std::string second = dir.Read("User/Campaign/War.camp");
+    EXPECT_NE(second, first);
+    // A write that cannot finish leaves the file as it was.
+    std::filesystem::create_directory(Path(".camp.tmp"));
+    campaign->objectiveTown = "NORTH";
+    EXPECT_FALSE(campaign->SerializeFile(true));
+    EXPECT_EQ(Message(), "#{IDS_SBC_MSG_CANT_SAVE}");
+    EXPECT_EQ(dir.Read("User/Campaign/War.camp"), second);
 }
 
 TEST_F(CampaignFileTest, StoringOnTheCampaignMapTakesTheGameTimeAndMarches) {

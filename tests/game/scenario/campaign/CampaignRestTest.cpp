@@ -1,4 +1,5 @@
 #include "game/foundation/text/GameTime.h"
+#include "game/scenario/OobRows.h"
 #include "tests/game/scenario/campaign/CampaignFixture.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,22 @@ TEST_F(CampaignRestTest, ArmyCommandersCannotBeDetached) {
     EXPECT_FALSE(side.m_unitFlags & kUnitDetached);
     EXPECT_EQ(campaign->ArmyOfUnit("B1R1"), &side);
     EXPECT_EQ(campaign->ArmyOfUnit("E1"), nullptr);
+}
+
+TEST_F(CampaignRestTest, BrokenChainsEndTheWalks) {
+    CUnit& division = *Named("DIV");
+    CUnit& brigade = *Named("B1");
+    CUnit* corps = division.m_superior;
+    division.m_superior = &brigade;
+    EXPECT_EQ(campaign->ArmyOfUnit("B1R1"), nullptr);
+    brigade.m_unitFlags |= kUnitDetached;
+    EXPECT_FALSE(campaign->AttachOfficer(brigade.m_id));
+    campaign->battles.push_back(CampaignBattle{.armyA = brigade.m_id, .armyB = Named("E1")->m_id});
+    OrderOfBattle store;
+    campaign->BuildBattleOob(campaign->battles[0], store);
+    EXPECT_EQ(RowField(store.rows.front(), 7), "DIV");
+    EXPECT_EQ(RowField(store.rows.back(), 7), "E1");
+    division.m_superior = corps;
 }
 
 TEST_F(CampaignRestTest, TrainingNeedsTheTownAPointAndADaysRest) {
