@@ -15,7 +15,7 @@
 #include "game/units/CUnit.h"
 #include "platform/win32/Path.h"
 
-#include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 
@@ -268,12 +268,21 @@ void SbcCampaign::SerializeBattles(SaveArchive& archive, const std::string& file
 }
 
 void SbcCampaign::SerializeRecords(SaveArchive& archive) {
-    int32_t count = static_cast<int32_t>(unitRecords_.size());
+    // A name no loader would take is left out, so that the file stays
+    // readable.
+    const auto storable = [](const auto& entry) {
+        return entry.first.size() <= static_cast<size_t>(kMaxNameLength);
+    };
+    int32_t count =
+        static_cast<int32_t>(std::count_if(unitRecords_.begin(), unitRecords_.end(), storable));
     archive.Int(count, 14);
     if (archive.storing) {
-        for (auto& [unitName, record] : unitRecords_) {
-            std::string key = unitName;
-            SerializeRecord(archive, key, record);
+        for (auto& entry : unitRecords_) {
+            std::string key = entry.first;
+            if (storable(entry))
+                SerializeRecord(archive, key, entry.second);
+            else
+                Log("Campaign file: the record of a %zu-byte name is not stored", key.size());
         }
         return;
     }

@@ -259,6 +259,17 @@ TEST_F(CampaignFileTest, DamagedOrCutFilesLeaveTheRecordAlone) {
     }
 }
 
+TEST_F(CampaignFileTest, RecordsOfOverlongNamesStayOutOfTheFile) {
+    IsCampaignMap = 0;
+    campaign->UnitRecordFor(std::string(256, 'N'), 0);
+    campaign->UnitRecordFor(std::string(255, 'N'), 0);
+    ASSERT_TRUE(campaign->SerializeFile(true));
+    SbcCampaign loaded("War");
+    ASSERT_TRUE(loaded.SerializeFile(false));
+    ASSERT_EQ(loaded.UnitRecords().size(), 1u);
+    EXPECT_EQ(loaded.UnitRecords().begin()->first.size(), 255u);
+}
+
 TEST_F(CampaignFileTest, AiWordsThatDoNotFitAreStoredAsZero) {
     IsCampaignMap = 0;
     campaign->armies[0].aiData = intptr_t{1} << 40;
