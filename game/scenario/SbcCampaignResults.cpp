@@ -146,7 +146,8 @@ void SbcCampaign::SettleUnit(const CUnit& unit, bool winningSide) {
     record[kRecWounded] += wounded;
     record[kRecDeserted] += deserted;
     record[kRecKilled] += killed;
-    record[kRecVictoryPoints] += static_cast<int32_t>(unit.m_points);
+    record[kRecVictoryPoints] =
+        static_cast<int32_t>(record[kRecVictoryPoints] + static_cast<double>(unit.m_points));
     record[kRecInflicted] += unit.m_kills;
     const bool surrendered = (unit.m_unitFlags & kSurrendered) != 0;
     const int32_t men = unit.m_menNow + unit.m_menTransferred;
