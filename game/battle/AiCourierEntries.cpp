@@ -170,11 +170,11 @@ CampaignArmy* ArmyOf(VuxUnit* u) {
 }
 void SetArmyData(VuxUnit* u, void* v) {
     if (CampaignArmy* army = ArmyOf(u))
-        army->aiPointer = v;
+        army->aiData = reinterpret_cast<intptr_t>(v);
 }
 void* ArmyData(VuxUnit* u) {
     const CampaignArmy* army = ArmyOf(u);
-    return army ? army->aiPointer : nullptr;
+    return army ? reinterpret_cast<void*>(army->aiData) : nullptr;
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+class SaveArchive;
+
 class OrderOfBattle {
 public:
     // Fields of a scenario-form row.
@@ -60,6 +62,9 @@ public:
     void SetRowMainFormation(int32_t row);
     // Writes the facing and position of the pose into the row of the key.
     void SetUnitPose(const FixedPose& pose, const OobKey& key);
+    // The rows through the archive (header, count, rows); loading appends
+    // them and refuses a count the file cannot hold.
+    void Serialize(SaveArchive& archive);
     // Scenario form back to master form.
     void DropLinkField();
     // The row's fields, padded with empty ones to 38.

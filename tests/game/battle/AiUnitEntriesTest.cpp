@@ -239,7 +239,7 @@ TEST_F(AiCampaignTowns, TownsByNameAndArmyDataInMemory) {
     table.AiSbcSetArmyData(H(Named("CORPS")), &marker);
     EXPECT_EQ(table.AiSbcArmyData(H(Named("ARMY"))), &marker);
     EXPECT_EQ(table.AiSbcArmyData(H(Named("CORPS"))), nullptr);
-    EXPECT_EQ(campaign.armies[0].aiData, 0) << "the pointer stays out of the stored value";
+    EXPECT_EQ(campaign.armies[0].aiData, reinterpret_cast<intptr_t>(&marker));
     RunningSbcCampaign = nullptr;
     EXPECT_EQ(table.AiSbcArmyData(H(Named("ARMY"))), nullptr);
     EXPECT_EQ(table.AiFindTown(), nullptr);

@@ -31,3 +31,9 @@ vux_fuzz_target(fuzz_high_score_files RUNS 3000
 vux_fuzz_target(fuzz_save_records RUNS 5000
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/scenario/fuzz/SaveRecordsFuzz.cc
   LIBS vuxgame)
+# Fuzz target of the campaign file: the bytes are loaded as a .camp file; a
+# refused file leaves the record as it was, a loaded one keeps only its own
+# save names, survives the record operations and stores back to itself.
+vux_fuzz_target(fuzz_campaign_file RUNS 5000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/scenario/fuzz/CampaignFileFuzz.cc
+  LIBS vuxgame)
