@@ -32,6 +32,12 @@ struct CampaignArmy {
     intptr_t aiData = 0;
     // The army commander's key.
     OobKey key;
+
+    // Frees the entry for another army; the AI's word stays.
+    void Reset() {
+        unitIndex = -1;
+        key = OobKey{};
+    }
 };
 
 // A town of the campaign's list, by name.

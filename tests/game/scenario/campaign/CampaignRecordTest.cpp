@@ -74,6 +74,14 @@ TEST_F(CampaignRecordTest, ArmyAiDataFollowsTheArmyUnit) {
     EXPECT_EQ(campaign->ArmyAiData(Named("B1")->m_id), 0);
 }
 
+TEST_F(CampaignRecordTest, ResetArmyEntryKeepsTheAiWord) {
+    CampaignArmy entry{4, 99, OobKey{{1, 2, 0, 0, 0, 0}, 3}};
+    entry.Reset();
+    EXPECT_EQ(entry.unitIndex, -1);
+    EXPECT_EQ(entry.aiData, 99);
+    EXPECT_TRUE(OobKey::Equals(entry.key, OobKey{}));
+}
+
 TEST_F(CampaignRecordTest, TownsOfAnArmyExactOrWithinTwoCells) {
     CUnit& army = *Named("SIDE");
     const int32_t id = army.m_id;
