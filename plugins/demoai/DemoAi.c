@@ -2,13 +2,20 @@
  * demo content, and the decisions of its units and headquarters: line units
  * fire in range and advance on the nearest enemy, headquarters run their
  * script events and standing orders, divisions and above re-evaluate their
- * tactics on their countdown, riders deliver on arrival. */
+ * tactics on their countdown, divisions run plays against the nearest enemy
+ * headquarters and send their brigades one at a time, artillery commanders
+ * take the ground their division picks, riders deliver on arrival. */
 #include "plugins/include/vux_ai.h"
 
 #include <string.h>
 
 /* The game's branches and the march order. */
-enum { kBranchAmmunition = 4, kBranchCourier = 5, kCmdMoveTo = 41 };
+enum { kBranchArtillery = 3, kBranchAmmunition = 4, kBranchCourier = 5, kCmdMoveTo = 41 };
+/* Positions of a play wing, and how far an artillery commander looks for
+ * high ground when his division has no point for him. */
+enum { kWing = 13, kGroundRadius = 8 };
+/* Tactics of a headquarters. */
+enum { kReserve = 0, kObjective = 1, kQuadrant = 2, kQuadrantObjective = 3 };
 /* The unit state of firing. */
 enum { kStateFiring = 4 };
 /* How close a rider must come to where it runs to hand over. */
@@ -214,6 +221,100 @@ static void ReviewTactics(VuxUnit* hq) {
     game.AiHqReEvalTactics(hq);
 }
 
+/* A division: its key names a division and leaves the brigade unused. */
+static int IsDivision(VuxUnit* hq) {
+    return game.AiUnitKeyByte(hq, 3) != 0 && game.AiUnitKeyByte(hq, 4) == 0;
+}
+
+/* The nearest enemy headquarters the division sees: a commander among its
+ * targets, else the commander of the nearest target. */
+static VuxUnit* NearestEnemyHq(VuxUnit* hq) {
+    VuxUnit* best = NULL;
+    int32_t bestYards = 0;
+    VuxUnit* enemy = NULL;
+    int32_t yards = 0;
+    game.AiNearList1Rewind(hq);
+    while (game.AiNearList1Next(hq, &enemy, &yards)) {
+        if (enemy && game.AiUnitIsCommander(enemy) && (!best || yards < bestYards)) {
+            best = enemy;
+            bestYards = yards;
+        }
+    }
+    if (best)
+        return best;
+    enemy = game.AiNearList1Closest(hq);
+    VuxUnit* above = enemy ? game.AiUnitSuperior(enemy) : NULL;
+    return above && game.AiUnitIsCommander(above) ? above : NULL;
+}
+
+/* Sends the brigade of the first placed position, left wing first, and
+ * marks the position sent; false when every placed brigade has gone. */
+static int SendNextBrigade(VuxUnit* hq) {
+    for (int n = 0; n < 2 * kWing; ++n) {
+        int left = n < kWing;
+        int at = left ? n : n - kWing;
+        int32_t placed = left ? game.AiDivByteA(hq, at, 0, 0) : game.AiDivByteB(hq, at, 0, 0);
+        if (!placed)
+            continue;
+        if (left)
+            game.AiDivByteA(hq, at, 1, 0);
+        else
+            game.AiDivByteB(hq, at, 1, 0);
+        game.AiDivExecutePlay(hq, left, at, 0, -1);
+        return 1;
+    }
+    return 0;
+}
+
+/* The step of the division's tactics. */
+static void TacticsStep(VuxUnit* hq) {
+    switch (game.AiHqTaskKind(hq)) {
+    case kReserve:
+        game.AiDivCheckReserves(hq);
+        break;
+    case kObjective:
+    case kQuadrantObjective:
+        game.AiDivEvalObj(hq);
+        break;
+    case kQuadrant:
+        game.AiDivEvalQuad(hq);
+        break;
+    default:
+        game.AiDivEvalLoc(hq);
+        break;
+    }
+}
+
+/* Without a play the division runs one against the nearest enemy
+ * headquarters; with one it sends its brigades one per decision, then
+ * follows its tactics and rallies. */
+static void DivisionStep(VuxUnit* hq) {
+    if (!game.AiDivHasPlay(hq)) {
+        VuxUnit* enemy = NearestEnemyHq(hq);
+        if (enemy)
+            game.AiDivRunPlay(hq, hq, game.AiUnitId(enemy));
+        return;
+    }
+    if (SendNextBrigade(hq))
+        return;
+    TacticsStep(hq);
+    game.AiDivRally(hq);
+}
+
+/* An artillery commander asks his division for ground once per play, when
+ * he stands still; a new play lets him ask again. */
+static void SeekGround(VuxUnit* hq) {
+    VuxUnit* division = game.AiUnitSuperior(hq);
+    if (!division || !game.AiDivHasPlay(division)) {
+        game.AiHqAiValueA(hq, 1, 0);
+        return;
+    }
+    if (game.AiHqAiValueA(hq, 0, 0) || game.AiUnitIsMoving(hq, 0))
+        return;
+    game.AiHqAiValueA(hq, 1, 1);
+    game.AiArtyOffBestGround(hq, kGroundRadius, 0);
+}
+
 /* Headquarters of every level. One that is gone, captured, withdrawing or
  * on an attack march (script events answer true) decides nothing more. */
 VUX_AI_EXPORT int32_t VuxDemoCommand(int32_t ticks, VuxUnit* unit) {
@@ -224,9 +325,13 @@ VUX_AI_EXPORT int32_t VuxDemoCommand(int32_t ticks, VuxUnit* unit) {
         return 0;
     if (IsHigherCommand(unit)) {
         ReviewTactics(unit);
+        if (IsDivision(unit))
+            DivisionStep(unit);
         return 0;
     }
     game.AiHqCheckTrouble(unit);
+    if (game.AiUnitKind(unit) == kBranchArtillery)
+        SeekGround(unit);
     ApplyStandingOrders(unit);
     return 0;
 }
