@@ -52,8 +52,7 @@ public:
     // Position, ground height, experience modifier and the play's value.
     void DebugLine(std::string& out) override;
     // The search runs over every subordinate headquarters in list order.
-    bool GatherRally(FixedVec2 point, CUnit*& unit, FixedPos& distanceSq,
-                     int moraleLimit) override;
+    bool GatherRally(FixedVec2 point, CUnit*& unit, FixedPos& distanceSq, int moraleLimit) override;
     void ReEvalTactics() override;
     // --- Saved records: the brigade's, then the division's own ---
     void Serialize(SaveArchive& archive) override;

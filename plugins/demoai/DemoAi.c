@@ -1,7 +1,8 @@
 /* The demo AI plug-in: the orders, personalities and division plays of the
  * demo content, and the decisions of its units and headquarters: line units
- * fire in range and advance on the nearest enemy, headquarters run their
- * script events and standing orders, divisions and above re-evaluate their
+ * fire in range and advance on the nearest enemy (batteries hold their
+ * ground), headquarters run their script events and standing orders,
+ * divisions and above re-evaluate their
  * tactics on their countdown, divisions run plays against the nearest enemy
  * headquarters and send their brigades one at a time, artillery commanders
  * take the ground their division picks, riders deliver on arrival. */
@@ -163,8 +164,8 @@ static int32_t Deliver(VuxUnit* rider) {
 }
 
 /* Fires on the nearest enemy within fire range; with none there, marches on
- * the nearest enemy in sight. */
-static int32_t Engage(VuxUnit* unit) {
+ * the nearest enemy in sight. Batteries keep the ground they were sent to. */
+static int32_t Engage(VuxUnit* unit, int32_t kind) {
     VuxUnit* inRange = game.AiNearList2Closest(unit);
     if (inRange) {
         game.AiUnitSetTargetUnit(unit, inRange);
@@ -172,6 +173,8 @@ static int32_t Engage(VuxUnit* unit) {
             game.AiUnitOrder(unit, kFire, 0);
         return 0;
     }
+    if (kind == kBranchArtillery)
+        return 0;
     VuxUnit* enemy = game.AiNearList1Closest(unit);
     VuxPose* at = enemy ? game.AiUnitLocation(enemy) : NULL;
     if (!at || !game.AiUnitCanMarch(unit))
@@ -190,7 +193,7 @@ VUX_AI_EXPORT int32_t VuxDemoUnit(int32_t ticks, VuxUnit* unit) {
     /* Wagons keep to the game's own care; routed units flee. */
     if (kind == kBranchAmmunition || game.AiUnitIsRouted(unit))
         return 1;
-    return Engage(unit);
+    return Engage(unit, kind);
 }
 
 /* Every subordinate gets the standing order that fits the enemy in sight. */
@@ -302,14 +305,15 @@ static void DivisionStep(VuxUnit* hq) {
 }
 
 /* An artillery commander asks his division for ground once per play, when
- * he stands still; a new play lets him ask again. */
+ * his play order has come and he stands still; a new play lets him ask
+ * again. */
 static void SeekGround(VuxUnit* hq) {
     VuxUnit* division = game.AiUnitSuperior(hq);
     if (!division || !game.AiDivHasPlay(division)) {
         game.AiHqAiValueA(hq, 1, 0);
         return;
     }
-    if (game.AiHqAiValueA(hq, 0, 0) || game.AiUnitIsMoving(hq, 0))
+    if (game.AiHqAiValueA(hq, 0, 0) || !game.AiHqHasOrder(hq) || game.AiUnitIsMoving(hq, 0))
         return;
     game.AiHqAiValueA(hq, 1, 1);
     game.AiArtyOffBestGround(hq, kGroundRadius, 0);

@@ -39,8 +39,9 @@ protected:
             drawn.push_back({sprite, frame, at.height});
             return 0.0f;
         };
-        UnitDraw.drawAtFrame = [](GfxSprite*, GfxSprite* const*, int32_t,
-                                  const SpritePlacement&) { return 0.0f; };
+        UnitDraw.drawAtFrame = [](GfxSprite*, GfxSprite* const*, int32_t, const SpritePlacement&) {
+            return 0.0f;
+        };
         UnitDraw.placeDecal = [this](FixedVec2 at) { decals.push_back(at); };
         TheMapLocations = &locations;
     }
@@ -150,7 +151,9 @@ TEST_F(DivisionDraw, MarksShowOnlyWithFlagsOnAndOutsideReplay) {
         bool mark;
     };
     const Case cases[] = {
-        {false, false, 1, 0, false}, {true, true, 1, 0, false}, {true, false, 1, 1, true},
+        {false, false, 1, 0, false},
+        {true, true, 1, 0, false},
+        {true, false, 1, 1, true},
         {true, false, 0x100, 0, true}, // the low byte clear: no destination
     };
     for (const Case& c : cases) {

@@ -17,9 +17,8 @@ protected:
     void SetUp() override {
         GlSpriteFixture::SetUp();
         // Sixteen 32 x 32 frames, four a row: frame 15 red, the others green.
-        WriteDds("Graphics\\Misc\\Marks.dds", 128, 128, [](int32_t x, int32_t y) {
-            return x >= 96 && y >= 96 ? kRed : kGreen;
-        });
+        WriteDds("Graphics\\Misc\\Marks.dds", 128, 128,
+                 [](int32_t x, int32_t y) { return x >= 96 && y >= 96 ? kRed : kGreen; });
         WriteTable("gfx.csv", {"Marks,Marks.dds,32,32,0,0,0,1,16,0,0"});
         LoadGraphics();
         marks = FindSprite("Graphics\\Misc\\", "Marks", false);

@@ -78,7 +78,8 @@ TEST_F(ArtyPointsTest, PointsBelowTheMeanAreCutAndTheRestRunHighestFirst) {
     ASSERT_EQ(points.size(), 6u) << "mean 122: the columns of 126, 134 and 142";
     const int columns[6] = {5, 5, 4, 4, 3, 3};
     for (size_t k = 0; k < points.size(); ++k) {
-        EXPECT_EQ(points[k].pose.position, Grid(1020, 1500, columns[k], static_cast<int>(k % 2))) << k;
+        EXPECT_EQ(points[k].pose.position, Grid(1020, 1500, columns[k], static_cast<int>(k % 2)))
+            << k;
         EXPECT_NEAR(FixedPos::ToDouble(points[k].value), 102 + 8 * columns[k], 0.01) << k;
     }
 }
