@@ -1,8 +1,9 @@
 // A division battle that plays itself with the demo plug-in: a division of
 // two brigades and an artillery commander with two batteries, standing ahead
-// of them, faces an enemy brigade 1600 yards off. The division runs a play against the enemy
-// headquarters, its brigades get their places by courier, and its batteries
-// take the artillery points it gathered. Two runs leave the same trace.
+// of them, faces an enemy brigade 1600 yards off. The division runs a play
+// against the enemy headquarters, its brigades get their places by courier,
+// and its batteries take the artillery points it gathered. Two runs leave
+// the same trace.
 #include "game/app/world/MapSettings.h"
 #include "game/battle/BattleStateHash.h"
 #include "game/battle/UnitList.h"
