@@ -182,6 +182,33 @@ TEST_F(DivisionArty, ReEvaluationNeedsAPlayAndChecksOwnGuns) {
     EXPECT_NE(Trail().find(",REEVALARTY," + std::to_string(div->m_id)), std::string::npos);
 }
 
+TEST_F(DivisionArty, BuildQuadGathersBehindTheTargetAndAlwaysFilters) {
+    div->m_targets.Add(foe->m_id, FixedPos{});
+    div->m_lastArtyFilterTime = CurrentGameTime - 10;
+    div->BuildQuad(*div, *foe);
+    ASSERT_FALSE(div->m_artyPoints.empty());
+    EXPECT_EQ(div->m_lastArtyFilterTime, CurrentGameTime) << "filtered despite the recent filter";
+    // Between 500 and 1000 yards short of the enemy, three frontages (130
+    // yards each) to either side.
+    const ArtyPoint* byTheGuns = nullptr;
+    for (const ArtyPoint& point : div->m_artyPoints) {
+        EXPECT_GE(point.pose.position.y, Yards(800) - FixedPos::FromInt(1));
+        EXPECT_LE(point.pose.position.y, Yards(1300) + FixedPos::FromInt(1));
+        EXPECT_GE(point.pose.position.x, Yards(610) - FixedPos::FromInt(1));
+        EXPECT_LE(point.pose.position.x, Yards(1390) + FixedPos::FromInt(1));
+        if (FixedVec2::Distance(point.pose.position, arty->Location()) < Yards(125))
+            byTheGuns = &point;
+    }
+    ASSERT_NE(byTheGuns, nullptr);
+    EXPECT_EQ(byTheGuns->taken, 0) << "own guns are not checked here";
+    const VuxPlayRecord play = BlankPlay(100);
+    div->m_play = &play;
+    div->m_lastArtyFilterTime = 0;
+    FixedPose pose;
+    div->ReEvalArtyPt(*arty, pose);
+    EXPECT_NE(byTheGuns->taken, 0);
+}
+
 TEST_F(DivisionArty, BestGroundTakesTheDivisionsPointFirst) {
     App.commandQueue.RunCommandQueue(false, true, 0);
     div->m_artyPoints = {Point(850, 1300)};
