@@ -224,6 +224,9 @@ public:
     void MarchAndForm(FixedVec2 point);
     void TaskDone();
     void RallyPulse();
+    // Halted and formed, unshocked for three minutes, neither engaged nor
+    // deployed.
+    static bool IsRested(const CUnit& unit);
     // The distance at which stragglers are gathered, in world units.
     FixedPos RallyDistance() const;
     // How far from a unit the headquarters stands when it joins it.
@@ -259,6 +262,14 @@ public:
     // The nearest target and its distance in yards.
     std::string TargetingText() override;
     void DebugLine(std::string& out) override;
+    // The frame of the flag-effect sprite over the headquarters.
+    void DrawHqMark(int32_t frame);
+    // The destination flag (in the view frame of the formation anchor) and
+    // the decal at the objective.
+    void DrawObjectiveMarker(FixedVec2 objective);
+    // Disposition, experience and the five leader attributes: level names,
+    // raw values and tops.
+    void PublishLeaderVars();
 
     // --- Services for the AI plug-in ---
     // A firing subordinate with a melee target (the last of the main list),

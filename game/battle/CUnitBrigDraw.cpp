@@ -59,25 +59,38 @@ bool FriendInRadius(const CUnitBrig& hq) {
     return hq.m_friendsNear.closestDistance <= FixedMul(radius, radius);
 }
 
-void DrawHqMark(CUnitBrig& hq, int32_t frame, float height) {
+} // namespace
+
+void CUnitBrig::DrawHqMark(int32_t frame) {
+    if (!m_flagEffectSprite)
+        return;
     SpritePlacement at;
-    at.x = hq.Location().x;
-    at.z = hq.Location().y;
-    at.height = height;
-    UnitDraw.drawAt(hq.m_flagEffectSprite, frame, at);
+    at.x = Location().x;
+    at.z = Location().y;
+    at.height = 5.0f * static_cast<float>(m_flagEffectSprite->frameHeight) + m_flagHeight + 50.0f;
+    UnitDraw.drawAt(m_flagEffectSprite, frame, at);
 }
 
-void DrawObjective(CUnitBrig& hq, FixedVec2 objective) {
+void CUnitBrig::DrawObjectiveMarker(FixedVec2 objective) {
     if (GfxSprite* sprite = GetDestinationSprite()) {
         SpritePlacement at;
         at.x = objective.x;
         at.z = objective.y;
-        UnitDraw.drawAt(sprite, SpriteViewFrame(hq.FormationAnchor(), sprite, false), at);
+        UnitDraw.drawAt(sprite, SpriteViewFrame(FormationAnchor(), sprite, false), at);
     }
     UnitDraw.placeDecal(objective);
 }
 
-} // namespace
+void CUnitBrig::PublishLeaderVars() {
+    VariableStore& store = *App.variables;
+    store.SetTextByIndex(kVarDisposition, LevelText(*this, 5));
+    store.SetTextByIndex(kVarExplvl, LevelText(*this, kAttrExperience));
+    for (const LeaderAttribute& a : kLeaderAttributes) {
+        store.SetTextByIndex(a.current, LevelText(*this, a.attribute));
+        store.SetNumberByIndex(a.current, AttributeValue(a.attribute));
+        store.SetNumberByIndex(a.top, App.unitAttributes.LevelValue(a.attribute, kPastEveryLevel));
+    }
+}
 
 void CUnitBrig::Render(int selected) {
     CUnit::Render(selected);
@@ -85,17 +98,14 @@ void CUnitBrig::Render(int selected) {
         return;
     FixedVec2 objective;
     if (selected && PlayerCanCommand() && GetObjective(objective))
-        DrawObjective(*this, objective);
-    const int32_t playerSide = App.playerKey.levels[0];
-    if ((playerSide != 0 && m_key.levels[0] != playerSide) || !m_flagEffectSprite)
+        DrawObjectiveMarker(objective);
+    if (!IsPlayerSide() || !m_flagEffectSprite)
         return;
-    const float height =
-        5.0f * static_cast<float>(m_flagEffectSprite->frameHeight) + m_flagHeight + 50.0f;
     if (CheckTrouble())
-        DrawHqMark(*this, kTroubleFrame, height);
+        DrawHqMark(kTroubleFrame);
     std::string hold;
     if (TheMapLocations && ObjectiveHoldStatus(hold, *TheMapLocations, m_id))
-        DrawHqMark(*this, kObjectiveFrame, height);
+        DrawHqMark(kObjectiveFrame);
 }
 
 const char* CUnitBrig::StatusTextId() const {
@@ -128,13 +138,7 @@ void CUnitBrig::InfoPanel() {
     store.SetNumberByIndex(kVarAttached, (m_unitFlags & kUnitDetached) ? 0 : 1);
     store.SetTextByIndex(kVarName2, SecondName());
     store.SetTextByIndex(kVarName3, m_superior ? m_superior->SecondName() : "");
-    store.SetTextByIndex(kVarDisposition, LevelText(*this, 5));
-    store.SetTextByIndex(kVarExplvl, LevelText(*this, kAttrExperience));
-    for (const LeaderAttribute& a : kLeaderAttributes) {
-        store.SetTextByIndex(a.current, LevelText(*this, a.attribute));
-        store.SetNumberByIndex(a.current, AttributeValue(a.attribute));
-        store.SetNumberByIndex(a.top, App.unitAttributes.LevelValue(a.attribute, kPastEveryLevel));
-    }
+    PublishLeaderVars();
     const bool rallying = FriendInRadius(*this);
     store.SetNumberByIndex(kVarRallying, rallying ? 1 : 0);
     store.SetNumberByIndex(kVarLeaderbonus, rallying ? 1 : 0);

@@ -39,13 +39,6 @@ int MoraleLevelOf(const CUnit& unit) {
     return App.unitAttributes.LevelOf(kAttrMorale, unit.AttributeValue(kAttrMorale));
 }
 
-// Halted and formed, unshocked for three minutes, neither engaged nor
-// deployed.
-bool IsRested(const CUnit& unit) {
-    return unit.m_state == 1 && CurrentGameTime - unit.m_lastShockTime >= kRestTicks &&
-           !unit.IsEngaged() && !unit.IsDeployed();
-}
-
 bool WithinCommand(const CUnitBrig& hq, const CUnit& unit) {
     FixedPos distanceSq;
     return hq.m_friendsNear.DistanceTo(unit, distanceSq) && distanceSq < hq.m_commandRadiusSq;
@@ -57,7 +50,7 @@ void RallyOwn(const std::vector<CUnit*>& units, const CUnitBrig& hq, int reason)
     for (size_t i = 0; i < units.size(); ++i) {
         CUnit* unit = units[i];
         if (!unit->IsCommander() && unit->AttributeLevel(kAttrMorale) <= kShakenLevel &&
-            unit->m_leaderBonus == 0 && WithinCommand(hq, *unit) && IsRested(*unit) &&
+            unit->m_leaderBonus == 0 && WithinCommand(hq, *unit) && CUnitBrig::IsRested(*unit) &&
             unit->Attribute8Level() <= kRallyAllLevel)
             unit->ChangeMorale(reason, kOwnRallyAmount);
     }
@@ -109,6 +102,11 @@ void CUnitBrig::Think(int ticks, bool fullPass) {
     if (m_tacticsCountdown < 0)
         m_tacticsCountdown = kTacticsHeld;
     CUnit::Think(ticks, fullPass);
+}
+
+bool CUnitBrig::IsRested(const CUnit& unit) {
+    return unit.m_state == 1 && CurrentGameTime - unit.m_lastShockTime >= kRestTicks &&
+           !unit.IsEngaged() && !unit.IsDeployed();
 }
 
 bool CUnitBrig::IsBrigadeLevel() const {

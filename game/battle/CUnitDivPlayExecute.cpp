@@ -141,7 +141,7 @@ void CUnitDiv::BuildQuad(CUnit& commander, CUnit& target) {
         Behind(r, d, YardsToUnits(kFarYards)));
     m_playLayout.facing = d;
     if (!m_artillery.empty())
-        GatherArtyPoints(b, d);
+        GatherArtyPoints(b, d, w);
 }
 
 void CUnitDiv::ExecutePlay(bool leftWing, int n, int unitNumber) {

@@ -7,6 +7,7 @@
 #include "game/battle/CArtyOff.h"
 #include "game/battle/CCavOff.h"
 #include "game/battle/CUnitBrig.h"
+#include "game/map/ArtyPoints.h"
 
 #include <array>
 #include <cstdint>
@@ -29,18 +30,6 @@ struct PlayLayout {
     std::array<CUnit*, 2 * kWing> assigned{};
 };
 
-// A candidate battery position gathered for the current play.
-struct ArtyPoint {
-    FixedPose pose;
-    // 0, 1 or 2, matched against the battery's level of attribute 5.
-    int32_t kind = 0;
-    // Occupied, too close to the enemy, without target, or handed out.
-    int32_t taken = 0;
-    int32_t targets = 0;
-    // Of the ground under the point.
-    FixedPos value;
-};
-
 class CUnitDiv : public CUnitBrig {
 public:
     CUnitDiv();
@@ -53,6 +42,17 @@ public:
     // always drops the play.
     bool SetOrder(const GameCommand* command, bool force) override;
     bool HasDivisionPlan() const override { return m_play != nullptr; }
+    // Lost or deceased, rallying, detached, moving or resting.
+    const char* StatusTextId() const override;
+    // The unit's variables, then the division's; the brigade panel in replay.
+    void InfoPanel() override;
+    // While the flags show: the player's destination flag and decal, and
+    // the mark over a division holding an objective.
+    void Render(int flags) override;
+    // Position, ground height, experience modifier and the play's value.
+    void DebugLine(std::string& out) override;
+    // The search runs over every subordinate headquarters in list order.
+    bool GatherRally(FixedVec2 point, CUnit*& unit, FixedPos& distanceSq, int moraleLimit) override;
     void ReEvalTactics() override;
     // --- Saved records: the brigade's, then the division's own ---
     void Serialize(SaveArchive& archive) override;
@@ -91,10 +91,15 @@ public:
                      const GameCommand* command);
 
     // --- Artillery points of the current play ---
-    // Refills the candidate points in the box behind the target, then filters.
-    void GatherArtyPoints(FixedVec2 target, FixedVec2 facing);
+    // Refills the candidate points in the box behind the target, three
+    // frontages to either side, then filters them.
+    void GatherArtyPoints(FixedVec2 target, FixedVec2 facing, FixedPos frontage);
+    // Marks the points too close to the enemy (or, when checked, to the
+    // division's own guns) or without a target in reach; at most every ten
+    // minutes.
     void FilterArty(NearUnitList& targets, bool checkOwnArtillery);
-    // The best free point for the battery; false when none is left.
+    // The best free point the battery's boldness allows, taken with the
+    // points around it; false when none is left.
     bool GetArtyPt(CUnit& battery, FixedPose& out);
     // Filters again (at most every ten minutes), then GetArtyPt.
     bool ReEvalArtyPt(CUnit& battery, FixedPose& out);

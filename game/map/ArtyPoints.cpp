@@ -33,11 +33,11 @@ bool Candidate(FixedVec2 gridPoint, ArtyPoint& point) {
     if (!OnSampleGrid(samples, FixedPos::FromInt(TerrainSampleCount()))) {
         return false;
     }
-    SamplesToWorld(point.position, height, samples);
-    if (MapBrush::SpeedMod(TerrainAt(point.position, TheMap)) < FixedPos::FromDouble(-0.1)) {
+    SamplesToWorld(point.pose.position, height, samples);
+    if (MapBrush::SpeedMod(TerrainAt(point.pose.position, TheMap)) < FixedPos::FromDouble(-0.1)) {
         return false;
     }
-    point.height = FixedPos::FromFloat(FixedPos::ToFloat(height));
+    point.value = FixedPos::FromFloat(FixedPos::ToFloat(height));
     return true;
 }
 
@@ -50,10 +50,10 @@ int32_t Steps(FixedVec2 from, FixedVec2 to, FixedPos step) {
 void KeepHighest(std::vector<ArtyPoint>& points, int64_t sum) {
     const FixedPos mean = FixedPos::FromRaw(sum / static_cast<int64_t>(points.size()));
     std::stable_sort(points.begin(), points.end(), [](const ArtyPoint& a, const ArtyPoint& b) {
-        return a.height != b.height ? a.height > b.height : a.key < b.key;
+        return a.value != b.value ? a.value > b.value : a.key < b.key;
     });
     const auto low = std::find_if(points.begin(), points.end(),
-                                  [mean](const ArtyPoint& p) { return p.height < mean; });
+                                  [mean](const ArtyPoint& p) { return p.value < mean; });
     points.erase(low, points.end());
 }
 
@@ -81,9 +81,9 @@ void GatherArtyPts(std::vector<ArtyPoint>& points, const FixedVec2 (&corners)[4]
             if (!Candidate(at.position, point)) {
                 continue;
             }
-            point.facing = facing;
-            point.zone = Zone(i, j, rows / 3, columns / 3);
-            sum += point.height.raw;
+            point.pose.facing = facing;
+            point.kind = Zone(i, j, rows / 3, columns / 3);
+            sum += point.value.raw;
             points.push_back(point);
         }
     }

@@ -4,6 +4,7 @@
 #include "game/app/commands/GameCommand.h"
 #include "game/app/core/GameApp.h"
 #include "game/app/world/MapSettings.h"
+#include "game/battle/HqClasses.h"
 #include "game/battle/UnitList.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "game/foundation/log/SyncLog.h"
@@ -78,6 +79,15 @@ std::pair<FixedPos, FixedPos> WidestGap(const std::vector<FixedPos>& b) {
         }
     }
     return {anchor, best};
+}
+
+// The point the commander's division hands the battery (filtered again
+// first when asked); false when it has none.
+bool DivisionArtyPoint(CUnit& unit, bool reEvaluate, FixedPose& pose) {
+    auto* division = dynamic_cast<CUnitDiv*>(unit.m_superior);
+    if (!division)
+        return false;
+    return reEvaluate ? division->ReEvalArtyPt(unit, pose) : division->GetArtyPt(unit, pose);
 }
 
 } // namespace
@@ -243,14 +253,14 @@ bool MoveToBestGround(CUnit& unit, int32_t radius, bool reEvaluate) {
     command.flags = CommandFlagPassDown | CommandFlagDirection;
     command.unitId = unit.m_id;
     MpLog("%d,MOVETOBESTGROUND,%d,%d\n", CurrentGameTime, radius, reEvaluate ? 1 : 0);
-    // The commander's artillery point comes with battle control; until then
-    // high ground is the only choice.
-    FixedVec2 position = unit.Location();
-    const int32_t samples = std::max(TerrainSampleCount(), 0);
-    if (!FindHighGroundNear(position, std::clamp(radius, 0, samples)))
-        return false;
-    command.point = position;
-    command.point2 = unit.Facing();
+    FixedPose pose{unit.Location(), unit.Facing()};
+    if (!DivisionArtyPoint(unit, reEvaluate, pose)) {
+        const int32_t samples = std::max(TerrainSampleCount(), 0);
+        if (!FindHighGroundNear(pose.position, std::clamp(radius, 0, samples)))
+            return false;
+    }
+    command.point = pose.position;
+    command.point2 = pose.facing;
     App.QueueCommands(1, &command);
     command.code = CmdForm;
     const UnitClassType* type = unit.m_classType;

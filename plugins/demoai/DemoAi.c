@@ -1,14 +1,22 @@
 /* The demo AI plug-in: the orders, personalities and division plays of the
  * demo content, and the decisions of its units and headquarters: line units
- * fire in range and advance on the nearest enemy, headquarters run their
- * script events and standing orders, divisions and above re-evaluate their
- * tactics on their countdown, riders deliver on arrival. */
+ * fire in range and advance on the nearest enemy (batteries hold their
+ * ground), headquarters run their script events and standing orders,
+ * divisions and above re-evaluate their
+ * tactics on their countdown, divisions run plays against the nearest enemy
+ * headquarters and send their brigades one at a time, artillery commanders
+ * take the ground their division picks, riders deliver on arrival. */
 #include "plugins/include/vux_ai.h"
 
 #include <string.h>
 
 /* The game's branches and the march order. */
-enum { kBranchAmmunition = 4, kBranchCourier = 5, kCmdMoveTo = 41 };
+enum { kBranchArtillery = 3, kBranchAmmunition = 4, kBranchCourier = 5, kCmdMoveTo = 41 };
+/* Positions of a play wing, and how far an artillery commander looks for
+ * high ground when his division has no point for him. */
+enum { kWing = 13, kGroundRadius = 8 };
+/* Tactics of a headquarters. */
+enum { kReserve = 0, kObjective = 1, kQuadrant = 2, kQuadrantObjective = 3 };
 /* The unit state of firing. */
 enum { kStateFiring = 4 };
 /* How close a rider must come to where it runs to hand over. */
@@ -156,8 +164,8 @@ static int32_t Deliver(VuxUnit* rider) {
 }
 
 /* Fires on the nearest enemy within fire range; with none there, marches on
- * the nearest enemy in sight. */
-static int32_t Engage(VuxUnit* unit) {
+ * the nearest enemy in sight. Batteries keep the ground they were sent to. */
+static int32_t Engage(VuxUnit* unit, int32_t kind) {
     VuxUnit* inRange = game.AiNearList2Closest(unit);
     if (inRange) {
         game.AiUnitSetTargetUnit(unit, inRange);
@@ -165,6 +173,8 @@ static int32_t Engage(VuxUnit* unit) {
             game.AiUnitOrder(unit, kFire, 0);
         return 0;
     }
+    if (kind == kBranchArtillery)
+        return 0;
     VuxUnit* enemy = game.AiNearList1Closest(unit);
     VuxPose* at = enemy ? game.AiUnitLocation(enemy) : NULL;
     if (!at || !game.AiUnitCanMarch(unit))
@@ -183,7 +193,7 @@ VUX_AI_EXPORT int32_t VuxDemoUnit(int32_t ticks, VuxUnit* unit) {
     /* Wagons keep to the game's own care; routed units flee. */
     if (kind == kBranchAmmunition || game.AiUnitIsRouted(unit))
         return 1;
-    return Engage(unit);
+    return Engage(unit, kind);
 }
 
 /* Every subordinate gets the standing order that fits the enemy in sight. */
@@ -214,6 +224,101 @@ static void ReviewTactics(VuxUnit* hq) {
     game.AiHqReEvalTactics(hq);
 }
 
+/* A division: its key names a division and leaves the brigade unused. */
+static int IsDivision(VuxUnit* hq) {
+    return game.AiUnitKeyByte(hq, 3) != 0 && game.AiUnitKeyByte(hq, 4) == 0;
+}
+
+/* The nearest enemy headquarters the division sees: a commander among its
+ * targets, else the commander of the nearest target. */
+static VuxUnit* NearestEnemyHq(VuxUnit* hq) {
+    VuxUnit* best = NULL;
+    int32_t bestYards = 0;
+    VuxUnit* enemy = NULL;
+    int32_t yards = 0;
+    game.AiNearList1Rewind(hq);
+    while (game.AiNearList1Next(hq, &enemy, &yards)) {
+        if (enemy && game.AiUnitIsCommander(enemy) && (!best || yards < bestYards)) {
+            best = enemy;
+            bestYards = yards;
+        }
+    }
+    if (best)
+        return best;
+    enemy = game.AiNearList1Closest(hq);
+    VuxUnit* above = enemy ? game.AiUnitSuperior(enemy) : NULL;
+    return above && game.AiUnitIsCommander(above) ? above : NULL;
+}
+
+/* Sends the brigade of the first placed position, left wing first, and
+ * marks the position sent; false when every placed brigade has gone. */
+static int SendNextBrigade(VuxUnit* hq) {
+    for (int n = 0; n < 2 * kWing; ++n) {
+        int left = n < kWing;
+        int at = left ? n : n - kWing;
+        int32_t placed = left ? game.AiDivByteA(hq, at, 0, 0) : game.AiDivByteB(hq, at, 0, 0);
+        if (!placed)
+            continue;
+        if (left)
+            game.AiDivByteA(hq, at, 1, 0);
+        else
+            game.AiDivByteB(hq, at, 1, 0);
+        game.AiDivExecutePlay(hq, left, at, 0, -1);
+        return 1;
+    }
+    return 0;
+}
+
+/* The step of the division's tactics. */
+static void TacticsStep(VuxUnit* hq) {
+    switch (game.AiHqTaskKind(hq)) {
+    case kReserve:
+        game.AiDivCheckReserves(hq);
+        break;
+    case kObjective:
+    case kQuadrantObjective:
+        game.AiDivEvalObj(hq);
+        break;
+    case kQuadrant:
+        game.AiDivEvalQuad(hq);
+        break;
+    default:
+        game.AiDivEvalLoc(hq);
+        break;
+    }
+}
+
+/* Without a play the division runs one against the nearest enemy
+ * headquarters; with one it sends its brigades one per decision, then
+ * follows its tactics and rallies. */
+static void DivisionStep(VuxUnit* hq) {
+    if (!game.AiDivHasPlay(hq)) {
+        VuxUnit* enemy = NearestEnemyHq(hq);
+        if (enemy)
+            game.AiDivRunPlay(hq, hq, game.AiUnitId(enemy));
+        return;
+    }
+    if (SendNextBrigade(hq))
+        return;
+    TacticsStep(hq);
+    game.AiDivRally(hq);
+}
+
+/* An artillery commander asks his division for ground once per play, when
+ * his play order has come and he stands still; a new play lets him ask
+ * again. */
+static void SeekGround(VuxUnit* hq) {
+    VuxUnit* division = game.AiUnitSuperior(hq);
+    if (!division || !game.AiDivHasPlay(division)) {
+        game.AiHqAiValueA(hq, 1, 0);
+        return;
+    }
+    if (game.AiHqAiValueA(hq, 0, 0) || !game.AiHqHasOrder(hq) || game.AiUnitIsMoving(hq, 0))
+        return;
+    game.AiHqAiValueA(hq, 1, 1);
+    game.AiArtyOffBestGround(hq, kGroundRadius, 0);
+}
+
 /* Headquarters of every level. One that is gone, captured, withdrawing or
  * on an attack march (script events answer true) decides nothing more. */
 VUX_AI_EXPORT int32_t VuxDemoCommand(int32_t ticks, VuxUnit* unit) {
@@ -224,9 +329,13 @@ VUX_AI_EXPORT int32_t VuxDemoCommand(int32_t ticks, VuxUnit* unit) {
         return 0;
     if (IsHigherCommand(unit)) {
         ReviewTactics(unit);
+        if (IsDivision(unit))
+            DivisionStep(unit);
         return 0;
     }
     game.AiHqCheckTrouble(unit);
+    if (game.AiUnitKind(unit) == kBranchArtillery)
+        SeekGround(unit);
     ApplyStandingOrders(unit);
     return 0;
 }

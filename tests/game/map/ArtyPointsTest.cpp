@@ -61,9 +61,9 @@ TEST_F(LevelArtyPointsTest, FiveRowsKeepEveryPointInGridOrderWithItsZone) {
     for (int row = 0; row < 5; ++row) {
         for (int column = 0; column < 6; ++column) {
             const ArtyPoint& p = points[static_cast<size_t>(row * 6 + column)];
-            EXPECT_EQ(p.position, Grid(1000, 1500, column, row)) << row << "," << column;
-            EXPECT_EQ(p.zone, zones[row][column]) << row << "," << column;
-            EXPECT_EQ(p.facing, FixedVec2::FromInts(0, 1));
+            EXPECT_EQ(p.pose.position, Grid(1000, 1500, column, row)) << row << "," << column;
+            EXPECT_EQ(p.kind, zones[row][column]) << row << "," << column;
+            EXPECT_EQ(p.pose.facing, FixedVec2::FromInts(0, 1));
         }
     }
 }
@@ -78,8 +78,9 @@ TEST_F(ArtyPointsTest, PointsBelowTheMeanAreCutAndTheRestRunHighestFirst) {
     ASSERT_EQ(points.size(), 6u) << "mean 122: the columns of 126, 134 and 142";
     const int columns[6] = {5, 5, 4, 4, 3, 3};
     for (size_t k = 0; k < points.size(); ++k) {
-        EXPECT_EQ(points[k].position, Grid(1020, 1500, columns[k], static_cast<int>(k % 2))) << k;
-        EXPECT_NEAR(FixedPos::ToDouble(points[k].height), 102 + 8 * columns[k], 0.01) << k;
+        EXPECT_EQ(points[k].pose.position, Grid(1020, 1500, columns[k], static_cast<int>(k % 2)))
+            << k;
+        EXPECT_NEAR(FixedPos::ToDouble(points[k].value), 102 + 8 * columns[k], 0.01) << k;
     }
 }
 
@@ -87,7 +88,7 @@ TEST_F(ArtyPointsTest, MarshOffTheSampleGridAndNarrowQuadrantsGiveNoPoints) {
     const std::vector<ArtyPoint> dry = Gather(820, 1500, 3, 3);
     EXPECT_EQ(dry.size(), 3u) << "the columns at 900 and 980 stand in the marsh";
     for (const ArtyPoint& p : dry) {
-        EXPECT_EQ(p.position.x, FixedPos::FromInt(820));
+        EXPECT_EQ(p.pose.position.x, FixedPos::FromInt(820));
     }
     EXPECT_TRUE(Gather(1000, 1500, 0, 5).empty()) << "narrower than a step";
     EXPECT_TRUE(Gather(1000, 1500, 5, 0).empty()) << "shallower than a step";
