@@ -132,7 +132,10 @@ protected:
             UnitModel* dress = id == 1 ? &commanderModel : &footModel;
             type.spriteSets.fill(dress);
             type.flagBearerModel = dress;
+            // The loaded flag has one picture: the frame drawn at load for the
+            // fixture's own flag would show nothing.
             unit.m_flagSprite = flagSprite;
+            unit.m_flagFrame = 0;
             unit.m_flagEffectSprite = nullptr;
             for (size_t i = 0; i < unit.m_men.size(); ++i)
                 unit.m_men[i].pose.position =
