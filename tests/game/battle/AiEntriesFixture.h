@@ -22,13 +22,7 @@ protected:
         BattleFixture::SetUp();
         MapSize = 8000;
         CurrentGameTime = 7200;
-        std::vector<OobRow> rows = CommandRows();
-        const OobRow enemy = rows.back();
-        rows.pop_back();
-        rows.push_back(CommandRow("1,1,1,1,5,0", "CAVHQ", "CAVBRIGADEHQ", 10, 6000, 3000));
-        rows.push_back(CommandRow("1,1,1,1,5,1", "HORSE", "CAVMOUNTED", 200, 6000, 3200));
-        rows.push_back(enemy);
-        BuildChain(rows);
+        BuildChain(CommandRowsWithCavalry());
         auto* couriers = dynamic_cast<CSoldCour*>(Named("RIDER"));
         ASSERT_NE(couriers, nullptr);
         couriers->m_couriers.push_back(std::make_unique<CSoldCour1>(couriers->m_id));

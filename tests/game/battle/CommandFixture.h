@@ -12,6 +12,7 @@
 #include "tests/game/units/BattleFixture.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,39 @@ protected:
                 CommandRow("1,1,1,1,3,1", "GUNS", "BATTERY", 90, 4000, 2800),
                 CommandRow("1,1,1,1,4,0", "RIDER", "COURIER", 1, 4000, 1900),
                 enemy};
+    }
+
+    // The same with a cavalry brigade of one regiment before the enemy.
+    static std::vector<OobRow> CommandRowsWithCavalry() {
+        std::vector<OobRow> rows = CommandRows();
+        const OobRow enemy = rows.back();
+        rows.pop_back();
+        rows.push_back(CommandRow("1,1,1,1,5,0", "CAVHQ", "CAVBRIGADEHQ", 10, 6000, 3000));
+        rows.push_back(CommandRow("1,1,1,1,5,1", "HORSE", "CAVMOUNTED", 200, 6000, 3200));
+        rows.push_back(enemy);
+        return rows;
+    }
+
+    // The per-battle fields of the tick as a new battle starts them.
+    static void ResetTick() {
+        UnitList& list = TheUnitList;
+        list.aiCursor = list.sightCursor = -1;
+        list.objectiveCountdown = 3600;
+        list.beatCountdown = list.recordCountdown = 1800;
+        list.beatPhase = 0;
+    }
+
+    // A new battle of the rows at 7200 ticks with a fresh trace: the sync
+    // logs of an earlier run are removed first.
+    void StartTracedBattle(const std::vector<OobRow>& rows) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            if (entry.path().filename().string().rfind("vuxmp_log_", 0) == 0)
+                std::filesystem::remove(entry.path());
+        TheUnitList.Clear();
+        ResetTick();
+        CurrentGameTime = 7200;
+        StartTrail();
+        BuildChain(rows);
     }
 
     static CUnit* Named(const std::string& id) { return TheUnitList.FindUnitByName(id); }

@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 
 namespace unittest {
@@ -99,26 +98,10 @@ protected:
         return rows;
     }
 
-    // The per-battle fields of the tick as a new battle starts them.
-    static void ResetTick() {
-        UnitList& list = TheUnitList;
-        list.aiCursor = list.sightCursor = -1;
-        list.objectiveCountdown = 3600;
-        list.beatCountdown = list.recordCountdown = 1800;
-        list.beatPhase = 0;
-    }
-
     // Builds the battle, has the division send regiment R111 forward by
     // courier and steps the tick.
     BattleRun Play() {
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-            if (entry.path().filename().string().rfind("vuxmp_log_", 0) == 0)
-                std::filesystem::remove(entry.path());
-        TheUnitList.Clear();
-        ResetTick();
-        CurrentGameTime = 7200;
-        StartTrail();
-        BuildChain(Rows());
+        StartTracedBattle(Rows());
         // Seeing 1000 yards, whatever the weather.
         TheUnitList.visibility = FixedPos::FromInt(1000);
         TheUnitList.visibilitySq = FixedPos::FromInt(1000 * 1000);

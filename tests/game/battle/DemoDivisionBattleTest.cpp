@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <optional>
 #include <set>
 
@@ -89,23 +88,8 @@ protected:
                 Row("2,1,1,1,1,2", "R212", "LINEINF", 4200, 5600),
                 Row("2,1,1,1,2,0", "C2", "COURIER", 4020, 6400)};
     }
-    static void ResetTick() {
-        UnitList& list = TheUnitList;
-        list.aiCursor = list.sightCursor = -1;
-        list.objectiveCountdown = 3600;
-        list.beatCountdown = list.recordCountdown = 1800;
-        list.beatPhase = 0;
-    }
-
     DivisionRun Play() {
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-            if (entry.path().filename().string().rfind("vuxmp_log_", 0) == 0)
-                std::filesystem::remove(entry.path());
-        TheUnitList.Clear();
-        ResetTick();
-        CurrentGameTime = 7200;
-        StartTrail();
-        BuildChain(Rows());
+        StartTracedBattle(Rows());
         TheUnitList.visibility = FixedPos::FromInt(3500);
         TheUnitList.visibilitySq = FixedPos::FromInt(3500 * 3500);
         DivisionRun run;

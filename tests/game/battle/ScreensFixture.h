@@ -52,13 +52,7 @@ protected:
         BattleFixture::SetUp();
         MapSize = 8000;
         CurrentGameTime = 7200;
-        std::vector<OobRow> rows = CommandRows();
-        const OobRow enemy = rows.back();
-        rows.pop_back();
-        rows.push_back(CommandRow("1,1,1,1,5,0", "CAVHQ", "CAVBRIGADEHQ", 10, 6000, 3000));
-        rows.push_back(CommandRow("1,1,1,1,5,1", "HORSE", "CAVMOUNTED", 200, 6000, 3200));
-        rows.push_back(enemy);
-        BuildChain(rows);
+        BuildChain(CommandRowsWithCavalry());
         LoadOptions(UnitsPerYard, false);
         App.playerKey = Named("DIV")->m_key;
         TheUnitList.playerUnit = Named("DIV");
