@@ -24,18 +24,38 @@ public:
 // Army 1: a chain down to brigade B1 with regiments R1 (two companies) and
 // R2 (a battery), a wagon and a courier. Army 2: corps C2 with divisions D2
 // and D3, each down to one company, and a courier.
+struct SmallUnit {
+    const char* id;
+    const char* key;
+    const char* unitClass;
+    int men;
+};
+inline constexpr SmallUnit kSmallMaster[] = {
+    {"A1", "1,0,0,0,0,0", "BRIG", 100}, {"C1", "1,1,0,0,0,0", "BRIG", 100},
+    {"D1", "1,1,1,0,0,0", "BRIG", 100}, {"B1", "1,1,1,1,0,0", "BRIG", 100},
+    {"R1", "1,1,1,1,1,0", "BRIG", 100}, {"K1", "1,1,1,1,1,1", "LINE", 200},
+    {"K2", "1,1,1,1,1,2", "LINE", 100}, {"R2", "1,1,1,1,2,0", "BRIG", 100},
+    {"K3", "1,1,1,1,2,1", "GUNS", 120}, {"W1", "1,1,1,1,3,0", "WAGON", 100},
+    {"CR1", "1,1,1,1,4,0", "RIDER", 100}, {"A2", "2,0,0,0,0,0", "BRIG", 100},
+    {"C2", "2,1,0,0,0,0", "BRIG", 100}, {"D2", "2,1,1,0,0,0", "BRIG", 100},
+    {"B2", "2,1,1,1,0,0", "BRIG", 100}, {"R3", "2,1,1,1,1,0", "BRIG", 100},
+    {"K4", "2,1,1,1,1,1", "LINE", 300}, {"D3", "2,1,2,0,0,0", "BRIG", 100},
+    {"B3", "2,1,2,1,0,0", "BRIG", 100}, {"R4", "2,1,2,1,1,0", "BRIG", 100},
+    {"K5", "2,1,2,1,1,1", "LINE", 250}, {"CR2", "2,1,2,1,2,0", "RIDER", 100}};
+
 inline std::vector<std::string> SmallMaster() {
-    return {MasterForm("A1", "1,0,0,0,0,0", "BRIG"),       MasterForm("C1", "1,1,0,0,0,0", "BRIG"),
-            MasterForm("D1", "1,1,1,0,0,0", "BRIG"),       MasterForm("B1", "1,1,1,1,0,0", "BRIG"),
-            MasterForm("R1", "1,1,1,1,1,0", "BRIG"),       MasterForm("K1", "1,1,1,1,1,1", "LINE", 200),
-            MasterForm("K2", "1,1,1,1,1,2", "LINE", 100),  MasterForm("R2", "1,1,1,1,2,0", "BRIG"),
-            MasterForm("K3", "1,1,1,1,2,1", "GUNS", 120),  MasterForm("W1", "1,1,1,1,3,0", "WAGON"),
-            MasterForm("CR1", "1,1,1,1,4,0", "RIDER"),     MasterForm("A2", "2,0,0,0,0,0", "BRIG"),
-            MasterForm("C2", "2,1,0,0,0,0", "BRIG"),       MasterForm("D2", "2,1,1,0,0,0", "BRIG"),
-            MasterForm("B2", "2,1,1,1,0,0", "BRIG"),       MasterForm("R3", "2,1,1,1,1,0", "BRIG"),
-            MasterForm("K4", "2,1,1,1,1,1", "LINE", 300),  MasterForm("D3", "2,1,2,0,0,0", "BRIG"),
-            MasterForm("B3", "2,1,2,1,0,0", "BRIG"),       MasterForm("R4", "2,1,2,1,1,0", "BRIG"),
-            MasterForm("K5", "2,1,2,1,1,1", "LINE", 250),  MasterForm("CR2", "2,1,2,1,2,0", "RIDER")};
+    std::vector<std::string> rows;
+    for (const SmallUnit& u : kSmallMaster)
+        rows.push_back(MasterForm(u.id, u.key, u.unitClass, u.men));
+    return rows;
+}
+
+// The same as a master file.
+inline std::string SmallMasterFile() {
+    std::string text = kMasterHeader;
+    for (const SmallUnit& u : kSmallMaster)
+        text += MasterLine(u.id, u.key, u.unitClass, u.men);
+    return text;
 }
 
 class SandboxTest : public OobTest {
