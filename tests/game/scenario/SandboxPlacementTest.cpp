@@ -1,7 +1,7 @@
 // Where the armies of a sandbox battle stand and which way they face.
+#include "game/scenario/SandboxPlacement.h"
 #include "game/app/core/GameApp.h"
 #include "game/foundation/text/FormatString.h"
-#include "game/scenario/SandboxPlacement.h"
 #include "tests/game/scenario/SandboxFixture.h"
 
 #include <cmath>
@@ -49,10 +49,10 @@ TEST_F(SandboxPlacementTest, FacingTables) {
     const struct {
         int32_t index, type;
         float x, z;
-    } cases[] = {{0, 1, d, d},     {6, 2, -d, d},   {42, 1, d, -d},  {48, 2, -d, -d},
-                 {10, 1, 0, 1},    {16, 1, 1, 0},   {18, 2, -1, 0},  {40, 1, 0, -1},
-                 {6, 3, 1, 0},     {11, 3, -1, 0},  {4, 3, 0, -1},   {5, 3, 0, 1},
-                 {3, 4, -d, d},    {6, 4, 1, 0},    {9, 4, 0, 0},    {5, 0, 0, 0}};
+    } cases[] = {{0, 1, d, d},  {6, 2, -d, d},  {42, 1, d, -d}, {48, 2, -d, -d},
+                 {10, 1, 0, 1}, {16, 1, 1, 0},  {18, 2, -1, 0}, {40, 1, 0, -1},
+                 {6, 3, 1, 0},  {11, 3, -1, 0}, {4, 3, 0, -1},  {5, 3, 0, 1},
+                 {3, 4, -d, d}, {6, 4, 1, 0},   {9, 4, 0, 0},   {5, 0, 0, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(PlacementFacingX(c.index, c.type), c.x) << c.index << " type " << c.type;
         EXPECT_EQ(PlacementFacingZ(c.index, c.type), c.z) << c.index << " type " << c.type;
@@ -126,10 +126,14 @@ TEST_F(SandboxPlacementTest, RowsTakeFacingAndPositionCommandsAheadBrigadesStepO
                             FixedPos::ToDouble(at.x) + std::trunc(yards * 2 * dx * 1e6) / 1e6,
                             FixedPos::ToDouble(at.y) + std::trunc(yards * 2 * dz * 1e6) / 1e6);
     };
-    EXPECT_EQ(setup.store.rows[0], "1,0,0,0,0,0,0,A,a1,a2,BRIG,ap,aw,40," + place(first, 50, 0) + "af");
-    EXPECT_EQ(setup.store.rows[1], "1,1,1,1,0,0,0,B,b1,b2,BRIG,bp,bw,40," + place(first, 0, 0) + "bf");
-    EXPECT_EQ(setup.store.rows[2], "1,1,1,1,1,0,0,R,r1,r2,LINE,rp,rw,40," + place(first, 0, 1) + "rf");
-    EXPECT_EQ(setup.store.rows[3], "2,1,1,1,0,0,0,E,e1,e2,BRIG,ep,ew,40," + place(second, 0, 0) + "ef");
+    EXPECT_EQ(setup.store.rows[0],
+              "1,0,0,0,0,0,0,A,a1,a2,BRIG,ap,aw,40," + place(first, 50, 0) + "af");
+    EXPECT_EQ(setup.store.rows[1],
+              "1,1,1,1,0,0,0,B,b1,b2,BRIG,bp,bw,40," + place(first, 0, 0) + "bf");
+    EXPECT_EQ(setup.store.rows[2],
+              "1,1,1,1,1,0,0,R,r1,r2,LINE,rp,rw,40," + place(first, 0, 1) + "rf");
+    EXPECT_EQ(setup.store.rows[3],
+              "2,1,1,1,0,0,0,E,e1,e2,BRIG,ep,ew,40," + place(second, 0, 0) + "ef");
 }
 
 } // namespace

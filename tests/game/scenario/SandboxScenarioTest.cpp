@@ -1,8 +1,8 @@
 // Whole sandbox battles generated from the menu's choices (or a campaign
 // battle) into the user folder's Scenarios\SandBox\.
+#include "game/scenario/SandboxScenario.h"
 #include "game/app/core/GameApp.h"
 #include "game/foundation/system/GameGlobals.h"
-#include "game/scenario/SandboxScenario.h"
 #include "tests/game/scenario/SandboxFixture.h"
 #include "tests/support/TestLanguage.h"
 
@@ -29,10 +29,18 @@ protected:
         Content("Scenarios/SandBox/scen_Army2.ini", "[Init]\nWeather=4\n");
         for (const char* name : {"Attack", "Defend", "LOS", "Strat"})
             Content(std::string("Scenarios/SandBox/") + name, std::string(name) + " text");
-        Menu({{"$ranoobID", "small"}, {"$ranmapID", "m"}, {"$ranofficerID", "R1"},
-              {"#rantype", "4"}, {"#ransize", "1"}, {"#ranscore", "3000"},
-              {"#ranobjnumber", "2"}, {"#ranobjpoint", "500"}, {"#ranobjtime", "0"},
-              {"#rantime", "0"}, {"#balance", "1"}, {"#ranstart", "8"}});
+        Menu({{"$ranoobID", "small"},
+              {"$ranmapID", "m"},
+              {"$ranofficerID", "R1"},
+              {"#rantype", "4"},
+              {"#ransize", "1"},
+              {"#ranscore", "3000"},
+              {"#ranobjnumber", "2"},
+              {"#ranobjpoint", "500"},
+              {"#ranobjtime", "0"},
+              {"#rantime", "0"},
+              {"#balance", "1"},
+              {"#ranstart", "8"}});
     }
     void Menu(std::initializer_list<std::pair<const char*, const char*>> values) {
         for (const auto& [name, value] : values)
@@ -66,14 +74,17 @@ protected:
 };
 
 TEST_F(SandboxScenarioTest, MenuValuesOutsideTheirRangesTakeTheirDefaults) {
-    Menu({{"#rantype", "7"}, {"#ransize", "0"}, {"#ranscore", "50"}, {"#ranobjnumber", "60"},
+    Menu({{"#rantype", "7"},
+          {"#ransize", "0"},
+          {"#ranscore", "50"},
+          {"#ranobjnumber", "60"},
           {"#ranstart", "4"}});
     ASSERT_TRUE(GenerateSandboxScenario(App));
     const std::string ini = File("scenario.ini");
-    for (const char* part : {"\nsandbox=4\n", "\nsandboxsize=1\n", "\nstarttime=08:00:00\n",
-                             "\n[endwin]\ngrade=3000\n", "\n[endmajwin]\ngrade=3600\n",
-                             "\nfailgrade=-6000\n", "\nweather=3\n", "\nstrategicai=1\n",
-                             "\nmap=m\n"})
+    for (const char* part :
+         {"\nsandbox=4\n", "\nsandboxsize=1\n", "\nstarttime=08:00:00\n",
+          "\n[endwin]\ngrade=3000\n", "\n[endmajwin]\ngrade=3600\n", "\nfailgrade=-6000\n",
+          "\nweather=3\n", "\nstrategicai=1\n", "\nmap=m\n"})
         EXPECT_NE(ini.find(part), std::string::npos) << part << "\n" << ini;
     EXPECT_EQ(ini.find("campaign"), std::string::npos);
     EXPECT_EQ(ini.find("gametime"), std::string::npos);
@@ -223,9 +234,9 @@ TEST_F(SandboxScenarioTest, ACampaignBattleTakesItsFixedValuesAndTypeFromItsFlag
         ASSERT_TRUE(GenerateSandboxScenario(App)) << c.flags;
         EXPECT_EQ(App.sandBox, c.type) << c.flags;
         const std::string ini = File("scenario.ini");
-        for (const char* part : {"\nsandboxsize=4\n", "\ncampaign=Spring\n", "\ngametime=1296000\n",
-                                 "\nbattindex=3\n", "\nstarttime=1296000\n", "\nmap=KTGen1\n",
-                                 "\n[endwin]\ngrade=10000\n"})
+        for (const char* part :
+             {"\nsandboxsize=4\n", "\ncampaign=Spring\n", "\ngametime=1296000\n", "\nbattindex=3\n",
+              "\nstarttime=1296000\n", "\nmap=KTGen1\n", "\n[endwin]\ngrade=10000\n"})
             EXPECT_NE(ini.find(part), std::string::npos) << part << "\n" << ini;
         const std::vector<std::string> objectives = Rows("maplocations.csv");
         ASSERT_EQ(objectives.size(), 1u);
