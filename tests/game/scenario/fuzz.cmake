@@ -31,3 +31,9 @@ vux_fuzz_target(fuzz_high_score_files RUNS 3000
 vux_fuzz_target(fuzz_save_records RUNS 5000
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/scenario/fuzz/SaveRecordsFuzz.cc
   LIBS vuxgame)
+# Fuzz target of the sandbox generator: fuzzed master rows and OBJECTIVES
+# lines, with the menu's choices and the map's size from the first two bytes,
+# generate a whole scenario folder.
+vux_fuzz_target(fuzz_sandbox RUNS 3000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/scenario/fuzz/SandboxFuzz.cc
+  LIBS vuxgame)
