@@ -74,21 +74,22 @@ int32_t AttackingArmyType(int32_t type, int32_t playerArmy) {
 }
 
 // Fills the store and finds the player's officer: from the campaign, or
-// from the master file with the officer of the menu.
+// from the master file with the officer of the menu. False when the master
+// gives no rows.
 bool LoadSides(GameApp& app, SandboxSetup& setup, SandboxCampaignBattle* battle) {
     if (battle != nullptr) {
         setup.officerRow = battle->BuildBattleOob(setup.store);
         app.sandBox = ClampSandboxType(CampaignBattleType(*battle));
-    } else {
-        LoadOOB("", setup.oobName, setup.store, kOobsFolder);
-        if (setup.store.rows.empty()) {
-            Log("Sandbox: the order of battle %s has no rows", setup.oobName.c_str());
-            return false;
-        }
-        setup.officerRow = setup.store.BuildArmyTree(app.playerKey, setup.officerId, true);
-        app.sandBox = AttackingArmyType(app.sandBox, app.playerKey.levels[0]);
+        return true;
     }
-    return !setup.store.rows.empty();
+    LoadOOB("", setup.oobName, setup.store, kOobsFolder);
+    if (setup.store.rows.empty()) {
+        Log("Sandbox: the order of battle %s has no rows", setup.oobName.c_str());
+        return false;
+    }
+    setup.officerRow = setup.store.BuildArmyTree(app.playerKey, setup.officerId, true);
+    app.sandBox = AttackingArmyType(app.sandBox, app.playerKey.levels[0]);
+    return true;
 }
 
 // The map's measures, its grid and the distance constants of its scale.
