@@ -36,12 +36,14 @@ void WriteFile(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// A game folder with small unit tables and a map, made once per run.
-std::filesystem::path GameRoot() {
-    static const std::filesystem::path root = [] {
+// A game folder with small unit tables and a map, made once per run and
+// removed when the run ends.
+class GameRoot {
+public:
+    GameRoot() {
         std::string name = (std::filesystem::temp_directory_path() / "vuxfuzz-XXXXXX").string();
-        const std::filesystem::path made = ::mkdtemp(name.data()) ? name : std::string();
-        const std::filesystem::path base = made / "Game/Base";
+        root_ = ::mkdtemp(name.data()) ? name : std::string();
+        const std::filesystem::path base = root_ / "Game/Base";
         WriteFile(base / "Logistics/unitmodel.csv", "name\n");
         WriteFile(base / "Logistics/unittype.csv",
                   "name,arm\nINF,1\nCAV,2\nART,3\nWAG,4\nCOUR,5\n");
@@ -51,14 +53,20 @@ std::filesystem::path GameRoot() {
         WriteFile(base / "Maps/f.ini", "[Files]\nVDLFile=f.lvl\nCSVFile=f.csv\n"
                                        "[Settings]\nUnitPerYard=2\n");
         WriteFile(base / "Scenarios/SandBox/scen_Army1.ini", "[Init]\nWeather=3\n");
-        std::filesystem::create_directories(made / "User");
-        GameFolder = (made / "Game").string() + "/";
-        UserDataFolder = (made / "User").string() + "/";
+        std::filesystem::create_directories(root_ / "User");
+        GameFolder = (root_ / "Game").string() + "/";
+        UserDataFolder = (root_ / "User").string() + "/";
         ScanContentSources(false, true);
-        return made;
-    }();
-    return root;
-}
+    }
+    ~GameRoot() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    std::filesystem::path Base() const { return root_ / "Game/Base"; }
+
+private:
+    std::filesystem::path root_;
+};
 
 } // namespace
 
@@ -69,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)logOpen;
     if (size < 2)
         return 0;
-    const std::filesystem::path base = GameRoot() / "Game/Base";
+    static const GameRoot root;
+    const std::filesystem::path base = root.Base();
     const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
     const size_t split = text.find('|');
     WriteFile(base / "OOBs/f.csv", "header\n" + text.substr(0, split));
