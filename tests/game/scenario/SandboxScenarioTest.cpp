@@ -171,6 +171,23 @@ TEST_F(SandboxScenarioTest, LargeMapsAndLargeBattlesUseSixteenCells) {
     }
 }
 
+TEST_F(SandboxScenarioTest, AMeetingOnALargeMapStepsBrigadesBySixteenthsOfIt) {
+    link.levelSize = 200000;
+    Menu({{"#ransize", "4"}, {"#balance", "0"}});
+    ASSERT_TRUE(GenerateSandboxScenario(App));
+    // The regiment after the first brigade stands at the spiral's next step.
+    const std::vector<std::string> units = Rows("scenario.csv");
+    const auto at = [&](const char* id) {
+        const auto row = std::find_if(units.begin(), units.end(),
+                                      [&](const std::string& r) { return RowField(r, 8) == id; });
+        return row == units.end() ? std::pair{-1.0, -1.0}
+                                  : std::pair{std::atof(RowField(*row, 17).c_str()),
+                                              std::atof(RowField(*row, 18).c_str())};
+    };
+    EXPECT_EQ(at("R1").first - at("B1").first, 12500.0);
+    EXPECT_EQ(at("R1").second - at("B1").second, 12500.0);
+}
+
 TEST_F(SandboxScenarioTest, RefusedGenerationsWriteNothingAndKeepTheGameState) {
     const struct {
         const char* name;
