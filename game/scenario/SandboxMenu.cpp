@@ -53,6 +53,17 @@ bool BareName(const std::string& name, const char* what) {
 
 } // namespace
 
+int32_t CampaignBattleType(const SandboxCampaignBattle& battle) {
+    const int32_t kind = battle.KindFlags();
+    if (kind & SandboxCampaignBattle::kOpenMap)
+        return 4;
+    if (kind & SandboxCampaignBattle::kArmyAAtTown)
+        return battle.ArmyBNumber();
+    if (kind & SandboxCampaignBattle::kArmyBAtTown)
+        return battle.ArmyANumber();
+    return 3;
+}
+
 int32_t ClampSandboxType(int32_t type) {
     return type >= 1 && type <= 4 ? type : 4;
 }

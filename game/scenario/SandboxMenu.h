@@ -14,3 +14,6 @@ bool ReadSandboxMenu(VariableStore& variables, SandboxSetup& setup, int32_t& typ
                      const SandboxCampaignBattle* battle);
 // A battle type outside 1..4 becomes 4.
 int32_t ClampSandboxType(int32_t type);
+// The sandbox type a campaign battle's kind flags give: 4 on the open map,
+// the army facing the one at a town as the attacker, else 3 (line of sight).
+int32_t CampaignBattleType(const SandboxCampaignBattle& battle);

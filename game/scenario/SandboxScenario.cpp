@@ -175,17 +175,6 @@ bool Generate(GameApp& app, SandboxSetup& setup) {
 
 } // namespace
 
-int32_t CampaignBattleType(const SandboxCampaignBattle& battle) {
-    const int32_t kind = battle.KindFlags();
-    if (kind & SandboxCampaignBattle::kOpenMap)
-        return 4;
-    if (kind & SandboxCampaignBattle::kArmyAAtTown)
-        return battle.ArmyBNumber();
-    if (kind & SandboxCampaignBattle::kArmyBAtTown)
-        return battle.ArmyANumber();
-    return 3;
-}
-
 bool GenerateSandboxScenario(GameApp& app) {
     const SavedState saved(app);
     SandboxSetup setup;

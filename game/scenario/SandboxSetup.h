@@ -69,7 +69,3 @@ public:
     // the kind flags.
     virtual int32_t BuildBattleOob(OrderOfBattle& store) = 0;
 };
-
-// The sandbox type a campaign battle's kind flags give: 4 on the open map,
-// the town holder's enemy attacking at a town, else 3 (line of sight).
-int32_t CampaignBattleType(const SandboxCampaignBattle& battle);
