@@ -26,7 +26,10 @@ const MathTables& Tables() {
             built->squareRoots[32768 + i] = SqrtMantissa(0x3F800000u + i * 256u);
             built->squareRoots[i] = SqrtMantissa(0x40000000u + i * 256u);
         }
-        QVMath::FillRandomTable(static_cast<uint32_t>(std::time(nullptr)), built->random);
+        uint32_t seed = 0;
+        if (!plat::FixedRandomSeed(seed))
+            seed = static_cast<uint32_t>(std::time(nullptr));
+        QVMath::FillRandomTable(seed, built->random);
         return built;
     }());
     return *tables;
@@ -135,6 +138,10 @@ int QVMath::GetRand() {
         taken = index < 0 || index >= kRandomCount ? 0 : index;
     } while (!randomIndex_.compare_exchange_weak(index, taken + 1, std::memory_order_relaxed));
     return table[taken];
+}
+
+void QVMath::RestartRandom() {
+    randomIndex_.store(0, std::memory_order_relaxed);
 }
 
 float QVMath::GetRandomMinMax(float min, float max) {

@@ -36,6 +36,9 @@ public:
     // The next value of the random table (0 .. 32767); the table repeats every
     // 10000 draws. Safe to call from any thread.
     int GetRand();
+    // The next GetRand takes the table's first value again: with a fixed
+    // seed, a run of draws repeats from here.
+    void RestartRandom();
     float GetRandomMinMax(float min, float max);
     D3DXVECTOR3 GetRandomVector();
     // 16.16 quotient with the divisor's size held at 4096 or more.
@@ -64,7 +67,7 @@ public:
                           float t) const;
 
     // The random table, made once per process and seeded with the time of
-    // the first use.
+    // the first use, or with the platform's fixed seed when one is set.
     static const int32_t* RandomTable();
     // 10000 successive values of the run time's generator from `seed`.
     static void FillRandomTable(uint32_t seed, int32_t* table);

@@ -14,5 +14,9 @@ void srand(uint32_t seed);
 int rand();
 // The calling thread's generator state (what the next rand() steps from).
 uint32_t randState();
+// The seed that the environment setting VUX_RANDOM_SEED fixes for the
+// engine's random table (a decimal number); false when it is unset or not a
+// number, and the table is then seeded from the clock.
+bool FixedRandomSeed(uint32_t& seed);
 
 } // namespace plat

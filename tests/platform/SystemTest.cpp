@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
 #include <thread>
 
 namespace {
@@ -25,6 +26,29 @@ TEST(Random, StateIsPerThread) {
     });
     other.join();
     EXPECT_EQ(plat::rand(), 41);
+}
+
+TEST(Random, FixedSeedSettingTakesOnlyAWholeUnsignedNumber) {
+    const char* before = std::getenv("VUX_RANDOM_SEED");
+    const std::string saved = before ? before : "";
+    const struct {
+        const char* text;
+        bool fixed;
+        uint32_t seed;
+    } cases[] = {{"1", true, 1},           {"4294967295", true, 4294967295u},
+                 {"4294967296", false, 0}, {"-1", false, 0},
+                 {"12x", false, 0},        {"", false, 0}};
+    for (const auto& c : cases) {
+        ::setenv("VUX_RANDOM_SEED", c.text, 1);
+        uint32_t seed = 0;
+        EXPECT_EQ(plat::FixedRandomSeed(seed), c.fixed) << c.text;
+        EXPECT_EQ(seed, c.seed) << c.text;
+    }
+    ::unsetenv("VUX_RANDOM_SEED");
+    uint32_t seed = 0;
+    EXPECT_FALSE(plat::FixedRandomSeed(seed));
+    if (before)
+        ::setenv("VUX_RANDOM_SEED", saved.c_str(), 1);
 }
 
 TEST(Clock, TickCountWrapsAt32Bits) {

@@ -22,6 +22,7 @@
 
 class VariableStore;
 class CMainWnd;
+class SandboxCampaignBattle;
 struct LayoutRegistry;
 
 // The cursor kinds that have a file; 8 asks for the current kind again and
@@ -126,6 +127,12 @@ struct GameApp {
     int32_t failGrade = -100000;
     // The scenario's sandbox battle size ("SandBoxSize").
     int32_t sandboxSize = 0;
+    // The sandbox battle type (1..4; "SandBox"), 0 outside a sandbox battle.
+    int32_t sandBox = 0;
+    // Set while the sandbox generator cuts an order of battle.
+    bool generatingSandbox = false;
+    // The sandbox campaign's battle about to be fought; null when none.
+    SandboxCampaignBattle* campaignBattle = nullptr;
     // The formation that brigades of generated orders of battle take (the
     // "Defines" key "MainFormation").
     std::string mainFormation;

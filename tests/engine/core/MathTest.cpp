@@ -41,6 +41,8 @@ TEST(QVMath, GetRandRepeatsEveryTenThousandDraws) {
     EXPECT_TRUE(std::equal(first.begin(), first.end(), QVMath::RandomTable()));
     EXPECT_EQ(math.GetRand(), first[0]);
     EXPECT_EQ(math.GetRand(), first[1]);
+    math.RestartRandom();
+    EXPECT_EQ(math.GetRand(), first[0]) << "a restart takes the first value again";
 }
 
 TEST(QVMath, RandomRangesStayInside) {

@@ -36,7 +36,7 @@ TEST_F(DemoMapTest, LoadsWithoutErrorLines) {
     EXPECT_EQ(TheMap.Brush(2)->spriteNames[2], "PINE1");
     EXPECT_EQ(TheMap.Brush(40)->capacity, 240);
     EXPECT_EQ(FortLines.size(), 2u);
-    EXPECT_EQ(MapObjectives.size(), 2u);
+    EXPECT_EQ(MapObjectives.size(), 3u);
     EXPECT_EQ(ReplacementRoster.at(2).at(1).size(), 3u);
     PlantMapCells();
     EXPECT_EQ(CountInLog("ERROR"), 0);

@@ -6,6 +6,12 @@
 vux_fuzz_target(fuzz_oob_files RUNS 5000
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/scenario/fuzz/OobFilesFuzz.cc
   LIBS vuxgame)
+# Fuzz target of the sandbox generator: fuzzed master rows and OBJECTIVES
+# lines, with the menu's choices and the map's size from the first two bytes,
+# generate a whole scenario folder.
+vux_fuzz_target(fuzz_sandbox RUNS 3000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/scenario/fuzz/SandboxFuzz.cc
+  LIBS vuxgame)
 # Fuzz target of the map locations: the first byte picks a maplocations.csv,
 # whose locations then run frames, surveys, commands and the views, or an
 # objective tip format for the format checker.

@@ -1,0 +1,102 @@
+// Sandbox battles generated from the demo's master order of battle start as
+// a running scenario does: the chain of command builds with the player at
+// the player's key, and the objectives and the battle script load cleanly.
+#include "game/battle/UnitList.h"
+#include "game/scenario/BattleScript.h"
+#include "game/scenario/MapLocation.h"
+#include "game/scenario/SandboxScenario.h"
+#include "game/units/UnitCreation.h"
+#include "tests/game/units/BattleFixture.h"
+#include "tests/support/TestLanguage.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace unittest {
+namespace {
+
+class DemoLevelSize : public MapLevelLink {
+public:
+    bool GetLevelInfo(const std::string&, int32_t& size) override {
+        size = 16384;
+        return true;
+    }
+};
+
+class SandboxBattleTest : public BattleFixture {
+protected:
+    void SetUp() override {
+        BattleFixture::SetUp();
+        const std::filesystem::path content = VUX_FIXTURES_DIR "/../../content/Base";
+        for (const char* folder : {"OOBs", "Scenarios/SandBox", "Maps"}) {
+            for (const auto& entry : std::filesystem::directory_iterator(content / folder)) {
+                const std::string name = entry.path().filename().string();
+                if (entry.is_regular_file() && !name.ends_with(".txt"))
+                    dir.Write(std::string("Game/Base/") + folder + "/" + name,
+                              FileText(entry.path().string()));
+            }
+        }
+        ScanContentSources(false, true);
+        for (const char* marker : {"ObjectiveNone", "ObjectiveSide1", "ObjectiveSide2"})
+            AddFlag(marker);
+        InstallMapLevelLink(&level);
+        for (const auto& [name, value] : {std::pair{"$ranoobID", "DemoArmies"},
+                                          {"$ranmapID", "demo"},
+                                          {"#ranscore", "3000"},
+                                          {"#ranobjnumber", "2"},
+                                          {"#ranobjpoint", "500"},
+                                          {"#rantime", "60"},
+                                          {"#balance", "1"},
+                                          {"#ranstart", "8"}})
+            store.SetLocal(name, value);
+    }
+    void TearDown() override {
+        TheBattleScript.Clear();
+        InstallMapLevelLink(nullptr);
+        BattleFixture::TearDown();
+    }
+
+    DemoLevelSize level;
+    TestLanguage language{{"IDS_SAND_ATTACK", "Attack"}};
+};
+
+TEST_F(SandboxBattleTest, EveryTypeStartsWithThePlayerAtThePlayersKey) {
+    const struct {
+        const char* type;
+        const char* officer;
+        const char* size;
+    } battles[] = {{"1", "NORTH_BDE1", "2"},
+                   {"2", "SOUTH_BDE2", "1"},
+                   {"3", "NORTH_DIV", "3"},
+                   {"4", "SOUTH_ARMY", "4"}};
+    for (const auto& battle : battles) {
+        store.SetLocal("#rantype", battle.type);
+        store.SetLocal("$ranofficerID", battle.officer);
+        store.SetLocal("#ransize", battle.size);
+        ASSERT_TRUE(GenerateSandboxScenario(App)) << battle.officer;
+        CurrentScenarioName = "SandBox";
+        ScenarioRowSource = ReadScenarioRows;
+        App.quietLoading = true;
+        TheUnitList.BuildChainOfCommand();
+        const CUnit* player = TheUnitList.CurrentUnit();
+        ASSERT_NE(player, nullptr) << battle.officer;
+        EXPECT_TRUE(OobKey::Equals(player->m_key, App.playerKey)) << battle.officer;
+        EXPECT_EQ(player->m_idName, battle.officer);
+        int32_t tops = 0;
+        for (int32_t id = 0; const CUnit* unit = TheUnitList.GetUnit(id); ++id)
+            tops += unit->m_superior == nullptr ? 1 : 0;
+        EXPECT_EQ(tops, 2) << battle.officer << ": one top commander a side";
+        MapLocationSet locations;
+        LoadMapLocations(locations);
+        EXPECT_GE(locations.Count(), 1) << battle.officer;
+        LoadBattleScript();
+        EXPECT_FALSE(Logged("ERROR")) << battle.officer;
+        EXPECT_FALSE(Logged("not found.")) << battle.officer;
+        TheBattleScript.Clear();
+        TheUnitList.Clear();
+    }
+}
+
+} // namespace
+} // namespace unittest
