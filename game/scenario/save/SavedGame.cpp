@@ -148,9 +148,10 @@ int32_t StartMode(const SavedGameHeader& header) {
     return header.gameKind == 2 || header.gameKind == 3 ? kStartSavedSandbox : kStartSavedGame;
 }
 
-bool StoreGame(GameApp& app, const std::string& path) {
+} // namespace
+
+bool StoreSavedGameFile(GameApp& app, CWReplacingFile& file, const std::string& path) {
     SaveArchive& archive = TheSaveArchive();
-    CWReplacingFile file;
     if (!archive.Open(true, &file, path)) {
         Log("Game not saved: %s cannot be written", path.c_str());
         return false;
@@ -182,6 +183,8 @@ bool StoreGame(GameApp& app, const std::string& path) {
     }
     return true;
 }
+
+namespace {
 
 bool LoadGame(GameApp& app, const std::string& path, const std::string& name) {
     SaveArchive& archive = TheSaveArchive();
@@ -244,7 +247,10 @@ bool SerializeSavedGame(GameApp& app, const std::string& name, bool storing) {
     if (path.empty())
         return false;
     TheSaveArchive().carryOver = false;
-    return storing ? StoreGame(app, path) : LoadGame(app, path, name);
+    if (!storing)
+        return LoadGame(app, path, name);
+    CWReplacingFile file;
+    return StoreSavedGameFile(app, file, path);
 }
 
 bool SerializeGameState(GameApp& app) {

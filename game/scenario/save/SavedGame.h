@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+class CWReplacingFile;
 struct GameApp;
 
 // The running campaign's current battle as a saved game sees it.
@@ -58,6 +59,9 @@ std::string SavedGamePath(const GameApp& app, const std::string& name);
 // be read, is damaged beyond its sum, names an unknown class or its scenario
 // does not start; a file whose sum differs loads with the player on side 1.
 bool SerializeSavedGame(GameApp& app, const std::string& name, bool storing);
+
+// The store of SerializeSavedGame into the given file at the path.
+bool StoreSavedGameFile(GameApp& app, CWReplacingFile& file, const std::string& path);
 
 // The body in the archive's direction, then the archive closed. False when
 // the archive failed.

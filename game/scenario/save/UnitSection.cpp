@@ -19,6 +19,7 @@ constexpr uint32_t kEntryBytes = 7 + kNameSize;
 constexpr uint32_t kEventBytes = 1 + 2 + 4 + 4 * 2;
 constexpr int32_t kBeatPhases = 4;
 constexpr int32_t kMaxSides = 255;
+constexpr int32_t kRecordStartCountdown = 1800;
 
 void HoldInRange(int32_t& value, int32_t low, int32_t high, int32_t fallback) {
     if (value < low || value > high)
@@ -131,6 +132,10 @@ bool LoadSavedGame(SaveArchive& archive, UnitList& list) {
     list.pendingPick.reset();
     list.playerUnit = nullptr;
     list.visibilitySq = FixedPos{};
+    // The tick's cursors that the file does not hold start as in a new
+    // battle, so that every load of one file goes on alike.
+    list.aiCursor = -1;
+    list.recordCountdown = kRecordStartCountdown;
     list.DeleteAllUnits();
     list.unitIdsByName.clear();
     ListScalars(archive, list);
