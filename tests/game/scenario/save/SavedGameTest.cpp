@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace unittest {
 namespace {
@@ -286,6 +287,36 @@ TEST_F(SavedGameTest, AWriteFailingMidwayKeepsThePreviousSave) {
     EXPECT_FALSE(StoreSavedGameFile(App, full, SavePath("kept.SAV")));
     EXPECT_FALSE(TheSaveArchive().IsOpen());
     EXPECT_EQ(FileBytes(SavePath("kept.SAV")), before);
+}
+
+// Saves of a small battle seed the saved-game fuzz target and stand for
+// files of earlier builds: they must keep loading. VUX_WRITE_FUZZ_SEEDS
+// writes them anew after a deliberate format change.
+TEST_F(SavedGameTest, TheFuzzSeedsStillLoad) {
+    const std::string seeds = VUX_FIXTURES_DIR "/fuzz/fuzz_saved_game/";
+    if (std::getenv("VUX_WRITE_FUZZ_SEEDS")) {
+        TheUnitList.Clear();
+        std::vector<OobRow> rows = CommandRows();
+        rows = {rows[0], rows[3], rows[4], rows[5], rows[14], rows.back()};
+        BuildChain(rows);
+        TheUnitList.currentUnitId = 1;
+        ASSERT_TRUE(Save("plain"));
+        WriteBytes(seeds + "plain.sav", FileBytes(SavePath("plain.SAV")));
+        FortLines[0].garrison[0] = 3;
+        AddHighlight(3, 4);
+        AddHighlightActor(5);
+        CarryRider();
+        ASSERT_TRUE(Save("dressed"));
+        WriteBytes(seeds + "dressed.sav", FileBytes(SavePath("dressed.SAV")));
+    }
+    for (const char* seed : {"plain", "dressed"}) {
+        WriteBytes(SavePath(std::string(seed) + ".SAV"), FileBytes(seeds + seed + ".sav"));
+        ASSERT_TRUE(LoadFresh(seed)) << seed;
+        EXPECT_TRUE(TheSaveArchive().IsIntact()) << seed;
+        EXPECT_EQ(TheUnitList.roster.size(), 6u) << seed;
+    }
+    EXPECT_EQ(FortLines[0].garrison[0], 3);
+    EXPECT_EQ(TheUnitList.highlightLog->events.size(), 1u);
 }
 
 } // namespace
