@@ -124,11 +124,15 @@ void DiscardLoadedBattle(GameApp& app) {
     app.commandQueue.RunCommandQueue(false, false, 0);
 }
 
-void LoadFailed(GameApp& app, const std::string& name) {
-    DiscardLoadedBattle(app);
+void ReportLoadError(const std::string& name) {
     std::string text = "Error loading game: " + name;
     Log("%s", text.c_str());
     ShowMessageSinglePlayer(text.c_str());
+}
+
+void LoadFailed(GameApp& app, const std::string& name) {
+    DiscardLoadedBattle(app);
+    ReportLoadError(name);
 }
 
 void RescanSources(const SavedGameHeader& header) {
@@ -189,8 +193,11 @@ namespace {
 bool LoadGame(GameApp& app, const std::string& path, const std::string& name) {
     SaveArchive& archive = TheSaveArchive();
     CWFile file;
-    if (!archive.Open(false, &file, path))
+    if (!archive.Open(false, &file, path)) {
+        // Nothing was read: the running battle stays.
+        ReportLoadError(name);
         return false;
+    }
     SavedGameHeader header;
     header.SerializeIdentity(archive);
     header.SerializeSettings(archive);

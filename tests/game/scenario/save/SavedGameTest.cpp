@@ -235,6 +235,10 @@ TEST_F(SavedGameTest, BrokenFilesLoadNothing) {
          {size_t{6}, size_t{300}, bytes.size() / 3, bytes.size() / 2, bytes.size() - 2})
         WriteBytes(SavePath("cut" + std::to_string(cut) + ".SAV"), bytes.substr(0, cut));
 
+    const size_t units = TheUnitList.roster.size();
+    EXPECT_FALSE(SerializeSavedGame(App, "future", false));
+    EXPECT_EQ(TheUnitList.roster.size(), units) << "a file not even opened leaves the battle";
+    EXPECT_NE(LogText().find("Error loading game: future"), std::string::npos);
     ExpectRefused("unknown");
     EXPECT_NE(LogText().find("Invalid Class: NOCLASS"), std::string::npos);
     EXPECT_FALSE(LoadFresh("future"));
