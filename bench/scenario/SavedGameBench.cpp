@@ -42,8 +42,8 @@ void MakeMap() {
     GridWidth = kCells;
     GridCellSize = FixedPos::FromInt(1000);
     TheMap.cells.assign(static_cast<size_t>(kCells * kCells), MapCell{});
-    TheMap.brushes.assign(1, nullptr);
-    TheMap.brushes[0] = std::make_unique<MapBrush>();
+    TheMap.brushes.clear();
+    TheMap.brushes.push_back(std::make_unique<MapBrush>());
     TheMap.skyMode = 4;
     CoarseGridSize = 1;
     BuildCoarseGrid(TheMap);

@@ -78,7 +78,8 @@ TEST_F(SaveSectionsTest, CampaignItemsComeFromTheirVersionsOn) {
         read.campaignName = "kept";
         read.campaignTime = -1;
         read.campaignIndex = -2;
-        ASSERT_TRUE(Load(c.bytes, [&](SaveArchive& a) { read.SerializeIdentity(a); }, c.version));
+        ASSERT_TRUE(Load(
+            c.bytes, [&](SaveArchive& a) { read.SerializeIdentity(a); }, c.version));
         EXPECT_EQ(read.campaignName, c.name) << c.version;
         EXPECT_EQ(read.campaignTime, c.time) << c.version;
         EXPECT_EQ(read.campaignIndex, c.index) << c.version;
