@@ -152,6 +152,45 @@ int32_t StartMode(const SavedGameHeader& header) {
     return header.gameKind == 2 || header.gameKind == 3 ? kStartSavedSandbox : kStartSavedGame;
 }
 
+bool LoadGame(GameApp& app, const std::string& path, const std::string& name) {
+    SaveArchive& archive = TheSaveArchive();
+    CWFile file;
+    if (!archive.Open(false, &file, path)) {
+        // Nothing was read: the running battle stays.
+        ReportLoadError(name);
+        return false;
+    }
+    SavedGameHeader header;
+    header.SerializeIdentity(archive);
+    header.SerializeSettings(archive);
+    if (archive.Failed() || !header.NamesAreBare()) {
+        archive.Close();
+        ReportLoadError(name);
+        return false;
+    }
+    header.Apply(app);
+    RescanSources(header);
+    bool started = SavedGameServices.startScenario(header.scenario, StartMode(header));
+    if (archive.IsOpen()) {
+        // The start ended before its level load read the body.
+        archive.Close();
+        started = false;
+    }
+    if (!started || archive.Failed()) {
+        LoadFailed(app, name);
+        return false;
+    }
+    const bool intact = archive.IsIntact();
+    if (!intact)
+        app.playerKey = OobKey{{1, 1, 1, 1, 1, 1}, app.playerKey.spare};
+    app.battleRunning = true;
+    app.followUnit = 0;
+    TheUnitList.CameraToUnit(0);
+    if (!intact)
+        Log("Error loading game: %s", name.c_str());
+    return true;
+}
+
 } // namespace
 
 bool StoreSavedGameFile(GameApp& app, CWReplacingFile& file, const std::string& path) {
@@ -187,49 +226,6 @@ bool StoreSavedGameFile(GameApp& app, CWReplacingFile& file, const std::string& 
     }
     return true;
 }
-
-namespace {
-
-bool LoadGame(GameApp& app, const std::string& path, const std::string& name) {
-    SaveArchive& archive = TheSaveArchive();
-    CWFile file;
-    if (!archive.Open(false, &file, path)) {
-        // Nothing was read: the running battle stays.
-        ReportLoadError(name);
-        return false;
-    }
-    SavedGameHeader header;
-    header.SerializeIdentity(archive);
-    header.SerializeSettings(archive);
-    if (archive.Failed() || !header.NamesAreBare()) {
-        archive.Close();
-        LoadFailed(app, name);
-        return false;
-    }
-    header.Apply(app);
-    RescanSources(header);
-    bool started = SavedGameServices.startScenario(header.scenario, StartMode(header));
-    if (archive.IsOpen()) {
-        // The start ended before its level load read the body.
-        archive.Close();
-        started = false;
-    }
-    if (!started || archive.Failed()) {
-        LoadFailed(app, name);
-        return false;
-    }
-    const bool intact = archive.IsIntact();
-    if (!intact)
-        app.playerKey = OobKey{{1, 1, 1, 1, 1, 1}, app.playerKey.spare};
-    app.battleRunning = true;
-    app.followUnit = 0;
-    TheUnitList.CameraToUnit(0);
-    if (!intact)
-        Log("Error loading game: %s", name.c_str());
-    return true;
-}
-
-} // namespace
 
 SavedGameHooks SavedGameServices = Defaults();
 

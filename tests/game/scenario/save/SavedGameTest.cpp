@@ -235,17 +235,16 @@ TEST_F(SavedGameTest, BrokenFilesLoadNothing) {
          {size_t{6}, size_t{300}, bytes.size() / 3, bytes.size() / 2, bytes.size() - 2})
         WriteBytes(SavePath("cut" + std::to_string(cut) + ".SAV"), bytes.substr(0, cut));
 
+    // Refused before the start: the running battle stays.
     const size_t units = TheUnitList.roster.size();
-    EXPECT_FALSE(SerializeSavedGame(App, "future", false));
-    EXPECT_EQ(TheUnitList.roster.size(), units) << "a file not even opened leaves the battle";
-    EXPECT_NE(LogText().find("Error loading game: future"), std::string::npos);
+    for (const char* name : {"future", "strange"}) {
+        EXPECT_FALSE(SerializeSavedGame(App, name, false)) << name;
+        EXPECT_EQ(TheUnitList.roster.size(), units) << name;
+        EXPECT_NE(LogText().find(std::string("Error loading game: ") + name), std::string::npos);
+    }
+    EXPECT_TRUE(startedAs.empty());
     ExpectRefused("unknown");
     EXPECT_NE(LogText().find("Invalid Class: NOCLASS"), std::string::npos);
-    EXPECT_FALSE(LoadFresh("future"));
-    EXPECT_TRUE(TheUnitList.roster.empty());
-    startedAs.clear();
-    ExpectRefused("strange");
-    EXPECT_TRUE(startedAs.empty());
     for (size_t cut : {size_t{300}, bytes.size() / 3, bytes.size() / 2, bytes.size() - 2})
         ExpectRefused("cut" + std::to_string(cut));
     EXPECT_FALSE(LoadFresh("cut6"));
