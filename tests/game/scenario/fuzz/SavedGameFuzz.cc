@@ -94,8 +94,10 @@ void CheckLoaded() {
                 std::abort();
 }
 
+// As a level unload: the next load meets a fresh map.
 void Unload() {
     TheUnitList.Clear();
+    FortLines.assign(2, FortLine{});
     TheMapLocations->Clear();
     TheBattleScript.Clear();
     App.commandQueue.RunCommandQueue(false, false, 0);
