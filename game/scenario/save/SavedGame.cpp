@@ -1,5 +1,6 @@
 #include "game/scenario/save/SavedGame.h"
 
+#include "game/app/core/FrameServices.h"
 #include "game/app/core/GameApp.h"
 #include "game/app/core/MessageTexts.h"
 #include "game/app/core/ScenarioGlobals.h"
@@ -43,7 +44,11 @@ SavedGameHooks Defaults() {
         NotBuilt("GameApp::StartScenario");
         return false;
     };
-    hooks.campaignBattle = [](CampaignBattleRef&) { return false; };
+    hooks.campaignBattle = [](CampaignBattleRef&) {
+        if (ActiveFrameServices().CampaignOpen())
+            NotBuilt("SbcCampaign current battle");
+        return false;
+    };
     hooks.setCampaignBattleTime = [](int32_t) { NotBuilt("Campaign battle time"); };
     hooks.storeCampaign = [] { NotBuilt("SbcCampaign::SerializeFile"); };
     hooks.openCampaign = [](const std::string&, int32_t) { NotBuilt("OpenCampaign"); };
