@@ -72,6 +72,19 @@ TEST_F(UnitCloneTest, ALongIdentifierStillFindsAFreeName) {
     EXPECT_EQ(second->m_idName, std::string(249, 'X') + "_2");
 }
 
+TEST_F(UnitCloneTest, TheNameSearchEndsWhenEveryCandidateIsTaken) {
+    CUnit& source = *Named("B1R1");
+    for (size_t n = 1; n <= TheUnitList.roster.size() + 3; ++n)
+        TheUnitList.NameUnit("B1R1_" + std::to_string(n), 0);
+    CUnit* copy = CloneUnit(source, true, nullptr);
+    ASSERT_NE(copy, nullptr);
+    // As many candidates as the roster, the copy in it, has units, and one.
+    const std::string last = "B1R1_" + std::to_string(TheUnitList.roster.size() + 1);
+    EXPECT_EQ(copy->m_idName, last);
+    EXPECT_EQ(Named(last), copy);
+    EXPECT_NE(LogText().find("No free name"), std::string::npos);
+}
+
 TEST_F(UnitCloneTest, NoCopyWhileAFileIsOpenOrTheRosterIsFull) {
     CUnit& source = *Named("B1R1");
     const size_t roster = TheUnitList.roster.size();
