@@ -30,6 +30,8 @@ struct MultiplayerSession {
     std::string title;
     // Every player of the game, in player order.
     std::vector<MpPlayer> players;
+    // Set once every player of the battle has arrived.
+    bool allArrived = false;
 };
 
 extern MultiplayerSession* MpSession;

@@ -2,6 +2,7 @@
 
 #include "game/battle/CUnitBrig.h"
 #include "game/foundation/log/GameLog.h"
+#include "game/scenario/save/UnitClone.h"
 #include "game/units/CUnit.h"
 #include "game/units/UnitPlacement.h"
 
@@ -18,10 +19,7 @@ void NotAvailable(const char* service) {
 
 CombatServiceHooks Defaults() {
     CombatServiceHooks hooks;
-    hooks.cloneUnit = [](CUnit&) -> CUnit* {
-        NotAvailable("CloneUnit");
-        return nullptr;
-    };
+    hooks.cloneUnit = [](CUnit& source) { return CloneUnit(source, true, nullptr); };
     hooks.placeCasualty = [](const CUnit&, int, int, CasualtyKind) {
         NotAvailable("UnitList::AddCasualtySprite");
     };

@@ -1,8 +1,8 @@
 // What the fighting code asks of parts built elsewhere: the copy of a unit
 // (saved games), the casualty sprites of the unit list, the commander's lists
 // of subordinates, roster names, fort cover and the single figure step. Each
-// is a settable hook so that tests can stand in; the copy and the casualty
-// sprites log once that they are not available until their code arrives.
+// is a settable hook so that tests can stand in; the casualty sprites log
+// once that they are not available until their code arrives.
 #pragma once
 
 #include "game/foundation/fixed/FixedPos.h"

@@ -1,5 +1,7 @@
 #include "game/app/core/FrameServices.h"
 
+#include "game/app/core/GameApp.h"
+
 #include "game/app/world/WorldFrame.h"
 #include "game/battle/UnitList.h"
 #include "game/foundation/fixed/FixedPose.h"
@@ -8,6 +10,7 @@
 #include "game/map/MapEffects.h"
 #include "game/scenario/BattleScript.h"
 #include "game/scenario/MapLocationDraw.h"
+#include "game/scenario/save/SavedGame.h"
 
 namespace {
 
@@ -102,8 +105,7 @@ void FrameServices::RunDueEvents() {
     TheBattleScript.RunDueEvents();
 }
 bool FrameServices::SaveGame(const std::string& name) {
-    Log("Frame: game not saved as %s: no saved games yet", name.c_str());
-    return false;
+    return SerializeSavedGame(App, name, true);
 }
 void FrameServices::DrawMapLocations(int32_t realTicks) {
     if (TheMapLocations)

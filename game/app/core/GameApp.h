@@ -121,6 +121,25 @@ struct GameApp {
     std::unique_ptr<VariableStore> ownedVariables;
 
     // --- Scenario state ---
+    // How the running scenario was started: 0 a scenario, 1, 3 and 6 a saved
+    // game (single, sandbox, multiplayer), 2 a sandbox battle, 4 a replay, 5
+    // a generated sandbox battle.
+    int32_t scenarioKind = 0;
+    // The scenario's carry-over settings (its "SandBox" value is `sandBox`
+    // below); the casualty share is a fraction.
+    int32_t carryOver = 0;
+    int32_t carryOverMorale = 0;
+    int32_t carryOverMoraleValue = 0;
+    int32_t carryOverFatigue = 0;
+    int32_t carryOverFatigueValue = 0;
+    int32_t carryOverDead = 0;
+    float carryOverCasPct = 0.0f;
+    // The sandbox campaign whose battle runs (empty when none) and its
+    // battle's index.
+    std::string campaignName;
+    int32_t campaignBattleIndex = 0;
+    // Set once a battle (started or loaded) runs.
+    bool battleRunning = false;
     OobKey playerKey;
     int32_t followUnit = 0;
     int32_t strategicAI = 1;

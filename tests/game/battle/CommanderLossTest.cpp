@@ -6,6 +6,7 @@
 #include "game/app/settings/Options.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/net/MpSession.h"
+#include "game/scenario/save/UnitClone.h"
 #include "game/units/CombatServices.h"
 #include "game/units/UnitCreation.h"
 #include "game/units/UnitServices.h"
@@ -16,39 +17,6 @@
 namespace unittest {
 namespace {
 
-// A copy of a headquarters as saved games make it: same class, fields and
-// lists, the next id.
-CUnit* CopyHeadquarters(CUnit& source) {
-    auto& hq = dynamic_cast<CUnitBrig&>(source);
-    std::unique_ptr<CUnit> made = CreateUnit(hq.m_classType->name, hq.m_key, true);
-    auto* copy = dynamic_cast<CUnitBrig*>(made.get());
-    copy->m_key = hq.m_key;
-    copy->m_name = hq.m_name;
-    copy->m_men = hq.m_men;
-    copy->m_figureCount = hq.m_figureCount;
-    copy->m_figureSlots = hq.m_figureSlots;
-    copy->m_attrLevel = hq.m_attrLevel;
-    copy->m_attrValue = hq.m_attrValue;
-    copy->m_formation = hq.m_formation;
-    copy->m_destination = hq.m_destination;
-    copy->m_superior = hq.m_superior;
-    copy->m_scriptEvent = hq.m_scriptEvent;
-    copy->m_menNow = hq.m_menNow;
-    copy->m_menStart = hq.m_menStart;
-    copy->m_losses = hq.m_losses;
-    copy->m_kills = hq.m_kills;
-    copy->m_points = hq.m_points;
-    copy->m_headCount = hq.m_headCount;
-    copy->m_subordinates = hq.m_subordinates;
-    copy->m_artillery = hq.m_artillery;
-    copy->m_supportUnits = hq.m_supportUnits;
-    copy->m_routedUnits = hq.m_routedUnits;
-    copy->m_hiddenUnits = hq.m_hiddenUnits;
-    copy->m_detachedUnits = hq.m_detachedUnits;
-    copy->m_targets = hq.m_targets;
-    return TheUnitList.GetUnit(TheUnitList.AddUnit(std::move(made)));
-}
-
 class CommanderLoss : public CommandFixture {
 protected:
     void TearDown() override {
@@ -57,7 +25,12 @@ protected:
         ResetCombatServices();
         CommandFixture::TearDown();
     }
-    void InstallCopying() { CombatServices.cloneUnit = CopyHeadquarters; }
+    static void RefuseCopies() {
+        CombatServices.cloneUnit = [](CUnit&) -> CUnit* { return nullptr; };
+    }
+    void InstallCopying() {
+        CombatServices.cloneUnit = [](CUnit& source) { return CloneUnit(source, true, nullptr); };
+    }
     // The enemy stands `yards` straight ahead of the brigade commander,
     // facing it, as its closest target.
     CUnit* EnemyAhead(CUnitBrig& hq, double yards) {
@@ -182,6 +155,7 @@ TEST_F(CommanderLoss, KilledOffWithoutTargetsTheEnemyTopCommanderScores) {
 }
 
 TEST_F(CommanderLoss, InMultiplayerOrWithoutACopyTheCommanderOnlyMovesToSafety) {
+    RefuseCopies();
     MultiplayerSession session;
     for (bool multiplayer : {true, false}) {
         MpSession = multiplayer ? &session : nullptr;
@@ -235,6 +209,7 @@ TEST_F(CommanderLoss, ASplitOfNoneOrOneMovesHalfTheRegiments) {
 }
 
 TEST_F(CommanderLoss, WithoutACopyASplitIsRefused) {
+    RefuseCopies();
     const std::vector<CUnit*> before = Brigade1()->m_subordinates;
     EXPECT_FALSE(Brigade1()->SplitBrigade(1));
     EXPECT_EQ(Brigade1()->m_subordinates, before);

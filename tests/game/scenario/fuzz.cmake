@@ -43,3 +43,12 @@ vux_fuzz_target(fuzz_save_records RUNS 5000
 vux_fuzz_target(fuzz_campaign_file RUNS 5000
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/scenario/fuzz/CampaignFileFuzz.cc
   LIBS vuxgame)
+# Fuzz target of saved games: the bytes are loaded as a saved game over a flat
+# map with a fort, and read as a load-list entry; seeded with saves of small
+# battles.
+vux_fuzz_target(fuzz_saved_game RUNS 2000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/scenario/fuzz/SavedGameFuzz.cc
+  LIBS vuxgame)
+if(TARGET fuzz_saved_game)
+  target_compile_definitions(fuzz_saved_game PRIVATE VUX_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")
+endif()

@@ -3,6 +3,7 @@
 #include "game/app/commands/CommandVocabulary.h"
 #include "game/app/world/MapSettings.h"
 #include "game/map/BattleMap.h"
+#include "game/scenario/save/UnitClone.h"
 #include "game/units/Arsenal.h"
 #include "tests/game/units/ArmsFixture.h"
 
@@ -15,15 +16,7 @@ protected:
         ArmsFixture::SetUp();
         MapSize = 8000;
         SetColumn(15, 40);
-        CombatServices.cloneUnit = [](CUnit& source) {
-            std::unique_ptr<CUnit> copy = CreateUnit(source.ClassName(), source.m_key, true);
-            copy->m_men = source.m_men;
-            copy->m_figureSlots = source.m_figureSlots;
-            copy->m_figureCount = source.m_figureCount;
-            copy->m_menNow = source.m_menNow;
-            copy->m_ammo = source.m_ammo;
-            return TheUnitList.GetUnit(TheUnitList.AddUnit(std::move(copy)));
-        };
+        CombatServices.cloneUnit = [](CUnit& source) { return CloneUnit(source, true, nullptr); };
         CombatServices.takeRosterName = [](CUnit&) { return std::string("Hale"); };
         CombatServices.nextSubIndex = [](CUnit&) { return 4; };
     }

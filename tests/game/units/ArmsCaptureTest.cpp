@@ -1,6 +1,7 @@
 // Taking an enemy battery: infantry enough to man every gun takes it whole
 // into its artillery commander's command; otherwise the battery surrenders.
 #include "game/app/gui/LanguageTags.h"
+#include "game/scenario/save/UnitClone.h"
 #include "tests/game/units/ArmsFixture.h"
 
 namespace unittest {
@@ -10,15 +11,7 @@ class ArmsCaptureTest : public ArmsFixture {
 protected:
     void SetUp() override {
         ArmsFixture::SetUp();
-        CombatServices.cloneUnit = [](CUnit& source) {
-            std::unique_ptr<CUnit> copy = CreateUnit(source.ClassName(), source.m_key, true);
-            copy->m_men = source.m_men;
-            copy->m_figureSlots = source.m_figureSlots;
-            copy->m_figureCount = source.m_figureCount;
-            copy->m_attrLevel = source.m_attrLevel;
-            copy->m_attrValue = source.m_attrValue;
-            return TheUnitList.GetUnit(TheUnitList.AddUnit(std::move(copy)));
-        };
+        CombatServices.cloneUnit = [](CUnit& source) { return CloneUnit(source, true, nullptr); };
         CombatServices.takeRosterName = [](CUnit&) { return std::string("Hale"); };
         CombatServices.nextSubIndex = [](CUnit&) { return 4; };
         CombatServices.findArtyOffUpChain = [this](CUnit&) -> CUnit* { return artyHqFound; };

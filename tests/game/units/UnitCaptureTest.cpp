@@ -2,6 +2,7 @@
 // happens; a taker whose figures hold fewer men than the guns' crews gives
 // only the men it has.
 #include "game/app/core/GameApp.h"
+#include "game/scenario/save/UnitClone.h"
 #include "game/units/CArty.h"
 #include "tests/game/units/CombatFixture.h"
 
@@ -32,15 +33,7 @@ protected:
         CombatServices.nextSubIndex = [](CUnit&) { return 7; };
     }
     void InstallCopying() {
-        CombatServices.cloneUnit = [](CUnit& source) {
-            std::unique_ptr<CUnit> copy = CreateUnit("BATTERY", source.m_key, true);
-            copy->m_men = source.m_men;
-            copy->m_figureSlots = source.m_figureSlots;
-            copy->m_figureCount = source.m_figureCount;
-            copy->m_attrLevel = source.m_attrLevel;
-            copy->m_attrValue = source.m_attrValue;
-            return TheUnitList.GetUnit(TheUnitList.AddUnit(std::move(copy)));
-        };
+        CombatServices.cloneUnit = [](CUnit& source) { return CloneUnit(source, true, nullptr); };
     }
 
     CUnit* artilleryHq = nullptr;
@@ -49,6 +42,7 @@ protected:
 };
 
 TEST_F(UnitCaptureTest, WithoutACopyTheCaptureStopsAfterTheStop) {
+    CombatServices.cloneUnit = [](CUnit&) -> CUnit* { return nullptr; };
     taker->m_menNow = 100;
     CUnit::CaptureBattery(battery, taker);
     EXPECT_FALSE(battery->m_outOfPlay);
