@@ -11,6 +11,7 @@
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/tables/RuleDefines.h"
+#include "game/scenario/CampaignSandboxBattle.h"
 #include "game/scenario/OobFiles.h"
 #include "game/scenario/SandboxBattleScript.h"
 #include "game/scenario/SandboxMenu.h"
@@ -157,7 +158,9 @@ void WriteFolder(GameApp& app, SandboxSetup& setup, const SandboxCampaignBattle*
 }
 
 bool Generate(GameApp& app, SandboxSetup& setup) {
-    SandboxCampaignBattle* battle = app.campaignBattle;
+    std::optional<CampaignSandboxBattle> running;
+    SandboxCampaignBattle* battle =
+        app.campaignBattle ? app.campaignBattle : RunningCampaignBattle(running);
     if (!ReadSandboxMenu(*app.variables, setup, app.sandBox, battle))
         return false;
     CurrentMapName.clear();

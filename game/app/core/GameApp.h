@@ -150,7 +150,8 @@ struct GameApp {
     int32_t sandBox = 0;
     // Set while the sandbox generator cuts an order of battle.
     bool generatingSandbox = false;
-    // The sandbox campaign's battle about to be fought; null when none.
+    // Stands in for the running campaign's battle about to be fought (the
+    // generator asks the running campaign when null).
     SandboxCampaignBattle* campaignBattle = nullptr;
     // The formation that brigades of generated orders of battle take (the
     // "Defines" key "MainFormation").

@@ -1,6 +1,5 @@
 #include "game/scenario/save/SavedGame.h"
 
-#include "game/app/core/FrameServices.h"
 #include "game/app/core/GameApp.h"
 #include "game/app/core/MessageTexts.h"
 #include "game/app/core/ScenarioGlobals.h"
@@ -15,6 +14,7 @@
 #include "game/scenario/BattleScript.h"
 #include "game/scenario/BuiltinScenarios.h"
 #include "game/scenario/MapLocation.h"
+#include "game/scenario/SbcCampaign.h"
 #include "game/scenario/save/SaveFields.h"
 #include "game/scenario/save/SavedGameHeader.h"
 #include "game/scenario/save/UnitSection.h"
@@ -38,19 +38,33 @@ void NotBuilt(const char* part) {
         Log("%s: not built", part);
 }
 
+CampaignBattle* RunningBattle() {
+    return RunningSbcCampaign ? RunningSbcCampaign->CurrentBattle() : nullptr;
+}
+
 SavedGameHooks Defaults() {
     SavedGameHooks hooks;
     hooks.startScenario = [](const std::string&, int32_t) {
         NotBuilt("GameApp::StartScenario");
         return false;
     };
-    hooks.campaignBattle = [](CampaignBattleRef&) {
-        if (ActiveFrameServices().CampaignOpen())
-            NotBuilt("SbcCampaign current battle");
-        return false;
+    hooks.campaignBattle = [](CampaignBattleRef& ref) {
+        const CampaignBattle* battle = RunningBattle();
+        if (!battle)
+            return false;
+        ref.name = RunningSbcCampaign->name;
+        ref.index = battle->number;
+        ref.flags = battle->flags;
+        return true;
     };
-    hooks.setCampaignBattleTime = [](int32_t) { NotBuilt("Campaign battle time"); };
-    hooks.storeCampaign = [] { NotBuilt("SbcCampaign::SerializeFile"); };
+    hooks.setCampaignBattleTime = [](int32_t time) {
+        if (CampaignBattle* battle = RunningBattle())
+            battle->time = time;
+    };
+    hooks.storeCampaign = [] {
+        if (RunningSbcCampaign)
+            RunningSbcCampaign->SerializeFile(true);
+    };
     hooks.openCampaign = [](const std::string&, int32_t) { NotBuilt("OpenCampaign"); };
     hooks.localPlayerKey = [](OobKey&) { NotBuilt("Multiplayer local player key"); };
     return hooks;
