@@ -7,6 +7,7 @@
 #include "game/scenario/SandboxScenario.h"
 #include "game/units/UnitCreation.h"
 #include "tests/game/units/BattleFixture.h"
+#include "tests/support/DemoContentCopy.h"
 #include "tests/support/TestLanguage.h"
 
 #include <gtest/gtest.h>
@@ -28,15 +29,7 @@ class SandboxBattleTest : public BattleFixture {
 protected:
     void SetUp() override {
         BattleFixture::SetUp();
-        const std::filesystem::path content = VUX_FIXTURES_DIR "/../../content/Base";
-        for (const char* folder : {"OOBs", "Scenarios/SandBox", "Maps"}) {
-            for (const auto& entry : std::filesystem::directory_iterator(content / folder)) {
-                const std::string name = entry.path().filename().string();
-                if (entry.is_regular_file() && !name.ends_with(".txt"))
-                    dir.Write(std::string("Game/Base/") + folder + "/" + name,
-                              FileText(entry.path().string()));
-            }
-        }
+        CopyDemoContent(dir, {"OOBs", "Scenarios/SandBox", "Maps"});
         ScanContentSources(false, true);
         for (const char* marker : {"ObjectiveNone", "ObjectiveSide1", "ObjectiveSide2"})
             AddFlag(marker);

@@ -7,6 +7,7 @@
 #include "game/scenario/SandboxScenario.h"
 #include "platform/win32/Random.h"
 #include "tests/game/scenario/SandboxFixture.h"
+#include "tests/support/DemoContentCopy.h"
 #include "tests/support/TestLanguage.h"
 
 #include <array>
@@ -18,15 +19,7 @@ class SandboxDemoTest : public SandboxTest {
 protected:
     void SetUp() override {
         SandboxTest::SetUp();
-        const std::filesystem::path content = VUX_FIXTURES_DIR "/../../content/Base";
-        for (const char* folder : {"Logistics", "OOBs", "Scenarios/SandBox", "Maps"}) {
-            for (const auto& entry : std::filesystem::directory_iterator(content / folder)) {
-                const std::string name = entry.path().filename().string();
-                if (entry.is_regular_file() && !name.ends_with(".txt"))
-                    dir.Write(std::string("Game/Base/") + folder + "/" + name,
-                              FileText(entry.path().string()));
-            }
-        }
+        CopyDemoContent(dir, {"Logistics", "OOBs", "Scenarios/SandBox", "Maps"});
         ScanContentSources(false, true);
         link.levelSize = 16384;
     }

@@ -7,19 +7,11 @@
 #include "game/scenario/OobRows.h"
 #include "game/scenario/SandboxSetup.h"
 #include "tests/game/scenario/OobFixture.h"
+#include "tests/game/scenario/SizedLevelLink.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
-
-class SizedLevelLink : public MapLevelLink {
-public:
-    bool GetLevelInfo(const std::string&, int32_t& size) override {
-        size = levelSize;
-        return true;
-    }
-    int32_t levelSize = 16384;
-};
 
 // Army 1: a chain down to brigade B1 with regiments R1 (two companies) and
 // R2 (a battery), a wagon and a courier. Army 2: corps C2 with divisions D2

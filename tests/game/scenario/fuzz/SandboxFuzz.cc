@@ -12,6 +12,7 @@
 #include "game/foundation/system/GameGlobals.h"
 #include "game/scenario/SandboxScenario.h"
 #include "game/screens/VariableStore.h"
+#include "tests/game/scenario/SizedLevelLink.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,15 +22,6 @@
 #include <string>
 
 namespace {
-
-class SizedLevelLink : public MapLevelLink {
-public:
-    bool GetLevelInfo(const std::string&, int32_t& size) override {
-        size = levelSize;
-        return true;
-    }
-    int32_t levelSize = 16384;
-};
 
 void WriteFile(const std::filesystem::path& path, const std::string& text) {
     std::filesystem::create_directories(path.parent_path());
