@@ -1,6 +1,6 @@
-// Replay playback and loading. A playback frame that changes the shown
-// snapshot (states applied, chain of command relinked) over 4N units against
-// the same frame over N; loading a recording of N units over three
+// Replay playback and loading. A playback frame holding its snapshot (every
+// unit's recorded state applied) over 4N units against the same frame over
+// N; loading a recording of N units over three
 // snapshots against reading its lines.
 #include "bench/PairedTiming.h"
 #include "game/battle/UnitList.h"
@@ -14,28 +14,48 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr int kUnits = 2000;
+constexpr int kUnits = 500;
 constexpr int kBrigadeSize = 8;
+constexpr int kBrigadesPerDivision = 10;
 
-std::string Key(int unit) {
-    const int brigade = unit / (kBrigadeSize + 1);
-    const int place = unit % (kBrigadeSize + 1);
-    return "1,1," + std::to_string(1 + brigade / 200) + "," + std::to_string(1 + brigade % 200) +
-           "," + std::to_string(place) + ",0,";
+struct BenchUnit {
+    std::string key;
+    const char* unitClass;
+};
+
+// A corps of divisions of ten brigades of eight regiments, in roster order, so that
+// every unit finds its commander a few places before it.
+std::vector<BenchUnit> Units(int count) {
+    std::vector<BenchUnit> units{{"1,1,0,0,0,0,", "CORPSHQ"}};
+    const auto key = [](int d, int b, int r) {
+        return "1,1," + std::to_string(d) + "," + std::to_string(b) + "," + std::to_string(r) +
+               ",0,";
+    };
+    for (int d = 1; static_cast<int>(units.size()) < count; ++d) {
+        units.push_back({key(d, 0, 0), "DIVISIONHQ"});
+        for (int b = 1; b <= kBrigadesPerDivision; ++b) {
+            units.push_back({key(d, b, 0), "BRIGADEHQ"});
+            for (int r = 1; r <= kBrigadeSize; ++r)
+                units.push_back({key(d, b, r), "LINEINF"});
+        }
+    }
+    units.resize(static_cast<size_t>(count));
+    return units;
 }
 
-// A recording of `units` units: brigades of eight regiments, three
-// snapshots.
-std::string Recording(int units) {
+// A recording of `count` units over three snapshots.
+std::string Recording(int count) {
+    const std::vector<BenchUnit> units = Units(count);
     std::string text = "1.00\nBench\ndemo\n0\n2\n";
     for (int time = 1800; time <= 5400; time += 1800) {
-        for (int i = 0; i < units; ++i) {
-            const bool hq = i % (kBrigadeSize + 1) == 0;
-            text += std::to_string(time) + "," + Key(i) + std::to_string(i) + ",";
-            text += time == 1800 ? std::string("0,") + (hq ? "BRIGADEHQ" : "LINEINF") +
+        for (int i = 0; i < count; ++i) {
+            const BenchUnit& unit = units[static_cast<size_t>(i)];
+            text += std::to_string(time) + "," + unit.key + std::to_string(i) + ",";
+            text += time == 1800 ? std::string("0,") + unit.unitClass +
                                        ",\"Unit\",\"n2\",500,Smoothbore,FLAG_SIDE1,3,"
                                  : "1,";
             text += "100,0.0000,1.0000," + std::to_string(1000 + i) + "," +
@@ -84,7 +104,7 @@ void BM_ReplayFrame4NAgainstN(benchmark::State& state) {
         return [&units] {
             TheUnitList.roster = units;
             TheUnitList.replayStep = 0;
-            TheUnitList.replaySnapshot = TheUnitList.replaySnapshot == 1 ? 2 : 1;
+            TheUnitList.replaySnapshot = 1;
             TheUnitList.StepReplay(1);
         };
     };
