@@ -15,6 +15,7 @@
 #include "platform/win32/Path.h"
 
 #include <strings.h>
+#include <tuple>
 
 namespace {
 

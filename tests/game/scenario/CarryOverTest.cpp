@@ -5,6 +5,7 @@
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/files/PathText.h"
 #include "game/units/UnitAttributeTable.h"
+#include "game/units/UnitCreation.h"
 #include "tests/game/scenario/save/SavedGameFixture.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +189,20 @@ TEST_F(CarryOverTest, MoraleAndFatigueFollowTheSettingsWithinTheirLevels) {
         EXPECT_EQ(Named("B1R1")->m_attrValue[kAttrMorale],
                   App.unitAttributes.LevelValue(kAttrMorale, Level("B1R1", kAttrMorale)));
     }
+}
+
+TEST_F(CarryOverTest, AStoredUnitWithoutHeadCountStandsForNobody) {
+    // A file's unit record always holds one man at least; the list may not.
+    StartB();
+    CUnit& regiment = *Named("B1R1");
+    std::vector<std::unique_ptr<CUnit>> stored;
+    stored.push_back(CreateUnit("LINEINF", regiment.m_key, true));
+    stored[0]->m_name = regiment.m_name;
+    stored[0]->m_menStart = 0;
+    stored[0]->m_menNow = 40;
+    TheUnitList.ApplyCarryOver(stored);
+    EXPECT_TRUE(stored.empty());
+    EXPECT_EQ(regiment.m_menNow, 500);
 }
 
 TEST_F(CarryOverTest, ASurrenderedUnitLeavesItsBrigadeForTheRouted) {

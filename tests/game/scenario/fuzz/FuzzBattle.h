@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/app/core/GameApp.h"
+#include "game/app/world/MapSettings.h"
 #include "game/battle/CUnitBrig.h"
 #include "game/battle/UnitList.h"
 #include "game/map/BattleMap.h"
