@@ -70,13 +70,11 @@ bool Load(const std::string& name, const std::string& path) {
         return false;
     int32_t storedTime = 0;
     archive.Int(storedTime, 0);
+    // The stored units come apart from the roster; the section's casualty
+    // sprites replace none of the battle's, whose own casualties go.
     std::vector<std::unique_ptr<CUnit>> stored;
-    {
-        // The section's casualty sprites are not kept: a scratch list takes them.
-        UnitList scratch;
-        if (!archive.Failed())
-            SerializeUnits(archive, scratch, &stored);
-    }
+    if (!archive.Failed())
+        SerializeUnits(archive, TheUnitList, &stored);
     const FortState forts = FortState::Take(TheMap);
     if (!archive.Failed())
         SerializeForts(archive, TheMap);

@@ -18,5 +18,5 @@ std::string CarryOverPath(const std::string& name);
 // then the forts take the stored state. A file that is missing gives false;
 // a damaged one (sum, cut short, unknown class) is logged, shown to the
 // player, applies nothing and gives false, and the battle goes on with its
-// own units.
+// own units. Any load drops the battle's casualty sprites.
 bool SerializeCarryOver(const std::string& name, bool storing);
