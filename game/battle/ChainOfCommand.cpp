@@ -132,16 +132,8 @@ void UnitList::BuildChainOfCommand() {
     topCommanders.clear();
     BuildScenarioUnits();
     highlightLog->Clear();
-    if (const char* flag = GetDefine("SurrenderFlag", "Defines"))
-        FindSprite("Graphics\\Flags\\", flag, false);
-    App.ShowLoadingText("#{IDS_Planting_Fields}");
-    mapDecor->Load(false);
-    if (App.quitRequested)
+    if (!PrepareField())
         return;
-    const int32_t weather = App.variables ? App.variables->GetNumberByIndex(kVarWeather, 0) : 0;
-    visibility = FixedPos::FromInt(App.unitAttributes.LevelValue(kAttrWeather, weather));
-    visibilitySq = FixedMul(visibility, visibility);
-    App.ShowLoadingText("#{IDS_Drafting_chain_of_command}");
     LinkRoster();
     RollUpHeadCounts();
     ApplyDifficulty();
@@ -151,10 +143,24 @@ void UnitList::BuildChainOfCommand() {
     CheckCurrentUnit();
 }
 
-bool UnitList::LinkToSuperior(CUnit& unit, int32_t index) {
+bool UnitList::PrepareField() {
+    if (const char* flag = GetDefine("SurrenderFlag", "Defines"))
+        FindSprite("Graphics\\Flags\\", flag, false);
+    App.ShowLoadingText("#{IDS_Planting_Fields}");
+    mapDecor->Load(false);
+    if (App.quitRequested)
+        return false;
+    const int32_t weather = App.variables ? App.variables->GetNumberByIndex(kVarWeather, 0) : 0;
+    visibility = FixedPos::FromInt(App.unitAttributes.LevelValue(kAttrWeather, weather));
+    visibilitySq = FixedMul(visibility, visibility);
+    App.ShowLoadingText("#{IDS_Drafting_chain_of_command}");
+    return true;
+}
+
+bool UnitList::LinkToSuperior(CUnit& unit, int32_t index, bool shownOnly) {
     for (int32_t c = std::min(index, static_cast<int32_t>(roster.size())) - 1; c >= 0; --c) {
         auto* commander = dynamic_cast<CUnitBrig*>(roster[static_cast<size_t>(c)]);
-        if (!commander || !commander->IsCommander() ||
+        if (!commander || !commander->IsCommander() || (shownOnly && !commander->m_seen) ||
             !KeyOneLevelAbove(commander->m_key, unit.m_key))
             continue;
         unit.m_superior = commander;

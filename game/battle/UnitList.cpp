@@ -94,6 +94,7 @@ void UnitList::Clear() {
     spatialIndex.reset();
     pendingPick.reset();
     snapshots.clear();
+    linkedSnapshot = -1;
     playerUnit = nullptr;
     visibility = visibilitySq = FixedPos{};
     beatCountdown = 1800;

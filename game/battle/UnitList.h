@@ -153,8 +153,18 @@ public:
     // links them into the chain of command.
     void BuildChainOfCommand();
     // Gives the unit at roster index `index` the nearest earlier commander
-    // whose key is exactly one level above its own; false when none.
-    bool LinkToSuperior(CUnit& unit, int32_t index);
+    // whose key is exactly one level above its own (with `shownOnly`, among
+    // the commanders shown); false when none.
+    bool LinkToSuperior(CUnit& unit, int32_t index, bool shownOnly = false);
+
+    // --- Carried-over state and replays ---
+    // Takes the state of the stored units of a carried-over state file (in
+    // file order) over into the roster units they stand for; on return every
+    // stored unit has been deleted, in list order, and the list is empty.
+    void ApplyCarryOver(std::vector<std::unique_ptr<CUnit>>& stored);
+    // After a recording was read into units and snapshots: the battle reset,
+    // the flag entities, snapshot 0 shown and its chain of command linked.
+    void RebuildAfterLoad();
 
     // --- Commands ---
     // Runs a battle command record (keys, widgets, scripts, peers); whether
@@ -258,6 +268,8 @@ public:
     int32_t beatPhase = 0;
     int32_t replayStep = 1;
     int32_t replaySnapshot = 0;
+    // The snapshot whose chain of command is linked; -1 none.
+    int32_t linkedSnapshot = -1;
     // Visibility in yards and its square (0: not computed yet).
     FixedPos visibility;
     FixedPos visibilitySq;
@@ -287,6 +299,11 @@ private:
     void IssueOwnCommand(const GameCommand& command);
 
     void ResetForBattle();
+    // The surrender flag, the map decorations and the visibility of a new
+    // battle; false when the program is quitting.
+    bool PrepareField();
+    // The chain of command of the units the shown replay snapshot holds.
+    void RelinkShownUnits();
     void LinkRoster();
     void RollUpHeadCounts();
     void ApplyDifficulty();

@@ -201,12 +201,6 @@ void UnitList::Update(int32_t ticks, bool paused) {
     tick::ReceivePackets(frame);
 }
 
-void UnitList::StepReplay(int32_t) {
-    static bool noted = false;
-    if (!std::exchange(noted, true))
-        Log("Replay playback steps are not built yet");
-}
-
 void tick::ReceivePackets(const TickFrame& frame) {
     if (frame.multiplayer)
         ActiveFrameServices().ReceivePackets();

@@ -69,6 +69,8 @@ enum UnitWorkBits : uint32_t {
     kWorkVolleyDue = 0x10000,
     kWorkFormed = 0x20000,
     kWorkUncrowded = 0x40000,
+    // A detachment split off its regiment during the battle.
+    kWorkSplitOff = 0x2000,
 };
 
 // Pending battle-script events, one per event type.

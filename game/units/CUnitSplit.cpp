@@ -30,7 +30,6 @@ constexpr int kMinHalf = 50;
 constexpr int kUnsplitYards = 500;
 constexpr int kWalkStepYards = 2;
 constexpr int kEdgeUnits = 100;
-constexpr uint32_t kSplitHalf = 0x2000;
 
 const char* const kCantSplit = "#{IDS_WARN_CANTSPLIT}";
 const char* const kCantSplitLess50 = "#{IDS_WARN_CANTSPLIT_LESS50}";
@@ -120,7 +119,7 @@ std::string CUnit::Split(int men) {
     copy->ChangeSpriteState(1);
     copy->m_key.spare = NextFreeSplitIndex(m_key);
     ShareCounters(*this, *copy, fraction);
-    copy->m_flags |= kSplitHalf;
+    copy->m_flags |= kWorkSplitOff;
     copy->m_points = 0.0f;
     copy->m_superior = m_superior;
     if (m_superior)

@@ -1,6 +1,6 @@
 // Map locations drawn on the OpenGL device and read back by pixels: the
-// sprite of the holding army, nothing while inactive, a replay marker and the
-// command-map icons.
+// sprite of the holding army, nothing while inactive, a replay marker (alone
+// and in a playback frame) and the command-map icons.
 #include "game/battle/UnitList.h"
 #include "game/scenario/MapLocationDraw.h"
 #include "game/scenario/MapLocationViews.h"
@@ -84,6 +84,26 @@ TEST_F(GlLocationTest, ReplayMarkersDrawTheirKindsSprite) {
     EXPECT_GT(Count(Drawn([&] { DrawObjectiveMarker(set, blue); }), kBlue), 50);
     const ObjectiveMarker unknown{3, 0.0f, 1.0f, 0.0f, 0.0f};
     EXPECT_EQ(Count(Drawn([&] { DrawObjectiveMarker(set, unknown); }), 0), 64 * 64);
+}
+
+TEST_F(GlLocationTest, APlaybackFrameDrawsTheShownSnapshotsMarkers) {
+    set.markerSprites = {"None", "Side1", "Side2"};
+    for (int32_t time : {100, 200}) {
+        TheUnitList.snapshots.push_back(std::make_unique<ReplaySnapshot>());
+        TheUnitList.snapshots.back()->gameTime = time;
+    }
+    // The first snapshot's marker lies far outside the view, the second's in it.
+    TheUnitList.snapshots[0]->markers.push_back(
+        std::make_unique<ObjectiveMarker>(ObjectiveMarker{2, 0.0f, 1.0f, 90000.0f, 90000.0f}));
+    TheUnitList.snapshots[1]->markers.push_back(
+        std::make_unique<ObjectiveMarker>(ObjectiveMarker{2, 0.0f, 1.0f, 0.0f, 0.0f}));
+    TheUnitList.replayStep = 0;
+    for (const auto& [shown, blue] : {std::pair{0, false}, {1, true}}) {
+        TheUnitList.replaySnapshot = shown;
+        const std::vector<uint32_t> pixels = Drawn([] { TheUnitList.StepReplay(1); });
+        EXPECT_EQ(Count(pixels, kBlue) > 50, blue) << shown;
+    }
+    TheUnitList.snapshots.clear();
 }
 
 TEST_F(GlLocationTest, CommandMapIconsSitOnTheirWidgetPoint) {

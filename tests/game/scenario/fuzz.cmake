@@ -52,3 +52,19 @@ vux_fuzz_target(fuzz_saved_game RUNS 2000
 if(TARGET fuzz_saved_game)
   target_compile_definitions(fuzz_saved_game PRIVATE VUX_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")
 endif()
+# Fuzz target of the carried-over state: the bytes are loaded as a state file
+# over a brigade of two regiments; a refused file changes nothing.
+vux_fuzz_target(fuzz_carry_over RUNS 3000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/scenario/fuzz/CarryOverFuzz.cc
+  LIBS vuxgame)
+# Fuzz target of the replays: the text is read as a list entry, started as a
+# replay and read by the level load, then played at several speeds; seeded
+# with a small recording.
+vux_fuzz_target(fuzz_replay RUNS 3000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/scenario/fuzz/ReplayFuzz.cc
+  LIBS vuxgame)
+foreach(_target fuzz_carry_over fuzz_replay)
+  if(TARGET ${_target})
+    target_compile_definitions(${_target} PRIVATE VUX_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")
+  endif()
+endforeach()
