@@ -10,6 +10,7 @@
 #include "game/map/MapEffects.h"
 #include "game/scenario/BattleScript.h"
 #include "game/scenario/MapLocationDraw.h"
+#include "game/scenario/SbcCampaign.h"
 #include "game/scenario/save/SavedGame.h"
 
 namespace {
@@ -112,14 +113,14 @@ void FrameServices::DrawMapLocations(int32_t realTicks) {
         ::DrawMapLocations(*TheMapLocations, realTicks);
 }
 bool FrameServices::CampaignOpen() {
-    return false;
+    return RunningSbcCampaign != nullptr;
 }
 bool FrameServices::TownAtScreen(int32_t, int32_t, FixedVec2&) {
     Missing("campaign towns");
     return false;
 }
 bool FrameServices::CampaignCanResume() {
-    return true;
+    return !RunningSbcCampaign || RunningSbcCampaign->CanResume();
 }
 
 void FrameServices::ReceivePackets() {}
