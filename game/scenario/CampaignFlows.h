@@ -31,6 +31,8 @@ void SetOpenCampaign(SbcCampaign* campaign);
 
 // Finds, loads and binds the campaign AI plug-in.
 void LoadCampaignAI(SbcCampaign& campaign);
+// The same for a library of that file name in the module folder.
+void BindCampaignAI(SbcCampaign& campaign, const std::string& libraryName);
 // "<campaign>_<nnn>.sav".
 std::string BattleSaveName(const std::string& campaignName, int32_t number);
 // Deletes the battle's saved game; only a file under the name the campaign

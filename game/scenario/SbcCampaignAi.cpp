@@ -25,7 +25,11 @@ constexpr int32_t kFight = 248;
 } // namespace
 
 void LoadCampaignAI(SbcCampaign& campaign) {
-    std::string library = kLibrary;
+    BindCampaignAI(campaign, kLibrary);
+}
+
+void BindCampaignAI(SbcCampaign& campaign, const std::string& libraryName) {
+    std::string library = libraryName;
     StrToUpper(library);
     const char* name = library.c_str();
     const std::string path = FindAiModule(library);
