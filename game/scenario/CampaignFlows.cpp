@@ -141,10 +141,11 @@ void ReopenCampaignAfterUnload(GameApp& app, const std::string& campaignName, bo
 
 namespace {
 
-// Back on the campaign map with the battle still pending.
-void StayOnMap(GameApp& app, const std::string& campaignName) {
+// The battle stays pending; after the level was unloaded the campaign map
+// opens again.
+void StayOnMap(GameApp& app, const std::string& campaignName, bool unloaded) {
     ShowMessage("#{IDS_SBC_CANT_PLAY}");
-    if (!RunningSbcCampaign || !IsCampaignMap)
+    if (unloaded)
         OpenCampaign(app, campaignName, -1);
 }
 
@@ -155,7 +156,7 @@ void ResumeBattle(GameApp& app, const std::string& campaignName, int32_t number,
         return;
     Log("Campaign: battle %d of %s did not resume from %s", number, campaignName.c_str(),
         saveName.c_str());
-    StayOnMap(app, campaignName);
+    StayOnMap(app, campaignName, true);
 }
 
 } // namespace
@@ -181,16 +182,16 @@ void FightCampaignBattle(GameApp& app, int32_t number) {
         app.variables->SetLocal("$ranmapID", BattleMapName(*RunningSbcCampaign, *battle));
     if (!GenerateSandboxScenario(app)) {
         Log("Campaign: battle %d could not be generated", number);
-        StayOnMap(app, campaignName);
+        StayOnMap(app, campaignName, false);
         return;
     }
     saveName.copy(battle->saveName.data(), battle->saveName.size() - 1);
     UnloadLevelForCampaign(app);
     if (!OpenCampaign(app, campaignName, number))
-        return StayOnMap(app, campaignName);
+        return StayOnMap(app, campaignName, true);
     app.gameSpeed = 1;
     if (!StartScenarioForCampaign(app, "SandBox", kSandboxBattleKind) ||
         !OpenCampaign(app, campaignName, number))
-        return StayOnMap(app, campaignName);
+        return StayOnMap(app, campaignName, true);
     SerializeSavedGame(app, saveName, true);
 }
