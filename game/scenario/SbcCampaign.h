@@ -258,6 +258,9 @@ public:
     void RestStep(CUnit& army, int32_t ticks, bool forced);
     void RestOvernight();
     void TrainUnit(const std::string& unitName);
+    // One line (and the unit's name as value) per unit under the army.
+    void ListArmyUnits(std::vector<std::string>& texts, std::vector<std::string>& values,
+                       CUnit& army, int32_t trainingSkill);
 
     // --- Battle results and battle orders of battle ---
     void RecordBattleResult(int32_t winningSide);
