@@ -22,6 +22,7 @@
 
 struct CampaignTown;
 class CUnit;
+struct GfxSprite;
 class SaveArchive;
 
 struct CampaignArmy {
@@ -81,6 +82,9 @@ struct CampaignBattle {
     // else 3.
     int32_t AttackSetting() const;
 };
+
+// The campaign map's sprites: side 1, side 2, battle, settled battle.
+inline constexpr size_t kCampaignSprites = 4;
 
 // Values of a CampaignUnitRecord.
 inline constexpr int kRecMen = 0;
@@ -282,6 +286,9 @@ public:
     std::vector<int32_t> stoppedArmies;
     // Army unit id -> the army that battle asked it about.
     std::map<int32_t, int32_t> campaignOpponents;
+    // Found on the first draw of the campaign map.
+    std::array<GfxSprite*, kCampaignSprites> sprites{};
+    bool spritesLoaded = false;
     // The bound campaign AI; never unloaded.
     HMODULE aiLibrary = nullptr;
     VuxCampAiFunc aiEntry = nullptr;
