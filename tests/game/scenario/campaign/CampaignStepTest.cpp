@@ -294,5 +294,24 @@ TEST_F(CampaignStepTest, BattleSaveIsDeletedOnlyUnderItsOwnName) {
     EXPECT_FALSE(std::filesystem::exists(folder + "War_000.sav"));
 }
 
+TEST_F(CampaignStepTest, OurPlugInMarchesTheOtherSideAndAnswersBattles) {
+    const size_t logged = LogText().size();
+    BindCampaignAI(*campaign, "VuxCampAI.dll");
+    ASSERT_NE(campaign->aiEntry, nullptr);
+    campaign->aiCountdown = 0;
+    campaign->Update(1);
+    EXPECT_TRUE(Marching(enemy)) << "toward a town it does not hold";
+    EXPECT_FALSE(Marching(side));
+    EXPECT_EQ(campaign->ArmyAiData(enemy->m_id), 2) << "its goal: the nearest free town";
+    const std::string since = LogText().substr(logged);
+    EXPECT_EQ(since.find("Could not"), std::string::npos) << since;
+    EXPECT_EQ(since.find("no campaign AI"), std::string::npos) << since;
+    Script({});
+    CampaignBattle& battle = Contact();
+    campaign->battles[0].answerA = 248;
+    campaign->Update(1);
+    EXPECT_EQ(battle.answerB, 248) << "400 men against 10";
+}
+
 } // namespace
 } // namespace unittest
