@@ -306,7 +306,6 @@ TEST_F(CampaignStepTest, OurPlugInMarchesTheOtherSideAndAnswersBattles) {
     const std::string since = LogText().substr(logged);
     EXPECT_EQ(since.find("Could not"), std::string::npos) << since;
     EXPECT_EQ(since.find("no campaign AI"), std::string::npos) << since;
-    Script({});
     CampaignBattle& battle = Contact();
     campaign->battles[0].answerA = 248;
     campaign->Update(1);
