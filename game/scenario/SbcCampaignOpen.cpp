@@ -21,7 +21,7 @@
 namespace {
 
 constexpr const char* kTemplateFolder = "_SBCamp\\";
-constexpr const char* kDefaultObjectiveTown = "IDS_SBC_TOWN_DEFAULT";
+constexpr const char* kDefaultObjectiveTown = "IDS_SBC_TOWN_CROSSROADS";
 const char* const kIntroIds[] = {"IDS_SBC_Take_One_Town_Intro", "IDS_SBC_Take_Majority_Towns_Intro",
                                  "IDS_SBC_Destroy_Enemy_Intro",
                                  "IDS_SBC_Take_Enemy_Start_Town_Intro"};

@@ -5,6 +5,7 @@
 #include "engine/core/QVEngine.h"
 #include "game/app/world/MapSettings.h"
 #include "game/foundation/env/StartupEnvironment.h"
+#include "game/foundation/files/ContentSources.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/scenario/CampaignLinks.h"
 #include "game/scenario/OobRows.h"
@@ -187,6 +188,22 @@ TEST_F(CampaignFlowsTest, StartPlacesFromTheMapTable) {
             EXPECT_EQ(placed.substr(placed.find(':') + 1, 4), "1,0,") << placed;
         }
     }
+}
+
+TEST_F(CampaignFlowsTest, DemoCampaignMapPlacesTheArmiesAtItsStartPlaces) {
+    const std::string folder = GameFolder;
+    GameFolder = std::string(VUX_CONTENT_DIR) + "/";
+    ScanContentSources(false, true);
+    campaign->startPlace = "IDS_SBC_TOWN_NORTHWOOD";
+    campaign->playerArmyKey.levels[0] = 1;
+    campaign->PlaceArmies();
+    GameFolder = folder;
+    ScanContentSources(false, true);
+    // Both other start places lie 8000 units away: the later one is kept.
+    for (const std::string& placed : Placements(*campaign->Oob()))
+        EXPECT_EQ(placed.substr(placed.find(':') + 5),
+                  placed[0] == '1' ? "2000.00,2000.00" : "2000.00,10000.00")
+            << placed;
 }
 
 } // namespace
