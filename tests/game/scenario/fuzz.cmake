@@ -52,3 +52,8 @@ vux_fuzz_target(fuzz_saved_game RUNS 2000
 if(TARGET fuzz_saved_game)
   target_compile_definitions(fuzz_saved_game PRIVATE VUX_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")
 endif()
+# Fuzz target of the armies' start places: fuzzed "SOUNDS" lines of the
+# campaign map table place a small order of battle.
+vux_fuzz_target(fuzz_place_armies RUNS 5000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/scenario/fuzz/PlaceArmiesFuzz.cc
+  LIBS vuxgame)
