@@ -206,5 +206,48 @@ TEST_F(CampaignFlowsTest, DemoCampaignMapPlacesTheArmiesAtItsStartPlaces) {
             << placed;
 }
 
+TEST_F(CampaignFlowsTest, NewDemoCampaignHoldsBothArmiesPlacedAndUnresolved) {
+    const struct {
+        const char* officer;
+        size_t minRows;
+    } cases[] = {{"NORTH_SIDE", 30}, {"NORTH_DIV", 4}};
+    const std::string folder = GameFolder;
+    GameFolder = std::string(VUX_CONTENT_DIR) + "/";
+    ScanContentSources(false, true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.officer);
+        std::filesystem::remove(CampFile());
+        store.SetText("$sbcofficerID", c.officer);
+        store.SetText("$sbcoobID", "DemoArmies");
+        store.SetText("$sbccamplocID", "IDS_SBC_TOWN_NORTHWOOD");
+        store.SetNumber("#sbcobj", 1);
+        ASSERT_TRUE(NewCampaign("War"));
+        EXPECT_EQ(RunningSbcCampaign, nullptr) << "not opened";
+        SbcCampaign made("War");
+        ASSERT_TRUE(made.SerializeFile(false));
+        EXPECT_EQ(made.oobFile, "DemoArmies.csv");
+        EXPECT_EQ(made.objectiveKind, 1);
+        EXPECT_EQ(made.objectiveTown, "IDS_SBC_TOWN_CROSSROADS");
+        ASSERT_EQ(made.armies.size(), 2u);
+        for (const CampaignArmy& army : made.armies)
+            EXPECT_EQ(army.unitIndex, -1);
+        EXPECT_EQ(made.armies[0].key.levels[0], 1);
+        EXPECT_EQ(made.armies[1].key.levels[0], 2);
+        EXPECT_GE(made.Oob()->rows.size(), c.minRows);
+        for (const std::string& placed : Placements(*made.Oob())) {
+            if (placed[0] == '1') {
+                EXPECT_EQ(placed.substr(placed.find(':') + 5), "2000.00,2000.00") << placed;
+            }
+        }
+        EXPECT_FALSE(NewCampaign("War")) << "now it exists";
+        started.clear();
+        EXPECT_TRUE(OpenCampaign(App, "War", -1)) << "opens at once";
+        EXPECT_EQ(started, (std::vector<std::string>{"_SBCamp:5"}));
+        SetOpenCampaign(nullptr);
+    }
+    GameFolder = folder;
+    ScanContentSources(false, true);
+}
+
 } // namespace
 } // namespace unittest
