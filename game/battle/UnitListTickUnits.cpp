@@ -35,8 +35,11 @@ void MoveCampaignArmies(const UnitList& list, const TickFrame& frame) {
     RunningSbcCampaign->Update(frame.ticks);
     for (CampaignArmy& entry : RunningSbcCampaign->armies) {
         if (CUnit* unit = tick::CampaignArmyUnit(list, entry)) {
+            const bool marching = unit->IsMoving(false);
             unit->UpdateMove(frame.ticks);
             unit->UpdateState(frame.ticks);
+            if (marching && !unit->IsMoving(false))
+                RunningSbcCampaign->NoteArmyStopped(unit->m_id);
         }
     }
 }

@@ -1,16 +1,13 @@
-// Commands of the sandbox campaign map (destinations, pauses, screens). Until
-// the campaign exists the interpreter is a settable hook; the default logs
-// once that it is not built and declines every command.
+// Commands of the sandbox campaign map: officers detached and attached,
+// pauses and speeds, battle answers, marches, fights and training.
 #pragma once
 
-#include <functional>
+#include <string>
 
 struct GameCommand;
 
-// Runs a campaign command; false when it was not handled.
+// Runs a campaign command; `resolved` is the value of a "$" variable the
+// command's text names. False when the code is not a campaign command.
+bool ExecCampaignCommand(GameCommand& command, const std::string& resolved);
+// The same with the text resolved through the UI variable store.
 bool ExecCampaignCommand(GameCommand& command);
-
-using CampaignCommandRunner = std::function<bool(GameCommand&)>;
-// Makes `runner` the interpreter (empty restores the default); returns the
-// previous one.
-CampaignCommandRunner InstallCampaignCommandRunner(CampaignCommandRunner runner);

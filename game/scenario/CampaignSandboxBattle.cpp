@@ -2,8 +2,8 @@
 
 #include "game/app/core/GameApp.h"
 #include "game/battle/UnitList.h"
-#include "game/units/CUnit.h"
 #include "game/scenario/SbcCampaign.h"
+#include "game/units/CUnit.h"
 
 namespace {
 

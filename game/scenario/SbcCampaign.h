@@ -3,13 +3,13 @@
 // one carried-over record per unit name, the objective's bookkeeping and the
 // campaign's order of battle; its operations find and fill them, settle
 // fought battles, rest and train the regiments and decide the objective.
-// The time step and the battle life cycle are not built yet: each logs that
-// it was reached.
 #pragma once
 
 #include "game/foundation/fixed/FixedVec.h"
 #include "game/foundation/oob/OobKey.h"
 #include "game/scenario/OrderOfBattle.h"
+#include "platform/win32/WinTypes.h"
+#include "plugins/include/vux_ai.h"
 
 #include <array>
 #include <cstdint>
@@ -22,6 +22,7 @@
 
 struct CampaignTown;
 class CUnit;
+struct GfxSprite;
 class SaveArchive;
 
 struct CampaignArmy {
@@ -81,6 +82,9 @@ struct CampaignBattle {
     // else 3.
     int32_t AttackSetting() const;
 };
+
+// The campaign map's sprites: side 1, side 2, battle, settled battle.
+inline constexpr size_t kCampaignSprites = 4;
 
 // Values of a CampaignUnitRecord.
 inline constexpr int kRecMen = 0;
@@ -166,10 +170,44 @@ public:
     SbcCampaign& operator=(const SbcCampaign&) = delete;
     ~SbcCampaign();
 
-    // The campaign's time step (marches, rest, the campaign AI).
+    // --- The time step and the battle life cycle ---
+    // Skips nights, tells the campaign AI what happened, forms and decides
+    // battles, rests the armies and checks the objective.
     void Update(int32_t ticks);
-    // The two armies (unit ids) meet: a battle between them is started.
-    void AddBattle(int32_t firstArmy, int32_t secondArmy);
+    void UpdateBattles();
+    // The two armies (unit ids) meet: a battle with the player's army as A;
+    // null when either is already in an open battle.
+    CampaignBattle* AddBattle(int32_t firstArmy, int32_t secondArmy);
+    // 248 fight or 249 retreat for the army's side of its open battle.
+    void SetBattleAnswer(int32_t unitIndex, int32_t answer);
+    // False (and the game paused) while a pending battle is due.
+    bool CanResume();
+    void NoteArmyStopped(int32_t unitIndex);
+    // Orders a road march; the army's open battle instead when it is in one
+    // and `evenInBattle` is clear; null otherwise.
+    CampaignBattle* MarchArmy(FixedVec2 destination, int32_t unitIndex, bool evenInBattle);
+    void HaltArmy(int32_t unitIndex);
+    // Sends the army to the safest of the four nearest towns.
+    void RetreatArmy(int32_t unitIndex);
+    // 0 safe; 1000 or more an enemy army near the route.
+    int32_t RetreatRouteDanger(FixedVec2 from, FixedVec2 to, int32_t side) const;
+    // Whether the army's side is set and differs from the player's side.
+    bool IsEnemyArmy(int32_t unitIndex) const;
+
+    // --- The campaign AI plug-in ---
+    // Calls the bound AI entry with the army's unit; without one, a battle
+    // question is answered 248 and nothing else is sent.
+    int32_t SendAi(int32_t event, int32_t unitIndex);
+
+    // --- Opening on the campaign map ---
+    // Fills both armies' rows for the commanding officer's row.
+    void BuildArmies(int32_t officerRow);
+    // Writes both sides' start places into the order of battle.
+    void PlaceArmies();
+    // The same over the collected lines of the map's "SOUNDS" table.
+    void PlaceArmiesFrom(const std::vector<std::string>& lines);
+    bool PrepareScenarioFolder();
+    void StartOnMap();
 
     // --- Armies, battles and records ---
     // The first army whose commanding unit has that roster index; null none.
@@ -224,6 +262,9 @@ public:
     void RestStep(CUnit& army, int32_t ticks, bool forced);
     void RestOvernight();
     void TrainUnit(const std::string& unitName);
+    // One line (and the unit's name as value) per unit under the army.
+    void ListArmyUnits(std::vector<std::string>& texts, std::vector<std::string>& values,
+                       CUnit& army, int32_t trainingSkill);
 
     // --- Battle results and battle orders of battle ---
     void RecordBattleResult(int32_t winningSide);
@@ -241,8 +282,25 @@ public:
     std::map<int32_t, int32_t> lostContact;
     // Officers newly detached as armies (value 1); the step empties it.
     std::map<int32_t, int32_t> attachedSet;
+    // Armies whose march ended since the last step.
+    std::vector<int32_t> stoppedArmies;
+    // Army unit id -> the army that battle asked it about.
+    std::map<int32_t, int32_t> campaignOpponents;
+    // Found on the first draw of the campaign map.
+    std::array<GfxSprite*, kCampaignSprites> sprites{};
+    bool spritesLoaded = false;
+    // The bound campaign AI; never unloaded.
+    HMODULE aiLibrary = nullptr;
+    VuxCampAiFunc aiEntry = nullptr;
 
 private:
+    void SkipNight(uint32_t day);
+    void RunAiEvents(int32_t ticks);
+    void SettleResult(CampaignBattle& battle);
+    // False when the contact was lost (the battle loop then stops).
+    bool AskBattle(CampaignBattle& battle);
+    void DecideBattle(CampaignBattle& battle);
+    void MeetAtShortRange();
     bool LoadFile(const std::string& path);
     bool StoreFile(const std::string& path);
     void SerializeHead(SaveArchive& archive);

@@ -499,6 +499,10 @@ typedef struct VuxAiCallbackTable {
 typedef int32_t (*VuxAbiVersionFunc)(void);
 typedef void (*VuxInitFunc)(VuxAiCallbackTable* table);
 typedef int32_t (*VuxAiFunc)(int32_t ticks, VuxUnit* unit);
+/* The campaign AI entry "VuxAIFunc" of "VuxCampAI": event, the army's
+ * commanding unit (null when none) and the campaign's objective kind; the
+ * result answers event 2 (248 fight, 249 retreat, -1 ask again). */
+typedef int32_t (*VuxCampAiFunc)(int32_t event, VuxUnit* army, int32_t objectiveKind);
 
 #ifdef __cplusplus
 #define VUX_AI_STATIC_ASSERT static_assert

@@ -2,6 +2,7 @@
 
 #include "game/app/core/GameApp.h"
 
+#include "game/app/world/MapSettings.h"
 #include "game/app/world/WorldFrame.h"
 #include "game/battle/UnitList.h"
 #include "game/foundation/fixed/FixedPose.h"
@@ -9,7 +10,9 @@
 #include "game/map/MapDecals.h"
 #include "game/map/MapEffects.h"
 #include "game/scenario/BattleScript.h"
+#include "game/scenario/CampaignMapDraw.h"
 #include "game/scenario/MapLocationDraw.h"
+#include "game/scenario/SbcCampaign.h"
 #include "game/scenario/save/SavedGame.h"
 
 namespace {
@@ -110,16 +113,18 @@ bool FrameServices::SaveGame(const std::string& name) {
 void FrameServices::DrawMapLocations(int32_t realTicks) {
     if (TheMapLocations)
         ::DrawMapLocations(*TheMapLocations, realTicks);
+    if (IsCampaignMap && RunningSbcCampaign)
+        DrawCampaignMap(*RunningSbcCampaign);
 }
 bool FrameServices::CampaignOpen() {
-    return false;
+    return RunningSbcCampaign != nullptr;
 }
 bool FrameServices::TownAtScreen(int32_t, int32_t, FixedVec2&) {
     Missing("campaign towns");
     return false;
 }
 bool FrameServices::CampaignCanResume() {
-    return true;
+    return !RunningSbcCampaign || RunningSbcCampaign->CanResume();
 }
 
 void FrameServices::ReceivePackets() {}

@@ -71,6 +71,8 @@ struct GameApp {
     int32_t fps = 0;
     bool replayMode = false;
     bool paused = false;
+    // The campaign map's game speed: 10 is normal speed.
+    int32_t gameSpeed = 10;
     // System tick count at the start of the current main-loop pass.
     DWORD lastTickCount = 0;
     int32_t fpsTicks = 0;

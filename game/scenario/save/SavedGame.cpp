@@ -13,6 +13,7 @@
 #include "game/net/MpSession.h"
 #include "game/scenario/BattleScript.h"
 #include "game/scenario/BuiltinScenarios.h"
+#include "game/scenario/CampaignFlows.h"
 #include "game/scenario/MapLocation.h"
 #include "game/scenario/SbcCampaign.h"
 #include "game/scenario/save/SaveFields.h"
@@ -65,7 +66,9 @@ SavedGameHooks Defaults() {
         if (RunningSbcCampaign)
             RunningSbcCampaign->SerializeFile(true);
     };
-    hooks.openCampaign = [](const std::string&, int32_t) { NotBuilt("OpenCampaign"); };
+    hooks.openCampaign = [](const std::string& name, int32_t battle) {
+        OpenCampaign(App, name, battle);
+    };
     hooks.localPlayerKey = [](OobKey&) { NotBuilt("Multiplayer local player key"); };
     return hooks;
 }

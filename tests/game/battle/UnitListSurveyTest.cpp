@@ -169,10 +169,7 @@ protected:
         GameLogFile.Close();
         TickFixture::TearDown();
     }
-    int Battles() const {
-        return logcount::CountIn(logcount::FileText(dir.path() + "/game.log"),
-                                 "no battle started between armies");
-    }
+    int Battles() const { return static_cast<int>(campaign.battles.size()); }
 
     TempDir dir;
     SbcCampaign campaign;

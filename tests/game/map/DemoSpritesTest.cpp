@@ -37,7 +37,8 @@ TEST_F(DemoSpritesTest, EveryRowLoadsWithoutErrors) {
         const std::string& file = SpriteTable.at(key)->file;
         const bool effect = file == "Smoke.dds" || file == "BatSmoke.dds" || file == "Dust.dds" ||
                             file == "Crater.dds" || file == "Shadows.dds";
-        const bool misc = key == "DESTINATION" || key.starts_with("OBJECTIVE");
+        const bool misc =
+            key == "DESTINATION" || key.starts_with("OBJECTIVE") || key.starts_with("GFX_OBJ_SBC_");
         const char* folder = key.starts_with("FLAG_") ? "Graphics\\Flags\\"
                              : misc                   ? "Graphics\\Misc\\"
                              : effect                 ? "Graphics\\Effects\\"

@@ -68,3 +68,8 @@ foreach(_target fuzz_carry_over fuzz_replay)
     target_compile_definitions(${_target} PRIVATE VUX_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")
   endif()
 endforeach()
+# Fuzz target of the armies' start places: fuzzed "SOUNDS" lines of the
+# campaign map table place a small order of battle.
+vux_fuzz_target(fuzz_place_armies RUNS 5000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/scenario/fuzz/PlaceArmiesFuzz.cc
+  LIBS vuxgame)
