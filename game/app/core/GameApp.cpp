@@ -12,6 +12,7 @@
 #include "game/foundation/files/FileSearch.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
+#include "game/scenario/MapLocation.h"
 #include "game/scenario/BattleScript.h"
 #include "game/screens/VariableStore.h"
 #include "platform/win32/Com.h"
