@@ -86,14 +86,18 @@ bool ReadSettingsOfKind(GameApp& app, const std::string& name, int32_t kind, con
     return true;
 }
 
-void LoadBattleMap() {
+// False when the map's level could not be loaded: no battle can run on it.
+bool LoadBattleMap() {
     Log("Loading Map (%s)\n", CurrentMapName.c_str());
     int32_t unitsPerYard = 16;
     std::string csvFile;
     ReadMapInfo(CurrentMapName, unitsPerYard, csvFile);
     LoadOptions(FixedPos::FromInt(unitsPerYard), true);
-    LoadMapSettings(CurrentMapName, TheMap);
+    BattleMapLoaded = LoadMapSettings(CurrentMapName, TheMap) && TheMap.terrain != nullptr;
     ClearSfxTable();
+    if (!BattleMapLoaded)
+        Log("The map \"%s\" could not be loaded", CurrentMapName.c_str());
+    return BattleMapLoaded;
 }
 
 enum class StartResult { Loaded, Refused, LoadFailed };
@@ -120,8 +124,7 @@ StartResult RunStart(GameApp& app, const std::string& name, int32_t kind, const 
     LogWallClock("Load your muskets...");
     ShowLoading(app, name);
     ActiveFrameServices().UnloadScreens();
-    LoadBattleMap();
-    if (!app.LoadLevel(app.scenarioKind, carryOverFrom))
+    if (!LoadBattleMap() || !app.LoadLevel(app.scenarioKind, carryOverFrom))
         return StartResult::LoadFailed;
     if (MpSession)
         NotBuiltOnce("MpWaitForPlayers");

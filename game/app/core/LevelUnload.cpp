@@ -39,6 +39,7 @@ void FreeBattle(GameApp& app) {
     TheBattleScript.Clear();
     TheUnitList.Clear();
     FreeMap();
+    BattleMapLoaded = false;
     if (app.variables)
         app.variables->ResetLists();
     StopAllSfx(Sfx, true);

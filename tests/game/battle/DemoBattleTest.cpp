@@ -1,0 +1,95 @@
+// The demo battle headless from its scenario folder: started, run and taken
+// down as the game does it, and shown deterministic across restarts, worker
+// counts and a saved game.
+#include "game/app/core/ScenarioGlobals.h"
+#include "game/scenario/save/SavedGame.h"
+#include "tests/support/HeadlessGame.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int32_t kTenOClock = 10 * 1296000;
+// Recording points of each determinism run: a few under the sanitizers,
+// which run the battle some fifty times slower than the release build.
+constexpr int32_t kRunTicks = 4 * kRecordingInterval;
+
+class DemoBattleTest : public HeadlessGame {
+protected:
+    std::vector<uint64_t> Play(int workers, int32_t ticks = kRunTicks) {
+        EXPECT_TRUE(Start("Demo", 0, workers));
+        std::vector<uint64_t> hashes;
+        Run(ticks, &hashes);
+        return hashes;
+    }
+    // The first recording point whose hashes differ, or -1.
+    static int FirstDifference(const std::vector<uint64_t>& a, const std::vector<uint64_t>& b) {
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+            if (a[i] != b[i])
+                return static_cast<int>(i);
+        return a.size() == b.size() ? -1 : static_cast<int>(std::min(a.size(), b.size()));
+    }
+};
+
+TEST_F(DemoBattleTest, StartsFromItsFolderAndUnloadsBackToTheMenu) {
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        ASSERT_TRUE(Start("Demo", 0, 1)) << "cycle " << cycle;
+        EXPECT_TRUE(App.levelReady);
+        EXPECT_TRUE(BattleMapLoaded);
+        EXPECT_EQ(CurrentMapName, "demo");
+        EXPECT_EQ(ScenarioStartTime, kTenOClock);
+        EXPECT_EQ(App.playerKey.levels[4], 1) << "the player commands a brigade of army 1";
+        EXPECT_EQ(App.playerKey.levels[5], 0);
+        EXPECT_GT(TheUnitList.roster.size(), 20u);
+        ASSERT_NE(App.mapLocations, nullptr);
+        Run(kRecordingInterval);
+        EXPECT_EQ(CurrentGameTime, kTenOClock + kRecordingInterval);
+        App.UnloadLevel(true);
+        EXPECT_FALSE(App.levelReady);
+        EXPECT_FALSE(BattleMapLoaded);
+        EXPECT_TRUE(TheUnitList.roster.empty());
+        EXPECT_EQ(App.mapLocations, nullptr);
+        EXPECT_TRUE(CurrentScenarioName.empty());
+    }
+}
+
+TEST_F(DemoBattleTest, RunsAlikeAfterAnUnloadAndWithEightWorkers) {
+    const std::vector<uint64_t> first = Play(1);
+    ASSERT_EQ(first.size(), static_cast<size_t>(kRunTicks / kRecordingInterval));
+    App.UnloadLevel(true);
+    const std::vector<uint64_t> again = Play(1);
+    EXPECT_EQ(FirstDifference(first, again), -1) << "recording point of the first difference";
+    App.UnloadLevel(true);
+    const std::vector<uint64_t> eight = Play(8);
+    EXPECT_EQ(FirstDifference(first, eight), -1) << "recording point of the first difference";
+}
+
+TEST_F(DemoBattleTest, ASavedBattleLoadsAsSavedAndContinuesAlike) {
+    Play(1, 2 * kRecordingInterval);
+    const uint64_t atSave = BattleStateHash(TheUnitList);
+    ASSERT_TRUE(SerializeSavedGame(App, "demo90", true));
+    std::vector<uint64_t> continued;
+    Run(2 * kRecordingInterval, &continued);
+    ASSERT_TRUE(SerializeSavedGame(App, "demo90", false));
+    EXPECT_TRUE(App.levelReady);
+    EXPECT_EQ(App.scenarioKind, 1);
+    EXPECT_EQ(BattleStateHash(TheUnitList), atSave);
+    std::vector<uint64_t> resumed;
+    Run(2 * kRecordingInterval, &resumed);
+    EXPECT_EQ(FirstDifference(continued, resumed), -1)
+        << "recording point of the first difference";
+}
+
+TEST_F(DemoBattleTest, AScenarioWithoutAMapFailsBackAtTheMainMenu) {
+    const std::string folder = UserDataFolder + "Scenarios/NoMap";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/scenario.ini") << "[Init]\nMap=nowhere\n";
+    ScanContentSources(false, true);
+    EXPECT_FALSE(Start("NoMap", 0, 1));
+    EXPECT_FALSE(App.levelReady);
+    EXPECT_FALSE(BattleMapLoaded);
+    EXPECT_TRUE(TheUnitList.roster.empty());
+    EXPECT_TRUE(CurrentMapName.empty());
+}
+
+} // namespace

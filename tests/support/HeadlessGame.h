@@ -1,0 +1,130 @@
+// The game in-process without a window: the hub on the memory device (its
+// call log off), our content folder as the game folder, a temporary user
+// folder, a fixed settings file without autosave, a held clock, both random
+// generators seeded from one value and a chosen number of workers. Battles
+// run in 16 ms frames through the frame driver, so that the battle tick runs
+// where it runs in play.
+#pragma once
+
+#include "engine/core/QVEngine.h"
+#include "game/app/core/GameApp.h"
+#include "game/app/core/MainLoop.h"
+#include "game/app/core/Startup.h"
+#include "game/app/settings/Options.h"
+#include "game/app/world/MapSettings.h"
+#include "game/app/world/WorldFrame.h"
+#include "game/battle/BattleStateHash.h"
+#include "game/battle/UnitList.h"
+#include "game/foundation/env/StartupEnvironment.h"
+#include "game/foundation/files/ContentSources.h"
+#include "game/foundation/log/GameLog.h"
+#include "game/foundation/system/GameGlobals.h"
+#include "game/foundation/tables/IniMap.h"
+#include "game/foundation/threads/ThreadPool.h"
+#include "game/map/BattleMap.h"
+#include "game/screens/VariableStore.h"
+#include "platform/d3d9/memory/MemoryDevice.h"
+#include "platform/win32/Clock.h"
+#include "platform/win32/Random.h"
+#include "tests/engine/core/hub/HubFixture.h"
+#include "tests/support/TempDir.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+// Game ticks of one 16 ms frame.
+inline constexpr int32_t kHeadlessFrameTicks = 6;
+inline constexpr int32_t kRecordingInterval = 1800;
+
+class HeadlessGame : public HubTest {
+protected:
+    void SetUp() override {
+        // The engine's random table is made once per process from this seed.
+        setenv("VUX_RANDOM_SEED", "1", 0);
+        HubTest::SetUp();
+        savedFolder = QV.fileSystem.GetCurrentFolder();
+        savedStart = QV.fileSystem.GetStartPath();
+        App = GameApp{};
+        App.quietLoading = true;
+        App.ownedVariables = std::make_unique<VariableStore>();
+        App.variables = App.ownedVariables.get();
+        OpenGameLog(dir.path() + "/game.log");
+        GameFolder = std::string(VUX_CONTENT_DIR) + "/";
+        UserDataFolder = dir.path() + "/user/";
+        SavedGamesFolder = UserDataFolder + "Saved Games\\";
+        CarryOverFolder = SavedGamesFolder + "Cont\\";
+        ReplayFolder = SavedGamesFolder + "Replay\\";
+        ActiveReplayPath = ReplayFolder + "_active_replay.log";
+        std::filesystem::create_directories(UserDataFolder);
+        GameSettings.clear();
+        GameIniSetInt("Options", "autosave", 0);
+        for (OptionRow& row : OptionsTable)
+            row.value = row.defaultValue;
+        plat::HoldTickCount(100000);
+        ScanContentSources(false, true);
+        QV.fileSystem.InitPath(GameFolder);
+        QV.fileSystem.GoStartPath();
+        InitWorldEngine(App.width, App.height, -1);
+        plat::memd3d::AsMemoryDevice(QV.device)->Log().SetRecording(false);
+        QV.gameEngine.RegisterPackageFunction(PackageFolderCallback);
+        QV.gameEngine.RegisterPostDrawFunction(ZelkUnits);
+        QV.gameEngine.RegisterHUDFunction(HUD);
+    }
+    void TearDown() override {
+        if (BattleMapLoaded || App.levelReady)
+            App.UnloadLevel(false);
+        WorkerPool.Stop();
+        FreeLevelWorld();
+        QV.gameEngine.RegisterPackageFunction(nullptr);
+        QV.gameEngine.RegisterPostDrawFunction(nullptr);
+        QV.gameEngine.RegisterHUDFunction(nullptr);
+        QV.gameEngine.RegisterLevelLoadCallback(nullptr);
+        QV.gameEngine.RegisterDrawObjCallback(nullptr);
+        QV.gameEngine.RegisterRenderStagingFunction(nullptr);
+        QV.gameEngine.projectSettings = Quorvane::QV_ProjectSettings{};
+        QV.gameEngine.camera = nullptr;
+        QV.gameEngine.lights.RemoveLight(TheMap.sunLight);
+        TheMap = BattleMap{};
+        App = GameApp{};
+        GameSettings.clear();
+        plat::ReleaseTickCount();
+        GameLogFile.Close();
+        ContentSources.clear();
+        GameFolder.clear();
+        UserDataFolder.clear();
+        QV.fileSystem.InitPath(savedStart + "/");
+        QV.fileSystem.SetCurrentFolder(savedFolder);
+        HubTest::TearDown();
+    }
+
+    // Seeds both generators and starts the scenario with that many workers.
+    bool Start(const std::string& scenario, int32_t kind, int workers, uint32_t seed = 1) {
+        WorkerPool.Stop();
+        WorkerPool.Start(workers);
+        srand(seed);
+        plat::srand(seed);
+        QV.math.RestartRandom();
+        return App.StartScenario(scenario, kind);
+    }
+
+    // Runs frames for the game ticks; the battle's hash at every recording
+    // point crossed goes to `hashes`.
+    void Run(int32_t ticks, std::vector<uint64_t>* hashes = nullptr) {
+        for (int32_t run = 0; run < ticks && !App.quitRequested && App.levelReady;
+             run += kHeadlessFrameTicks) {
+            const int32_t before = CurrentGameTime / kRecordingInterval;
+            App.realTicks = App.frameTicks = kHeadlessFrameTicks;
+            WarRender(App);
+            if (hashes && CurrentGameTime / kRecordingInterval != before)
+                hashes->push_back(BattleStateHash(TheUnitList));
+        }
+    }
+
+    TempDir dir;
+    std::string savedFolder;
+    std::string savedStart;
+};
