@@ -18,10 +18,12 @@
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/files/ContentSources.h"
 #include "game/foundation/log/GameLog.h"
+#include "game/foundation/log/LoggedRand.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/tables/IniMap.h"
 #include "game/foundation/threads/ThreadPool.h"
 #include "game/map/BattleMap.h"
+#include "game/units/CUnit.h"
 #include "game/screens/VariableStore.h"
 #include "platform/d3d9/memory/MemoryDevice.h"
 #include "platform/win32/Clock.h"
@@ -35,6 +37,68 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+// What a recording point shows of the battle: its hash, and per unit the
+// fields that tell where two runs parted.
+struct BattlePoint {
+    uint64_t hash = 0;
+    int32_t time = 0;
+    uint32_t randState = 0;
+    uint32_t randDraws = 0;
+    std::vector<std::string> units;
+};
+
+inline std::string EventKeys(const CUnit& unit) {
+    std::string keys;
+    for (int32_t key : unit.m_scriptEvent)
+        keys += " " + std::to_string(key);
+    return keys;
+}
+
+inline BattlePoint TakeBattlePoint() {
+    BattlePoint point;
+    point.hash = BattleStateHash(TheUnitList);
+    point.time = CurrentGameTime;
+    point.randState = plat::randState();
+    point.randDraws = RandDrawCount.load();
+    for (const CUnit* unit : TheUnitList.roster) {
+        const FixedVec2 at = unit->Location();
+        point.units.push_back(unit->m_idName + " at " + std::to_string(at.x.raw) + "," +
+                              std::to_string(at.y.raw) + " men " +
+                              std::to_string(unit->m_menNow) + " morale " +
+                              std::to_string(unit->m_moraleLevel) + " ai " +
+                              std::to_string(unit->m_aiCountdown) + " events" +
+                              EventKeys(*unit));
+    }
+    const UnitList& list = TheUnitList;
+    point.units.push_back("tick " + std::to_string(list.aiCursor) + " " +
+                          std::to_string(list.sightCursor) + " " +
+                          std::to_string(list.objectiveCountdown) + " " +
+                          std::to_string(list.beatCountdown) + " " +
+                          std::to_string(list.visibility.raw));
+    return point;
+}
+
+// Empty when the runs agree, else the first point and unit that differ.
+inline std::string FirstDifference(const std::vector<BattlePoint>& a,
+                                   const std::vector<BattlePoint>& b) {
+    if (a.size() != b.size())
+        return "the runs have " + std::to_string(a.size()) + " and " +
+               std::to_string(b.size()) + " recording points";
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].hash == b[i].hash)
+            continue;
+        const std::string where = "point " + std::to_string(i) + ": ";
+        for (size_t u = 0; u < std::min(a[i].units.size(), b[i].units.size()); ++u)
+            if (a[i].units[u] != b[i].units[u])
+                return where + a[i].units[u] + " / " + b[i].units[u];
+        if (a[i].randState != b[i].randState || a[i].randDraws != b[i].randDraws)
+            return where + "random state " + std::to_string(a[i].randDraws) + " / " +
+                   std::to_string(b[i].randDraws) + " draws";
+        return where + "hashes differ in fields not shown";
+    }
+    return {};
+}
 
 // Game ticks of one 16 ms frame.
 inline constexpr int32_t kHeadlessFrameTicks = 6;
@@ -108,19 +172,20 @@ protected:
         srand(seed);
         plat::srand(seed);
         QV.math.RestartRandom();
+        RandDrawCount = 0;
         return App.StartScenario(scenario, kind);
     }
 
-    // Runs frames for the game ticks; the battle's hash at every recording
-    // point crossed goes to `hashes`.
-    void Run(int32_t ticks, std::vector<uint64_t>* hashes = nullptr) {
+    // Runs frames for the game ticks; the battle at every recording point
+    // crossed goes to `points`.
+    void Run(int32_t ticks, std::vector<BattlePoint>* points = nullptr) {
         for (int32_t run = 0; run < ticks && !App.quitRequested && App.levelReady;
              run += kHeadlessFrameTicks) {
             const int32_t before = CurrentGameTime / kRecordingInterval;
             App.realTicks = App.frameTicks = kHeadlessFrameTicks;
             WarRender(App);
-            if (hashes && CurrentGameTime / kRecordingInterval != before)
-                hashes->push_back(BattleStateHash(TheUnitList));
+            if (points && CurrentGameTime / kRecordingInterval != before)
+                points->push_back(TakeBattlePoint());
         }
     }
 

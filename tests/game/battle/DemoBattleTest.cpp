@@ -16,18 +16,11 @@ constexpr int32_t kRunTicks = 4 * kRecordingInterval;
 
 class DemoBattleTest : public HeadlessGame {
 protected:
-    std::vector<uint64_t> Play(int workers, int32_t ticks = kRunTicks) {
+    std::vector<BattlePoint> Play(int workers, int32_t ticks = kRunTicks) {
         EXPECT_TRUE(Start("Demo", 0, workers));
-        std::vector<uint64_t> hashes;
-        Run(ticks, &hashes);
-        return hashes;
-    }
-    // The first recording point whose hashes differ, or -1.
-    static int FirstDifference(const std::vector<uint64_t>& a, const std::vector<uint64_t>& b) {
-        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-            if (a[i] != b[i])
-                return static_cast<int>(i);
-        return a.size() == b.size() ? -1 : static_cast<int>(std::min(a.size(), b.size()));
+        std::vector<BattlePoint> points;
+        Run(ticks, &points);
+        return points;
     }
 };
 
@@ -54,30 +47,29 @@ TEST_F(DemoBattleTest, StartsFromItsFolderAndUnloadsBackToTheMenu) {
 }
 
 TEST_F(DemoBattleTest, RunsAlikeAfterAnUnloadAndWithEightWorkers) {
-    const std::vector<uint64_t> first = Play(1);
+    const std::vector<BattlePoint> first = Play(1);
     ASSERT_EQ(first.size(), static_cast<size_t>(kRunTicks / kRecordingInterval));
     App.UnloadLevel(true);
-    const std::vector<uint64_t> again = Play(1);
-    EXPECT_EQ(FirstDifference(first, again), -1) << "recording point of the first difference";
+    const std::vector<BattlePoint> again = Play(1);
+    EXPECT_EQ(FirstDifference(first, again), "");
     App.UnloadLevel(true);
-    const std::vector<uint64_t> eight = Play(8);
-    EXPECT_EQ(FirstDifference(first, eight), -1) << "recording point of the first difference";
+    const std::vector<BattlePoint> eight = Play(8);
+    EXPECT_EQ(FirstDifference(first, eight), "");
 }
 
 TEST_F(DemoBattleTest, ASavedBattleLoadsAsSavedAndContinuesAlike) {
     Play(1, 2 * kRecordingInterval);
     const uint64_t atSave = BattleStateHash(TheUnitList);
     ASSERT_TRUE(SerializeSavedGame(App, "demo90", true));
-    std::vector<uint64_t> continued;
+    std::vector<BattlePoint> continued;
     Run(2 * kRecordingInterval, &continued);
     ASSERT_TRUE(SerializeSavedGame(App, "demo90", false));
     EXPECT_TRUE(App.levelReady);
     EXPECT_EQ(App.scenarioKind, 1);
     EXPECT_EQ(BattleStateHash(TheUnitList), atSave);
-    std::vector<uint64_t> resumed;
+    std::vector<BattlePoint> resumed;
     Run(2 * kRecordingInterval, &resumed);
-    EXPECT_EQ(FirstDifference(continued, resumed), -1)
-        << "recording point of the first difference";
+    EXPECT_EQ(FirstDifference(continued, resumed), "");
 }
 
 TEST_F(DemoBattleTest, AScenarioWithoutAMapFailsBackAtTheMainMenu) {
