@@ -79,6 +79,18 @@ inline BattlePoint TakeBattlePoint() {
     return point;
 }
 
+// Empty when the two pictures of the units agree, else the first unit that
+// differs.
+inline std::string FirstUnitDifference(const BattlePoint& a, const BattlePoint& b) {
+    for (size_t u = 0; u < std::min(a.units.size(), b.units.size()); ++u)
+        if (a.units[u] != b.units[u])
+            return a.units[u] + " / " + b.units[u];
+    if (a.units.size() != b.units.size())
+        return std::to_string(a.units.size()) + " / " + std::to_string(b.units.size()) +
+               " units";
+    return {};
+}
+
 // Empty when the runs agree, else the first point and unit that differ.
 inline std::string FirstDifference(const std::vector<BattlePoint>& a,
                                    const std::vector<BattlePoint>& b) {
@@ -89,9 +101,9 @@ inline std::string FirstDifference(const std::vector<BattlePoint>& a,
         if (a[i].hash == b[i].hash)
             continue;
         const std::string where = "point " + std::to_string(i) + ": ";
-        for (size_t u = 0; u < std::min(a[i].units.size(), b[i].units.size()); ++u)
-            if (a[i].units[u] != b[i].units[u])
-                return where + a[i].units[u] + " / " + b[i].units[u];
+        const std::string unit = FirstUnitDifference(a[i], b[i]);
+        if (!unit.empty())
+            return where + unit;
         if (a[i].randState != b[i].randState || a[i].randDraws != b[i].randDraws)
             return where + "random state " + std::to_string(a[i].randDraws) + " / " +
                    std::to_string(b[i].randDraws) + " draws";
@@ -123,7 +135,8 @@ protected:
         CarryOverFolder = SavedGamesFolder + "Cont\\";
         ReplayFolder = SavedGamesFolder + "Replay\\";
         ActiveReplayPath = ReplayFolder + "_active_replay.log";
-        std::filesystem::create_directories(UserDataFolder);
+        for (const char* folder : {"Saved Games/Replay", "Saved Games/Cont"})
+            std::filesystem::create_directories(UserDataFolder + folder);
         GameSettings.clear();
         GameIniSetInt("Options", "autosave", 0);
         for (OptionRow& row : OptionsTable)
