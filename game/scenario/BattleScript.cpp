@@ -214,6 +214,4 @@ void BattleScript::RetargetTimed(int32_t oldId, int32_t newId) {
 void BattleScript::Clear() {
     timed.clear();
     triggered.clear();
-    // A new battle numbers its events afresh, as a fresh program would.
-    nextId = 1;
 }

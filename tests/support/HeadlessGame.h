@@ -23,13 +23,12 @@
 #include "game/foundation/tables/IniMap.h"
 #include "game/foundation/threads/ThreadPool.h"
 #include "game/map/BattleMap.h"
-#include "game/units/CUnit.h"
 #include "game/screens/VariableStore.h"
+#include "game/units/CUnit.h"
+#include "game/units/UnitCreation.h"
 #include "platform/d3d9/memory/MemoryDevice.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/Random.h"
-#include "tests/engine/core/hub/HubFixture.h"
-#include "tests/support/TempDir.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -64,18 +63,15 @@ inline BattlePoint TakeBattlePoint() {
     for (const CUnit* unit : TheUnitList.roster) {
         const FixedVec2 at = unit->Location();
         point.units.push_back(unit->m_idName + " at " + std::to_string(at.x.raw) + "," +
-                              std::to_string(at.y.raw) + " men " +
-                              std::to_string(unit->m_menNow) + " morale " +
-                              std::to_string(unit->m_moraleLevel) + " ai " +
-                              std::to_string(unit->m_aiCountdown) + " events" +
-                              EventKeys(*unit));
+                              std::to_string(at.y.raw) + " men " + std::to_string(unit->m_menNow) +
+                              " morale " + std::to_string(unit->m_moraleLevel) + " ai " +
+                              std::to_string(unit->m_aiCountdown) + " events" + EventKeys(*unit));
     }
     const UnitList& list = TheUnitList;
-    point.units.push_back("tick " + std::to_string(list.aiCursor) + " " +
-                          std::to_string(list.sightCursor) + " " +
-                          std::to_string(list.objectiveCountdown) + " " +
-                          std::to_string(list.beatCountdown) + " " +
-                          std::to_string(list.visibility.raw));
+    point.units.push_back(
+        "tick " + std::to_string(list.aiCursor) + " " + std::to_string(list.sightCursor) + " " +
+        std::to_string(list.objectiveCountdown) + " " + std::to_string(list.beatCountdown) + " " +
+        std::to_string(list.visibility.raw));
     return point;
 }
 
@@ -86,8 +82,7 @@ inline std::string FirstUnitDifference(const BattlePoint& a, const BattlePoint& 
         if (a.units[u] != b.units[u])
             return a.units[u] + " / " + b.units[u];
     if (a.units.size() != b.units.size())
-        return std::to_string(a.units.size()) + " / " + std::to_string(b.units.size()) +
-               " units";
+        return std::to_string(a.units.size()) + " / " + std::to_string(b.units.size()) + " units";
     return {};
 }
 
@@ -95,8 +90,8 @@ inline std::string FirstUnitDifference(const BattlePoint& a, const BattlePoint& 
 inline std::string FirstDifference(const std::vector<BattlePoint>& a,
                                    const std::vector<BattlePoint>& b) {
     if (a.size() != b.size())
-        return "the runs have " + std::to_string(a.size()) + " and " +
-               std::to_string(b.size()) + " recording points";
+        return "the runs have " + std::to_string(a.size()) + " and " + std::to_string(b.size()) +
+               " recording points";
     for (size_t i = 0; i < a.size(); ++i) {
         if (a[i].hash == b[i].hash)
             continue;
@@ -116,21 +111,24 @@ inline std::string FirstDifference(const std::vector<BattlePoint>& a,
 inline constexpr int32_t kHeadlessFrameTicks = 6;
 inline constexpr int32_t kRecordingInterval = 1800;
 
-class HeadlessGame : public HubTest {
-protected:
-    void SetUp() override {
+// The game's side of the headless run, for tests and benchmarks: opened on
+// a started hub with a user folder, closed before the hub shuts down.
+class HeadlessSession {
+public:
+    void Open(const std::string& userFolder) {
         // The engine's random table is made once per process from this seed.
         setenv("VUX_RANDOM_SEED", "1", 0);
-        HubTest::SetUp();
-        savedFolder = QV.fileSystem.GetCurrentFolder();
-        savedStart = QV.fileSystem.GetStartPath();
+        savedFolder_ = QV.fileSystem.GetCurrentFolder();
+        savedStart_ = QV.fileSystem.GetStartPath();
         App = GameApp{};
+        // Earlier tests may have handed rows in.
+        ScenarioRowSource = ReadScenarioRows;
         App.quietLoading = true;
         App.ownedVariables = std::make_unique<VariableStore>();
         App.variables = App.ownedVariables.get();
-        OpenGameLog(dir.path() + "/game.log");
+        OpenGameLog(userFolder + "game.log");
         GameFolder = std::string(VUX_CONTENT_DIR) + "/";
-        UserDataFolder = dir.path() + "/user/";
+        UserDataFolder = userFolder;
         SavedGamesFolder = UserDataFolder + "Saved Games\\";
         CarryOverFolder = SavedGamesFolder + "Cont\\";
         ReplayFolder = SavedGamesFolder + "Replay\\";
@@ -151,7 +149,7 @@ protected:
         QV.gameEngine.RegisterPostDrawFunction(ZelkUnits);
         QV.gameEngine.RegisterHUDFunction(HUD);
     }
-    void TearDown() override {
+    void Close() {
         if (BattleMapLoaded || App.levelReady)
             App.UnloadLevel(false);
         WorkerPool.Stop();
@@ -173,13 +171,12 @@ protected:
         ContentSources.clear();
         GameFolder.clear();
         UserDataFolder.clear();
-        QV.fileSystem.InitPath(savedStart + "/");
-        QV.fileSystem.SetCurrentFolder(savedFolder);
-        HubTest::TearDown();
+        QV.fileSystem.InitPath(savedStart_ + "/");
+        QV.fileSystem.SetCurrentFolder(savedFolder_);
     }
 
     // Seeds both generators and starts the scenario with that many workers.
-    bool Start(const std::string& scenario, int32_t kind, int workers, uint32_t seed = 1) {
+    static bool Start(const std::string& scenario, int32_t kind, int workers, uint32_t seed = 1) {
         WorkerPool.Stop();
         WorkerPool.Start(workers);
         srand(seed);
@@ -191,7 +188,7 @@ protected:
 
     // Runs frames for the game ticks; the battle at every recording point
     // crossed goes to `points`.
-    void Run(int32_t ticks, std::vector<BattlePoint>* points = nullptr) {
+    static void Run(int32_t ticks, std::vector<BattlePoint>* points = nullptr) {
         for (int32_t run = 0; run < ticks && !App.quitRequested && App.levelReady;
              run += kHeadlessFrameTicks) {
             const int32_t before = CurrentGameTime / kRecordingInterval;
@@ -202,7 +199,7 @@ protected:
         }
     }
 
-    TempDir dir;
-    std::string savedFolder;
-    std::string savedStart;
+private:
+    std::string savedFolder_;
+    std::string savedStart_;
 };

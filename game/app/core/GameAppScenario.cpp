@@ -1,6 +1,6 @@
+#include "game/app/core/GameAppScenario.h"
 #include "game/app/core/FrameServices.h"
 #include "game/app/core/GameApp.h"
-#include "game/app/core/GameAppScenario.h"
 #include "game/app/core/LocalizeText.h"
 #include "game/app/core/MessageTexts.h"
 #include "game/app/core/ScenarioGlobals.h"
@@ -17,8 +17,8 @@
 #include "game/map/BattleMap.h"
 #include "game/net/MpSession.h"
 #include "game/scenario/SandboxScenario.h"
-#include "platform/win32/Path.h"
 #include "platform/win32/MessageBox.h"
+#include "platform/win32/Path.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -79,8 +79,8 @@ bool ReadSettingsOfKind(GameApp& app, const std::string& name, int32_t kind, con
         return true;
     }
     if (kind == 0 || kind == 2)
-        return ReadScenarioSettings(app, MergeScenarioIni(kScenariosFolder, name), kind, key,
-                                    debug, carryOverFrom);
+        return ReadScenarioSettings(app, MergeScenarioIni(kScenariosFolder, name), kind, key, debug,
+                                    carryOverFrom);
     if (kind == 3)
         CopySandboxTemplate(app);
     return true;

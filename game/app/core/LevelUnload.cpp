@@ -36,7 +36,8 @@ struct FileCloser {
 void FreeBattle(GameApp& app) {
     CurrentMapName.clear();
     CurrentScenarioName.clear();
-    TheBattleScript.Clear();
+    // The next battle numbers its script events afresh, as a new program does.
+    TheBattleScript = BattleScript{};
     TheUnitList.Clear();
     FreeMap();
     BattleMapLoaded = false;
@@ -71,8 +72,8 @@ bool WriteBenchReport(const std::string& path) {
             continue;
         std::fprintf(file.get(), "%s,%u,%u,%3.1f,%u,%3.1f,%u,%u,%u,%u,%u,%u\n", label.c_str(),
                      bench.total, bench.calls, static_cast<double>(bench.Avg()), bench.highCalls,
-                     static_cast<double>(bench.HighAvg()), bench.over5, bench.over10,
-                     bench.over15, bench.over20, bench.max, bench.min);
+                     static_cast<double>(bench.HighAvg()), bench.over5, bench.over10, bench.over15,
+                     bench.over20, bench.max, bench.min);
     }
     return true;
 }

@@ -3,11 +3,35 @@
 // counts and a saved game.
 #include "game/app/core/ScenarioGlobals.h"
 #include "game/scenario/save/SavedGame.h"
+#include "tests/engine/core/hub/HubFixture.h"
 #include "tests/support/HeadlessGame.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The headless game on the hub of the tests.
+class HeadlessGame : public HubTest {
+protected:
+    void SetUp() override {
+        HubTest::SetUp();
+        session.Open(dir.path() + "/user/");
+    }
+    void TearDown() override {
+        session.Close();
+        HubTest::TearDown();
+    }
+    static bool Start(const std::string& scenario, int32_t kind, int workers, uint32_t seed = 1) {
+        return HeadlessSession::Start(scenario, kind, workers, seed);
+    }
+    static void Run(int32_t ticks, std::vector<BattlePoint>* points = nullptr) {
+        HeadlessSession::Run(ticks, points);
+    }
+
+    TempDir dir;
+    HeadlessSession session;
+};
 
 constexpr int32_t kTenOClock = 10 * 1296000;
 // Recording points of each determinism run: a few under the sanitizers,
@@ -18,6 +42,7 @@ class DemoBattleTest : public HeadlessGame {
 protected:
     std::vector<BattlePoint> Play(int workers, int32_t ticks = kRunTicks) {
         EXPECT_TRUE(Start("Demo", 0, workers));
+        EXPECT_GT(TheUnitList.roster.size(), 20u);
         std::vector<BattlePoint> points;
         Run(ticks, &points);
         return points;

@@ -51,8 +51,8 @@ TEST_F(ScenarioStartTest, KeysTakeTheirDefaultsAndTheRankGivesThePlayer) {
     EXPECT_EQ(CurrentMapName, "demo");
     EXPECT_EQ(ScenarioStartTime, 7776000) << "6:00:00";
     EXPECT_EQ(CurrentGameTime, 7776000);
-    EXPECT_EQ(GradeThresholds, (std::array<int32_t, 6>{-200000, -15000, -10000, -7500, -5000,
-                                                        -1000}));
+    EXPECT_EQ(GradeThresholds,
+              (std::array<int32_t, 6>{-200000, -15000, -10000, -7500, -5000, -1000}));
     EXPECT_EQ(App.strategicAI, 1);
     EXPECT_EQ(App.failGrade, -100000);
     EXPECT_EQ(store.GetNumberByIndex(8, -1), 7) << "weather";
