@@ -126,6 +126,8 @@ public:
         App.quietLoading = true;
         App.ownedVariables = std::make_unique<VariableStore>();
         App.variables = App.ownedVariables.get();
+        for (const char* folder : {"Saved Games/Replay", "Saved Games/Cont"})
+            std::filesystem::create_directories(userFolder + folder);
         OpenGameLog(userFolder + "game.log");
         GameFolder = std::string(VUX_CONTENT_DIR) + "/";
         UserDataFolder = userFolder;
@@ -133,8 +135,6 @@ public:
         CarryOverFolder = SavedGamesFolder + "Cont\\";
         ReplayFolder = SavedGamesFolder + "Replay\\";
         ActiveReplayPath = ReplayFolder + "_active_replay.log";
-        for (const char* folder : {"Saved Games/Replay", "Saved Games/Cont"})
-            std::filesystem::create_directories(UserDataFolder + folder);
         GameSettings.clear();
         GameIniSetInt("Options", "autosave", 0);
         for (OptionRow& row : OptionsTable)

@@ -2,6 +2,7 @@
 // down as the game does it, and shown deterministic across restarts, worker
 // counts and a saved game.
 #include "game/app/core/ScenarioGlobals.h"
+#include "game/scenario/SandboxScenario.h"
 #include "game/scenario/save/SavedGame.h"
 #include "tests/engine/core/hub/HubFixture.h"
 #include "tests/support/HeadlessGame.h"
@@ -29,11 +30,17 @@ protected:
         HeadlessSession::Run(ticks, points);
     }
 
+    std::string LogText() const {
+        std::ifstream in(UserDataFolder + "game.log", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
     TempDir dir;
     HeadlessSession session;
 };
 
 constexpr int32_t kTenOClock = 10 * 1296000;
+constexpr int32_t kGameMinute = 21600;
 // Recording points of each determinism run: a few under the sanitizers,
 // which run the battle some fifty times slower than the release build.
 constexpr int32_t kRunTicks = 4 * kRecordingInterval;
@@ -55,8 +62,13 @@ protected:
 };
 
 TEST_F(DemoBattleTest, StartsFromItsFolderAndUnloadsBackToTheMenu) {
+    // Difficulty 5 gives a player radius of 10 yards (300 units), 2 none.
+    const int32_t difficulty[] = {5, 2, 5};
+    const int32_t radiusSq[] = {90000, 0, 90000};
     for (int cycle = 0; cycle < 3; ++cycle) {
+        GameIniSetInt("Options", "difficulty", difficulty[cycle]);
         ASSERT_TRUE(Start("Demo", 0, 1)) << "cycle " << cycle;
+        EXPECT_EQ(PlayerRadiusSq, FixedPos::FromInt(radiusSq[cycle])) << "cycle " << cycle;
         EXPECT_TRUE(App.levelReady);
         EXPECT_TRUE(BattleMapLoaded);
         EXPECT_EQ(CurrentMapName, "demo");
@@ -124,6 +136,46 @@ TEST_F(DemoBattleTest, AScenarioWithoutAMapFailsBackAtTheMainMenu) {
     EXPECT_FALSE(BattleMapLoaded);
     EXPECT_TRUE(TheUnitList.roster.empty());
     EXPECT_TRUE(CurrentMapName.empty());
+}
+
+TEST_F(DemoBattleTest, ItsScriptEndsTheBattleAtTheTimeLimit) {
+    const std::filesystem::path from = std::string(VUX_CONTENT_DIR) + "/Base/Scenarios/Demo";
+    const std::string folder = UserDataFolder + "Scenarios/DemoShort";
+    std::filesystem::create_directories(folder);
+    for (const char* file : {"scenario.ini", "scenario.csv", "maplocations.csv"})
+        std::filesystem::copy_file(from / file, folder + "/" + file);
+    std::ofstream(folder + "/battlescript.csv")
+        << "Event,ToID,Command,FromID,X Coord,Z Coord,timevar\n10:00:10,,endscenario,,,,\n";
+    ScanContentSources(false, true);
+    ASSERT_TRUE(Start("DemoShort", 0, 1));
+    Run(2 * kRecordingInterval);
+    EXPECT_NE(LogText().find("Game Ended because: Time limit reached."), std::string::npos);
+    App.UnloadLevel(true);
+    EXPECT_FALSE(App.levelReady);
+    EXPECT_TRUE(TheUnitList.roster.empty());
+}
+
+TEST_F(DemoBattleTest, AGeneratedSandboxBattleStartsAsKindTwoAndRuns) {
+    for (const auto& [name, value] : {std::pair{"$ranoobID", "DemoArmies"},
+                                      {"$ranmapID", "demo"},
+                                      {"#ranscore", "3000"},
+                                      {"#ranobjnumber", "2"},
+                                      {"#ranobjpoint", "500"},
+                                      {"#rantime", "60"},
+                                      {"#balance", "1"},
+                                      {"#ranstart", "8"},
+                                      {"#rantype", "1"},
+                                      {"$ranofficerID", "NORTH_BDE1"},
+                                      {"#ransize", "2"}})
+        App.variables->SetLocal(name, value);
+    ASSERT_TRUE(GenerateSandboxScenario(App));
+    ASSERT_TRUE(Start("SandBox", 2, 1));
+    EXPECT_EQ(App.scenarioKind, 2);
+    EXPECT_NE(App.sandBox, 0);
+    EXPECT_GT(TheUnitList.roster.size(), 10u);
+    std::vector<BattlePoint> points;
+    Run(kGameMinute, &points);
+    EXPECT_EQ(points.size(), static_cast<size_t>(kGameMinute / kRecordingInterval));
 }
 
 } // namespace
