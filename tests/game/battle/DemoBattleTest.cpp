@@ -4,6 +4,7 @@
 #include "game/app/core/ScenarioGlobals.h"
 #include "game/scenario/SandboxScenario.h"
 #include "game/scenario/save/SavedGame.h"
+#include "game/units/UnitRules.h"
 #include "tests/engine/core/hub/HubFixture.h"
 #include "tests/support/HeadlessGame.h"
 #include "tests/support/TempDir.h"
@@ -77,6 +78,9 @@ TEST_F(DemoBattleTest, StartsFromItsFolderAndUnloadsBackToTheMenu) {
         EXPECT_EQ(App.playerKey.levels[5], 0);
         EXPECT_GT(TheUnitList.roster.size(), 20u);
         ASSERT_NE(App.mapLocations, nullptr);
+        ASSERT_NE(UnitRules.unitTypes, nullptr);
+        EXPECT_FALSE(UnitRules.battlePlans.plans.empty());
+        EXPECT_GT(App.unitAttributes.Count(), 0);
         Run(kRecordingInterval);
         EXPECT_EQ(CurrentGameTime, kTenOClock + kRecordingInterval);
         App.UnloadLevel(true);
@@ -84,6 +88,9 @@ TEST_F(DemoBattleTest, StartsFromItsFolderAndUnloadsBackToTheMenu) {
         EXPECT_FALSE(BattleMapLoaded);
         EXPECT_TRUE(TheUnitList.roster.empty());
         EXPECT_EQ(App.mapLocations, nullptr);
+        EXPECT_EQ(UnitRules.unitTypes, nullptr) << "the rule tables are freed";
+        EXPECT_TRUE(UnitRules.battlePlans.plans.empty());
+        EXPECT_EQ(App.unitAttributes.Count(), 0);
         EXPECT_TRUE(CurrentScenarioName.empty());
     }
 }
