@@ -137,7 +137,7 @@ struct GameApp {
     // --- Scenario state ---
     // How the running scenario was started: 0 a scenario, 1, 3 and 6 a saved
     // game (single, sandbox, multiplayer), 2 a sandbox battle, 4 a replay, 5
-    // a generated sandbox battle.
+    // the sandbox campaign's strategic map.
     int32_t scenarioKind = 0;
     // The scenario's carry-over settings (its "SandBox" value is `sandBox`
     // below); the casualty share is a fraction.
