@@ -157,7 +157,18 @@ TEST_F(DemoBattleTest, ItsScriptEndsTheBattleAtTheTimeLimit) {
     ASSERT_TRUE(Start("DemoShort", 0, 1));
     Run(2 * kRecordingInterval);
     EXPECT_NE(LogText().find("Game Ended because: Time limit reached."), std::string::npos);
+    // Under "AutoGameDB" the unload writes the per-unit results, naming the battle.
+    DebugAutoGameDB = 1;
     App.UnloadLevel(true);
+    DebugAutoGameDB = 0;
+    std::string results;
+    for (const auto& entry : std::filesystem::directory_iterator(UserDataFolder))
+        if (entry.path().filename().string().starts_with("VuxKT_gamedb_"))
+            results = entry.path().string();
+    ASSERT_FALSE(results.empty()) << "no results file";
+    std::ifstream in(results);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("demo\nDemoShort\n"), std::string::npos);
     EXPECT_FALSE(App.levelReady);
     EXPECT_TRUE(TheUnitList.roster.empty());
 }
