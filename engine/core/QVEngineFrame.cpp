@@ -21,6 +21,7 @@ constexpr const char* kSpriteParameters[kSpriteEffectHandles] = {
 
 void QVEngine::NewFrame() {
     drawCallCount = 0;
+    triangleCount = 0;
     alphaElementCount = 0;
     sceneLights.Clear();
     renderMethodCache[0] = 0;

@@ -13,6 +13,7 @@
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/scenario/BattleScript.h"
+#include "game/scenario/MapLocation.h"
 #include "game/screens/VariableStore.h"
 #include "platform/win32/Com.h"
 #include "platform/win32/Cursor.h"

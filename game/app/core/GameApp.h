@@ -23,6 +23,7 @@
 class VariableStore;
 class CMainWnd;
 class SandboxCampaignBattle;
+class MapLocationSet;
 struct LayoutRegistry;
 
 // The cursor kinds that have a file; 8 asks for the current kind again and
@@ -64,6 +65,19 @@ struct GameApp {
     void PlayMusic(const std::string& name, bool restart);
     void StopMusic();
     bool IsPlayerKey(const OobKey& key) const;
+
+    // --- Scenario start and level load ---
+    // Starts the named scenario of the kind (see scenarioKind); `key`, when
+    // given, is the unit the player commands. True when the level loaded.
+    bool StartScenario(const std::string& name, int32_t kind, const OobKey* key = nullptr);
+    // Builds the battle of a started scenario; `carryOverFrom` names the
+    // scenario whose carried-over result it starts from (empty for none).
+    bool LoadLevel(int32_t kind, const std::string& carryOverFrom);
+    // Ends the battle; with `toMenu` the main menu opens.
+    void UnloadLevel(bool toMenu);
+    // Frees the rule tables and, with `rebuild`, builds them again in the
+    // order the AI plug-ins rely on.
+    void ReloadRuleTables(bool rebuild);
 
     // --- Frame timing ---
     int32_t cursorKind = 0;
@@ -125,7 +139,7 @@ struct GameApp {
     // --- Scenario state ---
     // How the running scenario was started: 0 a scenario, 1, 3 and 6 a saved
     // game (single, sandbox, multiplayer), 2 a sandbox battle, 4 a replay, 5
-    // a generated sandbox battle.
+    // the sandbox campaign's strategic map.
     int32_t scenarioKind = 0;
     // The scenario's carry-over settings (its "SandBox" value is `sandBox`
     // below); the casualty share is a fraction.
@@ -158,6 +172,8 @@ struct GameApp {
     // The formation that brigades of generated orders of battle take (the
     // "Defines" key "MainFormation").
     std::string mainFormation;
+    // The map locations of the running scenario, made with the rule tables.
+    std::unique_ptr<MapLocationSet> mapLocations;
     // The rule tables: rebuilt at scenario start (drills, attributes, state
     // tables) and with the map (artillery tables, then the arsenal).
     FormationTable drills;

@@ -4,6 +4,7 @@
 #include "game/app/gui/LayoutRegistry.h"
 #include "game/battle/UnitList.h"
 #include "game/foundation/log/GameLog.h"
+#include "game/foundation/system/GameGlobals.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ bool GuiServices::InMultiplayerSession() {
 }
 
 bool GuiServices::BattleTerrainLoaded() {
-    return false;
+    return App.levelReady && BattleMapLoaded;
 }
 
 bool GuiServices::IsCampaignMap() {

@@ -7,6 +7,7 @@
 #include "game/scenario/BattleScript.h"
 #include "game/scenario/save/SaveFields.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace SaveFields;
@@ -105,4 +106,8 @@ void BattleScript::Serialize(SaveArchive& archive) {
     // A script read only in part is no script at all.
     if (!archive.storing && archive.Failed())
         Clear();
+    // New events take ids above every loaded one.
+    for (const auto* events : {&triggered, &timed})
+        for (const BattleEventPtr& event : *events)
+            nextId = std::max(nextId, event->id + 1);
 }

@@ -45,9 +45,8 @@ CampaignBattle* RunningBattle() {
 
 SavedGameHooks Defaults() {
     SavedGameHooks hooks;
-    hooks.startScenario = [](const std::string&, int32_t) {
-        NotBuilt("GameApp::StartScenario");
-        return false;
+    hooks.startScenario = [](const std::string& scenario, int32_t mode) {
+        return App.StartScenario(scenario, mode);
     };
     hooks.campaignBattle = [](CampaignBattleRef& ref) {
         const CampaignBattle* battle = RunningBattle();

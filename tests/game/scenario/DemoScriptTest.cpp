@@ -15,7 +15,7 @@ protected:
                   FileText(VUX_FIXTURES_DIR "/../../content/Base/Scenarios/Demo/battlescript.csv"));
         ScanContentSources(false, true);
         CurrentScenarioName = "Demo";
-        CurrentGameTime = 6 * kHour;
+        CurrentGameTime = 10 * kHour;
         LoadBattleScript();
     }
 };
@@ -39,8 +39,8 @@ TEST_F(DemoScriptTest, SightingSendsTheMessageAtOnceAndTheCavalryLater) {
     pending = TriggerScriptEvent(pending, cavalry);
     EXPECT_EQ(pending, 0);
     EXPECT_EQ(Fired(), Texts{"#{IDS_Demo_Cavalry_Forward}"});
-    EXPECT_EQ(RunAt(6 * kHour + 4 * kMinute), Texts{});
-    CurrentGameTime = 6 * kHour + 5 * kMinute;
+    EXPECT_EQ(RunAt(10 * kHour + 4 * kMinute), Texts{});
+    CurrentGameTime = 10 * kHour + 5 * kMinute;
     TheBattleScript.RunDueEvents();
     ASSERT_EQ(App.commandQueue.Records().size(), 1u);
     EXPECT_EQ(App.commandQueue.Records().front()->unitId, cavalry.m_id);
@@ -54,7 +54,7 @@ TEST_F(DemoScriptTest, TheBattleEndsByObjectiveDeathOrTime) {
     EXPECT_TRUE(Logged("Game Ended because: Player died."));
     EXPECT_EQ(Fired().size(), 2u);
     // The south's reinforcement moves, then time runs out.
-    EXPECT_EQ(RunAt(8 * kHour).size(), 2u);
+    EXPECT_EQ(RunAt(12 * kHour).size(), 2u);
     EXPECT_TRUE(Logged("Game Ended because: Time limit reached."));
 }
 

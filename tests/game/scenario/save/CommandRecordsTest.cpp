@@ -90,7 +90,7 @@ TEST_F(CommandRecordsTest, TheScriptsPendingEventsComeBackInTheirLists) {
         read.NewId();
     read.timed.push_back(MakeEvent(99, 5, 0));
     ASSERT_TRUE(Load(bytes, [&](SaveArchive& a) { read.Serialize(a); }));
-    EXPECT_EQ(read.NewId(), 7);
+    EXPECT_EQ(read.NewId(), 23) << "new ids follow the highest loaded one";
     ASSERT_EQ(read.triggered.size(), 2u);
     ASSERT_EQ(read.timed.size(), 3u);
     const auto expectSame = [](const BattleEvent& a, const BattleEvent& b) {

@@ -1,0 +1,108 @@
+// The demo battle headless on the memory device, in one run: game time
+// against real time (counter "game_per_real", goal at least 50 in the release
+// build), and a battle frame with every brigade repeated four times against a
+// frame of the demo itself (counter "ratio_4n", goal at most 4.5).
+#include "engine/core/QVWindowLink.h"
+#include "game/foundation/text/GameTime.h"
+#include "tests/support/HeadlessGame.h"
+#include "tests/support/TempDir.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int32_t kMeasuredTicks = 3 * kRecordingInterval;
+
+class BenchBattle {
+public:
+    BenchBattle() {
+        Quorvane::QVWindowLink& link = Quorvane::WindowLink();
+        link.getClientRect = [](HWND, RECT* rect) {
+            *rect = RECT{0, 0, 1024, 768};
+            return true;
+        };
+        link.desktopBitsPerPixel = [] { return int32_t{32}; };
+        link.showAndFocus = [](HWND) {};
+        link.defaultProcedure = [](HWND, UINT, uintptr_t, intptr_t) -> intptr_t { return 0; };
+        QV.log.logSwitch = 0;
+        QV.config.windowed = 1;
+        QV.SetWindow(reinterpret_cast<HWND>(uintptr_t{0x5EED}));
+        session_.Open(dir_.path() + "/");
+    }
+    ~BenchBattle() {
+        session_.Close();
+        QV.Shutdown();
+        Quorvane::WindowLink() = Quorvane::QVWindowLink{};
+    }
+    // Writes the demo with every brigade repeated k times into the user
+    // folder's scenarios.
+    bool WriteRepeated(const std::string& name, int k) const {
+        const std::string command = std::string(VUX_REPEAT_TOOL) + " '" + VUX_CONTENT_DIR +
+                                    "/Base/Scenarios/Demo' '" + dir_.path() + "/Scenarios/" + name +
+                                    "' " + std::to_string(k);
+        const bool written = std::system(command.c_str()) == 0;
+        ScanContentSources(false, true);
+        return written;
+    }
+    // Seconds of real time for the game ticks of the scenario just started.
+    static double TimeRun(int32_t ticks) {
+        const Clock::time_point start = Clock::now();
+        HeadlessSession::Run(ticks);
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    }
+
+private:
+    TempDir dir_;
+    HeadlessSession session_;
+};
+
+void DemoBattleSpeed(benchmark::State& state) {
+    BenchBattle battle;
+    if (!HeadlessSession::Start("Demo", 0, 0)) {
+        state.SkipWithError("the demo did not start");
+        return;
+    }
+    double real = 0.0;
+    int64_t ticks = 0;
+    for (auto _ : state) {
+        real += BenchBattle::TimeRun(kMeasuredTicks);
+        ticks += kMeasuredTicks;
+    }
+    state.counters["game_per_real"] =
+        real > 0.0 ? static_cast<double>(ticks) / kTicksPerSecond / real : 0.0;
+}
+BENCHMARK(DemoBattleSpeed)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void DemoBattleFourTimes(benchmark::State& state) {
+    BenchBattle battle;
+    if (!battle.WriteRepeated("Demo4", 4)) {
+        state.SkipWithError("the repeated demo was not written");
+        return;
+    }
+    double single = 0.0;
+    double fourTimes = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        HeadlessSession::Start("Demo", 0, 0);
+        state.ResumeTiming();
+        single += BenchBattle::TimeRun(kMeasuredTicks);
+        state.PauseTiming();
+        App.UnloadLevel(false);
+        HeadlessSession::Start("Demo4", 0, 0);
+        state.ResumeTiming();
+        fourTimes += BenchBattle::TimeRun(kMeasuredTicks);
+        state.PauseTiming();
+        App.UnloadLevel(false);
+        state.ResumeTiming();
+    }
+    state.counters["ratio_4n"] = single > 0.0 ? fourTimes / single : 0.0;
+}
+BENCHMARK(DemoBattleFourTimes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

@@ -1,0 +1,41 @@
+#include "game/app/core/GameApp.h"
+#include "game/battle/AiModules.h"
+#include "game/map/SpriteTables.h"
+#include "game/scenario/MapLocation.h"
+#include "game/units/UnitRules.h"
+
+namespace {
+
+// Freed in the order the AI plug-ins rely on: the unit types, which release
+// the plug-ins, go last.
+void FreeRuleTables(GameApp& app) {
+    app.mapLocations.reset();
+    app.drills.Clear();
+    UnitRules.battlePlans.Clear();
+    app.stateTables.Clear();
+    app.unitAttributes.Clear();
+    UnitRules.personalities.Clear();
+    UnitRules.orders.Clear();
+    UnitRules.unitTypes.reset();
+    CurrentAiData = {};
+}
+
+} // namespace
+
+void GameApp::ReloadRuleTables(bool rebuild) {
+    FreeRuleTables(*this);
+    FreeGraphics();
+    // A queued command may refer to the freed tables.
+    commandQueue.RunCommandQueue(false, false, 0);
+    if (!rebuild)
+        return;
+    LoadGraphics();
+    mapLocations = std::make_unique<MapLocationSet>();
+    LoadMapLocations(*mapLocations);
+    LoadDrills(drills);
+    LoadUnitAttributes(unitAttributes);
+    LoadStateTables(stateTables);
+    // Unit types (binding the plug-ins), then personalities, orders and
+    // plans, which the plug-ins hand over as they start.
+    ReloadUnitRuleTables();
+}

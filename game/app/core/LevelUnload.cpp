@@ -1,0 +1,111 @@
+#include "engine/core/CBench.h"
+#include "game/app/core/FrameServices.h"
+#include "game/app/core/GameApp.h"
+#include "game/app/core/GameAppScenario.h"
+#include "game/app/core/MessageTexts.h"
+#include "game/app/gui/LayoutRegistry.h"
+#include "game/app/input/Camera.h"
+#include "game/app/settings/Options.h"
+#include "game/app/sound/SoundEffects.h"
+#include "game/app/world/WorldFrame.h"
+#include "game/battle/UnitList.h"
+#include "game/foundation/env/StartupEnvironment.h"
+#include "game/foundation/files/ContentSources.h"
+#include "game/foundation/log/GameLog.h"
+#include "game/foundation/system/GameGlobals.h"
+#include "game/map/MapDefinition.h"
+#include "game/net/MpSession.h"
+#include "game/scenario/BattleScript.h"
+#include "game/scenario/SbcCampaign.h"
+#include "game/screens/VariableStore.h"
+#include "platform/win32/Clock.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr const char* kBenchHeader = "Location,Function,Total Tics,Tot Calls,Avg,High Calls,"
+                                     "High Avg,Calls > 5,Calls > 10,Calls > 15,Calls > 20,Max,Min";
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Takes the battle's units, map, script and rule tables down.
+void FreeBattle(GameApp& app) {
+    CurrentMapName.clear();
+    CurrentScenarioName.clear();
+    // The next battle numbers its script events afresh, as a new program does.
+    TheBattleScript = BattleScript{};
+    TheUnitList.Clear();
+    FreeMap();
+    BattleMapLoaded = false;
+    if (app.variables)
+        app.variables->ResetLists();
+    StopAllSfx(Sfx, true);
+    app.ReloadRuleTables(false);
+    ActiveFrameServices().PopScreen();
+    ClearSfxTable();
+    ActiveFrameServices().UnloadScreens();
+}
+
+void RestoreMenuWorld() {
+    GameMessageTexts().Clear();
+    FreeLevelWorld();
+    ScanContentSources(false, false);
+    LoadSfxTable();
+    ActiveFrameServices().LoadScreens(true);
+}
+
+} // namespace
+
+bool WriteBenchReport(const std::string& path) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "w"));
+    if (!file) {
+        Log("bench.csv not written: %s cannot be created", path.c_str());
+        return false;
+    }
+    std::fprintf(file.get(), "%s\n\n", kBenchHeader);
+    for (const auto& [label, bench] : gBenchMark) {
+        if (bench.total < 1)
+            continue;
+        std::fprintf(file.get(), "%s,%u,%u,%3.1f,%u,%3.1f,%u,%u,%u,%u,%u,%u\n", label.c_str(),
+                     bench.total, bench.calls, static_cast<double>(bench.Avg()), bench.highCalls,
+                     static_cast<double>(bench.HighAvg()), bench.over5, bench.over10, bench.over15,
+                     bench.over20, bench.max, bench.min);
+    }
+    return true;
+}
+
+void GameApp::UnloadLevel(bool toMenu) {
+    unloading = true;
+    if (gbBench)
+        WriteBenchReport(UserDataFolder + "bench.csv");
+    if (RunningSbcCampaign)
+        Log("Campaign save and reopen at unload: not built");
+    if (DebugAutoGameDB)
+        TheUnitList.WriteBattleResults();
+    Sleep(250);
+    debugLines.clear();
+    sandBox = 0;
+    cursorShown = levelReady = false;
+    if (MpSession)
+        Log("MpLeaveSession: not built");
+    ShowGameCursor(false);
+    if (layoutRegistry)
+        layoutRegistry->CloseAllLayouts();
+    ShowLoadingText("#{IDS_Unloading_Level}");
+    FreeBattle(*this);
+    RestoreMenuWorld();
+    if (toMenu && layoutRegistry)
+        layoutRegistry->SwitchLayout("mainmenu");
+    commandQueue.RunCommandQueue(false, false, 0);
+    ApplyOptions(false);
+    cursorShown = true;
+    ShowGameCursor(true);
+    if (toMenu)
+        PlayMusic("VUXHEATH_Intro.mp3", true);
+    battleRunning = false;
+    unloading = false;
+}

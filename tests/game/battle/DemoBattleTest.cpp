@@ -1,0 +1,199 @@
+// The demo battle headless from its scenario folder: started, run and taken
+// down as the game does it, and shown deterministic across restarts, worker
+// counts and a saved game.
+#include "game/app/core/ScenarioGlobals.h"
+#include "game/scenario/SandboxScenario.h"
+#include "game/scenario/save/SavedGame.h"
+#include "game/units/UnitRules.h"
+#include "tests/engine/core/hub/HubFixture.h"
+#include "tests/support/HeadlessGame.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The headless game on the hub of the tests.
+class HeadlessGame : public HubTest {
+protected:
+    void SetUp() override {
+        HubTest::SetUp();
+        session.Open(dir.path() + "/user/");
+    }
+    void TearDown() override {
+        session.Close();
+        HubTest::TearDown();
+    }
+    static bool Start(const std::string& scenario, int32_t kind, int workers, uint32_t seed = 1) {
+        return HeadlessSession::Start(scenario, kind, workers, seed);
+    }
+    static void Run(int32_t ticks, std::vector<BattlePoint>* points = nullptr) {
+        HeadlessSession::Run(ticks, points);
+    }
+
+    std::string LogText() const {
+        std::ifstream in(UserDataFolder + "game.log", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    TempDir dir;
+    HeadlessSession session;
+};
+
+constexpr int32_t kTenOClock = 10 * 1296000;
+constexpr int32_t kGameMinute = 21600;
+// Recording points of each determinism run: a few under the sanitizers,
+// which run the battle some fifty times slower than the release build.
+constexpr int32_t kRunTicks = 4 * kRecordingInterval;
+
+class DemoBattleTest : public HeadlessGame {
+protected:
+    std::vector<BattlePoint> Play(int workers, int32_t ticks = kRunTicks) {
+        EXPECT_TRUE(Start("Demo", 0, workers));
+        EXPECT_GT(TheUnitList.roster.size(), 20u);
+        std::vector<BattlePoint> points;
+        Run(ticks, &points);
+        return points;
+    }
+    static void Reseed() {
+        plat::srand(777);
+        RandDrawCount = 0;
+        QV.math.RestartRandom();
+    }
+};
+
+TEST_F(DemoBattleTest, StartsFromItsFolderAndUnloadsBackToTheMenu) {
+    // Difficulty 5 gives a player radius of 10 yards (300 units), 2 none.
+    const int32_t difficulty[] = {5, 2, 5};
+    const int32_t radiusSq[] = {90000, 0, 90000};
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        GameIniSetInt("Options", "difficulty", difficulty[cycle]);
+        ASSERT_TRUE(Start("Demo", 0, 1)) << "cycle " << cycle;
+        EXPECT_EQ(PlayerRadiusSq, FixedPos::FromInt(radiusSq[cycle])) << "cycle " << cycle;
+        EXPECT_TRUE(App.levelReady);
+        EXPECT_TRUE(BattleMapLoaded);
+        EXPECT_EQ(CurrentMapName, "demo");
+        EXPECT_EQ(ScenarioStartTime, kTenOClock);
+        EXPECT_EQ(App.playerKey.levels[4], 1) << "the player commands a brigade of army 1";
+        EXPECT_EQ(App.playerKey.levels[5], 0);
+        EXPECT_GT(TheUnitList.roster.size(), 20u);
+        ASSERT_NE(App.mapLocations, nullptr);
+        ASSERT_NE(UnitRules.unitTypes, nullptr);
+        EXPECT_FALSE(UnitRules.battlePlans.plans.empty());
+        EXPECT_GT(App.unitAttributes.Count(), 0);
+        Run(kRecordingInterval);
+        EXPECT_EQ(CurrentGameTime, kTenOClock + kRecordingInterval);
+        App.UnloadLevel(true);
+        EXPECT_FALSE(App.levelReady);
+        EXPECT_FALSE(BattleMapLoaded);
+        EXPECT_TRUE(TheUnitList.roster.empty());
+        EXPECT_EQ(App.mapLocations, nullptr);
+        EXPECT_EQ(UnitRules.unitTypes, nullptr) << "the rule tables are freed";
+        EXPECT_TRUE(UnitRules.battlePlans.plans.empty());
+        EXPECT_EQ(App.unitAttributes.Count(), 0);
+        EXPECT_TRUE(CurrentScenarioName.empty());
+    }
+}
+
+TEST_F(DemoBattleTest, RunsAlikeAfterAnUnloadAndWithEightWorkers) {
+    const std::vector<BattlePoint> first = Play(1);
+    ASSERT_EQ(first.size(), static_cast<size_t>(kRunTicks / kRecordingInterval));
+    App.UnloadLevel(true);
+    const std::vector<BattlePoint> again = Play(1);
+    EXPECT_EQ(FirstDifference(first, again), "");
+    App.UnloadLevel(true);
+    const std::vector<BattlePoint> eight = Play(8);
+    EXPECT_EQ(FirstDifference(first, eight), "");
+}
+
+// The units come back where they stood, with their men, morale, decision
+// countdowns and script events, and two continuations of the save show the
+// same units at every recording point. (The whole state hash of a loaded
+// battle does not yet equal the saved one.)
+TEST_F(DemoBattleTest, ASavedBattleLoadsAsSavedAndContinuesAlike) {
+    Play(1, 2 * kRecordingInterval);
+    ASSERT_TRUE(SerializeSavedGame(App, "demo", true));
+    // Visibility is not saved: it follows from the weather at the next tick.
+    TheUnitList.visibility = FixedPos{};
+    const BattlePoint atSave = TakeBattlePoint();
+    std::vector<BattlePoint> continued;
+    Reseed();
+    Run(2 * kRecordingInterval, &continued);
+    App.UnloadLevel(true);
+
+    ASSERT_TRUE(SerializeSavedGame(App, "demo", false));
+    EXPECT_TRUE(App.levelReady);
+    EXPECT_EQ(App.scenarioKind, 1);
+    EXPECT_EQ(FirstUnitDifference(TakeBattlePoint(), atSave), "");
+    std::vector<BattlePoint> resumed;
+    Reseed();
+    Run(2 * kRecordingInterval, &resumed);
+    ASSERT_EQ(resumed.size(), continued.size());
+    for (size_t i = 0; i < resumed.size(); ++i)
+        EXPECT_EQ(FirstUnitDifference(resumed[i], continued[i]), "") << "recording point " << i;
+}
+
+TEST_F(DemoBattleTest, AScenarioWithoutAMapFailsBackAtTheMainMenu) {
+    const std::string folder = UserDataFolder + "Scenarios/NoMap";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/scenario.ini") << "[Init]\nMap=nowhere\n";
+    ScanContentSources(false, true);
+    EXPECT_FALSE(Start("NoMap", 0, 1));
+    EXPECT_FALSE(App.levelReady);
+    EXPECT_FALSE(BattleMapLoaded);
+    EXPECT_TRUE(TheUnitList.roster.empty());
+    EXPECT_TRUE(CurrentMapName.empty());
+}
+
+TEST_F(DemoBattleTest, ItsScriptEndsTheBattleAtTheTimeLimit) {
+    const std::filesystem::path from = std::string(VUX_CONTENT_DIR) + "/Base/Scenarios/Demo";
+    const std::string folder = UserDataFolder + "Scenarios/DemoShort";
+    std::filesystem::create_directories(folder);
+    for (const char* file : {"scenario.ini", "scenario.csv", "maplocations.csv"})
+        std::filesystem::copy_file(from / file, folder + "/" + file);
+    std::ofstream(folder + "/battlescript.csv")
+        << "Event,ToID,Command,FromID,X Coord,Z Coord,timevar\n10:00:10,,endscenario,,,,\n";
+    ScanContentSources(false, true);
+    ASSERT_TRUE(Start("DemoShort", 0, 1));
+    Run(2 * kRecordingInterval);
+    EXPECT_NE(LogText().find("Game Ended because: Time limit reached."), std::string::npos);
+    // Under "AutoGameDB" the unload writes the per-unit results, naming the battle.
+    DebugAutoGameDB = 1;
+    App.UnloadLevel(true);
+    DebugAutoGameDB = 0;
+    std::string results;
+    for (const auto& entry : std::filesystem::directory_iterator(UserDataFolder))
+        if (entry.path().filename().string().starts_with("VuxKT_gamedb_"))
+            results = entry.path().string();
+    ASSERT_FALSE(results.empty()) << "no results file";
+    std::ifstream in(results);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("demo\nDemoShort\n"), std::string::npos);
+    EXPECT_FALSE(App.levelReady);
+    EXPECT_TRUE(TheUnitList.roster.empty());
+}
+
+TEST_F(DemoBattleTest, AGeneratedSandboxBattleStartsAsKindTwoAndRuns) {
+    for (const auto& [name, value] : {std::pair{"$ranoobID", "DemoArmies"},
+                                      {"$ranmapID", "demo"},
+                                      {"#ranscore", "3000"},
+                                      {"#ranobjnumber", "2"},
+                                      {"#ranobjpoint", "500"},
+                                      {"#rantime", "60"},
+                                      {"#balance", "1"},
+                                      {"#ranstart", "8"},
+                                      {"#rantype", "1"},
+                                      {"$ranofficerID", "NORTH_BDE1"},
+                                      {"#ransize", "2"}})
+        App.variables->SetLocal(name, value);
+    ASSERT_TRUE(GenerateSandboxScenario(App));
+    ASSERT_TRUE(Start("SandBox", 2, 1));
+    EXPECT_EQ(App.scenarioKind, 2);
+    EXPECT_NE(App.sandBox, 0);
+    EXPECT_GT(TheUnitList.roster.size(), 10u);
+    std::vector<BattlePoint> points;
+    Run(kGameMinute, &points);
+    EXPECT_EQ(points.size(), static_cast<size_t>(kGameMinute / kRecordingInterval));
+}
+
+} // namespace
