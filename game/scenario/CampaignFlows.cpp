@@ -133,12 +133,6 @@ void CloseCampaign(GameApp& app) {
     IsCampaignMap = 0;
 }
 
-void ReopenCampaignAfterUnload(GameApp& app, const std::string& campaignName, bool wasBattle) {
-    CloseCampaign(app);
-    if (wasBattle && !campaignName.empty())
-        OpenCampaign(app, campaignName, -1);
-}
-
 namespace {
 
 // The battle stays pending; after the level was unloaded the campaign map

@@ -22,8 +22,6 @@ bool OpenCampaign(GameApp& app, const std::string& campaignName, int32_t battle)
 bool SaveCampaign(GameApp& app);
 // Saves and frees the open campaign.
 void CloseCampaign(GameApp& app);
-// After a level unload: a campaign battle's campaign reopens on its map.
-void ReopenCampaignAfterUnload(GameApp& app, const std::string& campaignName, bool wasBattle);
 // Turns a pending battle into a sandbox battle, or resumes its saved game.
 void FightCampaignBattle(GameApp& app, int32_t battle);
 // The open campaign becomes `campaign` (the previous one is freed).

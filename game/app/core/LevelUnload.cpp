@@ -7,6 +7,7 @@
 #include "game/app/input/Camera.h"
 #include "game/app/settings/Options.h"
 #include "game/app/sound/SoundEffects.h"
+#include "game/app/world/MapSettings.h"
 #include "game/app/world/WorldFrame.h"
 #include "game/battle/UnitList.h"
 #include "game/foundation/env/StartupEnvironment.h"
@@ -16,6 +17,7 @@
 #include "game/map/MapDefinition.h"
 #include "game/net/MpSession.h"
 #include "game/scenario/BattleScript.h"
+#include "game/scenario/CampaignFlows.h"
 #include "game/scenario/SbcCampaign.h"
 #include "game/screens/VariableStore.h"
 #include "platform/win32/Clock.h"
@@ -82,8 +84,14 @@ void GameApp::UnloadLevel(bool toMenu) {
     unloading = true;
     if (gbBench)
         WriteBenchReport(UserDataFolder + "bench.csv");
-    if (RunningSbcCampaign)
-        Log("Campaign save and reopen at unload: not built");
+    // A campaign battle's campaign is saved and closed now and opens again on
+    // its map once the battle is gone.
+    std::string campaignName;
+    if (RunningSbcCampaign) {
+        if (!IsCampaignMap)
+            campaignName = RunningSbcCampaign->name;
+        CloseCampaign(*this);
+    }
     if (DebugAutoGameDB)
         TheUnitList.WriteBattleResults();
     Sleep(250);
@@ -98,14 +106,16 @@ void GameApp::UnloadLevel(bool toMenu) {
     ShowLoadingText("#{IDS_Unloading_Level}");
     FreeBattle(*this);
     RestoreMenuWorld();
-    if (toMenu && layoutRegistry)
+    if (toMenu && campaignName.empty() && layoutRegistry)
         layoutRegistry->SwitchLayout("mainmenu");
     commandQueue.RunCommandQueue(false, false, 0);
     ApplyOptions(false);
     cursorShown = true;
     ShowGameCursor(true);
-    if (toMenu)
+    if (toMenu && campaignName.empty())
         PlayMusic("VUXHEATH_Intro.mp3", true);
     battleRunning = false;
     unloading = false;
+    if (!campaignName.empty())
+        OpenCampaign(*this, campaignName, -1);
 }

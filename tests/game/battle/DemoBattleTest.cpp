@@ -2,9 +2,13 @@
 // down as the game does it, and shown deterministic across restarts, worker
 // counts and a saved game.
 #include "game/app/core/ScenarioGlobals.h"
+#include "game/scenario/CampaignFlows.h"
+#include "game/scenario/CampaignLinks.h"
 #include "game/scenario/SandboxScenario.h"
+#include "game/scenario/SbcCampaign.h"
 #include "game/scenario/save/SavedGame.h"
 #include "game/units/UnitRules.h"
+#include "platform/win32/Path.h"
 #include "tests/engine/core/hub/HubFixture.h"
 #include "tests/support/HeadlessGame.h"
 #include "tests/support/TempDir.h"
@@ -171,6 +175,31 @@ TEST_F(DemoBattleTest, ItsScriptEndsTheBattleAtTheTimeLimit) {
     EXPECT_NE(text.find("demo\nDemoShort\n"), std::string::npos);
     EXPECT_FALSE(App.levelReady);
     EXPECT_TRUE(TheUnitList.roster.empty());
+}
+
+// A campaign battle's campaign is stored as the battle unloads and opens
+// again on its map; the campaign map itself unloads to no campaign.
+TEST_F(DemoBattleTest, UnloadingACampaignBattleStoresAndReopensItsCampaign) {
+    std::vector<std::pair<std::string, int32_t>> starts;
+    const CampaignScenarioStarter previous =
+        InstallCampaignScenarioStarter([&](GameApp&, const std::string& scenario, int32_t kind) {
+            starts.emplace_back(scenario, kind);
+            return true;
+        });
+    ASSERT_TRUE(Start("Demo", 0, 1));
+    SetOpenCampaign(new SbcCampaign("War"));
+    App.UnloadLevel(true);
+    EXPECT_TRUE(std::filesystem::exists(plat::ResolvePath(CampaignFolder + "War.camp")));
+    ASSERT_NE(RunningSbcCampaign, nullptr);
+    EXPECT_EQ(RunningSbcCampaign->name, "War");
+    EXPECT_EQ(starts, (std::vector<std::pair<std::string, int32_t>>{{"_SBCamp", 5}}));
+
+    IsCampaignMap = 1;
+    App.UnloadLevel(true);
+    EXPECT_EQ(RunningSbcCampaign, nullptr);
+    EXPECT_EQ(IsCampaignMap, 0);
+    EXPECT_EQ(starts.size(), 1u);
+    InstallCampaignScenarioStarter(previous);
 }
 
 TEST_F(DemoBattleTest, AGeneratedSandboxBattleStartsAsKindTwoAndRuns) {

@@ -1,7 +1,8 @@
-// Until the application's scenario start and level unload are reachable the
-// links log that they are not built; the start then fails.
-#include "game/foundation/log/GameLog.h"
+// The campaign's scenario starts and level unloads go to the application
+// unless a test put its own in place.
 #include "game/scenario/CampaignLinks.h"
+
+#include "game/app/core/GameApp.h"
 
 #include <utility>
 
@@ -22,16 +23,14 @@ CampaignLevelUnloader& Unloader() {
 bool StartScenarioForCampaign(GameApp& app, const std::string& scenario, int32_t kind) {
     if (Starter())
         return Starter()(app, scenario, kind);
-    Log("Campaign: starting scenario %s (kind %d) is not built", scenario.c_str(), kind);
-    return false;
+    return app.StartScenario(scenario, kind);
 }
 
 void UnloadLevelForCampaign(GameApp& app) {
-    if (Unloader()) {
+    if (Unloader())
         Unloader()(app);
-        return;
-    }
-    Log("Campaign: unloading the level is not built");
+    else
+        app.UnloadLevel(false);
 }
 
 CampaignScenarioStarter InstallCampaignScenarioStarter(CampaignScenarioStarter starter) {
