@@ -88,8 +88,7 @@ std::string ProgressFormat(const ObjectiveTexts& texts) {
 void PublishTexts(const ObjectiveTexts& texts, std::string progress) {
     if (!App.variables)
         return;
-    for (size_t at = progress.find("\\n"); at != std::string::npos; at = progress.find("\\n", at))
-        progress.replace(at, 2, "\n");
+    StrReplaceAll(progress, "\\n", "\n");
     App.variables->SetText("$sbctype", Localized(texts.title));
     App.variables->SetText("$sbcobjvals", progress);
 }

@@ -56,7 +56,8 @@ TEST_F(ImageTest, D3DXMakesTexturesFromEveryImageKind) {
     const Bytes jpegPixels(8 * 8 * 4, 255);
     const std::string hdr = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 2\n";
     Bytes radiance(hdr.begin(), hdr.end());
-    radiance.insert(radiance.end(), {128, 64, 32, 129, 0, 0, 0, 0});
+    for (const uint8_t b : {128, 64, 32, 129, 0, 0, 0, 0})
+        radiance.push_back(b);
     const KindCase cases[] = {
         {"TGA",
          Quorvane::image::EncodeTGA(rgba.data(), 2, 1, false),
