@@ -126,7 +126,7 @@ public:
         App.quietLoading = true;
         App.ownedVariables = std::make_unique<VariableStore>();
         App.variables = App.ownedVariables.get();
-        for (const char* folder : {"Saved Games/Replay", "Saved Games/Cont"})
+        for (const char* folder : {"Saved Games/Replay", "Saved Games/Cont", "Campaign"})
             std::filesystem::create_directories(userFolder + folder);
         OpenGameLog(userFolder + "game.log");
         GameFolder = std::string(VUX_CONTENT_DIR) + "/";
@@ -134,6 +134,7 @@ public:
         SavedGamesFolder = UserDataFolder + "Saved Games\\";
         CarryOverFolder = SavedGamesFolder + "Cont\\";
         ReplayFolder = SavedGamesFolder + "Replay\\";
+        CampaignFolder = UserDataFolder + "Campaign\\";
         ActiveReplayPath = ReplayFolder + "_active_replay.log";
         GameSettings.clear();
         GameIniSetInt("Options", "autosave", 0);
@@ -171,6 +172,7 @@ public:
         ContentSources.clear();
         GameFolder.clear();
         UserDataFolder.clear();
+        CampaignFolder.clear();
         QV.fileSystem.InitPath(savedStart_ + "/");
         QV.fileSystem.SetCurrentFolder(savedFolder_);
     }

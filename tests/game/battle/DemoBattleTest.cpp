@@ -189,7 +189,7 @@ TEST_F(DemoBattleTest, UnloadingACampaignBattleStoresAndReopensItsCampaign) {
     ASSERT_TRUE(Start("Demo", 0, 1));
     SetOpenCampaign(new SbcCampaign("War"));
     App.UnloadLevel(true);
-    EXPECT_TRUE(std::filesystem::exists(plat::ResolvePath(CampaignFolder + "War.camp")));
+    EXPECT_TRUE(std::filesystem::exists(plat::ResolvePath(UserDataFolder + "Campaign/War.camp")));
     ASSERT_NE(RunningSbcCampaign, nullptr);
     EXPECT_EQ(RunningSbcCampaign->name, "War");
     EXPECT_EQ(starts, (std::vector<std::pair<std::string, int32_t>>{{"_SBCamp", 5}}));
