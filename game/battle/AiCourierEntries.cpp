@@ -18,7 +18,6 @@ constexpr int32_t kNextTownQuery = 100;
 constexpr int32_t kNearestTownQuery = 2;
 constexpr int32_t kSkippedWithinYards = 4;
 constexpr int32_t kTooCloseYards = 10;
-constexpr uint8_t kTownTag = 1;
 
 template <auto Field> int32_t RiderFlagField(VuxUnit* u, int32_t set, int32_t v) {
     CSoldCour1* rider = RiderOf(u);
@@ -93,16 +92,10 @@ struct TownHit {
 };
 std::vector<TownHit> TownsNear(const CUnit& unit, int32_t count) {
     const MapDecor* decor = TheUnitList.mapDecor.get();
-    if (!RunningSbcCampaign || !decor || !decor->townIndex)
+    if (!RunningSbcCampaign || !decor)
         return {};
     NearestList list(count);
-    CellXY cell;
-    PosToCell(cell, unit.Location());
-    list.x = cell.x;
-    list.y = cell.y;
-    list.mask = kTownTag;
-    list.limit = FixedMax;
-    const int32_t found = decor->townIndex->FindNearest(list);
+    const int32_t found = decor->FindTownsNear(unit.Location(), list);
     std::vector<TownHit> hits;
     for (int32_t i = 0; i < found; ++i) {
         const KdPoint& point =

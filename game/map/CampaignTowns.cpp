@@ -4,6 +4,7 @@
 #include "game/app/core/LocalizeText.h"
 #include "game/app/gui/LanguageTags.h"
 #include "game/map/GfxSprite.h"
+#include "game/map/MapCells.h"
 #include "game/map/MapDecor.h"
 #include "game/screens/VariableStore.h"
 
@@ -56,6 +57,18 @@ void BuildTip(const CampaignTown& town) {
 }
 
 } // namespace
+
+int32_t MapDecor::FindTownsNear(FixedVec2 position, NearestList& list) const {
+    if (!townIndex)
+        return 0;
+    CellXY cell;
+    PosToCell(cell, position);
+    list.x = cell.x;
+    list.y = cell.y;
+    list.mask = kTownTag;
+    list.limit = FixedMax;
+    return townIndex->FindNearest(list);
+}
 
 CampaignTown* MapDecor::FindTown(const std::string& name) const {
     for (const auto& [cell, town] : towns) {

@@ -248,7 +248,7 @@ void MapDecor::LoadSoundsRows() {
             continue;
         }
         if (town && townIndex) {
-            townIndex->points.push_back({town->cellX, town->cellY, 1});
+            townIndex->points.push_back({town->cellX, town->cellY, kTownTag});
             towns[{town->cellX, town->cellY}] = std::move(town);
         }
         EnterCoarseCell(ms.release());

@@ -111,6 +111,9 @@ public:
 
     // The first town (in cell order) of exactly that name, or null.
     CampaignTown* FindTown(const std::string& name) const;
+    // Fills the list with the towns nearest the point; how many were found
+    // (0 on a map without towns).
+    int32_t FindTownsNear(FixedVec2 position, NearestList& list) const;
     // Whether the screen point lies over a town; with `buildTip` the town's
     // tip is written to the UI variables.
     bool TownTipAt(FixedVec2& outPosition, FixedPos& outDistance, bool buildTip, POINT point) const;
@@ -122,8 +125,9 @@ public:
     std::vector<std::unique_ptr<MapSprite>> pending;
     // Towns by cell (x, y).
     std::map<std::pair<int32_t, int32_t>, std::unique_ptr<CampaignTown>> towns;
-    // The town cells; only on a campaign map with towns.
+    // The town cells, tagged kTownTag; only on a campaign map with towns.
     std::unique_ptr<KdTree> townIndex;
+    static constexpr uint8_t kTownTag = 1;
 
 private:
     void LoadSoundsRows();

@@ -19,7 +19,6 @@ SbcCampaign* RunningSbcCampaign = nullptr;
 
 namespace {
 
-constexpr uint8_t kTownTag = 1;
 // Scenario-form fields (from 1) that a new unit record reads.
 constexpr int kAmmoField = 14;
 constexpr int kHeadCountField = 22;
@@ -120,16 +119,9 @@ CampaignUnitRecord& SbcCampaign::UnitRecordFor(const std::string& unitName, int3
 CampaignTown* SbcCampaign::TownAtArmy(int32_t unitIndex, bool exact) const {
     const CUnit* unit = TheUnitList.GetUnit(unitIndex);
     const MapDecor* decor = TheUnitList.mapDecor.get();
-    if (!unit || unit->IsMoving(false) || !decor || !decor->townIndex)
-        return nullptr;
     NearestList list(1);
-    CellXY cell;
-    PosToCell(cell, unit->Location());
-    list.x = cell.x;
-    list.y = cell.y;
-    list.mask = kTownTag;
-    list.limit = FixedMax;
-    if (decor->townIndex->FindNearest(list) < 1)
+    if (!unit || unit->IsMoving(false) || !decor ||
+        decor->FindTownsNear(unit->Location(), list) < 1)
         return nullptr;
     const KdPoint& point = decor->townIndex->points[static_cast<size_t>(list.entries[0].index)];
     const auto town = decor->towns.find({point.x, point.y});

@@ -18,7 +18,6 @@ namespace {
 constexpr int32_t kRoadMarch = 44;
 constexpr int32_t kStop = 5;
 constexpr int32_t kUnsafe = 1000;
-constexpr uint8_t kTownTag = 1;
 
 // The point D ahead of the army's pose turned to its escape bearing.
 FixedVec2 RetreatPoint(const CUnit& unit) {
@@ -68,16 +67,8 @@ void SbcCampaign::HaltArmy(int32_t unitIndex) {
 void SbcCampaign::RetreatArmy(int32_t unitIndex) {
     const CUnit* unit = TheUnitList.GetUnit(unitIndex);
     const MapDecor* decor = TheUnitList.mapDecor.get();
-    if (!unit || !decor || !decor->townIndex)
-        return;
     NearestList list(4);
-    CellXY cell;
-    PosToCell(cell, unit->Location());
-    list.x = cell.x;
-    list.y = cell.y;
-    list.mask = kTownTag;
-    list.limit = FixedMax;
-    if (decor->townIndex->FindNearest(list) < 1)
+    if (!unit || !decor || decor->FindTownsNear(unit->Location(), list) < 1)
         return;
     const FixedVec2 point = RetreatPoint(*unit);
     const FixedVec2* fallback = nullptr;
