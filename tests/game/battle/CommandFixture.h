@@ -71,12 +71,12 @@ protected:
     }
 
     // The same with a cavalry brigade of one regiment before the enemy.
-    static std::vector<OobRow> CommandRowsWithCavalry() {
+    static std::vector<OobRow> CommandRowsWithCavalry(int horseMen = 200) {
         std::vector<OobRow> rows = CommandRows();
         const OobRow enemy = rows.back();
         rows.pop_back();
         rows.push_back(CommandRow("1,1,1,1,5,0", "CAVHQ", "CAVBRIGADEHQ", 10, 6000, 3000));
-        rows.push_back(CommandRow("1,1,1,1,5,1", "HORSE", "CAVMOUNTED", 200, 6000, 3200));
+        rows.push_back(CommandRow("1,1,1,1,5,1", "HORSE", "CAVMOUNTED", horseMen, 6000, 3200));
         rows.push_back(enemy);
         return rows;
     }

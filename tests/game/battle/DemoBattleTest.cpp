@@ -10,6 +10,7 @@
 #include "game/units/UnitRules.h"
 #include "platform/win32/Path.h"
 #include "tests/engine/core/hub/HubFixture.h"
+#include "tests/game/battle/DemoSandboxMenu.h"
 #include "tests/support/HeadlessGame.h"
 #include "tests/support/TempDir.h"
 
@@ -203,18 +204,8 @@ TEST_F(DemoBattleTest, UnloadingACampaignBattleStoresAndReopensItsCampaign) {
 }
 
 TEST_F(DemoBattleTest, AGeneratedSandboxBattleStartsAsKindTwoAndRuns) {
-    for (const auto& [name, value] : {std::pair{"$ranoobID", "DemoArmies"},
-                                      {"$ranmapID", "demo"},
-                                      {"#ranscore", "3000"},
-                                      {"#ranobjnumber", "2"},
-                                      {"#ranobjpoint", "500"},
-                                      {"#rantime", "60"},
-                                      {"#balance", "1"},
-                                      {"#ranstart", "8"},
-                                      {"#rantype", "1"},
-                                      {"$ranofficerID", "NORTH_BDE1"},
-                                      {"#ransize", "2"}})
-        App.variables->SetLocal(name, value);
+    SetDemoSandboxMenu(*App.variables,
+                       {{"#rantype", "1"}, {"$ranofficerID", "NORTH_BDE1"}, {"#ransize", "2"}});
     ASSERT_TRUE(GenerateSandboxScenario(App));
     ASSERT_TRUE(Start("SandBox", 2, 1));
     EXPECT_EQ(App.scenarioKind, 2);

@@ -6,6 +6,7 @@
 #include "game/scenario/MapLocation.h"
 #include "game/scenario/SandboxScenario.h"
 #include "game/units/UnitCreation.h"
+#include "tests/game/battle/DemoSandboxMenu.h"
 #include "tests/game/units/BattleFixture.h"
 #include "tests/support/DemoContentCopy.h"
 #include "tests/support/TestLanguage.h"
@@ -34,15 +35,7 @@ protected:
         for (const char* marker : {"ObjectiveNone", "ObjectiveSide1", "ObjectiveSide2"})
             AddFlag(marker);
         InstallMapLevelLink(&level);
-        for (const auto& [name, value] : {std::pair{"$ranoobID", "DemoArmies"},
-                                          {"$ranmapID", "demo"},
-                                          {"#ranscore", "3000"},
-                                          {"#ranobjnumber", "2"},
-                                          {"#ranobjpoint", "500"},
-                                          {"#rantime", "60"},
-                                          {"#balance", "1"},
-                                          {"#ranstart", "8"}})
-            store.SetLocal(name, value);
+        SetDemoSandboxMenu(store, {});
     }
     void TearDown() override {
         TheBattleScript.Clear();

@@ -61,12 +61,7 @@ protected:
     }
     void StartB() {
         TheUnitList.Clear();
-        std::vector<OobRow> rows = CommandRows();
-        rows.insert(rows.end() - 1,
-                    CommandRow("1,1,1,1,5,0", "CAVHQ", "CAVBRIGADEHQ", 10, 6000, 3000));
-        rows.insert(rows.end() - 1,
-                    CommandRow("1,1,1,1,5,1", "HORSE", "CAVMOUNTED", 100, 6000, 3200));
-        BuildChain(rows);
+        BuildChain(CommandRowsWithCavalry(100));
     }
     static void SetLevel(CUnit& unit, int attribute, int level) {
         unit.m_attrLevel[static_cast<size_t>(attribute)] = static_cast<int16_t>(level);

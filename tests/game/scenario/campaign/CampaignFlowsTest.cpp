@@ -37,6 +37,16 @@ protected:
         CampaignFixture::TearDown();
     }
     std::string CampFile() const { return CampaignFolder + "War.camp"; }
+    // Stores the campaign with battle 0 pending and fought once before
+    // ("War_000.sav").
+    bool StorePendingBattle() {
+        CampaignBattle battle{.armyA = Named("SIDE")->m_id,
+                              .armyB = Named("E1")->m_id,
+                              .flags = kBattleDecided | kBattlePending};
+        std::string("War_000.sav").copy(battle.saveName.data(), 255);
+        campaign->battles.push_back(battle);
+        return campaign->SerializeFile(true);
+    }
     // Each row's side and its four placement fields.
     static std::vector<std::string> Placements(const OrderOfBattle& oob) {
         std::vector<std::string> out;
@@ -111,12 +121,7 @@ TEST_F(CampaignFlowsTest, OnlyAPendingBattleIsFought) {
 }
 
 TEST_F(CampaignFlowsTest, BattleWhoseSaveFailsStaysPendingOnTheMap) {
-    CampaignBattle battle{.armyA = Named("SIDE")->m_id,
-                          .armyB = Named("E1")->m_id,
-                          .flags = kBattleDecided | kBattlePending};
-    std::string("War_000.sav").copy(battle.saveName.data(), 255);
-    campaign->battles.push_back(battle);
-    ASSERT_TRUE(campaign->SerializeFile(true));
+    ASSERT_TRUE(StorePendingBattle());
     std::ofstream(CampaignFolder + "War_000.sav") << "damaged";
     ASSERT_TRUE(OpenCampaign(App, "War", -1));
     started.clear();
@@ -131,12 +136,7 @@ TEST_F(CampaignFlowsTest, BattleWhoseSaveFailsStaysPendingOnTheMap) {
 
 // The fixture has no sandbox content, so the generator refuses the battle.
 TEST_F(CampaignFlowsTest, BattleWhoseSaveWasDeletedIsGeneratedAndARefusalKeepsItPending) {
-    CampaignBattle battle{.armyA = Named("SIDE")->m_id,
-                          .armyB = Named("E1")->m_id,
-                          .flags = kBattleDecided | kBattlePending};
-    std::string("War_000.sav").copy(battle.saveName.data(), 255);
-    campaign->battles.push_back(battle);
-    ASSERT_TRUE(campaign->SerializeFile(true));
+    ASSERT_TRUE(StorePendingBattle());
     ASSERT_TRUE(OpenCampaign(App, "War", -1));
     started.clear();
     FightCampaignBattle(App, 0);

@@ -18,7 +18,8 @@
 
 namespace fuzzbattle {
 
-inline void MakeMap() {
+// An 8 x 8 cell map whose one fort has the given number of firing lines.
+inline void MakeMap(int fortLines = 1) {
     MapSize = 8000;
     GridWidth = 8;
     GridCellSize = FixedPos::FromInt(1000);
@@ -29,9 +30,10 @@ inline void MakeMap() {
     fort->id = 1;
     fort->flags = kBrushFort;
     std::fill(std::begin(fort->fortLines), std::end(fort->fortLines), -1);
-    fort->fortLines[0] = 0;
+    for (int line = 0; line < fortLines; ++line)
+        fort->fortLines[line] = line;
     TheMap.brushes.push_back(std::move(fort));
-    FortLines.assign(1, FortLine{});
+    FortLines.assign(static_cast<size_t>(fortLines), FortLine{});
 }
 
 inline void Add(const char* unitClass, const OobKey& key, const char* name, int men) {

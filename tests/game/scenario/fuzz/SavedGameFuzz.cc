@@ -17,6 +17,7 @@
 #include "game/scenario/save/SaveArchive.h"
 #include "game/scenario/save/SavedGame.h"
 #include "game/units/CUnit.h"
+#include "tests/game/scenario/fuzz/FuzzBattle.h"
 #include "tests/support/DemoRuleTables.h"
 
 #include <cstddef>
@@ -29,24 +30,11 @@
 
 namespace {
 
-constexpr int kCells = 8;
 std::string Folder;
 
+// The fuzz battle's map with a two-line fort and a coarse grid.
 void MakeMap() {
-    MapSize = 8000;
-    GridWidth = kCells;
-    GridCellSize = FixedPos::FromInt(1000);
-    TheMap.cells.assign(kCells * kCells, MapCell{});
-    TheMap.brushes.clear();
-    TheMap.brushes.push_back(std::make_unique<MapBrush>());
-    auto fort = std::make_unique<MapBrush>();
-    fort->id = 1;
-    fort->flags = kBrushFort;
-    std::fill(std::begin(fort->fortLines), std::end(fort->fortLines), -1);
-    fort->fortLines[0] = 0;
-    fort->fortLines[1] = 1;
-    TheMap.brushes.push_back(std::move(fort));
-    FortLines.assign(2, FortLine{});
+    fuzzbattle::MakeMap(2);
     CoarseGridSize = 1;
     BuildCoarseGrid(TheMap);
 }

@@ -41,12 +41,7 @@ protected:
     void SetUp() override {
         CommandFixture::SetUp();
         TheUnitList.Clear();
-        std::vector<OobRow> rows = CommandRows();
-        rows.insert(rows.end() - 1,
-                    CommandRow("1,1,1,1,5,0", "CAVHQ", "CAVBRIGADEHQ", 10, 6000, 3000));
-        rows.insert(rows.end() - 1,
-                    CommandRow("1,1,1,1,5,1", "HORSE", "CAVMOUNTED", 100, 6000, 3200));
-        BuildChain(rows);
+        BuildChain(CommandRowsWithCavalry(100));
         saveFolder = dir.path() + "/User/Saved Games/";
         std::filesystem::create_directories(saveFolder);
         SavedGamesFolder = saveFolder;
