@@ -8,6 +8,7 @@
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/FileUtils.h"
 #include "game/foundation/system/GameGlobals.h"
+#include "game/foundation/text/FormatString.h"
 #include "game/foundation/text/GameTime.h"
 #include "game/net/MpSession.h"
 #include "game/scenario/ReplayFile.h"
@@ -24,6 +25,16 @@ std::string KeyText(const OobKey& key) {
     return text;
 }
 
+// A player's name between the header's double quotes: a quote would end it
+// early and a line break start a new header line.
+std::string QuotedName(std::string name) {
+    std::replace(name.begin(), name.end(), '"', '\'');
+    StrReplaceAll(name, "\r\n", " ");
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    return "\"" + name + "\"";
+}
+
 std::string HeaderText(const GameApp& app) {
     const OptionRow* difficulty = FindOption("difficulty");
     std::string text = "1.00\n" + CurrentScenarioName + "\n" + CurrentMapName + "\n" +
@@ -31,7 +42,7 @@ std::string HeaderText(const GameApp& app) {
                        std::to_string(difficulty ? difficulty->value : 0) + "\n";
     if (MpSession) {
         for (const MpPlayer& player : MpSession->players)
-            text += "MP," + KeyText(player.key) + "\"" + player.name + "\"\n";
+            text += "MP," + KeyText(player.key) + QuotedName(player.name) + "\n";
     } else {
         text += "SP," + KeyText(app.playerKey) + "\n";
     }

@@ -89,6 +89,8 @@ bool ReadSettingsOfKind(GameApp& app, const std::string& name, int32_t kind, con
 
 // False when the map's level could not be loaded: no battle can run on it.
 bool LoadBattleMap() {
+    if (BattleMapLoaded)
+        FreeLoadedBattle();
     Log("Loading Map (%s)\n", CurrentMapName.c_str());
     int32_t unitsPerYard = 16;
     std::string csvFile;

@@ -40,6 +40,10 @@ void SetPlayerRadius(int32_t erinfMgazy);
 // from a scenario whose result file is missing.
 void UpdateCarryOverFlags(GameApp& app);
 
+// Takes the loaded battle's script, units with their map decorations, and
+// map down; a start over a battle that is still loaded begins with it.
+void FreeLoadedBattle();
+
 // Writes the profiling table to the file, replacing it; false when the file
 // cannot be created.
 bool WriteBenchReport(const std::string& path);

@@ -38,11 +38,7 @@ struct FileCloser {
 void FreeBattle(GameApp& app) {
     CurrentMapName.clear();
     CurrentScenarioName.clear();
-    // The next battle numbers its script events afresh, as a new program does.
-    TheBattleScript = BattleScript{};
-    TheUnitList.Clear();
-    FreeMap();
-    BattleMapLoaded = false;
+    FreeLoadedBattle();
     if (app.variables)
         app.variables->ResetLists();
     StopAllSfx(Sfx, true);
@@ -61,6 +57,14 @@ void RestoreMenuWorld() {
 }
 
 } // namespace
+
+void FreeLoadedBattle() {
+    // The next battle numbers its script events afresh, as a new program does.
+    TheBattleScript = BattleScript{};
+    TheUnitList.Clear();
+    FreeMap();
+    BattleMapLoaded = false;
+}
 
 bool WriteBenchReport(const std::string& path) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "w"));
