@@ -9,6 +9,7 @@
 #include "game/app/settings/Options.h"
 #include "game/app/sound/SoundEffects.h"
 #include "game/app/world/MapSettings.h"
+#include "game/app/world/WorldFrame.h"
 #include "game/foundation/files/ContentSources.h"
 #include "game/foundation/files/ScenarioFileNames.h"
 #include "game/foundation/log/GameLog.h"
@@ -87,10 +88,21 @@ bool ReadSettingsOfKind(GameApp& app, const std::string& name, int32_t kind, con
     return true;
 }
 
+// A start over a battle that is still loaded (a saved game or replay opened
+// from the battle) takes it down first: its units and decorations belong to
+// the map and level that are about to be replaced, and a map that fails to
+// load must not leave the old level in its place.
+void FreeBattleBeforeStart(GameApp& app) {
+    FreeLoadedBattle();
+    StopAllSfx(Sfx, true);
+    app.ReloadRuleTables(false);
+    FreeLevelWorld();
+}
+
 // False when the map's level could not be loaded: no battle can run on it.
-bool LoadBattleMap() {
+bool LoadBattleMap(GameApp& app) {
     if (BattleMapLoaded)
-        FreeLoadedBattle();
+        FreeBattleBeforeStart(app);
     Log("Loading Map (%s)\n", CurrentMapName.c_str());
     int32_t unitsPerYard = 16;
     std::string csvFile;
@@ -127,7 +139,7 @@ StartResult RunStart(GameApp& app, const std::string& name, int32_t kind, const 
     LogWallClock("Load your muskets...");
     ShowLoading(app, name);
     ActiveFrameServices().UnloadScreens();
-    if (!LoadBattleMap() || !app.LoadLevel(app.scenarioKind, carryOverFrom))
+    if (!LoadBattleMap(app) || !app.LoadLevel(app.scenarioKind, carryOverFrom))
         return StartResult::LoadFailed;
     if (MpSession)
         NotBuiltOnce("MpWaitForPlayers");

@@ -41,7 +41,7 @@ void SetPlayerRadius(int32_t erinfMgazy);
 void UpdateCarryOverFlags(GameApp& app);
 
 // Takes the loaded battle's script, units with their map decorations, and
-// map down; a start over a battle that is still loaded begins with it.
+// map down (the unload, and a start over a battle that is still loaded).
 void FreeLoadedBattle();
 
 // Writes the profiling table to the file, replacing it; false when the file

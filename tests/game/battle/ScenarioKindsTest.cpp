@@ -1,6 +1,7 @@
 // The scenario start over the demo content: the recording header it writes,
 // the rule tables it rebuilds, a saved sandbox battle, a replay, and a start
 // over a battle that is still loaded.
+#include "engine/core/CBench.h"
 #include "game/app/core/ScenarioGlobals.h"
 #include "game/battle/AiModules.h"
 #include "game/map/MapDecor.h"
@@ -181,6 +182,40 @@ TEST_F(ScenarioKindsTest, StartingOverALoadedBattleFreesIt) {
     ASSERT_TRUE(Start("Demo"));
     EXPECT_EQ(TheUnitList.roster.size(), units);
     EXPECT_EQ(DecorationCount(), decorations);
+}
+
+// A start whose map is missing also takes down the battle it replaces, and
+// tells the player.
+TEST_F(ScenarioKindsTest, AFailedStartOverALoadedBattleLeavesNoBattle) {
+    ASSERT_TRUE(Start("Demo"));
+    const std::string folder = UserDataFolder + "Scenarios/NoMap";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/scenario.ini") << "[Init]\nMap=nowhere\n";
+    ScanContentSources(false, true);
+    EXPECT_FALSE(Start("NoMap"));
+    EXPECT_FALSE(App.levelReady);
+    EXPECT_FALSE(BattleMapLoaded);
+    EXPECT_TRUE(TheUnitList.roster.empty());
+    EXPECT_EQ(TheUnitList.mapDecor, nullptr);
+    EXPECT_EQ(UnitRules.unitTypes, nullptr);
+    EXPECT_EQ(App.variables->ResolveText("$msgtxt"), "The scenario NoMap could not be loaded.");
+}
+
+// With profiling on, every unload writes the report anew.
+TEST_F(ScenarioKindsTest, EachUnloadWritesAWholeProfilingReport) {
+    const int32_t saved = gbBench;
+    gbBench = 1;
+    const std::string report = UserDataFolder + "bench.csv";
+    const std::string header = "Location,Function,Total Tics,Tot Calls,Avg,High Calls,High Avg,"
+                               "Calls > 5,Calls > 10,Calls > 15,Calls > 20,Max,Min\n\n";
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        ASSERT_TRUE(Start("Demo"));
+        App.UnloadLevel(true);
+        const std::string text = ReadWhole(report);
+        EXPECT_TRUE(text.starts_with(header)) << "cycle " << cycle;
+        EXPECT_EQ(text.find("Location,", 1), std::string::npos) << "cycle " << cycle;
+    }
+    gbBench = saved;
 }
 
 } // namespace
