@@ -166,6 +166,9 @@ public:
         QV.gameEngine.lights.RemoveLight(TheMap.sunLight);
         TheMap = BattleMap{};
         App = GameApp{};
+        // A replay's playback forces these on.
+        OptionLimits.noAi = 0;
+        DebugAlphaOmega = 0;
         GameSettings.clear();
         plat::ReleaseTickCount();
         GameLogFile.Close();

@@ -10,6 +10,7 @@
 #include "game/app/sound/SoundEffects.h"
 #include "game/app/world/MapSettings.h"
 #include "game/app/world/WorldFrame.h"
+#include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/files/ContentSources.h"
 #include "game/foundation/files/ScenarioFileNames.h"
 #include "game/foundation/log/GameLog.h"
@@ -120,6 +121,7 @@ enum class StartResult { Loaded, Refused, LoadFailed };
 StartResult RunStart(GameApp& app, const std::string& name, int32_t kind, const OobKey* key) {
     const ScenarioDebugSwitches debug = ReadScenarioDebugSwitches();
     OptionLimits.noAi = debug.noAi;
+    DebugAlphaOmega = debug.alphaOmega;
     app.showFortMen = debug.showFortMen != 0;
     ResetForStart(app, kind);
     LoadScenarioTexts(name);

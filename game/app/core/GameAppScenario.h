@@ -11,9 +11,11 @@
 
 struct GameApp;
 
-// The "Debug" switches read at every scenario start.
+// The "Debug" switches read at every scenario start. "AlphaOmega" is among
+// them since a replay's playback forces it on.
 struct ScenarioDebugSwitches {
     int32_t noAi = 0;
+    int32_t alphaOmega = 0;
     int32_t erinfMgazy = 0;
     int32_t showFortMen = 0;
 };

@@ -103,6 +103,7 @@ void SetPlayerKey(GameApp& app, const IniMap& ini, const OobKey* key) {
 ScenarioDebugSwitches ReadScenarioDebugSwitches() {
     ScenarioDebugSwitches debug;
     debug.noAi = GameIniGetInt("Debug", "NoAI", 0);
+    debug.alphaOmega = GameIniGetInt("Debug", "AlphaOmega", 0);
     debug.erinfMgazy = GameIniGetInt("Debug", "ErinfMgazy", 0);
     debug.showFortMen = GameIniGetInt("Debug", "ShowFortMen", 0);
     return debug;

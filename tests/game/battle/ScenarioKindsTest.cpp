@@ -163,6 +163,12 @@ TEST_F(ScenarioKindsTest, AKeptRecordingPlaysBackWithItsUnits) {
         EXPECT_NEAR(FixedPos::ToDouble(there.x), FixedPos::ToDouble(at.x), 1.0) << key;
         EXPECT_NEAR(FixedPos::ToDouble(there.y), FixedPos::ToDouble(at.y), 1.0) << key;
     }
+    // The playback sees every army; the next battle does not.
+    EXPECT_EQ(DebugAlphaOmega, 1);
+    App.UnloadLevel(true);
+    ASSERT_TRUE(Start("Demo"));
+    EXPECT_EQ(DebugAlphaOmega, 0);
+    EXPECT_EQ(OptionLimits.noAi, 0);
 }
 
 size_t DecorationCount() {

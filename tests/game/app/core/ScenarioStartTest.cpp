@@ -143,6 +143,14 @@ TEST_F(ScenarioStartTest, CarryOverFlagsFollowTheResultFiles) {
     EXPECT_EQ(store.GetNumber("#carry00enable"), 1);
 }
 
+TEST_F(ScenarioStartTest, BuiltinScenariosAreFoundWithoutRegardToCase) {
+    BuiltinScenarios[3] = "Ridge";
+    BuiltinScenarios[7] = "RIDGE";
+    EXPECT_EQ(FindBuiltinScenario("rIDGE"), 3) << "the first of equal names";
+    EXPECT_EQ(FindBuiltinScenario("Ridg"), -1);
+    EXPECT_EQ(FindBuiltinScenario("Ridges"), -1);
+}
+
 TEST_F(ScenarioStartTest, TheProfilingReportIsWrittenWholeEachTime) {
     const std::string path = dir.path() + "/bench.csv";
     const auto saved = gBenchMark;
