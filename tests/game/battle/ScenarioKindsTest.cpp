@@ -190,6 +190,22 @@ TEST_F(ScenarioKindsTest, StartingOverALoadedBattleFreesIt) {
     EXPECT_EQ(DecorationCount(), decorations);
 }
 
+// Loading a save from the running battle replaces that battle.
+TEST_F(ScenarioKindsTest, ASavedGameLoadsOverTheRunningBattle) {
+    ASSERT_TRUE(Start("Demo"));
+    HeadlessSession::Run(kRecordingInterval);
+    const size_t units = TheUnitList.roster.size();
+    const int32_t savedAt = CurrentGameTime;
+    ASSERT_TRUE(SerializeSavedGame(App, "midway", true));
+    HeadlessSession::Run(kRecordingInterval);
+    ASSERT_TRUE(SerializeSavedGame(App, "midway", false));
+    EXPECT_TRUE(App.levelReady);
+    EXPECT_EQ(App.scenarioKind, 1);
+    EXPECT_EQ(CurrentGameTime, savedAt);
+    EXPECT_EQ(TheUnitList.roster.size(), units);
+    EXPECT_GT(DecorationCount(), 0u);
+}
+
 // A start whose map is missing also takes down the battle it replaces, and
 // tells the player.
 TEST_F(ScenarioKindsTest, AFailedStartOverALoadedBattleLeavesNoBattle) {

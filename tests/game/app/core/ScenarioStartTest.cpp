@@ -3,11 +3,15 @@
 #include "engine/core/CBench.h"
 #include "game/app/core/GameAppScenario.h"
 #include "game/app/core/ScenarioGlobals.h"
+#include "game/app/gui/CQKVBaseMgr.h"
+#include "game/app/gui/MsgBoxMgr.h"
+#include "game/app/gui/SLayout.h"
 #include "game/foundation/files/ScenarioFileNames.h"
 #include "game/net/MpSession.h"
 #include "game/scenario/BuiltinScenarios.h"
 #include "game/screens/VariableStore.h"
 #include "tests/game/app/core/AppFixture.h"
+#include "tests/game/app/gui/GuiFixture.h"
 
 namespace {
 
@@ -169,6 +173,20 @@ TEST_F(ScenarioStartTest, TheProfilingReportIsWrittenWholeEachTime) {
                     "DrawWorld,Sky,7,1,7.0,1,7.0,1,0,0,0,7,7\n");
     EXPECT_FALSE(WriteBenchReport(dir.path() + "/missing/bench.csv"));
     gBenchMark = saved;
+}
+
+// A start whose map cannot be loaded ends on the main menu with the reason
+// in a message box.
+TEST_F(GuiTest, AFailedStartEndsOnTheMainMenuWithItsReason) {
+    WriteGameFile("Base/Scenarios/Nowhere/scenario.ini", "[Init]\nMap=nowhere\n");
+    ScanContentSources(false, true);
+    StartGui();
+    EXPECT_FALSE(App.StartScenario("Nowhere", 0));
+    EXPECT_FALSE(App.levelReady);
+    ASSERT_EQ(Manager().layouts.size(), 1u);
+    EXPECT_EQ(Manager().layouts.front()->fileName, "mainmenu.layout");
+    EXPECT_EQ(OpenMessageBoxCount(), 1);
+    EXPECT_EQ(variables.ResolveText("$msgtxt"), "The scenario Nowhere could not be loaded.");
 }
 
 } // namespace
