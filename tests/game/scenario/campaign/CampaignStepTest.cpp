@@ -306,6 +306,17 @@ TEST_F(CampaignStepTest, OurPlugInMarchesTheOtherSideAndAnswersBattles) {
     const std::string since = LogText().substr(logged);
     EXPECT_EQ(since.find("Could not"), std::string::npos) << since;
     EXPECT_EQ(since.find("no campaign AI"), std::string::npos) << since;
+    // Halfway, beside another free town: the periodic pass keeps the march.
+    const FixedVec2 goal = enemy->m_destination.position;
+    const CampaignTown* beside = nullptr;
+    for (const char* name : {"NORTH", "SOUTH", "EAST"})
+        if (!beside || FixedVec2::Distance(Town(name).position, goal) >
+                           FixedVec2::Distance(beside->position, goal))
+            beside = &Town(name);
+    enemy->m_men[0].pose.position = beside->position + FixedVec2{FixedPos::FromInt(320), {}};
+    campaign->aiCountdown = 0;
+    campaign->Update(1);
+    EXPECT_EQ(enemy->m_destination.position, goal) << "not back to " << beside->name;
     CampaignBattle& battle = Contact();
     campaign->battles[0].answerA = 248;
     campaign->Update(1);
