@@ -33,7 +33,8 @@ std::unique_ptr<SbcCampaign>& Owned() {
 
 bool SaveExists(const GameApp& app, const std::string& saveName) {
     std::error_code error;
-    return !saveName.empty() && std::filesystem::exists(GetSaveFolder(app) + saveName, error);
+    return !saveName.empty() &&
+           std::filesystem::exists(plat::ResolvePath(GetSaveFolder(app) + saveName), error);
 }
 
 // The generated battle's map: a town's own map (or its alternative) for a
@@ -51,7 +52,8 @@ std::string BattleMapName(SbcCampaign& campaign, const CampaignBattle& battle) {
     if (!town)
         return map;
     std::error_code error;
-    if (std::filesystem::exists(GameFolder + "Maps/" + town->text1 + ".lsl", error))
+    if (std::filesystem::exists(plat::ResolvePath(GameFolder + "Maps/" + town->text1 + ".lsl"),
+                                error))
         return town->text1;
     return town->text2;
 }
@@ -78,7 +80,7 @@ void DeleteBattleSave(const SbcCampaign& campaign, const CampaignBattle& battle)
         return;
     }
     std::error_code error;
-    std::filesystem::remove(GetSaveFolder(App) + saveName, error);
+    std::filesystem::remove(plat::ResolvePath(GetSaveFolder(App) + saveName), error);
 }
 
 bool OpenCampaign(GameApp& app, const std::string& campaignName, int32_t battle) {

@@ -119,7 +119,8 @@ bool NewCampaign(const std::string& campaignName) {
         return false;
     }
     std::error_code error;
-    if (std::filesystem::exists(CampaignFolder + campaign.name + ".camp", error)) {
+    if (std::filesystem::exists(plat::ResolvePath(CampaignFolder + campaign.name + ".camp"),
+                                error)) {
         ShowMessage("#{IDS_SBC_MSG_CAMP_EXISTS}");
         return false;
     }

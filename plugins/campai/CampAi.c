@@ -3,7 +3,7 @@
  * not hold, the nearest enemy, the enemy's start town) whenever something
  * happens to it, and accepts a battle when it has at least half the
  * opponent's men. The goal it marches to is kept as a small integer in the
- * army's data. */
+ * army's data; the periodic event does not turn a march to a goal around. */
 #include "plugins/include/vux_ai.h"
 
 #include <stdint.h>
@@ -96,6 +96,10 @@ VUX_AI_EXPORT int32_t VuxAIFunc(int32_t event, VuxUnit* army, int32_t objective)
         return event == 2 ? kFight : 0;
     if (event == 2)
         return AnswerBattle(army);
+    /* The periodic nudge leaves a march to a goal alone: a town left behind
+     * is free again and nearer, and turning back to it would never arrive. */
+    if (event == 7 && table.AiSbcArmyData(army) != 0 && table.AiUnitIsMoving(army, 0))
+        return 0;
     if (event == 0 || event == 1 || event == 3 || event == 7) {
         int32_t goal = kGoalNone;
         VuxPoint* point = GoalPoint(army, objective, &goal);

@@ -13,6 +13,7 @@
 #include "game/foundation/text/GameTime.h"
 #include "game/map/BattleMap.h"
 #include "game/net/MpSession.h"
+#include "game/scenario/CampaignFlows.h"
 #include "game/screens/PanelVariables.h"
 #include "game/screens/ShowMessage.h"
 #include "game/screens/VariableStore.h"
@@ -98,6 +99,22 @@ void SetPlayerKey(GameApp& app, const IniMap& ini, const OobKey* key) {
     }
 }
 
+// A campaign's sandbox battle opens its campaign for the battle it fights.
+void OpenBattleCampaign(GameApp& app, const IniMap& ini) {
+    const std::string campaign = IniText(ini, "Init", "Campaign", "");
+    if (IniGetInt(ini, "Init", "GameTime", 0) <= 0 || campaign.empty())
+        return;
+    // Without its number the battle would open the campaign map in the
+    // middle of this start.
+    const int32_t battle = IniGetInt(ini, "Init", "BattIndex", -1);
+    if (battle < 0) {
+        Log("Sandbox campaign battle of %s names no battle: the campaign stays closed",
+            campaign.c_str());
+        return;
+    }
+    OpenCampaign(app, campaign, battle);
+}
+
 } // namespace
 
 ScenarioDebugSwitches ReadScenarioDebugSwitches() {
@@ -126,11 +143,8 @@ bool ReadScenarioSettings(GameApp& app, const IniMap& ini, int32_t kind, const O
     app.sandBox = IniGetInt(ini, "Init", "SandBox", 0);
     if (app.sandBox != 0)
         app.mainFormation = GetDefine("MainFormation", "Defines");
-    if (kind == 2) {
-        if (IniGetInt(ini, "Init", "GameTime", 0) > 0 &&
-            !IniText(ini, "Init", "Campaign", "").empty())
-            Log("Sandbox campaign battle: OpenCampaign not built");
-    }
+    if (kind == 2)
+        OpenBattleCampaign(app, ini);
     app.sandboxSize = IniGetInt(ini, "Init", "SandBoxSize", 0);
     app.strategicAI = IniGetInt(ini, "Init", "StrategicAI", 1);
     app.failGrade = IniGetInt(ini, "Init", "FailGrade", -100000);

@@ -89,10 +89,11 @@ void GameApp::UnloadLevel(bool toMenu) {
     if (gbBench)
         WriteBenchReport(UserDataFolder + "bench.csv");
     // A campaign battle's campaign is saved and closed now and opens again on
-    // its map once the battle is gone.
+    // its map once the battle is gone. A campaign map whose start failed
+    // before its map loaded is no battle: opening it again would fail again.
     std::string campaignName;
     if (RunningSbcCampaign) {
-        if (!IsCampaignMap)
+        if (!IsCampaignMap && scenarioKind != 5)
             campaignName = RunningSbcCampaign->name;
         CloseCampaign(*this);
     }

@@ -1,9 +1,13 @@
 #include "game/foundation/text/GameTime.h"
+#include "game/foundation/text/PrintfCheck.h"
 #include "game/screens/PanelVariables.h"
 #include "tests/game/scenario/campaign/CampaignFixture.h"
 #include "tests/support/TestLanguage.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 namespace unittest {
 namespace {
@@ -182,6 +186,40 @@ TEST_F(CampaignObjectiveTest, ProgressTextsAreFormattedOnlyWhenTheyFit) {
     CheckAt(kDay2At10);
     EXPECT_EQ(store.ResolveText("$sbctype"), "Start towns");
     EXPECT_EQ(Progress(), "South|" + Named("SIDE")->LastName() + "|1 00:00\nNorth||1 00:00");
+}
+
+} // namespace
+} // namespace unittest
+
+namespace unittest {
+namespace {
+
+// The game's own campaign texts take the values the campaign formats them
+// with.
+TEST(CampaignContentTexts, FormatsFitTheirValues) {
+    std::ifstream in(std::string(VUX_CONTENT_DIR) + "/Base/Layout/VUXKT_English.xml");
+    const std::string language((std::istreambuf_iterator<char>(in)), {});
+    const struct {
+        const char* id;
+        const char* kinds;
+    } texts[] = {
+        {"IDS_SBC_Take_One_Town_Res", "sss"},
+        {"IDS_SBC_Take_Majority_Towns_Res", "dddd"},
+        {"IDS_SBC_Destroy_Enemy_Res", "dddddd"},
+        {"IDS_SBC_Take_Enemy_Start_Town_Res", "ssssss"},
+        {"IDS_SBC_BATTLEWON", "ss"},
+        {"IDS_SBC_BATTLELOST", "ss"},
+        {"IDS_SBC_BATTLETIED", "ss"},
+    };
+    for (const auto& text : texts) {
+        const std::string tag = std::string("<Tag name=\"") + text.id + "\">";
+        const size_t at = language.find(tag);
+        ASSERT_NE(at, std::string::npos) << text.id;
+        const size_t from = at + tag.size();
+        EXPECT_TRUE(
+            PrintfFormatMatches(language.substr(from, language.find('<', from) - from), text.kinds))
+            << text.id;
+    }
 }
 
 } // namespace

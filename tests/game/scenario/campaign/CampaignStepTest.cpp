@@ -4,6 +4,8 @@
 #include "game/battle/UnitList.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/map/BattleMap.h"
+#include "game/map/CHex.h"
+#include "game/map/MapCells.h"
 #include "game/scenario/CampaignFlows.h"
 #include "platform/win32/Module.h"
 #include "tests/game/scenario/campaign/CampaignFixture.h"
@@ -294,6 +296,52 @@ TEST_F(CampaignStepTest, BattleSaveIsDeletedOnlyUnderItsOwnName) {
     EXPECT_FALSE(std::filesystem::exists(folder + "War_000.sav"));
 }
 
+// A road across the map in 125-unit cells, the enemy in its middle and a
+// town at either end: the retreat takes the end the player's army does not
+// bar.
+TEST_F(CampaignStepTest, RetreatTakesTheTownWhoseRoadNoEnemyBars) {
+    constexpr int kCells = 64;
+    const auto savedRoads = RoadTable;
+    GridWidth = kCells;
+    GridCellSize = FixedPos::FromInt(125);
+    GridHalfCell = FixedPos::FromInt(62);
+    TheMap.cells.assign(kCells * kCells, MapCell{});
+    // Brush 1 is the fixture's fort.
+    constexpr uint8_t kRoad = 2;
+    TheMap.brushes.resize(kRoad + 1);
+    TheMap.brushes[kRoad] = std::make_unique<MapBrush>();
+    TheMap.brushes[kRoad]->id = kRoad;
+    RoadTable.fill(-1);
+    RoadTable[kRoad] = 0;
+    TheMap.roadPoints = std::make_unique<KdTree>();
+    for (int x = 0; x < kCells; ++x) {
+        SetBrush(x, 16, kRoad);
+        TheMap.roadPoints->points.push_back({x, 16, kPointRoad});
+    }
+    TheMap.roadPoints->Build();
+    TheMap.aiGrid = std::make_unique<CHex>();
+    MapDecor& decor = *TheUnitList.mapDecor;
+    decor.towns.clear();
+    decor.townIndex = std::make_unique<KdTree>();
+    AddTown("WEST", 4, 16);
+    AddTown("FAREAST", 59, 16);
+    decor.townIndex->Build();
+    TheUnitList.visibility = FixedPos::FromInt(300);
+    const struct {
+        int sideX;
+        const char* town;
+    } cases[] = {{700, "FAREAST"}, {7200, "WEST"}};
+    for (const auto& c : cases) {
+        Place(*enemy, 4000, 2060);
+        Place(*side, c.sideX, 2060);
+        campaign->RetreatArmy(enemy->m_id);
+        const FixedVec2 to = enemy->m_destination.position;
+        EXPECT_LT(FixedVec2::Distance(to, Town(c.town).position), FixedPos::FromInt(400))
+            << c.town << ": " << FixedPos::ToInt(to.x) << "," << FixedPos::ToInt(to.y);
+    }
+    RoadTable = savedRoads;
+}
+
 TEST_F(CampaignStepTest, OurPlugInMarchesTheOtherSideAndAnswersBattles) {
     const size_t logged = LogText().size();
     BindCampaignAI(*campaign, "VuxCampAI.dll");
@@ -306,6 +354,17 @@ TEST_F(CampaignStepTest, OurPlugInMarchesTheOtherSideAndAnswersBattles) {
     const std::string since = LogText().substr(logged);
     EXPECT_EQ(since.find("Could not"), std::string::npos) << since;
     EXPECT_EQ(since.find("no campaign AI"), std::string::npos) << since;
+    // Halfway, beside another free town: the periodic pass keeps the march.
+    const FixedVec2 goal = enemy->m_destination.position;
+    const CampaignTown* beside = nullptr;
+    for (const char* name : {"NORTH", "SOUTH", "EAST"})
+        if (!beside || FixedVec2::Distance(Town(name).position, goal) >
+                           FixedVec2::Distance(beside->position, goal))
+            beside = &Town(name);
+    enemy->m_men[0].pose.position = beside->position + FixedVec2{FixedPos::FromInt(320), {}};
+    campaign->aiCountdown = 0;
+    campaign->Update(1);
+    EXPECT_EQ(enemy->m_destination.position, goal) << "not back to " << beside->name;
     CampaignBattle& battle = Contact();
     campaign->battles[0].answerA = 248;
     campaign->Update(1);
