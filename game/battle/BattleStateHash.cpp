@@ -84,7 +84,9 @@ void AddUnit(Fnv1a& h, const CUnit& unit) {
     h.Add(unit.m_id);
     h.Add(unit.m_key);
     h.Add(unit.m_state);
-    h.Add(unit.m_unitFlags);
+    // Whether the unit's description row is in the recording is the
+    // recording's own business: a load clears it for the new recording.
+    h.Add(static_cast<uint8_t>(unit.m_unitFlags & ~kUnitRecorded));
     h.Add(unit.m_flags);
     h.Add(unit.m_outOfPlay);
     h.Add(unit.m_hidden);
@@ -119,7 +121,9 @@ void AddTick(Fnv1a& h, const UnitList& list) {
     h.Add(list.beatCountdown);
     h.Add(list.recordCountdown);
     h.Add(list.beatPhase);
-    h.Add(list.visibility);
+    // A saved game leaves the visibility to be computed again at the next
+    // tick; until then its old value means nothing.
+    h.Add(list.visibilitySq == FixedPos{} ? FixedPos{} : list.visibility);
     h.Add(list.visibilitySq);
 }
 

@@ -74,6 +74,7 @@ TEST_F(BattleStateHashTest, TheHashMovesWithEachSimulationField) {
         {"removed", [] { Regiment().m_outOfPlay = true; }},
         {"sight cursor", [] { TheUnitList.sightCursor += 1; }},
         {"beat", [] { TheUnitList.beatCountdown -= 1; }},
+        {"visibility", [] { TheUnitList.visibility.raw += 1; }},
         {"game time", [] { CurrentGameTime += 1; }},
         {"generator", [] { plat::rand(); }},
     };
@@ -93,6 +94,17 @@ TEST_F(BattleStateHashTest, DrawingAndPassCopiesLeaveTheHashAlone) {
     Regiment().m_selected = true;
     Regiment().m_seenAtPass = !Regiment().m_seen;
     Regiment().m_soundPos[0] += 1.0f;
+    EXPECT_EQ(BattleStateHash(TheUnitList), before);
+}
+
+// A loaded game writes its units' description rows to the new recording
+// again and computes the visibility at its next tick.
+TEST_F(BattleStateHashTest, WhatASavedGameLeavesOutLeavesTheHashAlone) {
+    Rebuild();
+    TheUnitList.visibilitySq = FixedPos{};
+    const uint64_t before = BattleStateHash(TheUnitList);
+    Regiment().m_unitFlags ^= kUnitRecorded;
+    TheUnitList.visibility.raw += 1;
     EXPECT_EQ(BattleStateHash(TheUnitList), before);
 }
 
