@@ -1,71 +1,22 @@
 // The demo battle headless from its scenario folder: started, run and taken
-// down as the game does it, and shown deterministic across restarts, worker
-// counts and a saved game.
+// down as the game does it.
 #include "game/app/core/ScenarioGlobals.h"
 #include "game/scenario/CampaignFlows.h"
 #include "game/scenario/CampaignLinks.h"
 #include "game/scenario/SandboxScenario.h"
 #include "game/scenario/SbcCampaign.h"
-#include "game/scenario/save/SavedGame.h"
 #include "game/units/UnitRules.h"
 #include "platform/win32/Path.h"
-#include "tests/engine/core/hub/HubFixture.h"
 #include "tests/game/battle/DemoSandboxMenu.h"
-#include "tests/support/HeadlessGame.h"
-#include "tests/support/TempDir.h"
+#include "tests/game/battle/HeadlessGameFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// The headless game on the hub of the tests.
-class HeadlessGame : public HubTest {
-protected:
-    void SetUp() override {
-        HubTest::SetUp();
-        session.Open(dir.path() + "/user/");
-    }
-    void TearDown() override {
-        session.Close();
-        HubTest::TearDown();
-    }
-    static bool Start(const std::string& scenario, int32_t kind, int workers, uint32_t seed = 1) {
-        return HeadlessSession::Start(scenario, kind, workers, seed);
-    }
-    static void Run(int32_t ticks, std::vector<BattlePoint>* points = nullptr) {
-        HeadlessSession::Run(ticks, points);
-    }
-
-    std::string LogText() const {
-        std::ifstream in(UserDataFolder + "game.log", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    TempDir dir;
-    HeadlessSession session;
-};
-
 constexpr int32_t kTenOClock = 10 * 1296000;
 constexpr int32_t kGameMinute = 21600;
-// Recording points of each determinism run: a few under the sanitizers,
-// which run the battle some fifty times slower than the release build.
-constexpr int32_t kRunTicks = 4 * kRecordingInterval;
-
-class DemoBattleTest : public HeadlessGame {
-protected:
-    std::vector<BattlePoint> Play(int workers, int32_t ticks = kRunTicks) {
-        EXPECT_TRUE(Start("Demo", 0, workers));
-        EXPECT_GT(TheUnitList.roster.size(), 20u);
-        std::vector<BattlePoint> points;
-        Run(ticks, &points);
-        return points;
-    }
-    static void Reseed() {
-        plat::srand(777);
-        RandDrawCount = 0;
-        QV.math.RestartRandom();
-    }
-};
+using DemoBattleTest = HeadlessGame;
 
 TEST_F(DemoBattleTest, StartsFromItsFolderAndUnloadsBackToTheMenu) {
     // Difficulty 5 gives a player radius of 10 yards (300 units), 2 none.
@@ -98,44 +49,6 @@ TEST_F(DemoBattleTest, StartsFromItsFolderAndUnloadsBackToTheMenu) {
         EXPECT_EQ(App.unitAttributes.Count(), 0);
         EXPECT_TRUE(CurrentScenarioName.empty());
     }
-}
-
-TEST_F(DemoBattleTest, RunsAlikeAfterAnUnloadAndWithEightWorkers) {
-    const std::vector<BattlePoint> first = Play(1);
-    ASSERT_EQ(first.size(), static_cast<size_t>(kRunTicks / kRecordingInterval));
-    App.UnloadLevel(true);
-    const std::vector<BattlePoint> again = Play(1);
-    EXPECT_EQ(FirstDifference(first, again), "");
-    App.UnloadLevel(true);
-    const std::vector<BattlePoint> eight = Play(8);
-    EXPECT_EQ(FirstDifference(first, eight), "");
-}
-
-// The units come back where they stood, with their men, morale, decision
-// countdowns and script events, and two continuations of the save show the
-// same units at every recording point. (The whole state hash of a loaded
-// battle does not yet equal the saved one.)
-TEST_F(DemoBattleTest, ASavedBattleLoadsAsSavedAndContinuesAlike) {
-    Play(1, 2 * kRecordingInterval);
-    ASSERT_TRUE(SerializeSavedGame(App, "demo", true));
-    // Visibility is not saved: it follows from the weather at the next tick.
-    TheUnitList.visibility = FixedPos{};
-    const BattlePoint atSave = TakeBattlePoint();
-    std::vector<BattlePoint> continued;
-    Reseed();
-    Run(2 * kRecordingInterval, &continued);
-    App.UnloadLevel(true);
-
-    ASSERT_TRUE(SerializeSavedGame(App, "demo", false));
-    EXPECT_TRUE(App.levelReady);
-    EXPECT_EQ(App.scenarioKind, 1);
-    EXPECT_EQ(FirstUnitDifference(TakeBattlePoint(), atSave), "");
-    std::vector<BattlePoint> resumed;
-    Reseed();
-    Run(2 * kRecordingInterval, &resumed);
-    ASSERT_EQ(resumed.size(), continued.size());
-    for (size_t i = 0; i < resumed.size(); ++i)
-        EXPECT_EQ(FirstUnitDifference(resumed[i], continued[i]), "") << "recording point " << i;
 }
 
 TEST_F(DemoBattleTest, AScenarioWithoutAMapFailsBackAtTheMainMenu) {

@@ -1,0 +1,33 @@
+// The demo battle on eight workers against one, under ThreadSanitizer: a
+// few recording points, so that the sanitizer sees the workers' sight jobs
+// beside the main thread's tick. The address flavour compares the worker
+// counts over three game minutes instead.
+#if defined(__SANITIZE_THREAD__)
+#include "tests/game/battle/HeadlessGameFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int32_t kTicks = 2 * kRecordingInterval;
+
+class DemoThreadsTest : public HeadlessGame {
+protected:
+    std::vector<BattlePoint> Play(int workers) {
+        std::vector<BattlePoint> points;
+        EXPECT_TRUE(Start("Demo", 0, workers))
+            << "the demo content is built by the address flavour";
+        Run(kTicks, &points);
+        App.UnloadLevel(true);
+        return points;
+    }
+};
+
+TEST_F(DemoThreadsTest, EightWorkersRunLikeOne) {
+    const std::vector<BattlePoint> one = Play(1);
+    ASSERT_EQ(one.size(), static_cast<size_t>(kTicks / kRecordingInterval));
+    EXPECT_EQ(FirstDifference(one, Play(8)), "");
+}
+
+} // namespace
+#endif

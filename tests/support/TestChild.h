@@ -1,0 +1,67 @@
+// The running test program started again in a process of its own, on one
+// test and with one more environment variable; its output goes to a file.
+// The process is waited for (or, when the test ends early, ended) before
+// the object goes.
+#pragma once
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+class TestChild {
+public:
+    // Starts the test named by the filter with NAME=VALUE added to the
+    // environment; the output goes to outputPath.
+    TestChild(const std::string& filter, const std::string& variable,
+              const std::string& outputPath) {
+        std::vector<std::string> env;
+        for (char** entry = environ; *entry; ++entry)
+            env.emplace_back(*entry);
+        env.push_back(variable);
+        const std::string program = "/proc/self/exe";
+        const std::string filterArg = "--gtest_filter=" + filter;
+        std::vector<char*> argv{const_cast<char*>(program.c_str()),
+                                const_cast<char*>(filterArg.c_str()), nullptr};
+        std::vector<char*> envp;
+        for (std::string& entry : env)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~TestChild() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            Wait();
+        }
+    }
+    TestChild(const TestChild&) = delete;
+    TestChild& operator=(const TestChild&) = delete;
+
+    // True when the process started and its test passed.
+    bool Wait() {
+        if (pid_ <= 0)
+            return false;
+        int status = 0;
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
