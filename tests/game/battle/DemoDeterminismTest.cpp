@@ -261,7 +261,8 @@ TEST_F(DemoDeterminismTest, ThreeMinutesRunAlikeAndPlayBackAsRecorded) {
     std::vector<BattlePoint> resumed;
     Run(kBattleTicks - kSaveTicks, &resumed);
     const std::vector<BattlePoint> aAfterSave(a.begin() + kSaveTicks / kRecordingInterval, a.end());
-    EXPECT_EQ(FirstDifference(aAfterSave, resumed), "") << "the loaded save";
+    EXPECT_EQ(FirstDifference(aAfterSave, resumed), "")
+        << "the loaded save, points counted from 90 s";
 
     EXPECT_EQ(FirstDifference(a, fresh.Points()), "") << "the fresh process";
     EXPECT_EQ(FirstDifference(a, unloaded.Points()), "") << "after an unload, eight workers";
