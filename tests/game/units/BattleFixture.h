@@ -1,9 +1,10 @@
-// A small battle built in code for the unit tests: the demo rule tables, a
-// flat 8 x 8 grid of 1000-unit grass cells (brush 1 is a fort), the two side
-// flags, a stub AI plug-in that counts its calls, and units made from
-// order-of-battle rows through the scenario loader, or written as the
-// scenario folder "Fixture" (a master order of battle and a scenario.csv
-// over it) and built with the chain of command.
+// A small battle built in code for the unit tests: the demo rule tables with
+// their figure sprites (without pictures), a flat 8 x 8 grid of 1000-unit
+// grass cells (brush 1 is a fort), the two side flags, a stub AI plug-in that
+// counts its calls, and units made from order-of-battle rows through the
+// scenario loader, or written as the scenario folder "Fixture" (a master
+// order of battle and a scenario.csv over it) and built with the chain of
+// command.
 #pragma once
 
 #include "game/app/core/FrameServices.h"
@@ -20,6 +21,7 @@
 #include "game/units/UnitRules.h"
 #include "game/units/UnitServices.h"
 #include "tests/game/units/RulesFixture.h"
+#include "tests/support/DemoUnitSprites.h"
 
 #include <filesystem>
 #include <string>
@@ -96,6 +98,7 @@ protected:
             dir.Write("Game/Base/Logistics/" + entry.path().filename().string(),
                       FileText(entry.path().string()));
         ScanContentSources(false, true);
+        RegisterDemoUnitSprites();
         for (OptionRow& row : OptionsTable)
             row.value = row.defaultValue;
         LoadDrills(App.drills);

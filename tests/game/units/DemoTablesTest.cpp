@@ -1,9 +1,11 @@
 #include "game/app/core/FrameServices.h"
+#include "game/map/SpriteTables.h"
 #include "game/units/ArtyFire.h"
 #include "game/units/CUnit.h"
 #include "game/units/MapRuleTables.h"
 #include "game/units/UnitRules.h"
 #include "tests/game/units/RulesFixture.h"
+#include "tests/support/DemoUnitSprites.h"
 #include "tests/support/TestLanguage.h"
 
 #include <cstring>
@@ -45,6 +47,7 @@ protected:
             dir.Write("Game/Base/Logistics/" + entry.path().filename().string(),
                       FileText(entry.path().string()));
         ScanContentSources(false, true);
+        RegisterDemoUnitSprites();
         LoadDrills(App.drills);
         LoadUnitAttributes(App.unitAttributes);
         LoadStateTables(App.stateTables);
@@ -55,6 +58,7 @@ protected:
     void TearDown() override {
         InstallFrameServices(nullptr);
         FreeUnitRuleTables();
+        FreeGraphics();
         RulesTest::TearDown();
     }
 };
