@@ -1,10 +1,6 @@
 // The demo battle fights: within two game minutes headless, its batteries
 // fire and its lines meet, and both sides lose men.
-#include "tests/engine/core/hub/HubFixture.h"
-#include "tests/support/HeadlessGame.h"
-#include "tests/support/TempDir.h"
-
-#include <gtest/gtest.h>
+#include "tests/game/battle/HeadlessGameFixture.h"
 
 #include <array>
 
@@ -30,25 +26,12 @@ Fight Survey() {
     return fight;
 }
 
-class DemoContactTest : public HubTest {
-protected:
-    void SetUp() override {
-        HubTest::SetUp();
-        session.Open(dir.path() + "/user/");
-    }
-    void TearDown() override {
-        session.Close();
-        HubTest::TearDown();
-    }
-
-    TempDir dir;
-    HeadlessSession session;
-};
+using DemoContactTest = HeadlessGame;
 
 // The run stops at the first frame by which every sign of the fight has
 // shown, so the test takes only as long as the armies need to meet.
 TEST_F(DemoContactTest, GunsFireAndBothSidesLoseMenWithinTwoGameMinutes) {
-    ASSERT_TRUE(HeadlessSession::Start("Demo", 0, 1));
+    ASSERT_TRUE(Start("Demo", 0, 1));
     const Fight start = Survey();
     ASSERT_GT(start.gunRounds, 0);
     Fight now = start;
@@ -58,7 +41,7 @@ TEST_F(DemoContactTest, GunsFireAndBothSidesLoseMenWithinTwoGameMinutes) {
                now.men[2] < start.men[2];
     };
     while (ticks < kTwoGameMinutes && App.levelReady && !fought()) {
-        HeadlessSession::Run(kHeadlessFrameTicks);
+        Run(kHeadlessFrameTicks);
         ticks += kHeadlessFrameTicks;
         now = Survey();
     }
