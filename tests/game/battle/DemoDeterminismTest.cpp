@@ -2,6 +2,7 @@
 // an unload, on one and on eight workers, and from a game saved halfway;
 // its recording, played back, shows what its rows record.
 #include "game/battle/UnitList.h"
+#include "game/map/LineOfSight.h"
 #include "game/scenario/Replay.h"
 #include "game/scenario/save/SavedGame.h"
 #include "tests/game/battle/HeadlessGameFixture.h"
@@ -146,6 +147,9 @@ protected:
         EXPECT_TRUE(Start("Demo", 0, workers));
         Run(kSaveTicks, &points);
         EXPECT_TRUE(SerializeSavedGame(App, "demo", true));
+        // A saved game does not carry the line-of-sight cache: a loaded
+        // battle works its sight out afresh, and so does this one.
+        ClearLosCache();
         Reseed();
         if (atSave)
             *atSave = TakeBattlePoint();
