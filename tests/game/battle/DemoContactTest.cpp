@@ -48,6 +48,8 @@ TEST_F(DemoContactTest, GunsFireAndBothSidesLoseMenWithinTwoGameMinutes) {
     EXPECT_LT(now.gunRounds, start.gunRounds) << "no battery fired in " << ticks << " ticks";
     EXPECT_LT(now.men[1], start.men[1]) << "side 1 lost nobody in " << ticks << " ticks";
     EXPECT_LT(now.men[2], start.men[2]) << "side 2 lost nobody in " << ticks << " ticks";
+    EXPECT_EQ(LogText().find("Game Ended"), std::string::npos)
+        << "the battle ended before it was fought";
 }
 
 } // namespace
