@@ -27,40 +27,33 @@ constexpr uint64_t IntegerRoot(uint64_t X) {
     return r;
 }
 
-// Root bits 13 down to 0. S is the growth of R squared, in units, when bit n
-// is added; it loses low bits of R here. A bit is taken where the remainder
-// holds S, and the last one where twice the remainder exceeds it, which
-// rounds to the nearest unit.
-constexpr uint64_t RefineRoot(uint64_t R, uint64_t X) {
-    int n = 13;
-    while (X != 0 && n != 0) {
-        uint64_t S = R >> (27 - n);
-        while (X < S) {
-            S >>= 1;
-            if (--n == 0) {
-                break;
-            }
-        }
-        if (2 * X > S) {
-            R += uint64_t{1} << n;
-            X -= S;
-            if (n != 0) {
-                --n;
-            }
-        }
+// Root bits 13 down to 0 of the root r * 2^14 with the remainder X. The
+// growth of the square when bit n is added, in units, is the root shifted
+// right by 27 - n, which loses the bits below 14: r >> (13 - n). A bit is
+// taken where the remainder holds that growth; bit 0, when bit 1 was not
+// taken, where twice the remainder exceeds it, which rounds to the nearest
+// unit. A remainder of 0 takes nothing more.
+constexpr uint64_t RefineRoot(uint64_t r, uint64_t X) {
+    uint64_t R = r << 14;
+    bool took = false;
+    for (int n = 13; n >= 1; --n) {
+        const uint64_t S = r >> (13 - n);
+        took = X != 0 && X >= S;
+        R += uint64_t{took} << n;
+        X -= took ? S : 0;
     }
-    return R;
+    return R + (!took && 2 * X > (r >> 13) ? 1 : 0);
 }
 
 // The root of X units is built bit by bit from bit 45 down. Down to bit 14
-// every comparison is exact, so those bits are the whole-number root of X
-// shifted up by 14; the bits below are refined. The root of 0 is bit 13.
+// every comparison is exact, so those bits are the whole-number root of X;
+// the bits below are refined. The root of 0 is bit 13.
 constexpr uint64_t SqrtMagnitude(uint64_t X) {
     if (X == 0) {
         return uint64_t{1} << 13;
     }
     const uint64_t r = IntegerRoot(X);
-    return RefineRoot(r << 14, X - r * r);
+    return RefineRoot(r, X - r * r);
 }
 
 constexpr FixedPos SqrtMaxValue = FixedPos::FromRaw(static_cast<int64_t>(SqrtMagnitude(INT64_MAX)));

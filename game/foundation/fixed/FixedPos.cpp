@@ -60,16 +60,6 @@ FixedPos& FixedPos::operator/=(FixedPos b) {
     return *this = FixedDiv(*this, b);
 }
 
-FixedPos FixedMul(FixedPos a, FixedPos b) {
-    const bool negative = (a.raw < 0) != (b.raw < 0);
-    const uint64_t A = Magnitude(a.raw);
-    const uint64_t B = Magnitude(b.raw);
-    const uint64_t ah = A >> 32, al = A & 0xFFFFFFFFu;
-    const uint64_t bh = B >> 32, bl = B & 0xFFFFFFFFu;
-    const uint64_t product = ((ah * B) << 4) + ((al * bl) >> 28) + ((al * bh) << 4);
-    return Signed(product, negative);
-}
-
 namespace {
 
 // Long division of magnitudes in which the divisor is shifted right, bits
@@ -89,13 +79,13 @@ uint64_t DivideMagnitudes(uint64_t N, uint64_t D) {
     const uint64_t divisor = D >> (F - exact);
     uint64_t Q = (N / divisor) << exact;
     uint64_t R = N % divisor;
-    for (int k = exact - 1; k >= 1; --k) {
-        const uint64_t Dk = std::max<uint64_t>(D >> (F - k), 1);
-        for (int step = 0; step < 2; ++step) {
-            const uint64_t take = R >= Dk ? 1 : 0;
-            R -= Dk & (0 - take);
-            Q += take << k;
-        }
+    // Below, the remainder is at most twice the divisor, and it is 0 once
+    // the divisor is.
+    uint64_t Dk = divisor;
+    for (int k = exact - 1; k >= 1 && (Dk >>= 1) != 0; --k) {
+        const uint64_t once = R >= Dk ? R - Dk : R;
+        Q += uint64_t{(R >= Dk ? 1u : 0u) + (R >= 2 * Dk ? 1u : 0u)} << k;
+        R = R >= 2 * Dk ? R - 2 * Dk : once;
     }
     return Q + (R != 0 ? 1 : 0);
 }

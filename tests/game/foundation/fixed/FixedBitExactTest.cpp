@@ -1,6 +1,7 @@
-// FixedDiv and FixedSqrt against the bit-by-bit loops that define them:
-// saved games, replays and lockstep peers depend on every bit of both, so the
-// fast forms must agree with these on every input tried.
+// FixedMul, FixedDiv and FixedSqrt against the word-by-word product and the
+// bit-by-bit loops that define them: saved games, replays and lockstep peers
+// depend on every bit, so the fast forms must agree with these on every input
+// tried.
 #include "game/foundation/fixed/FixedMath.h"
 #include "game/foundation/fixed/FixedPos.h"
 
@@ -10,6 +11,24 @@
 #include <vector>
 
 namespace {
+
+uint64_t Magnitude(int64_t v) {
+    const uint64_t u = static_cast<uint64_t>(v);
+    return v < 0 ? 0 - u : u;
+}
+
+int64_t WithSign(uint64_t magnitude, bool negative) {
+    return static_cast<int64_t>(negative ? 0 - magnitude : magnitude);
+}
+
+int64_t ReferenceFixedMul(int64_t a, int64_t b) {
+    const uint64_t A = Magnitude(a);
+    const uint64_t B = Magnitude(b);
+    const uint64_t ah = A >> 32, al = A & 0xFFFFFFFFu;
+    const uint64_t bh = B >> 32, bl = B & 0xFFFFFFFFu;
+    const uint64_t product = ((ah * B) << 4) + ((al * bl) >> 28) + ((al * bh) << 4);
+    return WithSign(product, (a < 0) != (b < 0));
+}
 
 uint64_t ReferenceBit(int k) {
     return k >= 64 ? 0 : uint64_t{1} << k;
@@ -44,17 +63,11 @@ uint64_t ReferenceDivide(uint64_t N, uint64_t D) {
     return Q;
 }
 
-uint64_t Magnitude(int64_t v) {
-    const uint64_t u = static_cast<uint64_t>(v);
-    return v < 0 ? 0 - u : u;
-}
-
 int64_t ReferenceFixedDiv(int64_t n, int64_t d) {
     if (d == 0) {
         return INT64_MAX;
     }
-    const uint64_t q = ReferenceDivide(Magnitude(n), Magnitude(d));
-    return static_cast<int64_t>((n < 0) != (d < 0) ? 0 - q : q);
+    return WithSign(ReferenceDivide(Magnitude(n), Magnitude(d)), (n < 0) != (d < 0));
 }
 
 int64_t ReferenceFixedSqrt(int64_t x) {
@@ -128,25 +141,29 @@ std::vector<int64_t> EdgeValues() {
     return values;
 }
 
-TEST(FixedDivSqrt, DivisionMatchesTheBitLoop) {
+// Each pair both ways round: a product and a quotient.
+void ExpectSameProductAndQuotient(int64_t a, int64_t b) {
+    const FixedPos x = FixedPos::FromRaw(a);
+    const FixedPos y = FixedPos::FromRaw(b);
+    ASSERT_EQ(FixedDiv(x, y).raw, ReferenceFixedDiv(a, b)) << a << " / " << b;
+    ASSERT_EQ(FixedMul(x, y).raw, ReferenceFixedMul(a, b)) << a << " * " << b;
+}
+
+TEST(FixedBitExact, ProductsAndQuotientsMatchTheReference) {
     const std::vector<int64_t> edges = EdgeValues();
-    for (const int64_t n : edges) {
-        for (const int64_t d : edges) {
-            ASSERT_EQ(FixedDiv(FixedPos::FromRaw(n), FixedPos::FromRaw(d)).raw,
-                      ReferenceFixedDiv(n, d))
-                << n << " / " << d;
+    for (const int64_t a : edges) {
+        for (const int64_t b : edges) {
+            ASSERT_NO_FATAL_FAILURE(ExpectSameProductAndQuotient(a, b));
         }
     }
     Stream stream;
     for (int i = 0; i < 1200000; ++i) {
-        const int64_t n = stream.Value();
-        const int64_t d = stream.Value();
-        ASSERT_EQ(FixedDiv(FixedPos::FromRaw(n), FixedPos::FromRaw(d)).raw, ReferenceFixedDiv(n, d))
-            << n << " / " << d;
+        const int64_t a = stream.Value();
+        ASSERT_NO_FATAL_FAILURE(ExpectSameProductAndQuotient(a, stream.Value()));
     }
 }
 
-TEST(FixedDivSqrt, SquareRootMatchesTheBitLoop) {
+TEST(FixedBitExact, SquareRootsMatchTheBitLoop) {
     for (const int64_t x : EdgeValues()) {
         ASSERT_EQ(FixedSqrt(FixedPos::FromRaw(x)).raw, ReferenceFixedSqrt(x)) << x;
     }
