@@ -28,16 +28,6 @@ template <class Interface, class Factory> HRESULT Make(Interface** out, Factory 
     return D3D_OK;
 }
 
-// Repeats the pixel's bytes over the span, doubling the filled part each step.
-void FillPixels(uint8_t* span, size_t length, const void* pixel, size_t bytes) {
-    std::memcpy(span, pixel, bytes);
-    for (size_t filled = bytes; filled < length;) {
-        const size_t more = std::min(filled, length - filled);
-        std::memcpy(span + filled, span, more);
-        filled += more;
-    }
-}
-
 bool HasStencil(D3DFORMAT format) {
     return format == D3DFMT_D24S8 || format == D3DFMT_D15S1 || format == D3DFMT_D24X4S4 ||
            format == D3DFMT_D24FS8;
@@ -279,18 +269,14 @@ void MemoryDevice::ClearTarget(const D3DRECT& rect, D3DCOLOR color) {
         return;
     }
     const WORD packed = shape.format == D3DFMT_R5G6B5 ? Pack565(color) : Pack555(color);
-    const LONG left = std::max(rect.x1, 0);
-    const LONG top = std::max(rect.y1, 0);
-    if (left >= right || top >= bottom) {
-        return;
+    std::array<uint8_t, 4> pixel{};
+    if (wide) {
+        std::memcpy(pixel.data(), &color, 4);
+    } else {
+        std::memcpy(pixel.data(), &packed, 2);
     }
-    const size_t span = static_cast<size_t>(right - left) * bytes;
-    uint8_t* first = store.Bytes().data() + static_cast<size_t>(top) * store.Pitch() +
-                     static_cast<size_t>(left) * bytes;
-    FillPixels(first, span, wide ? static_cast<const void*>(&color) : &packed, bytes);
-    for (LONG y = top + 1; y < bottom; ++y) {
-        std::memcpy(first + static_cast<size_t>(y - top) * store.Pitch(), first, span);
-    }
+    store.Fill({std::max(rect.x1, LONG{0}), std::max(rect.y1, LONG{0}), right, bottom}, pixel,
+               bytes);
 }
 
 } // namespace plat::memd3d

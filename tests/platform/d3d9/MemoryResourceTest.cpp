@@ -274,6 +274,29 @@ TEST_F(MemoryDeviceTest, ClearFillsOddRectanglesInBothPixelWidths) {
     }
 }
 
+// A clear of the whole target may be done late, but every read sees the last
+// clear, and pixels already handed out by a lock change at once.
+TEST_F(MemoryDeviceTest, AWholeClearShowsAtEveryReadAndInLockedPixels) {
+    Open();
+    IDirect3DSurface9* back = nullptr;
+    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    D3DLOCKED_RECT locked{};
+    auto pixel = [&](int x, int y) {
+        DWORD value = 0;
+        std::memcpy(&value, static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+        return value;
+    };
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00111111, 1.0f, 0);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00222222, 1.0f, 0);
+    ASSERT_EQ(back->LockRect(&locked, nullptr, 0), D3D_OK);
+    EXPECT_EQ(pixel(0, 0), 0x00222222u);
+    EXPECT_EQ(pixel(5, 7), 0x00222222u);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00333333, 1.0f, 0);
+    EXPECT_EQ(pixel(5, 7), 0x00333333u);
+    back->UnlockRect();
+    back->Release();
+}
+
 TEST_F(MemoryDeviceTest, ABoundTextureOutlivesTheCallersLastRelease) {
     Open();
     IDirect3DTexture9* texture = nullptr;
