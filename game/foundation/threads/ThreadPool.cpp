@@ -80,7 +80,11 @@ void ThreadPool::RunAll(bool discard) {
     std::unique_lock<std::mutex> lock(waitLock_);
     untaken_ = outstanding_ = std::exchange(queued_, 0);
     busy_.store(true);
-    workReady_.notify_all();
+    // One worker is woken here; each worker that takes a job wakes the next
+    // while jobs remain, so the wake-ups are not all paid on this thread.
+    if (untaken_ > 0) {
+        workReady_.notify_one();
+    }
     allDone_.wait(lock, [this] { return outstanding_ == 0; });
     busy_.store(false);
 }
@@ -97,9 +101,14 @@ PoolJob* ThreadPool::WaitForJob(WorkerThread& worker) {
     if (!worker.IsRunning()) {
         return nullptr;
     }
-    --untaken_;
+    const bool more = --untaken_ > 0;
     worker.ClearIdle();
-    return pending_.Pop();
+    PoolJob* job = pending_.Pop();
+    lock.unlock();
+    if (more) {
+        workReady_.notify_one();
+    }
+    return job;
 }
 
 void ThreadPool::RunJob(WorkerThread& worker, PoolJob* job) {
