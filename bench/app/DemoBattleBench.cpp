@@ -2,6 +2,10 @@
 // against real time (counter "game_per_real", goal at least 50 in the release
 // build), and a battle frame with every brigade repeated four times against a
 // frame of the demo itself (counter "ratio_4n", goal at most 4.5).
+// On the shared eight-processor development machine: game_per_real 30 to 56
+// from run to run with the machine's load (22.8 before the clears, the
+// fixed-point division and root, the sight cache and the pool's wake-ups
+// were made faster), ratio_4n 2.5 to 3.0.
 #include "engine/core/QVWindowLink.h"
 #include "game/foundation/text/GameTime.h"
 #include "tests/support/HeadlessGame.h"

@@ -58,21 +58,26 @@ void QVBoundingBox::Transform(int32_t* clipCodes, int32_t count, const D3DXMATRI
             continue;
         }
         D3DXVECTOR3 p;
-        QV.math.Transform(&p, &corners[i], &m);
+        clipCodes[i] = ClipCode(corners[i], m, *camera, &p);
         transformedCorners[i].x = p.x;
         transformedCorners[i].y = p.y;
         transformedCorners[i].z = p.z;
-        if (camera->nearClip > p.z) {
-            clipCodes[i] = 0x20;
-            continue;
-        }
-        QV_VERTEX_DATA data{};
-        data.cameraX = p.x;
-        data.cameraY = p.y;
-        data.cameraZ = p.z;
-        QV.math.clipcheck_nodiv(&data, &camera->farClip);
-        clipCodes[i] = data.clipFlags;
     }
+}
+
+int32_t QVBoundingBox::ClipCode(const D3DXVECTOR3& point, const D3DXMATRIX& m,
+                                const QVCamera& camera, D3DXVECTOR3* transformed) {
+    D3DXVECTOR3& p = *transformed;
+    QV.math.Transform(&p, &point, &m);
+    if (camera.nearClip > p.z) {
+        return 0x20;
+    }
+    QV_VERTEX_DATA data{};
+    data.cameraX = p.x;
+    data.cameraY = p.y;
+    data.cameraZ = p.z;
+    QV.math.clipcheck_nodiv(&data, &camera.farClip);
+    return data.clipFlags;
 }
 
 float QVBoundingBox::CalculateRadius() const {

@@ -8,6 +8,8 @@
 
 namespace Quorvane {
 
+class QVCamera;
+
 inline constexpr int32_t kBoxCorners = 8;
 
 class QVBoundingBox {
@@ -21,6 +23,10 @@ public:
     // components are kept; with it the corners are taken as affine points
     // (w left alone) and each gets the clip code of the active camera.
     void Transform(int32_t* clipCodes, int32_t count, const D3DXMATRIX& m, int32_t clip);
+    // The point transformed by m as an affine point, and its clip code
+    // against the camera.
+    static int32_t ClipCode(const D3DXVECTOR3& point, const D3DXMATRIX& m, const QVCamera& camera,
+                            D3DXVECTOR3* transformed);
     // The largest distance from the centre to a corner.
     float CalculateRadius() const;
     // The twelve edges of the transformed box as lines in the graphics

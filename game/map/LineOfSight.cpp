@@ -54,32 +54,41 @@ uint64_t LosCache::Key(int32_t firstId, int32_t secondId) {
 }
 
 bool LosCache::Find(int32_t firstId, int32_t secondId, LosCacheEntry& out) {
-    lock_->Enter();
-    const auto found = entries_.find(Key(firstId, secondId));
-    const bool any = found != entries_.end();
+    const uint64_t key = Key(firstId, secondId);
+    Part& part = PartOf(key);
+    part.lock->Enter();
+    const auto found = part.entries.find(key);
+    const bool any = found != part.entries.end();
     if (any) {
         out = found->second;
     }
-    lock_->Leave();
+    part.lock->Leave();
     return any;
 }
 
 void LosCache::Store(int32_t firstId, int32_t secondId, const LosCacheEntry& entry) {
-    lock_->Enter();
-    entries_[Key(firstId, secondId)] = entry;
-    lock_->Leave();
+    const uint64_t key = Key(firstId, secondId);
+    Part& part = PartOf(key);
+    part.lock->Enter();
+    part.entries[key] = entry;
+    part.lock->Leave();
 }
 
 void LosCache::Clear() {
-    lock_->Enter();
-    entries_.clear();
-    lock_->Leave();
+    for (Part& part : parts_) {
+        part.lock->Enter();
+        part.entries.clear();
+        part.lock->Leave();
+    }
 }
 
 size_t LosCache::Size() {
-    lock_->Enter();
-    const size_t size = entries_.size();
-    lock_->Leave();
+    size_t size = 0;
+    for (Part& part : parts_) {
+        part.lock->Enter();
+        size += part.entries.size();
+        part.lock->Leave();
+    }
     return size;
 }
 

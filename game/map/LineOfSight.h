@@ -8,6 +8,7 @@
 #include "game/foundation/fixed/FixedVec.h"
 #include "game/foundation/threads/CritSection.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -21,8 +22,9 @@ struct LosCacheEntry {
     bool answer = false;
 };
 
-// The answers by pair of unit ids; every read and write holds the lock, which
-// is made with the map at start-up.
+// The answers by pair of unit ids, spread over parts by pair so that the
+// sight jobs of the worker pool seldom wait for each other; every read and
+// write holds its part's lock, made with the map at start-up.
 class LosCache {
 public:
     // Copies the pair's entry into `out`; false when it has none.
@@ -35,8 +37,14 @@ private:
     // Both ids whole, so that no two pairs share an entry.
     static uint64_t Key(int32_t firstId, int32_t secondId);
 
-    std::unique_ptr<CritSection> lock_ = std::make_unique<CritSection>();
-    std::unordered_map<uint64_t, LosCacheEntry> entries_;
+    struct Part {
+        std::unique_ptr<CritSection> lock = std::make_unique<CritSection>();
+        std::unordered_map<uint64_t, LosCacheEntry> entries;
+    };
+    static constexpr size_t kParts = 16;
+    Part& PartOf(uint64_t key) { return parts_[(key ^ (key >> 32)) % kParts]; }
+
+    std::array<Part, kParts> parts_;
 };
 
 // Whether `first` sees `second`; `distance` is the caller's distance between

@@ -11,18 +11,26 @@
 
 namespace Quorvane {
 
+// Stops at the first corner that leaves no clip plane common to all so far.
 bool BoxOutsideView(const QVBoundingBox& box, const D3DXVECTOR3& offset, const D3DXMATRIX& view) {
-    QVBoundingBox moved = box;
-    for (D3DXVECTOR3& corner : moved.corners) {
-        corner += offset;
+    const QVCamera* camera = QV.activeCamera;
+    if (!camera) {
+        // Logged by the box's own transform, which clips nothing without one.
+        QVBoundingBox moved = box;
+        int32_t codes[kBoxCorners] = {};
+        moved.Transform(codes, kBoxCorners, view, 1);
+        return false;
     }
-    int32_t codes[kBoxCorners] = {};
-    moved.Transform(codes, kBoxCorners, view, 1);
     int32_t common = ~0;
-    for (const int32_t code : codes) {
-        common &= code;
+    for (D3DXVECTOR3 corner : box.corners) {
+        corner += offset;
+        D3DXVECTOR3 transformed;
+        common &= QVBoundingBox::ClipCode(corner, view, *camera, &transformed);
+        if (common == 0) {
+            return false;
+        }
     }
-    return common != 0;
+    return true;
 }
 
 // A range running backwards (a child past a narrow grid's edge) has no

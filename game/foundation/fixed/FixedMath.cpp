@@ -1,41 +1,59 @@
 #include "game/foundation/fixed/FixedMath.h"
 
+#include <cmath>
+#include <type_traits>
+
 namespace {
 
-// The root is built bit by bit: S + T is the growth of R squared, in units,
-// when bit n is added; the last bit is decided by comparing twice the
-// remainder with the step, which rounds to the nearest unit.
+// The whole-number root of X, exact: the floating-point root corrected by
+// at most a step or two.
+constexpr uint64_t IntegerRoot(uint64_t X) {
+    uint64_t r = 0;
+    if (std::is_constant_evaluated()) {
+        for (uint64_t bit = uint64_t{1} << 31; bit != 0; bit >>= 1) {
+            if ((r | bit) * (r | bit) <= X) {
+                r |= bit;
+            }
+        }
+    } else {
+        r = static_cast<uint64_t>(std::sqrt(static_cast<double>(X)));
+    }
+    while (r * r > X) {
+        --r;
+    }
+    while ((r + 1) * (r + 1) <= X) {
+        ++r;
+    }
+    return r;
+}
+
+// Root bits 13 down to 0 of the root r * 2^14 with the remainder X. The
+// growth of the square when bit n is added, in units, is the root shifted
+// right by 27 - n, which loses the bits below 14: r >> (13 - n). A bit is
+// taken where the remainder holds that growth; bit 0, when bit 1 was not
+// taken, where twice the remainder exceeds it, which rounds to the nearest
+// unit. A remainder of 0 takes nothing more.
+constexpr uint64_t RefineRoot(uint64_t r, uint64_t X) {
+    uint64_t R = r << 14;
+    bool took = false;
+    for (int n = 13; n >= 1; --n) {
+        const uint64_t S = r >> (13 - n);
+        took = X != 0 && X >= S;
+        R += uint64_t{took} << n;
+        X -= took ? S : 0;
+    }
+    return R + (!took && 2 * X > (r >> 13) ? 1 : 0);
+}
+
+// The root of X units is built bit by bit from bit 45 down. Down to bit 14
+// every comparison is exact, so those bits are the whole-number root of X;
+// the bits below are refined. The root of 0 is bit 13.
 constexpr uint64_t SqrtMagnitude(uint64_t X) {
-    uint64_t R = uint64_t{1} << 45;
-    uint64_t B = uint64_t{1} << 62;
-    int n = 45;
-    while (B > X && n > 0) {
-        R >>= 1;
-        B >>= 2;
-        --n;
+    if (X == 0) {
+        return uint64_t{1} << 13;
     }
-    X -= B;
-    --n;
-    while (X != 0 && n != 0) {
-        uint64_t T = 2 * n >= 28 ? uint64_t{1} << (2 * n - 28) : 0;
-        uint64_t S = n >= 27 ? R << (n - 27) : R >> (27 - n);
-        while (X < S + T) {
-            T >>= 2;
-            S >>= 1;
-            if (--n == 0) {
-                break;
-            }
-        }
-        const uint64_t U = S + T;
-        if (2 * X > U) {
-            R += uint64_t{1} << n;
-            X -= U;
-            if (n != 0) {
-                --n;
-            }
-        }
-    }
-    return R;
+    const uint64_t r = IntegerRoot(X);
+    return RefineRoot(r, X - r * r);
 }
 
 constexpr FixedPos SqrtMaxValue = FixedPos::FromRaw(static_cast<int64_t>(SqrtMagnitude(INT64_MAX)));

@@ -1,5 +1,7 @@
 #include "game/foundation/fixed/FixedPos.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 
 FixedPos UnitsPerYard = FixedPos::FromInt(16);
@@ -58,51 +60,34 @@ FixedPos& FixedPos::operator/=(FixedPos b) {
     return *this = FixedDiv(*this, b);
 }
 
-FixedPos FixedMul(FixedPos a, FixedPos b) {
-    const bool negative = (a.raw < 0) != (b.raw < 0);
-    const uint64_t A = Magnitude(a.raw);
-    const uint64_t B = Magnitude(b.raw);
-    const uint64_t ah = A >> 32, al = A & 0xFFFFFFFFu;
-    const uint64_t bh = B >> 32, bl = B & 0xFFFFFFFFu;
-    const uint64_t product = ((ah * B) << 4) + ((al * bl) >> 28) + ((al * bh) << 4);
-    return Signed(product, negative);
-}
-
 namespace {
 
-uint64_t Bit(int k) {
-    return k >= 64 ? 0 : uint64_t{1} << k;
-}
-
-// Shift-and-subtract division of magnitudes; the divisor itself is shifted
-// right as the quotient's fraction bits are produced.
+// Long division of magnitudes in which the divisor is shifted right, bits
+// falling off, as the quotient's fraction bits are produced: at bit k the
+// divisor is D * 2^(k-28), truncated. Each bit takes the divisor as often as
+// it fits, and a remainder left after bit 1 adds a last 1. A quotient whose
+// first bit would lie at 64 or above comes out as 0.
+//
+// Down to the lowest bit whose divisor is still exact the long division is one
+// integer division; the truncated divisors below take at most two steps each.
 uint64_t DivideMagnitudes(uint64_t N, uint64_t D) {
-    int k = FixedPos::FractionBits;
-    uint64_t bit, Q = 0, R;
-    if (N > D) {
-        while (D < (N >> 1)) {
-            D <<= 1;
-            ++k;
-        }
-        bit = Bit(k);
-        Q = bit;
-        R = N - D;
-    } else {
-        bit = Bit(FixedPos::FractionBits);
-        R = N;
+    constexpr int F = FixedPos::FractionBits;
+    if (D < (uint64_t{1} << F) && (D << (63 - F)) < (N >> 1)) {
+        return 0;
     }
-    while (R != 0 && D != 0 && k != 0) {
-        int i = 0;
-        while (i < k && D > R) {
-            D >>= 1;
-            ++i;
-        }
-        k -= i;
-        R -= D;
-        bit = i >= 64 ? 0 : bit >> i;
-        Q += bit;
+    const int exact = std::max(F - std::countr_zero(D), 1);
+    const uint64_t divisor = D >> (F - exact);
+    uint64_t Q = (N / divisor) << exact;
+    uint64_t R = N % divisor;
+    // Below, the remainder is at most twice the divisor, and it is 0 once
+    // the divisor is.
+    uint64_t Dk = divisor;
+    for (int k = exact - 1; k >= 1 && (Dk >>= 1) != 0; --k) {
+        const uint64_t once = R >= Dk ? R - Dk : R;
+        Q += uint64_t{(R >= Dk ? 1u : 0u) + (R >= 2 * Dk ? 1u : 0u)} << k;
+        R = R >= 2 * Dk ? R - 2 * Dk : once;
     }
-    return Q;
+    return Q + (R != 0 ? 1 : 0);
 }
 
 } // namespace

@@ -114,8 +114,16 @@ constexpr FixedPos FixedFromUnsigned(uint32_t u) {
     return FixedPos::FromRaw(static_cast<int64_t>(uint64_t{u} << FixedPos::FractionBits));
 }
 
-// The fixed-point product, truncated toward zero; wraps beyond the range.
-[[nodiscard]] FixedPos FixedMul(FixedPos a, FixedPos b);
+// The fixed-point product, truncated toward zero: the magnitudes' product
+// shifted right by the fraction bits, kept modulo 2^64; wraps beyond the range.
+[[nodiscard]] constexpr FixedPos FixedMul(FixedPos a, FixedPos b) {
+    const uint64_t A = static_cast<uint64_t>(FixedAbs(a).raw);
+    const uint64_t B = static_cast<uint64_t>(FixedAbs(b).raw);
+    const unsigned __int128 product = static_cast<unsigned __int128>(A) * B;
+    const uint64_t magnitude = static_cast<uint64_t>(product >> FixedPos::FractionBits);
+    const FixedPos result = FixedPos::FromRaw(static_cast<int64_t>(magnitude));
+    return (a.raw < 0) != (b.raw < 0) ? FixedPos::Negate(result) : result;
+}
 [[nodiscard]] inline FixedPos FixedProduct(FixedPos a, FixedPos b) {
     return FixedMul(a, b);
 }

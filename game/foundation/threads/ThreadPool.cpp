@@ -3,10 +3,17 @@
 #include "game/foundation/threads/WorkerThread.h"
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 #include <utility>
 
 ThreadPool WorkerPool;
+
+namespace {
+
+constexpr std::chrono::microseconds kWatch{300};
+
+} // namespace
 
 ThreadPool::ThreadPool() = default;
 
@@ -42,7 +49,8 @@ void ThreadPool::Stop() {
     {
         std::lock_guard<std::mutex> guard(waitLock_);
         busy_.store(false);
-        untaken_ = outstanding_ = 0;
+        untaken_ = 0;
+        outstanding_ = 0;
     }
     while (!workers_.empty()) {
         workers_.back()->Stop();
@@ -78,11 +86,28 @@ void ThreadPool::RunAll(bool discard) {
         return;
     }
     std::unique_lock<std::mutex> lock(waitLock_);
-    untaken_ = outstanding_ = std::exchange(queued_, 0);
+    untaken_ = std::exchange(queued_, 0);
+    outstanding_ = untaken_;
     busy_.store(true);
-    workReady_.notify_all();
+    // One worker is woken here; each worker that takes a job wakes the next
+    // while jobs remain, so the wake-ups are not all paid on this thread.
+    if (untaken_ > 0) {
+        workReady_.notify_one();
+    }
+    lock.unlock();
+    WatchForTheEnd();
+    lock.lock();
     allDone_.wait(lock, [this] { return outstanding_ == 0; });
     busy_.store(false);
+}
+
+void ThreadPool::WatchForTheEnd() const {
+    const auto until = std::chrono::steady_clock::now() + kWatch;
+    while (outstanding_.load() != 0 && std::chrono::steady_clock::now() < until) {
+        for (int i = 0; i < 32; ++i) {
+            __builtin_ia32_pause();
+        }
+    }
 }
 
 int ThreadPool::CountIdle() const {
@@ -97,9 +122,14 @@ PoolJob* ThreadPool::WaitForJob(WorkerThread& worker) {
     if (!worker.IsRunning()) {
         return nullptr;
     }
-    --untaken_;
+    const bool more = --untaken_ > 0;
     worker.ClearIdle();
-    return pending_.Pop();
+    PoolJob* job = pending_.Pop();
+    lock.unlock();
+    if (more) {
+        workReady_.notify_one();
+    }
+    return job;
 }
 
 void ThreadPool::RunJob(WorkerThread& worker, PoolJob* job) {

@@ -1,8 +1,10 @@
 // The worker pool of the battle tick: one worker thread per processor, at
 // least two. The tick asks for job records, fills them, and RunAll runs them
 // on the workers and returns when all have finished. Job records are kept
-// for reuse in the finished queue until the pool stops. Idle workers and a
-// waiting RunAll sleep on condition variables; nothing polls.
+// for reuse in the finished queue until the pool stops. Idle workers sleep on
+// a condition variable; a waiting RunAll watches the count of unfinished jobs
+// for a short while before it sleeps too, since a sleeper's wake-up costs
+// about as long as the jobs of a tick take.
 #pragma once
 
 #include "game/foundation/threads/JobQueue.h"
@@ -60,6 +62,9 @@ private:
     void Finish(PoolJob* job);
     void RunHere();
     void Discard();
+    // Watches, without sleeping, for the last job to finish, for at most a
+    // few hundred microseconds.
+    void WatchForTheEnd() const;
 
     JobQueue pending_;
     JobQueue finished_;
@@ -72,7 +77,8 @@ private:
     // handed back.
     std::mutex waitLock_;
     int untaken_ = 0;
-    int outstanding_ = 0;
+    // Also read without the lock while RunAll watches it.
+    std::atomic<int> outstanding_{0};
     std::condition_variable workReady_;
     std::condition_variable allDone_;
 };

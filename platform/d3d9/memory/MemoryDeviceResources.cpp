@@ -269,17 +269,14 @@ void MemoryDevice::ClearTarget(const D3DRECT& rect, D3DCOLOR color) {
         return;
     }
     const WORD packed = shape.format == D3DFMT_R5G6B5 ? Pack565(color) : Pack555(color);
-    for (LONG y = std::max(rect.y1, 0); y < bottom; ++y) {
-        uint8_t* row = store.Bytes().data() + static_cast<size_t>(y) * store.Pitch();
-        for (LONG x = std::max(rect.x1, 0); x < right; ++x) {
-            void* pixel = row + static_cast<size_t>(x) * bytes;
-            if (wide) {
-                std::memcpy(pixel, &color, 4);
-            } else {
-                std::memcpy(pixel, &packed, 2);
-            }
-        }
+    std::array<uint8_t, 4> pixel{};
+    if (wide) {
+        std::memcpy(pixel.data(), &color, 4);
+    } else {
+        std::memcpy(pixel.data(), &packed, 2);
     }
+    store.Fill({std::max(rect.x1, LONG{0}), std::max(rect.y1, LONG{0}), right, bottom}, pixel,
+               bytes);
 }
 
 } // namespace plat::memd3d

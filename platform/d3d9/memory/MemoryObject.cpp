@@ -1,14 +1,24 @@
 #include "platform/d3d9/memory/MemoryObject.h"
 
+#include "platform/d3d9/memory/MemoryBuffer.h"
 #include "platform/win32/Log.h"
 
 #include <atomic>
+#include <typeinfo>
 
 namespace plat::memd3d {
 
 namespace {
+
 std::atomic<uint32_t> nextId{1};
+
+// The object as a memory object when its type is exactly Concrete: a
+// comparison of type records, without the search of a cast across bases.
+template <class Concrete> MemoryObject* IfExactly(IUnknown* object) {
+    return typeid(*object) == typeid(Concrete) ? static_cast<Concrete*>(object) : nullptr;
 }
+
+} // namespace
 
 MemoryObject::MemoryObject() : id_(nextId++) {}
 
@@ -46,7 +56,17 @@ void MemoryObject::DeleteIfUnused() {
     }
 }
 
+// The buffers, bound for every draw, are tried first.
 MemoryObject* AsMemoryObject(IUnknown* object) {
+    if (!object) {
+        return nullptr;
+    }
+    if (MemoryObject* buffer = IfExactly<MemoryVertexBuffer>(object)) {
+        return buffer;
+    }
+    if (MemoryObject* buffer = IfExactly<MemoryIndexBuffer>(object)) {
+        return buffer;
+    }
     return dynamic_cast<MemoryObject*>(object);
 }
 

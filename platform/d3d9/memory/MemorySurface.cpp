@@ -2,6 +2,9 @@
 
 #include "platform/d3d9/FormatLayout.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace plat::memd3d {
 
 using plat::d3d9::LayoutOf;
@@ -41,10 +44,55 @@ bool PixelStore::Fits(const D3DBOX& r) const {
     return r.Left % 4 == 0 && r.Top % 4 == 0 && rightOk && bottomOk;
 }
 
+void PixelStore::Fill(const D3DRECT& area, const std::array<uint8_t, 4>& pixel, UINT size) {
+    if (area.x1 >= area.x2 || area.y1 >= area.y2) {
+        return;
+    }
+    ++revision_;
+    const bool whole = area.x1 == 0 && area.y1 == 0 && area.x2 == static_cast<LONG>(shape_.width) &&
+                       area.y2 == static_cast<LONG>(shape_.height);
+    // Pixels handed out by a lock are written at once.
+    if (whole && !locked_) {
+        pending_ = PendingFill{pixel, size};
+        return;
+    }
+    Settle();
+    FillNow(area, pixel, size);
+}
+
+void PixelStore::Settle() const {
+    if (pending_) {
+        const PendingFill fill = *pending_;
+        pending_.reset();
+        const D3DRECT whole{0, 0, static_cast<LONG>(shape_.width),
+                            static_cast<LONG>(shape_.height)};
+        FillNow(whole, fill.pixel, fill.size);
+    }
+}
+
+// The first row's span gets the pixel and then copies of its filled part,
+// doubling each step; the other rows are copies of it.
+void PixelStore::FillNow(const D3DRECT& area, const std::array<uint8_t, 4>& pixel,
+                         UINT size) const {
+    const size_t span = static_cast<size_t>(area.x2 - area.x1) * size;
+    uint8_t* first = bytes_.data() + static_cast<size_t>(area.y1) * Pitch() +
+                     static_cast<size_t>(area.x1) * size;
+    std::memcpy(first, pixel.data(), size);
+    for (size_t filled = size; filled < span;) {
+        const size_t more = std::min(filled, span - filled);
+        std::memcpy(first + filled, first, more);
+        filled += more;
+    }
+    for (LONG y = area.y1 + 1; y < area.y2; ++y) {
+        std::memcpy(first + static_cast<size_t>(y - area.y1) * Pitch(), first, span);
+    }
+}
+
 uint8_t* PixelStore::Lock(const D3DBOX& region) {
     if (locked_ || !shape_.lockable || !Fits(region)) {
         return nullptr;
     }
+    Settle();
     const auto layout = LayoutOf(shape_.format);
     const size_t column = layout.compressed ? region.Left / 4 : region.Left;
     const size_t row = layout.compressed ? region.Top / 4 : region.Top;

@@ -4,8 +4,10 @@
 
 #include "platform/d3d9/memory/PooledObject.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace plat::memd3d {
@@ -44,10 +46,19 @@ public:
     const SurfaceShape& Shape() const { return shape_; }
     // Writable pixels; every write access counts as a change.
     std::vector<uint8_t>& Bytes() {
+        Settle();
         ++revision_;
         return bytes_;
     }
-    const std::vector<uint8_t>& Bytes() const { return bytes_; }
+    const std::vector<uint8_t>& Bytes() const {
+        Settle();
+        return bytes_;
+    }
+    // Sets the pixels of the area (within the first slice) to the first
+    // `size` bytes of `pixel`. A fill of the whole surface is put off until
+    // the pixels are next used, and a later one replaces it: a frame's clear
+    // is mostly followed by the next frame's clear unread.
+    void Fill(const D3DRECT& area, const std::array<uint8_t, 4>& pixel, UINT size);
     // Grows whenever the pixels may have changed, so copies elsewhere know
     // when to refresh.
     uint64_t Revision() const { return revision_; }
@@ -63,8 +74,17 @@ public:
 private:
     bool Fits(const D3DBOX& region) const;
 
+    struct PendingFill {
+        std::array<uint8_t, 4> pixel;
+        UINT size;
+    };
+    // Does the fill put off, if any.
+    void Settle() const;
+    void FillNow(const D3DRECT& area, const std::array<uint8_t, 4>& pixel, UINT size) const;
+
     SurfaceShape shape_;
-    std::vector<uint8_t> bytes_;
+    mutable std::vector<uint8_t> bytes_;
+    mutable std::optional<PendingFill> pending_;
     bool locked_ = false;
     uint64_t revision_ = 0;
     std::weak_ptr<PixelStoreObserver> observer_;

@@ -2,6 +2,7 @@
 
 #include "engine/core/QVMatrixMath.h"
 #include "engine/scene/QVFrustum.h"
+#include "engine/world/gameengine/QVQuadTreeNode.h"
 
 #include <cmath>
 
@@ -116,6 +117,28 @@ TEST_F(BoxClipTest, ClipCodesFollowTheActiveCamera) {
     // The affine transform leaves w alone.
     EXPECT_EQ(box.transformedCorners[0].w, 7.0f);
     EXPECT_EQ(box.transformedCorners[6].z, 2000.0f);
+}
+
+// A box is outside only when all its corners share one clip plane.
+TEST_F(BoxClipTest, ABoxIsOutsideOnlyBeyondOneCommonPlane) {
+    camera->SetFarClip(1000.0f);
+    struct Case {
+        const char* what;
+        D3DXVECTOR3 low, high, offset;
+        bool outside;
+    };
+    const Case cases[] = {
+        {"nearer than the near clip", {-1, -1, 2}, {1, 1, 5}, {0, 0, 0}, true},
+        {"beyond the far clip", {-1, -1, 2000}, {1, 1, 3000}, {0, 0, 0}, true},
+        {"from near to far, no plane common", {-1, -1, 2}, {1, 1, 2000}, {0, 0, 0}, false},
+        {"in view", {-1, -1, 20}, {1, 1, 30}, {0, 0, 0}, false},
+        {"moved beyond the far clip", {-1, -1, 20}, {1, 1, 30}, {0, 0, 5000}, true},
+    };
+    for (const Case& c : cases) {
+        QVBoundingBox box;
+        box.SetExtent(c.low, c.high);
+        EXPECT_EQ(BoxOutsideView(box, c.offset, scene::Identity()), c.outside) << c.what;
+    }
 }
 
 } // namespace

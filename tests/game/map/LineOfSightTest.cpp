@@ -102,4 +102,23 @@ TEST_F(LineOfSightTest, PairsOfLargeIdsKeepTheirOwnEntries) {
     EXPECT_FALSE(HasLineOfSightCached(big, zero, d)) << "(0, 1) left (10000, 0) alone";
 }
 
+// Many pairs, spread over the cache's parts: each keeps its own answer, they
+// all count, and one clear empties every part.
+TEST(LosCache, EveryPairKeepsItsEntryUntilTheClear) {
+    LosCache cache;
+    for (int32_t id = 0; id < 64; ++id) {
+        cache.Store(id, 63 - id, LosCacheEntry{{}, {}, id % 3 == 0});
+    }
+    EXPECT_EQ(cache.Size(), 64u);
+    for (int32_t id = 0; id < 64; ++id) {
+        LosCacheEntry entry;
+        ASSERT_TRUE(cache.Find(id, 63 - id, entry)) << id;
+        EXPECT_EQ(entry.answer, id % 3 == 0) << id;
+    }
+    cache.Clear();
+    EXPECT_EQ(cache.Size(), 0u);
+    LosCacheEntry entry;
+    EXPECT_FALSE(cache.Find(0, 63, entry));
+}
+
 } // namespace

@@ -9,6 +9,34 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
+// Buffers, surfaces and null alike: each memory object has its own number.
+TEST_F(MemoryDeviceTest, ObjectIdsNameEachMemoryObject) {
+    Open();
+    IDirect3DVertexBuffer9* vertices = nullptr;
+    IDirect3DIndexBuffer9* indices = nullptr;
+    IDirect3DSurface9* surface = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(96, 0, D3DFVF_XYZ, D3DPOOL_MANAGED, &vertices, nullptr),
+              D3D_OK);
+    ASSERT_EQ(device->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices, nullptr),
+              D3D_OK);
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(4, 4, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM,
+                                                  &surface, nullptr),
+              D3D_OK);
+    const uint32_t ids[] = {plat::memd3d::ObjectId(vertices), plat::memd3d::ObjectId(indices),
+                            plat::memd3d::ObjectId(surface)};
+    EXPECT_EQ(plat::memd3d::ObjectId(nullptr), 0u);
+    EXPECT_NE(ids[0], 0u);
+    EXPECT_NE(ids[1], 0u);
+    EXPECT_NE(ids[2], 0u);
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_NE(ids[1], ids[2]);
+    EXPECT_EQ(device->SetIndices(indices), D3D_OK);
+    EXPECT_EQ(device->SetStreamSource(0, vertices, 0, 12), D3D_OK);
+    surface->Release();
+    indices->Release();
+    vertices->Release();
+}
+
 TEST_F(MemoryDeviceTest, TheCallLogRecordsStatesAndDrawsInOrder) {
     auto& memory = Open();
     IDirect3DVertexBuffer9* buffer = nullptr;

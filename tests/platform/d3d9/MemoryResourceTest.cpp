@@ -230,6 +230,73 @@ TEST_F(MemoryDeviceTest, ClearFillsTheRectanglesOfTheTarget) {
     EXPECT_EQ(device->Clear(0, nullptr, 0, 0, 1.0f, 0), D3DERR_INVALIDCALL);
 }
 
+// Rectangles of odd widths, one reaching past the target's edge, in a 32-
+// and a 16-bit format: every pixel inside takes the colour, none outside.
+TEST_F(MemoryDeviceTest, ClearFillsOddRectanglesInBothPixelWidths) {
+    Open();
+    struct Case {
+        D3DFORMAT format;
+        uint32_t bytes;
+        uint32_t first;
+        uint32_t second;
+    };
+    const Case cases[] = {{D3DFMT_X8R8G8B8, 4, 0x00123456u, 0x00FF8000u},
+                          {D3DFMT_R5G6B5, 2, 0x11AAu, 0xFC00u}};
+    const D3DRECT rects[] = {{1, 1, 6, 4}, {5, 3, 20, 20}};
+    for (const Case& c : cases) {
+        IDirect3DSurface9* target = nullptr;
+        ASSERT_EQ(device->CreateRenderTarget(7, 5, c.format, D3DMULTISAMPLE_NONE, 0, FALSE, &target,
+                                             nullptr),
+                  D3D_OK);
+        device->SetRenderTarget(0, target);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00123456, 1.0f, 0);
+        device->Clear(2, rects, D3DCLEAR_TARGET, 0x00FF8000, 1.0f, 0);
+        IDirect3DSurface9* copy = nullptr;
+        ASSERT_EQ(
+            device->CreateOffscreenPlainSurface(7, 5, c.format, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+            D3D_OK);
+        ASSERT_EQ(device->GetRenderTargetData(target, copy), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(copy->LockRect(&locked, nullptr, 0), D3D_OK);
+        for (int y = 0; y < 5; ++y) {
+            for (int x = 0; x < 7; ++x) {
+                uint32_t value = 0;
+                std::memcpy(&value,
+                            static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * c.bytes,
+                            c.bytes);
+                const bool inside = (x >= 1 && x < 6 && y >= 1 && y < 4) || (x >= 5 && y >= 3);
+                EXPECT_EQ(value, inside ? c.second : c.first) << c.format << " " << x << "," << y;
+            }
+        }
+        copy->UnlockRect();
+        copy->Release();
+        target->Release();
+    }
+}
+
+// A clear of the whole target may be done late, but every read sees the last
+// clear, and pixels already handed out by a lock change at once.
+TEST_F(MemoryDeviceTest, AWholeClearShowsAtEveryReadAndInLockedPixels) {
+    Open();
+    IDirect3DSurface9* back = nullptr;
+    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    D3DLOCKED_RECT locked{};
+    auto pixel = [&](int x, int y) {
+        DWORD value = 0;
+        std::memcpy(&value, static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+        return value;
+    };
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00111111, 1.0f, 0);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00222222, 1.0f, 0);
+    ASSERT_EQ(back->LockRect(&locked, nullptr, 0), D3D_OK);
+    EXPECT_EQ(pixel(0, 0), 0x00222222u);
+    EXPECT_EQ(pixel(5, 7), 0x00222222u);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00333333, 1.0f, 0);
+    EXPECT_EQ(pixel(5, 7), 0x00333333u);
+    back->UnlockRect();
+    back->Release();
+}
+
 TEST_F(MemoryDeviceTest, ABoundTextureOutlivesTheCallersLastRelease) {
     Open();
     IDirect3DTexture9* texture = nullptr;

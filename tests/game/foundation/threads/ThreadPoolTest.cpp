@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -156,6 +159,45 @@ TEST(ThreadPool, OneWorkerRunsInOrderAndHandsRecordsBackInThatOrder) {
     pool.RunAll(false);
     pool.RunAll(false);
     EXPECT_EQ(probe.order.size(), 3u) << "nothing pending: RunAll returns at once";
+    pool.Stop();
+}
+
+// Jobs that each wait until all of them have started: they finish only if
+// one RunAll brings every worker in. (A generous limit turns a lost wake-up
+// into a failure rather than a hang.)
+struct Gathering {
+    std::mutex lock;
+    std::condition_variable arrived;
+    int started = 0;
+    int expected = 0;
+    bool allMet = true;
+};
+
+void WaitForTheOthers(PoolJob* job) {
+    auto& gathering = *reinterpret_cast<Gathering*>(job->data[0]);
+    std::unique_lock<std::mutex> lock(gathering.lock);
+    ++gathering.started;
+    gathering.arrived.notify_all();
+    if (!gathering.arrived.wait_for(lock, std::chrono::seconds(5),
+                                    [&] { return gathering.started >= gathering.expected; })) {
+        gathering.allMet = false;
+    }
+}
+
+TEST(ThreadPool, ARunOfAsManyJobsAsWorkersWakesEveryWorker) {
+    ThreadPool pool;
+    pool.Start(4);
+    for (int round = 0; round < 3; ++round) {
+        Gathering gathering;
+        gathering.expected = pool.WorkerCount();
+        for (int i = 0; i < gathering.expected; ++i) {
+            PoolJob* job = pool.NewJob();
+            job->data[0] = reinterpret_cast<uintptr_t>(&gathering);
+            job->function = WaitForTheOthers;
+        }
+        pool.RunAll(false);
+        ASSERT_TRUE(gathering.allMet) << "round " << round;
+    }
     pool.Stop();
 }
 
