@@ -42,7 +42,7 @@ int16_t TakeShortField(std::string& line) {
 }
 
 void ReadPackColumns(GfxSprite& sprite, std::string& line, SpriteTableKind kind) {
-    sprite.baseFrame = static_cast<int16_t>(TakeIntField(line) - 1);
+    sprite.baseFrame = static_cast<int16_t>(int64_t{TakeIntField(line)} - 1);
     sprite.scale = TakeFloatField(line);
     sprite.directions = TakeShortField(line);
     sprite.variants = TakeShortField(line);
