@@ -2,10 +2,11 @@
 // against real time (counter "game_per_real", goal at least 50 in the release
 // build), and a battle frame with every brigade repeated four times against a
 // frame of the demo itself (counter "ratio_4n", goal at most 4.5).
-// On the shared eight-processor development machine: game_per_real 30 to 56
-// from run to run with the machine's load (22.8 before the clears, the
+// On the shared eight-processor development machine: game_per_real 41 to 62
+// from run to run with the machine's load (31 to 47 in the same minutes
+// while every sight pass went to the workers; 22.8 before the clears, the
 // fixed-point division and root, the sight cache and the pool's wake-ups
-// were made faster), ratio_4n 2.5 to 3.0.
+// were made faster), ratio_4n 3.1 to 3.6.
 #include "engine/core/QVWindowLink.h"
 #include "game/foundation/text/GameTime.h"
 #include "tests/support/HeadlessGame.h"

@@ -1,6 +1,6 @@
 // The sight phases of the battle tick: on the battle map a share of the
-// units' sight jobs each frame, run on the worker pool (inline in
-// multiplayer); on the campaign map the armies' contacts.
+// units' sight jobs each frame, run on the worker pool when the pass is large
+// (inline in multiplayer); on the campaign map the armies' contacts.
 #include "engine/core/CBench.h"
 #include "game/app/core/GameApp.h"
 #include "game/app/settings/Options.h"
@@ -16,6 +16,12 @@
 #include <cstdint>
 
 namespace {
+
+// A pass over fewer unit pairs than this (its budget times the roster) takes
+// less time than waking a worker and waiting for its end, so it runs on the
+// calling thread; the jobs read only what stood when the pass began, so
+// where they run does not change what they find.
+constexpr int32_t kPoolSightPairs = 4096;
 
 // Sight jobs read other units' seen flags as they stood when the pass
 // began, so the pass gives the same bits with any number of workers.
@@ -99,6 +105,7 @@ void tick::RunSightPass(UnitList& list, const TickFrame& frame) {
         return;
     RecordSeenFlags(list);
     const int32_t budget = frame.multiplayer ? kMultiplayerSightBudget : OptionLimits.losTicks;
+    const bool here = frame.multiplayer || budget * n < kPoolSightPairs;
     const int32_t stop = list.sightCursor;
     int32_t cost = 0;
     for (int32_t i = 0; i < n; ++i) {
@@ -108,12 +115,12 @@ void tick::RunSightPass(UnitList& list, const TickFrame& frame) {
         ReceivePackets(frame);
         int32_t weight = 0;
         if (auto function = JobFor(unit, weight))
-            HandOut(list, unit, function, frame.multiplayer);
+            HandOut(list, unit, function, here);
         cost += weight;
         if (cost >= budget || list.sightCursor == stop)
             break;
     }
-    WorkerPool.RunAll(frame.multiplayer);
+    WorkerPool.RunAll(here);
 }
 
 void tick::RunCampaignSightPass(UnitList& list) {

@@ -19,13 +19,20 @@ MyGUI::UString Replace(const MyGUI::UString& text) {
     return languages ? languages->replaceTags(text) : text;
 }
 
+// Without a language table (no GUI) the text stands as it is, and is not
+// carried through a wide string on every call.
+std::string ReplaceUtf8(const std::string& text) {
+    MyGUI::LanguageManager* languages = MyGUI::LanguageManager::getInstancePtr();
+    return languages ? languages->replaceTags(MyGUI::UString(text)).asUTF8() : text;
+}
+
 } // namespace
 
 bool TranslateTags(std::string& text, bool logMissing) {
     if (text.find("#{DUPE_") != std::string::npos) {
         text = kDupePlaceholder;
     }
-    const std::string translated = Replace(MyGUI::UString(text)).asUTF8();
+    const std::string translated = ReplaceUtf8(text);
     const bool complete = translated.find("#{") == std::string::npos;
     if (!complete && logMissing && text.find("IDS") != std::string::npos) {
         Log("Language Tag not found: %s", text.c_str());

@@ -1,15 +1,19 @@
 // The demo battle on eight workers against one, under ThreadSanitizer: a
-// few recording points, so that the sanitizer sees the workers' sight jobs
-// beside the main thread's tick. The address flavour compares the worker
-// counts over three game minutes instead.
+// few recording points with a sight budget that sends every pass to the
+// workers, so that the sanitizer sees their sight jobs beside the main
+// thread's tick. The address flavour compares the worker counts over three
+// game minutes instead.
 #if defined(__SANITIZE_THREAD__)
 #include "tests/game/battle/HeadlessGameFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 constexpr int32_t kTicks = 2 * kRecordingInterval;
+constexpr int32_t kPoolBudget = 200;
 
 class DemoThreadsTest : public HeadlessGame {
 protected:
@@ -17,7 +21,10 @@ protected:
         std::vector<BattlePoint> points;
         EXPECT_TRUE(Start("Demo", 0, workers))
             << "the demo content is built by the address flavour";
+        // A budget large enough that the demo's sight passes go to the workers.
+        const int32_t budget = std::exchange(OptionLimits.losTicks, kPoolBudget);
         Run(kTicks, &points);
+        OptionLimits.losTicks = budget;
         App.UnloadLevel(true);
         return points;
     }
