@@ -11,9 +11,7 @@
 #include "game/scenario/SbcCampaign.h"
 #include "game/scenario/save/SavedGame.h"
 #include "platform/win32/Path.h"
-#include "tests/engine/core/hub/HubFixture.h"
-#include "tests/support/HeadlessGame.h"
-#include "tests/support/TempDir.h"
+#include "tests/game/battle/HeadlessGameFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,18 +24,13 @@ constexpr int32_t kHour = 60 * kMinute;
 constexpr int32_t kSixOClock = 6 * kHour;
 constexpr int32_t kDay = 24 * kHour;
 
-class CampaignRunTest : public HubTest {
+class CampaignRunTest : public HeadlessGame {
 protected:
     void SetUp() override {
-        HubTest::SetUp();
-        OpenSession();
+        HeadlessGame::SetUp();
+        Seed();
     }
-    void TearDown() override {
-        session.Close();
-        HubTest::TearDown();
-    }
-    void OpenSession() {
-        session.Open(dir.path() + "/user/");
+    static void Seed() {
         WorkerPool.Start(1);
         srand(1);
         plat::srand(1);
@@ -91,10 +84,6 @@ protected:
             out << row << '\n';
         return out.str();
     }
-    std::string LogText() const {
-        std::ifstream in(UserDataFolder + "game.log", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
     static std::string ErrorLines(const std::string& log) {
         std::istringstream in(log);
         std::string line;
@@ -107,9 +96,6 @@ protected:
                 }
         return errors;
     }
-
-    TempDir dir;
-    HeadlessSession session;
 };
 
 TEST_F(CampaignRunTest, TheCampaignMapStartsAsItsOwnKind) {
@@ -225,10 +211,8 @@ TEST_F(CampaignRunTest, ArmiesMeetFightAGeneratedBattleAndComeBackToTheMap) {
     EXPECT_TRUE(Command("sbcpause", 0));
     ASSERT_TRUE(SaveCampaign(App));
     const std::string record = Record();
-    session.Close();
-    HubTest::TearDown();
-    HubTest::SetUp();
-    OpenSession();
+    HeadlessGame::TearDown();
+    SetUp();
     ASSERT_TRUE(OpenCampaign(App, "War", -1));
     EXPECT_EQ(Record(), record);
 }

@@ -3,12 +3,11 @@
 
 #include "tests/engine/core/hub/HubFixture.h"
 #include "tests/support/HeadlessGame.h"
+#include "tests/support/LogCount.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,10 +28,7 @@ protected:
         HeadlessSession::Run(ticks, points);
     }
 
-    std::string LogText() const {
-        std::ifstream in(UserDataFolder + "game.log", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string LogText() const { return logcount::FileText(UserDataFolder + "game.log"); }
 
     TempDir dir;
     HeadlessSession session;

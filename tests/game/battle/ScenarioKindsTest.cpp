@@ -11,10 +11,8 @@
 #include "game/scenario/save/SavedGame.h"
 #include "game/units/UnitRules.h"
 #include "platform/win32/Path.h"
-#include "tests/engine/core/hub/HubFixture.h"
 #include "tests/game/battle/DemoSandboxMenu.h"
-#include "tests/support/HeadlessGame.h"
-#include "tests/support/TempDir.h"
+#include "tests/game/battle/HeadlessGameFixture.h"
 #include "tests/support/TestLanguage.h"
 
 #include <gtest/gtest.h>
@@ -23,32 +21,21 @@
 
 namespace {
 
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using logcount::FileText;
 
-class ScenarioKindsTest : public HubTest {
+class ScenarioKindsTest : public HeadlessGame {
 protected:
-    void SetUp() override {
-        HubTest::SetUp();
-        session.Open(dir.path() + "/user/");
-    }
     void TearDown() override {
         MpSession = nullptr;
-        session.Close();
-        HubTest::TearDown();
+        HeadlessGame::TearDown();
     }
     static bool Start(const std::string& scenario, int32_t kind = 0) {
         return HeadlessSession::Start(scenario, kind, 1);
     }
-    static std::string Recording() { return ReadWhole(plat::ResolvePath(ActiveReplayPath)); }
+    static std::string Recording() { return FileText(plat::ResolvePath(ActiveReplayPath)); }
     static std::string Golden(const char* name) {
-        return ReadWhole(std::string(VUX_FIXTURES_DIR) + "/replay/" + name);
+        return FileText(std::string(VUX_FIXTURES_DIR) + "/replay/" + name);
     }
-
-    TempDir dir;
-    HeadlessSession session;
 };
 
 TEST_F(ScenarioKindsTest, TheRecordingHeaderOfASinglePlayStart) {
@@ -115,8 +102,8 @@ TEST_F(ScenarioKindsTest, ASavedSandboxBattleCopiesTheTemplatesAndContinuesAsKin
     ASSERT_TRUE(SerializeSavedGame(App, "sandbox", false));
     EXPECT_TRUE(App.levelReady);
     EXPECT_EQ(App.scenarioKind, 2);
-    EXPECT_EQ(ReadWhole(briefing),
-              ReadWhole(std::string(VUX_CONTENT_DIR) + "/Base/Scenarios/SandBox/Attack"));
+    EXPECT_EQ(FileText(briefing),
+              FileText(std::string(VUX_CONTENT_DIR) + "/Base/Scenarios/SandBox/Attack"));
 }
 
 // Where each unit stands, by its key.
@@ -233,7 +220,7 @@ TEST_F(ScenarioKindsTest, EachUnloadWritesAWholeProfilingReport) {
     for (int cycle = 0; cycle < 2; ++cycle) {
         ASSERT_TRUE(Start("Demo"));
         App.UnloadLevel(true);
-        const std::string text = ReadWhole(report);
+        const std::string text = FileText(report);
         EXPECT_TRUE(text.starts_with(header)) << "cycle " << cycle;
         EXPECT_EQ(text.find("Location,", 1), std::string::npos) << "cycle " << cycle;
     }
