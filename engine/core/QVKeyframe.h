@@ -27,7 +27,11 @@ struct QVKeyframe {
 };
 
 struct QVRotationKeyframe : QVKeyframe {
+    // The absolute rotation that is interpolated: composed from the relative
+    // ones by the entity, or stored whole by files that keep absolutes.
     QVQuaternion rotation;
+    // The rotation relative to the key before, as model files and the
+    // foreign readers give it.
     QVQuaternion second;
 };
 

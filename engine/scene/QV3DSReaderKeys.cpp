@@ -176,7 +176,7 @@ void QV3DSFileReader::L3DS_parse_rot_track(const QV_3DSCHUNKHEADER&) {
         const float y = read_float();
         const float z = read_float();
         const float s = std::sin(half);
-        key->rotation = QVQuaternion(std::cos(half), s * x, s * z, s * y);
+        key->second = QVQuaternion(std::cos(half), s * x, s * z, s * y);
     }
 }
 

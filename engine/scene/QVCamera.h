@@ -70,15 +70,16 @@ public:
     uint8_t loop = 0;
     int32_t mode = QV_CAMERA_TARGET;
     float nearClip = 10.0f;
-    // The last key frame of the model the camera came with; the camera's own
-    // animation takes it from its keys.
+    // The largest key frame, as the model readers set it; the camera's own
+    // animation takes its last frame from the key list instead.
     int32_t lastKeyFrame = 0;
     QVCameraKeyframeList keyframes;
     D3DXVECTOR3 position;
     // Mode 0: x pitch, y yaw, z roll in degrees.
     D3DXVECTOR3 rotation;
     D3DXVECTOR3 target;
-    // The scene object the camera looks at (from 0), as scene files name it.
+    // The scene object the camera looks at (from 0), as scene files name it;
+    // model files keep it.
     int32_t targetObject = 0;
     // Degrees about the view's own z axis (mode 0); sprites turn with it.
     float roll = 0.0f;

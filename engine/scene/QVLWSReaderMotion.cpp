@@ -105,7 +105,7 @@ QVRotationKeyframe* QVLWSFileReader::RotationKey(QVSegment* segment, float headi
     axisZ = Turned(axisZ, matrix::RotationYawPitchRoll(0.0f, p, 0.0f));
     const QVQuaternion qB = About(b, axisZ);
     QVRotationKeyframe* key = segment->keyframes.rotations->AddKey();
-    key->rotation = qB * (qP * qH);
+    key->second = qB * (qP * qH);
     previous[0] = heading;
     previous[1] = pitch;
     previous[2] = bank;

@@ -87,11 +87,11 @@ bool QVQVOFileReader::LQVO_BeginChunk(QV_CHUNKHEADER* header, int32_t parentEnd)
     header->id = static_cast<uint16_t>(LQVO_Read_word());
     const auto length = static_cast<uint32_t>(LQVO_Read_dword());
     limit_ = savedLimit;
+    header->length = static_cast<int32_t>(std::min<uint32_t>(length, INT32_MAX));
     const int64_t end = static_cast<int64_t>(header->start) + length;
     if (length < kChunkHeader || end > parentEnd) {
         return false;
     }
-    header->length = static_cast<int32_t>(length);
     header->end = static_cast<int32_t>(end);
     return true;
 }
@@ -101,11 +101,17 @@ void QVQVOFileReader::LQVO_EndChunk(const QV_CHUNKHEADER* header) {
 }
 
 void QVQVOFileReader::Walk(int32_t parentEnd,
-                           const std::function<void(const QV_CHUNKHEADER&)>& dispatch) {
+                           const std::function<void(const QV_CHUNKHEADER&)>& dispatch,
+                           bool topLevel) {
     const int32_t outer = limit_;
     while (!Refused() && position_ < parentEnd && position_ < fileSize) {
         QV_CHUNKHEADER header{};
         if (!LQVO_BeginChunk(&header, parentEnd)) {
+            // Below the top level a short chunk only ends its parent's walk.
+            if (topLevel && header.length == 0) {
+                QV.FatalError("Error in file format", "LoadQVO");
+                Refuse("a chunk of length 0");
+            }
             break;
         }
         limit_ = header.end;
@@ -257,7 +263,7 @@ void QVQVOFileReader::LQVO_Parse(QV_CHUNKHEADER* root) {
         default:
             break;
         }
-    });
+    }, true);
 }
 
 void QVQVOFileReader::LQVO_Parse_ObjectName() {

@@ -58,7 +58,8 @@ public:
     void LQVO_Parse_VertexShaders(int32_t version);
     void LQVO_Parse_PixelShaders(int32_t version);
 
-    // False when the header's length is below 6 or it ends past `parentEnd`.
+    // False when the header's length is below 6 or it ends past `parentEnd`;
+    // the id and the length are filled either way.
     bool LQVO_BeginChunk(QV_CHUNKHEADER* header, int32_t parentEnd);
     void LQVO_EndChunk(const QV_CHUNKHEADER* header);
     int32_t LQVO_Read_dword();
@@ -85,8 +86,10 @@ private:
     // when they do not).
     bool Fits(int64_t count, int64_t size, const char* what);
     // The chunks of a parent, each handed to `dispatch` with the cursor
-    // bounded by the chunk.
-    void Walk(int32_t parentEnd, const std::function<void(const QV_CHUNKHEADER&)>& dispatch);
+    // bounded by the chunk. At the top level a chunk of length 0 is a
+    // format error that refuses the file.
+    void Walk(int32_t parentEnd, const std::function<void(const QV_CHUNKHEADER&)>& dispatch,
+              bool topLevel = false);
     void ParseMaterialChunk(const QV_CHUNKHEADER& header, QVMaterial* material);
     void EndMaterial(QVMaterial* material);
     void ParseSegmentChunk(const QV_CHUNKHEADER& header, int32_t* index);

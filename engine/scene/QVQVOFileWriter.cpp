@@ -288,7 +288,7 @@ void QVQVOFileWriter::Write_Camera() {
         Write_float(value);
     }
     Write_dword(0); // the entity the camera follows is not stored
-    Write_dword(0);
+    Write_dword(static_cast<uint32_t>(camera->targetObject));
     Write_dword(static_cast<uint32_t>(camera->keyframes.GetMaxFrame()));
     const auto keys = static_cast<uint32_t>(camera->keyframes.GetNumKeys());
     Write_dword(keys);

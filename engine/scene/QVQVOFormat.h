@@ -85,6 +85,8 @@ inline constexpr int32_t kCameraKey = 58;
 inline constexpr int32_t kCameraRecord = 113;
 inline constexpr int32_t kBoxRecord = 244;
 inline constexpr int32_t kKeyReserved = 64;
+// A rotation key's axis (three floats) and angle after its reserved block.
+inline constexpr int32_t kKeyAxisAngle = 16;
 inline constexpr int32_t kConstantRecord = 56;
 inline constexpr int32_t kShortConstantRecord = 24;
 // Stored normals are fixed point: the value times this.

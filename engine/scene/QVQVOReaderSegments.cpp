@@ -225,9 +225,9 @@ void QVQVOFileReader::LQVO_Parse_TexCoords() {
 
 namespace {
 
-void SkipReserved(QVQVOFileReader* reader) {
-    unsigned char reserved[kKeyReserved];
-    reader->Read(reserved, kKeyReserved);
+void Skip(QVQVOFileReader* reader, int32_t bytes) {
+    unsigned char skipped[kKeyReserved + kKeyAxisAngle];
+    reader->Read(skipped, bytes);
 }
 
 } // namespace
@@ -251,15 +251,14 @@ void QVQVOFileReader::LQVO_Parse_SegmentRotKeys() {
     for (int32_t i = 0; i < n; ++i) {
         QVRotationKeyframe* key = currentSegment->keyframes.rotations->AddKey();
         ReadKeyHeader(key);
-        key->rotation.x = LQVO_Read_float();
-        key->rotation.y = LQVO_Read_float();
-        key->rotation.z = LQVO_Read_float();
-        key->rotation.w = LQVO_Read_float();
-        SkipReserved(this);
+        // The stored rotation is relative to the key before; the entity
+        // composes the absolute ones. The axis-angle form after the
+        // reserved block repeats it.
         key->second.x = LQVO_Read_float();
         key->second.y = LQVO_Read_float();
         key->second.z = LQVO_Read_float();
         key->second.w = LQVO_Read_float();
+        Skip(this, kKeyReserved + kKeyAxisAngle);
         lastKeyFrame = std::max(lastKeyFrame, key->frame);
     }
 }
@@ -273,7 +272,7 @@ void QVQVOFileReader::LQVO_Parse_SegmentPosKeys() {
         QVPositionKeyframe* key = currentSegment->keyframes.positions->AddKey();
         ReadKeyHeader(key);
         Read(&key->position, 12);
-        SkipReserved(this);
+        Skip(this, kKeyReserved);
         lastKeyFrame = std::max(lastKeyFrame, key->frame);
     }
 }
@@ -287,7 +286,7 @@ void QVQVOFileReader::LQVO_Parse_SegmentSclKeys() {
         QVScaleKeyframe* key = currentSegment->keyframes.scales->AddKey();
         ReadKeyHeader(key);
         Read(&key->scale, 12);
-        SkipReserved(this);
+        Skip(this, kKeyReserved);
         lastKeyFrame = std::max(lastKeyFrame, key->frame);
     }
 }

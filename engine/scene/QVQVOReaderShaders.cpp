@@ -4,6 +4,7 @@
 #include "engine/scene/QVCamera.h"
 #include "engine/scene/QVQVOFileReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Quorvane {
@@ -168,10 +169,13 @@ void QVQVOFileReader::LQVO_Parse_Camera() {
     camera->fieldOfView = LQVO_Read_float();
     camera->nearClip = LQVO_Read_float();
     camera->farClip = LQVO_Read_float();
+    // The followed entity and the stored last key frame are not taken: the
+    // camera follows no entity and its last frame comes from its keys.
     LQVO_Read_dword();
-    LQVO_Read_dword();
+    camera->targetObject = LQVO_Read_dword();
     LQVO_Read_dword();
     camera->entity = nullptr;
+    camera->lastKeyFrame = 0;
     const int32_t keys = LQVO_Read_dword();
     LQVO_Read_dword();
     if (!Fits(keys, kCameraKey, "more camera keys than their chunk holds")) {
@@ -184,6 +188,7 @@ void QVQVOFileReader::LQVO_Parse_Camera() {
         Read(&key->target, 12);
         key->firstValue = LQVO_Read_float();
         key->secondValue = LQVO_Read_float();
+        camera->lastKeyFrame = std::max(camera->lastKeyFrame, key->frame);
     }
 }
 

@@ -17,6 +17,15 @@ uint16_t Fixed(float value) {
     return static_cast<uint16_t>(static_cast<int16_t>(scaled));
 }
 
+// A rotation as its unit axis (zero for no turn) and angle in radians, the
+// form a rotation key repeats after its quaternion.
+void AxisAngle(const QVQuaternion& q, D3DXVECTOR3* axis, float* angle) {
+    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
+    *angle = 2.0f * std::atan2(length, q.w);
+    *axis = length > 0.0f ? D3DXVECTOR3(q.x / length, q.y / length, q.z / length)
+                          : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+}
+
 } // namespace
 
 void QVQVOFileWriter::Write_MaterialList() {
@@ -316,14 +325,17 @@ void QVQVOFileWriter::Write_SegmentKeys() {
         EndChunk(chunk);
     };
     track(QVO_ROTATION_KEYS, *keys.rotations, [&](const QVKeyframe* key) {
-        const auto& r = *static_cast<const QVRotationKeyframe*>(key);
-        for (const float value : {r.rotation.x, r.rotation.y, r.rotation.z, r.rotation.w}) {
+        // The rotation relative to the key before, as the readers fill it.
+        const QVQuaternion& r = static_cast<const QVRotationKeyframe*>(key)->second;
+        for (const float value : {r.x, r.y, r.z, r.w}) {
             Write_float(value);
         }
         Write_bytes(reserved, sizeof reserved);
-        for (const float value : {r.second.x, r.second.y, r.second.z, r.second.w}) {
-            Write_float(value);
-        }
+        D3DXVECTOR3 axis;
+        float angle = 0.0f;
+        AxisAngle(r, &axis, &angle);
+        Write_bytes(&axis, 12);
+        Write_float(angle);
     });
     track(QVO_POSITION_KEYS, *keys.positions, [&](const QVKeyframe* key) {
         Write_bytes(&static_cast<const QVPositionKeyframe*>(key)->position, 12);

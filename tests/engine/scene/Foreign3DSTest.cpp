@@ -137,11 +137,39 @@ TEST_F(Foreign3DSTest, TracksTurnIntoEngineAxes) {
     EXPECT_EQ(p->position, D3DXVECTOR3(2, 6, 4));
     // Angle a about the file's z is -a about the engine's y.
     const auto* r = static_cast<QVRotationKeyframe*>(keys.rotations->GetKeyframe(0));
-    EXPECT_FLOAT_EQ(r->rotation.w, std::cos(-a / 2));
-    EXPECT_FLOAT_EQ(r->rotation.y, std::sin(-a / 2));
-    EXPECT_FLOAT_EQ(r->rotation.z, 0.0f);
+    EXPECT_FLOAT_EQ(r->second.w, std::cos(-a / 2));
+    EXPECT_FLOAT_EQ(r->second.y, std::sin(-a / 2));
+    EXPECT_FLOAT_EQ(r->second.z, 0.0f);
     const auto* s = static_cast<QVScaleKeyframe*>(keys.scales->GetKeyframe(0));
     EXPECT_EQ(s->scale, D3DXVECTOR3(1, 3, 2));
+}
+
+TEST_F(Foreign3DSTest, RotationKeysTurnAPosedEntityAsTheySay) {
+    // Quarter turns about the file's z at frames 30 and 60, each relative to
+    // the key before: -90 and -180 degrees about the engine's y.
+    QVObject* object = QV.Load3DS(File([](Chunks3DS& f) {
+                                      MeshData(f, [](Chunks3DS& m) { Mesh(m, "Box"); });
+                                      Keyframer(f, [](Chunks3DS& k) {
+                                          Node(k, 0, "Box", 0xFFFF, [](Chunks3DS& n) {
+                                              n.Open(0xB021).Word(0).Dword(0).Dword(0).Dword(3);
+                                              for (uint32_t key = 0; key < 3; ++key) {
+                                                  n.Dword(30 * key).Word(0);
+                                                  n.Floats({key == 0 ? 0 : kPi / 2, 0, 0, 1});
+                                              }
+                                              n.Close();
+                                          });
+                                      });
+                                  }),
+                                  1.0f, 0);
+    ASSERT_NE(object, nullptr);
+    QVEntity* entity = QV.CreateEntity(object, "box");
+    ASSERT_NE(entity, nullptr);
+    const struct {
+        float frame, degrees;
+    } poses[] = {{0, 0}, {15, -45}, {30, -90}, {45, -135}, {60, -180}};
+    for (const auto& p : poses) {
+        EXPECT_TRUE(TurnedAboutY(PosedWorld(entity, 0, p.frame), p.degrees)) << "frame " << p.frame;
+    }
 }
 
 TEST_F(Foreign3DSTest, ACameraKeepsItsStaticAxesWhileItsKeysTurn) {

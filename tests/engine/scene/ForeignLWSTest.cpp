@@ -79,10 +79,10 @@ TEST_F(ForeignLWSTest, HeadingAndPitchBecomeRotationsRelativeToTheKeyBefore) {
     EXPECT_EQ(s->name, "Pivot");
     ASSERT_EQ(s->keyframes.rotations->GetNumKeys(), 2);
     // -90 degrees about y.
-    EXPECT_NEAR(Rotation(s, 0)->rotation.w, std::cos(-kPi / 4), 1e-6f);
-    EXPECT_NEAR(Rotation(s, 0)->rotation.y, std::sin(-kPi / 4), 1e-6f);
+    EXPECT_NEAR(Rotation(s, 0)->second.w, std::cos(-kPi / 4), 1e-6f);
+    EXPECT_NEAR(Rotation(s, 0)->second.y, std::sin(-kPi / 4), 1e-6f);
     // -30 degrees about x turned by the heading onto -z.
-    const QVQuaternion& q = Rotation(s, 1)->rotation;
+    const QVQuaternion& q = Rotation(s, 1)->second;
     EXPECT_NEAR(q.w, std::cos(kPi / 12), 1e-6f);
     EXPECT_NEAR(q.x, 0.0f, 1e-6f);
     EXPECT_NEAR(q.z, std::sin(kPi / 12), 1e-6f);
@@ -94,6 +94,24 @@ TEST_F(ForeignLWSTest, HeadingAndPitchBecomeRotationsRelativeToTheKeyBefore) {
     auto* dummy = static_cast<QVObject*>(QV.FindResource("dummy", QV_RESOURCE_OBJECT));
     ASSERT_NE(dummy, nullptr);
     EXPECT_EQ(dummy->GetSegment(0)->vertexCount, 1);
+}
+
+TEST_F(ForeignLWSTest, HeadingKeysTurnAPosedEntityAsTheySay) {
+    const std::string section = "AddNullObject Pivot\nObjectMotion (unnamed)\n  9\n  3\n"
+                                "  0 0 0 0 0 0 1 1 1\n  0 0 0 0 0\n"
+                                "  0 0 0 90 0 0 1 1 1\n  30 0 0 0 0\n"
+                                "  0 0 0 180 0 0 1 1 1\n  60 0 0 0 0\nShadowOptions 7\n";
+    QVObject* object = Load(Scene(section));
+    ASSERT_NE(object, nullptr);
+    QVEntity* entity = QV.CreateEntity(object, "pivot");
+    ASSERT_NE(entity, nullptr);
+    // A heading of h turns the engine by -h about y.
+    const struct {
+        float frame, degrees;
+    } poses[] = {{0, 0}, {15, -45}, {30, -90}, {45, -135}, {60, -180}};
+    for (const auto& p : poses) {
+        EXPECT_TRUE(TurnedAboutY(PosedWorld(entity, 0, p.frame), p.degrees)) << "frame " << p.frame;
+    }
 }
 
 TEST_F(ForeignLWSTest, PivotEndBehaviourAndCamera) {

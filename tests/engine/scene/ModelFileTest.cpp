@@ -3,6 +3,8 @@
 
 #include "engine/scene/QVQVOFormat.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -246,6 +248,24 @@ TEST_F(ModelFileTest, TheSceneCameraIsWrittenWithAKeyOfItsState) {
     EXPECT_EQ(static_cast<QVCameraKeyframe*>(loaded->keyframes.GetKeyframe(0))->firstValue, 0.5f);
 }
 
+TEST_F(ModelFileTest, ASceneCameraKeepsItsStoredWordAndGetsItsLargestKeyFrame) {
+    auto* scene = static_cast<QVCamera*>(QV.CreateResource(kSceneCameraName, QV_RESOURCE_CAMERA));
+    scene->targetObject = 7;
+    for (const int32_t frame : {0, 40}) {
+        scene->keyframes.AddKey()->frame = frame;
+    }
+    const std::string path = Path("keyed.qvo");
+    ASSERT_EQ(QV.SaveQVO(path, object, 0), 1);
+    QV.DeleteResource(scene);
+    ASSERT_NE(QV.LoadQVO(path, 0), nullptr);
+    const auto* loaded =
+        static_cast<QVCamera*>(QV.FindResource(kSceneCameraName, QV_RESOURCE_CAMERA));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->targetObject, 7);
+    EXPECT_EQ(loaded->keyframes.GetNumKeys(), 2);
+    EXPECT_EQ(loaded->lastKeyFrame, 40);
+}
+
 TEST_F(ModelFileTest, WritingListsWhatTheFlagsAsk) {
     Material("unused", 1);
     const std::string used = Path("used.qvo");
@@ -290,6 +310,67 @@ TEST_F(ModelFileTest, MaterialsOfSegmentsAfterOneWithoutFacesOrBuffersAreListed)
     ASSERT_NE(loaded, nullptr);
     ASSERT_NE(loaded->GetSegment(1)->faces[0].frontMaterial, nullptr);
     EXPECT_EQ(loaded->GetSegment(1)->faces[0].frontMaterial->name, "glow");
+}
+
+// A parent moved to x 10 by a key, and a child whose rotation keys, each
+// relative to the one before, turn it 0, 90 and 180 degrees about y at
+// frames 0, 30 and 60.
+TEST_F(ModelTest, RotationKeysTurnAChildAsTheySayAfterAWriteAndRead) {
+    QVObject* object = NewObject("turning");
+    QVSegment* body = AddMesh(object, "body", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    QVSegment* arm = AddMesh(object, "arm", {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}, {{0, 1, 2}});
+    body->firstChild = arm;
+    arm->parent = body;
+    arm->flags |= QV_SEGMENT_CHILD;
+    body->keyframes.positions->AddKey()->position = D3DXVECTOR3(10, 0, 0);
+    const float half = std::sqrt(0.5f);
+    const QVQuaternion steps[3] = {{1, 0, 0, 0}, {half, 0, half, 0}, {half, 0, half, 0}};
+    for (int k = 0; k < 3; ++k) {
+        QVRotationKeyframe* key = arm->keyframes.rotations->AddKey();
+        key->frame = 30 * k;
+        key->second = steps[k];
+    }
+    object->animationLength = 60;
+    object->CalculateBoundingBox();
+    // An entity composes the absolute rotations into the keys before the
+    // write, which must store the relative ones.
+    QV.CreateEntity(object, "before");
+    const std::string path = Path("turning.qvo");
+    ASSERT_EQ(QV.SaveQVO(path, object, 0), 1);
+
+    // The arm's second key: its quarter turn as x, y, z, w, then after the
+    // reserved block the same turn as axis and angle.
+    const Bytes file = Read(path);
+    Bytes chunk(6, 0);
+    const uint16_t id = QVO_ROTATION_KEYS;
+    const uint32_t length = 10 + 3 * kRotationKey;
+    std::memcpy(chunk.data(), &id, 2);
+    std::memcpy(chunk.data() + 2, &length, 4);
+    const auto at = std::search(file.begin(), file.end(), chunk.begin(), chunk.end());
+    ASSERT_NE(at, file.end());
+    const size_t key = static_cast<size_t>(at - file.begin()) + 10 + kRotationKey;
+    ASSERT_LE(key + kRotationKey, file.size());
+    float stored[8];
+    std::memcpy(stored, file.data() + key + 26, 16);
+    std::memcpy(stored + 4, file.data() + key + 106, 16);
+    const float expected[8] = {0, half, 0, half, 0, 1, 0, 1.5707964f};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_NEAR(stored[i], expected[i], 1e-6f) << i;
+    }
+
+    QVObject* loaded = QV.LoadQVO(path, 0);
+    ASSERT_NE(loaded, nullptr);
+    QVEntity* entity = QV.CreateEntity(loaded, "after");
+    ASSERT_NE(entity, nullptr);
+    // At the keys and half-way between them.
+    const struct {
+        float frame, degrees;
+    } poses[] = {{0, 0}, {15, 45}, {30, 90}, {45, 135}, {60, 180}};
+    for (const auto& p : poses) {
+        const D3DXMATRIX world = PosedWorld(entity, 1, p.frame);
+        EXPECT_TRUE(TurnedAboutY(world, p.degrees)) << "frame " << p.frame;
+        EXPECT_EQ(D3DXVECTOR3(world._41, world._42, world._43), D3DXVECTOR3(10, 0, 0));
+    }
 }
 
 } // namespace

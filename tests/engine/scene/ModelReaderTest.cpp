@@ -1,5 +1,6 @@
 // Reading hand-made model files: what the reader takes from them, and the
 // malformed files it refuses or reads no further.
+#include "tests/engine/core/FatalErrors.h"
 #include "tests/engine/scene/ModelFixture.h"
 
 #include "engine/scene/QVQVOFormat.h"
@@ -174,7 +175,6 @@ TEST_F(ModelReaderTest, ShortAndOverlongChunksEndTheirWalk) {
         Body bad;
     };
     const Case cases[] = {
-        {"length 0", [](ChunkBytes& f) { f.Word(0x0100).Dword(0); }},
         {"length 5", [](ChunkBytes& f) { f.Word(0x0100).Dword(5); }},
         {"past the root", [](ChunkBytes& f) { f.Word(0x0100).Dword(400); }},
     };
@@ -198,6 +198,38 @@ TEST_F(ModelReaderTest, ShortAndOverlongChunksEndTheirWalk) {
                    0);
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->GetSegment(0)->flags & 0x20, 0x20u);
+}
+
+TEST_F(ModelReaderTest, AZeroLengthChunkIsAFormatErrorOnlyAtTheTop) {
+    FatalErrors fatal;
+    const std::string path = File([](ChunkBytes& f) {
+        Materials(f, {"mine"});
+        f.Open(QVO_CAMERA).Raw(Bytes(kCameraRecord, 0)).Close();
+        f.Word(QVO_OBJECT_NAME).Dword(0);
+    });
+    const int32_t objects = Count(QV_RESOURCE_OBJECT);
+    const int32_t materials = Count(QV_RESOURCE_MATERIAL);
+    const int32_t cameras = Count(QV_RESOURCE_CAMERA);
+    QV.log.Clear();
+    EXPECT_EQ(QV.LoadQVO(path, 0), nullptr);
+    EXPECT_EQ(fatal.errors(), std::vector<std::string>{"Error in file format|LoadQVO"});
+    const std::vector<std::string> errors = LogLines("ERROR");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(path), std::string::npos) << errors[0];
+    EXPECT_EQ(Count(QV_RESOURCE_OBJECT), objects);
+    EXPECT_EQ(Count(QV_RESOURCE_MATERIAL), materials);
+    EXPECT_EQ(Count(QV_RESOURCE_CAMERA), cameras);
+
+    // Inside the segment list it only ends that list.
+    QVObject* object =
+        QV.LoadQVO(File([](ChunkBytes& f) {
+                       Segment(f, [](ChunkBytes& s) { s.Word(QVO_SEGMENT_FLAGS).Dword(0); });
+                       f.TextChunk(QVO_OBJECT_NAME, "after");
+                   }),
+                   0);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->name, "after");
+    EXPECT_EQ(fatal.errors().size(), 1u);
 }
 
 TEST_F(ModelReaderTest, StringsEndWithTheirChunk) {

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,36 @@ protected:
         auto* material = static_cast<QVMaterial*>(QV.CreateResource(name, QV_RESOURCE_MATERIAL));
         material->SetTexture(0, texture);
         return material;
+    }
+
+    // The world matrix of one segment with the entity posed at `time`; every
+    // segment's matrix is rebuilt, since rotation keys alone leave it cached.
+    static D3DXMATRIX PosedWorld(QVEntity* entity, int32_t segment, float time) {
+        entity->Animate(time);
+        for (int32_t i = 0; i < entity->SegmentRecords(); ++i) {
+            entity->segmentFlags[i] |= QV_SEGMENT_CHANGED;
+        }
+        entity->Transform();
+        return entity->segmentTransforms[segment].worldMatrix;
+    }
+
+    // Whether the upper 3x3 of `m` is the engine's turn of `degrees` about y,
+    // the matrix of the key quaternion (w cos(a/2), y sin(a/2)): x goes to
+    // (cos a, 0, sin a).
+    static ::testing::AssertionResult TurnedAboutY(const D3DXMATRIX& m, float degrees) {
+        const float a = degrees * 3.1415927f / 180.0f;
+        const float c = std::cos(a), s = std::sin(a);
+        const float expected[3][3] = {{c, 0, s}, {0, 1, 0}, {-s, 0, c}};
+        for (int r = 0; r < 3; ++r) {
+            for (int k = 0; k < 3; ++k) {
+                if (std::fabs(m.m[r][k] - expected[r][k]) > 1e-5f) {
+                    return ::testing::AssertionFailure()
+                           << "element " << r << k << " is " << m.m[r][k] << ", not "
+                           << expected[r][k] << " of a turn by " << degrees;
+                }
+            }
+        }
+        return ::testing::AssertionSuccess();
     }
 
     QVViewport view;
