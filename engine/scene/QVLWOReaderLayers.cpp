@@ -13,18 +13,6 @@ namespace {
 
 constexpr size_t kLayerName = 254;
 
-D3DXVECTOR3 FaceNormal(const QV_FACE& face) {
-    const QV_VERTEX& a = *face.corners[0];
-    const QV_VERTEX& b = *face.corners[1];
-    const QV_VERTEX& c = *face.corners[2];
-    const D3DXVECTOR3 e1(b.x - a.x, b.y - a.y, b.z - a.z);
-    const D3DXVECTOR3 e2(c.x - b.x, c.y - b.y, c.z - b.z);
-    D3DXVECTOR3 n;
-    D3DXVec3Cross(&n, &e1, &e2);
-    D3DXVec3Normalize(&n, &n);
-    return n;
-}
-
 } // namespace
 
 void QVLWOFileReader::ParseLayer(const LWOChunk& chunk) {
@@ -69,13 +57,10 @@ void QVLWOFileReader::ApplySmoothing() {
     if (smoothingAngles.empty()) {
         return;
     }
+    object->InitializeFaceNormals();
     for (const auto& s : object->segments) {
         QVSegment* each = s.get();
         const std::vector<int32_t>& polygons = facePolygons[each];
-        std::vector<D3DXVECTOR3> normals(static_cast<size_t>(each->faceCount));
-        for (int32_t f = 0; f < each->faceCount; ++f) {
-            normals[static_cast<size_t>(f)] = FaceNormal(each->faces[f]);
-        }
         const auto smooth = [&](int32_t a, int32_t b) {
             const QVMaterial* surface = each->faces[a].frontMaterial;
             const auto angle = smoothingAngles.find(surface);
@@ -90,8 +75,9 @@ void QVLWOFileReader::ApplySmoothing() {
                 polygons[static_cast<size_t>(a)] == polygons[static_cast<size_t>(b)]) {
                 return true;
             }
-            const float facing =
-                D3DXVec3Dot(&normals[static_cast<size_t>(a)], &normals[static_cast<size_t>(b)]);
+            const float* na = each->faces[a].normal;
+            const float* nb = each->faces[b].normal;
+            const float facing = na[0] * nb[0] + na[1] * nb[1] + na[2] * nb[2];
             return facing >= std::cos(angle->second) - 1e-5f;
         };
         if (!foreign::SplitUnsmoothed(each, smooth)) {

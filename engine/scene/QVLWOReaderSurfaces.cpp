@@ -219,6 +219,9 @@ void QVLWOFileReader::SetTexture(QVTexture* texture, QVMaterial* material) {
             GenerateUV(vertex.x, vertex.y, vertex.z, &vertex.data->u, &vertex.data->v);
         }
     }
+    if (projection == kCubicProjection) {
+        object->InitializeFaceNormals();
+    }
     for (const auto& s : object->segments) {
         if (projection == kCubicProjection) {
             CubicUV(s.get(), texture, material);
@@ -235,14 +238,8 @@ void QVLWOFileReader::CubicUV(QVSegment* s, const QVTexture* texture,
         if (face.frontMaterial != material) {
             continue;
         }
-        const QV_VERTEX& a = *face.corners[0];
-        const QV_VERTEX& b = *face.corners[1];
-        const QV_VERTEX& c = *face.corners[2];
-        const D3DXVECTOR3 e1(b.x - a.x, b.y - a.y, b.z - a.z);
-        const D3DXVECTOR3 e2(c.x - b.x, c.y - b.y, c.z - b.z);
-        D3DXVECTOR3 n;
-        D3DXVec3Cross(&n, &e1, &e2);
-        const float lean[3] = {std::fabs(n.x), std::fabs(n.y), std::fabs(n.z)};
+        const float* n = face.normal;
+        const float lean[3] = {std::fabs(n[0]), std::fabs(n[1]), std::fabs(n[2])};
         const int32_t along = lean[0] >= lean[1] && lean[0] >= lean[2] ? 0
                               : lean[1] >= lean[2]                     ? 1
                                                                        : 2;
