@@ -195,8 +195,9 @@ void QV3DSFileReader::L3DS_parse_smoothing(const QV_3DSCHUNKHEADER&) {
 }
 
 void QV3DSFileReader::L3DS_ApplySmoothing() {
-    for (auto& [mesh, groups] : smoothingGroups) {
-        const bool split = foreign::SplitUnsmoothed(mesh, [&groups](int32_t a, int32_t b) {
+    for (const auto& entry : smoothingGroups) {
+        const std::vector<uint32_t>& groups = entry.second;
+        const bool split = foreign::SplitUnsmoothed(entry.first, [&groups](int32_t a, int32_t b) {
             return (groups[static_cast<size_t>(a)] & groups[static_cast<size_t>(b)]) != 0;
         });
         if (!split) {
