@@ -89,6 +89,11 @@ bool QVWater::Complete() const {
            detailNormalMap && foamMask && volumeNormalMap;
 }
 
+bool QVWater::ProjectsReflection() const {
+    const QVMaterial* material = WaterMaterial();
+    return material && material->textures[0] && material->textures[0] != reflection;
+}
+
 void QVWater::SetEffectParams() {
     d3dEffect->SetTechnique("OceanWater");
     const D3DXVECTOR4 colour(waterColor[0], waterColor[1], waterColor[2], waterColor[3]);
@@ -103,6 +108,8 @@ void QVWater::SetEffectParams() {
         {"TileFactor", tileFactor},
         {"WaveSpeed", waveSpeed},
         {"CameraScaleFactor", 1.0f / ((extent * 0.5f) / tileFactor)},
+        // Stage 0 holds the mirrored world in place of the sky picture.
+        {"ProjectedReflection", ProjectsReflection() ? 1.0f : 0.0f},
     };
     for (const auto& [name, value] : floats) {
         d3dEffect->SetFloat(name, value);

@@ -64,6 +64,9 @@ public:
 
 private:
     bool Complete() const;
+    // Stage 0 of the material is no longer the sky picture: the world frame
+    // draws its mirrored reflection there, looked up at the screen position.
+    bool ProjectsReflection() const;
     void SetEffectParams();
     void AssignStages();
 };

@@ -109,6 +109,7 @@ void QV3DSFileReader::L3DS_Parse(const QV_3DSCHUNKHEADER& main) {
     Walk(main, kRoutes);
     if (!Refused()) {
         L3DS_WorldToLocal();
+        L3DS_ApplySmoothing();
     }
 }
 
@@ -122,6 +123,7 @@ void QV3DSFileReader::L3DS_parse_meshdata(const QV_3DSCHUNKHEADER& chunk) {
 void QV3DSFileReader::L3DS_parse_object(const QV_3DSCHUNKHEADER& chunk) {
     objectName = read_name();
     static constexpr Route kRoutes[] = {{0x4100, &QV3DSFileReader::L3DS_parse_trimesh},
+                                        {0x4600, &QV3DSFileReader::L3DS_parse_light},
                                         {0x4700, &QV3DSFileReader::L3DS_parse_camera}};
     Walk(chunk, kRoutes);
 }

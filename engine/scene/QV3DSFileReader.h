@@ -1,6 +1,7 @@
 // Reads a 3D Studio mesh file (nested little-endian chunks) into one engine
-// object: a segment per triangle mesh, materials with their texture and
-// reflection maps, the keyframer's node hierarchy and tracks, and cameras.
+// object: a segment per triangle mesh, smoothed by its smoothing groups,
+// materials with their texture and reflection maps, a segment holding each
+// light, the keyframer's node hierarchy and tracks, and cameras.
 // Positions move from the file's right-handed Z-up world into the engine's
 // left-handed Y-up space. The file is outside input: every read stays inside
 // its chunk, counts and indices are checked, and a malformed file is refused
@@ -14,10 +15,12 @@
 #include <map>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace Quorvane {
 
 class QVCamera;
+class QVLight;
 class QVMaterial;
 class QVObject;
 class QVSegment;
@@ -72,6 +75,18 @@ private:
     void L3DS_parse_texverts(const QV_3DSCHUNKHEADER& chunk);
     void L3DS_parse_matrix(const QV_3DSCHUNKHEADER& chunk);
     void L3DS_parse_camera(const QV_3DSCHUNKHEADER& chunk);
+    // Each face's 32-bit smoothing groups.
+    void L3DS_parse_smoothing(const QV_3DSCHUNKHEADER& chunk);
+    // A light: a segment of the object's name without geometry holding it,
+    // at its place; its colour, spot cone and switch from its children.
+    void L3DS_parse_light(const QV_3DSCHUNKHEADER& chunk);
+    void L3DS_parse_light_colour_float(const QV_3DSCHUNKHEADER& chunk);
+    void L3DS_parse_light_colour_bytes(const QV_3DSCHUNKHEADER& chunk);
+    void L3DS_parse_spotlight(const QV_3DSCHUNKHEADER& chunk);
+    void L3DS_parse_light_off(const QV_3DSCHUNKHEADER& chunk);
+    // Faces share vertices (and normals) only where they share a smoothing
+    // group; meshes without groups keep every vertex shared.
+    void L3DS_ApplySmoothing();
     void L3DS_parse_kfdata(const QV_3DSCHUNKHEADER& chunk);
     void L3DS_parse_kfhdr(const QV_3DSCHUNKHEADER& chunk);
     void L3DS_parse_obj_node(const QV_3DSCHUNKHEADER& chunk);
@@ -136,6 +151,10 @@ private:
     int32_t nodeNumber = -1;
     // The mesh matrix of each mesh; the segment's own matrix is its inverse.
     std::map<const QVSegment*, D3DXMATRIX> meshMatrices;
+    // The smoothing groups of the faces of each mesh that gives them.
+    std::map<QVSegment*, std::vector<uint32_t>> smoothingGroups;
+    // The light being read.
+    QVLight* light = nullptr;
 };
 
 } // namespace Quorvane

@@ -178,8 +178,33 @@ void QV3DSFileReader::L3DS_parse_faces(const QV_3DSCHUNKHEADER& chunk) {
                                           (face.extra & 2 ? QV_FACE_EDGE_01 : 0) |
                                           (face.extra & 1 ? QV_FACE_EDGE_20 : 0));
     }
-    static constexpr Route kRoutes[] = {{0x4130, &QV3DSFileReader::L3DS_parse_material}};
+    static constexpr Route kRoutes[] = {{0x4130, &QV3DSFileReader::L3DS_parse_material},
+                                        {0x4150, &QV3DSFileReader::L3DS_parse_smoothing}};
     Walk(chunk, kRoutes);
+}
+
+void QV3DSFileReader::L3DS_parse_smoothing(const QV_3DSCHUNKHEADER&) {
+    if (!Fits(segment->faceCount, 4, "fewer smoothing groups than faces")) {
+        return;
+    }
+    std::vector<uint32_t>& groups = smoothingGroups[segment];
+    groups.resize(static_cast<size_t>(segment->faceCount));
+    for (uint32_t& group : groups) {
+        group = static_cast<uint32_t>(read_dword());
+    }
+}
+
+void QV3DSFileReader::L3DS_ApplySmoothing() {
+    for (const auto& entry : smoothingGroups) {
+        const std::vector<uint32_t>& groups = entry.second;
+        const bool split = foreign::SplitUnsmoothed(entry.first, [&groups](int32_t a, int32_t b) {
+            return (groups[static_cast<size_t>(a)] & groups[static_cast<size_t>(b)]) != 0;
+        });
+        if (!split) {
+            Refuse("no memory for the smoothed vertices");
+            return;
+        }
+    }
 }
 
 void QV3DSFileReader::L3DS_parse_material(const QV_3DSCHUNKHEADER&) {

@@ -18,6 +18,7 @@ class QVObject;
 class QVMaterial;
 class QVSegment;
 class QVGameEntity;
+class QVOctTree;
 
 // Bits of entityFlags.
 enum QVEntityFlag : int32_t {
@@ -80,6 +81,12 @@ public:
     // space; leaves the hardware pipeline selected.
     void TransformToWorldSpace();
     void DrawBoundingBoxes();
+    // Debug drawing of the object's collision oct-tree: every node's box as
+    // white lines at the entity's placement; nothing without a tree.
+    void DrawOctTree();
+    // attachment × local × scene, the local matrix rebuilt when the entity
+    // changed since its last Transform.
+    D3DXMATRIX WorldMatrix() const;
     void TransformSegment(QVSegment* segment, D3DXMATRIX parentWorld, D3DXMATRIX parentRotation,
                           D3DXMATRIX camera);
     // A camera-facing quad: its four corners are built in camera space.
@@ -148,6 +155,7 @@ private:
         float blend = -1.0f;
     };
     void Pose(float time, const PoseArrays& arrays);
+    void DrawOctTreeNode(const QVOctTree* node);
     bool HasRecord(const QVSegment* segment) const;
     bool CanTransform() const;
     // TransformSprite or TransformSegment by the segment's kind.

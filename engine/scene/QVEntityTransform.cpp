@@ -44,6 +44,12 @@ void TurnNormals(QVSegment* segment, const D3DXMATRIX& r) {
     }
 }
 
+// Scaling · rotation · translation.
+D3DXMATRIX LocalMatrix(const QVTransformation& t) {
+    return matrix::Scaling(t.scale.x, t.scale.y, t.scale.z) * t.rotationMatrix *
+           scene::Translation(t.position);
+}
+
 } // namespace
 
 bool QVEntity::CanTransform() const {
@@ -59,15 +65,19 @@ bool QVEntity::CanTransform() const {
     return true;
 }
 
+D3DXMATRIX QVEntity::WorldMatrix() const {
+    const D3DXMATRIX local =
+        (entityFlags & QV_ENTITY_CHANGED) ? LocalMatrix(transform) : localMatrix;
+    return QV.attachmentMatrix * local * QV.sceneMatrix;
+}
+
 void QVEntity::Transform() {
     visible = 0;
     if (entityFlags & QV_ENTITY_NO_TRANSFORM) {
         return;
     }
     if (entityFlags & QV_ENTITY_CHANGED) {
-        const D3DXVECTOR3& s = transform.scale;
-        localMatrix = matrix::Scaling(s.x, s.y, s.z) * transform.rotationMatrix *
-                      scene::Translation(transform.position);
+        localMatrix = LocalMatrix(transform);
         entityFlags &= ~QV_ENTITY_CHANGED;
     }
     const D3DXMATRIX world = QV.attachmentMatrix * localMatrix * QV.sceneMatrix;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,13 @@ std::string BaseName(std::string_view path);
 // link and its child flag; false, linking nothing, when the child is linked
 // already or the parent is the child or one of its descendants.
 bool LinkChild(QVSegment* child, QVSegment* parent);
+// Whether faces a and b of a segment smooth into each other.
+using SmoothTest = std::function<bool(int32_t a, int32_t b)>;
+// Gives the faces around a vertex that do not smooth into each other (not
+// even through a third face) copies of the vertex of their own, so that
+// vertex normals are shared only where faces smooth; false when the copies
+// cannot be allocated.
+bool SplitUnsmoothed(QVSegment* segment, const SmoothTest& smooth);
 // What every loaded object gets: its faces marked made, face and vertex
 // normals, bounding volumes, and Direct3D buffers in the hardware pipeline.
 void FinishObject(QVObject* object);

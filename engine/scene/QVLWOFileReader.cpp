@@ -94,11 +94,18 @@ void QVLWOFileReader::Parse() {
         case Tag("VMAP"):
             ParseVmap(chunk);
             break;
+        case Tag("LAYR"):
+            ParseLayer(chunk);
+            break;
         default:
             break;
         }
         limit_ = size_;
         position_ = chunk.end;
+    }
+    if (!Refused()) {
+        LinkLayers();
+        ApplySmoothing();
     }
 }
 
@@ -140,6 +147,7 @@ void QVLWOFileReader::DropGeometry() {
     segment->faceCount = 0;
     segment->vertexCount = 0;
     polygonFaces.clear();
+    facePolygons.erase(segment);
 }
 
 void QVLWOFileReader::ParseVertices(const LWOChunk& chunk) {
@@ -214,6 +222,8 @@ void QVLWOFileReader::ParseFaces(const LWOChunk& chunk) {
     }
     int32_t cursor = 0;
     std::vector<int32_t> corners;
+    std::vector<int32_t>& sources = facePolygons[segment];
+    sources.assign(static_cast<size_t>(count), -1);
     while (!Refused() && position_ < chunk.end) {
         corners.resize(ReadWord() & 0x3FF);
         for (int32_t& corner : corners) {
@@ -223,7 +233,9 @@ void QVLWOFileReader::ParseFaces(const LWOChunk& chunk) {
                 return;
             }
         }
-        polygonFaces.emplace_back(cursor, PolygonFaces(static_cast<int32_t>(corners.size())));
+        const int32_t made = PolygonFaces(static_cast<int32_t>(corners.size()));
+        std::fill_n(sources.begin() + cursor, made, static_cast<int32_t>(polygonFaces.size()));
+        polygonFaces.emplace_back(cursor, made);
         MakeFaces(corners, &cursor);
     }
     segment->faceCount = cursor;

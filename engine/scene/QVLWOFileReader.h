@@ -1,7 +1,8 @@
 // Reads a LightWave object file (an IFF form of type "LWO2", big-endian) into
-// one engine object with one segment "lwo": every point and polygon, the
-// surfaces as materials, image blocks as textures with coordinates from
-// their projection, and UV maps. The space is the engine's own, so positions
+// one engine object with a segment per layer ("lwo" until a layer names it):
+// its points and polygons, pivot and parent layer; the surfaces as materials
+// with their sidedness and smoothing angle, image blocks as textures with
+// coordinates from their projection, and UV maps. The space is the engine's own, so positions
 // are only scaled. The file is outside input: reads stay inside their chunk,
 // counts and indices are checked, and a malformed file is refused (one ERROR
 // line) with what the load registered deleted again.
@@ -10,6 +11,7 @@
 #include "engine/scene/QVForeignModel.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,17 @@ public:
 
 private:
     void Parse();
+    // A layer: the first one takes the segment made for the object, each
+    // later one a segment of its own.
+    void ParseLayer(const LWOChunk& chunk);
+    // Parent layers are linked once every layer is read.
+    void LinkLayers();
+    // Faces of a surface with a smoothing angle share vertices only with
+    // faces of that surface within the angle; others keep them shared.
+    void ApplySmoothing();
+    // Per face, the corners' coordinates by the planar projection along the
+    // axis the face's normal leans to most.
+    void CubicUV(QVSegment* segment, const QVTexture* texture, const QVMaterial* material) const;
     // False, refusing the file, for a (sub-)chunk that runs past `parentEnd`.
     bool BeginChunk(LWOChunk* chunk, int64_t parentEnd);
     bool BeginSubchunk(LWOChunk* chunk, int64_t parentEnd);
@@ -64,6 +77,10 @@ private:
     void ParseImag(QVMaterial* material);
     void SetTexture(QVTexture* texture, QVMaterial* material);
     void GenerateUV(float x, float y, float z, float* u, float* v) const;
+    // The coordinates of that projection (0 planar, 1 cylindrical, 2
+    // spherical) on that axis; other projections leave them.
+    void ProjectUV(int32_t kind, int32_t onAxis, float x, float y, float z, float* u,
+                   float* v) const;
     static void FixTextureScaleHardware(QVSegment* segment, const QVTexture* texture,
                                         const QVMaterial* material);
     int32_t FindClip(int32_t index) const;
@@ -99,6 +116,15 @@ private:
     int32_t axis = 0;
     // The faces each polygon of the last polygon list made: first, count.
     std::vector<std::pair<int32_t, int32_t>> polygonFaces;
+    // Whether the current segment was given by a layer chunk.
+    bool layerRead = false;
+    // Layer numbers to their segments, and each segment's parent number.
+    std::map<int32_t, QVSegment*> layers;
+    std::vector<std::pair<QVSegment*, int32_t>> layerParents;
+    // The smoothing angle (radians) of each surface that gives one.
+    std::map<const QVMaterial*, float> smoothingAngles;
+    // For each segment, the polygon each face came from.
+    std::map<const QVSegment*, std::vector<int32_t>> facePolygons;
 };
 
 } // namespace Quorvane

@@ -1,6 +1,6 @@
-// The surfaces of a LightWave object: colour, transparency and luminosity,
-// old-style surface images and image blocks with the coordinates their
-// projection gives.
+// The surfaces of a LightWave object: colour, transparency, luminosity,
+// sidedness and smoothing angle, old-style surface images and image blocks
+// with the coordinates their projection gives.
 #include "engine/core/QVEngine.h"
 #include "engine/render/QVMaterial.h"
 #include "engine/render/Rendering/QV_Texture.h"
@@ -20,6 +20,8 @@ using lwo::Tag;
 namespace {
 
 constexpr size_t kSurfaceName = 18;
+constexpr uint16_t kDoubleSided = 3;
+constexpr int32_t kCubicProjection = 3;
 constexpr float kPi = 3.1415927410125732f;
 constexpr float kQuarterTurn = 1.57075f;
 
@@ -106,6 +108,16 @@ void QVLWOFileReader::ParseMaterial(const LWOChunk& chunk) {
         case Tag("LUMI"):
             luminous = ReadFloat() * 255.0f > 10.0f ? 1 : 0;
             break;
+        case Tag("SIDE"):
+            material->cull = ReadWord() == kDoubleSided ? QV_CULL_NONE : QV_CULL_BACK;
+            break;
+        case Tag("SMAN"): {
+            const float angle = ReadFloat();
+            if (std::isfinite(angle)) {
+                smoothingAngles[material] = angle;
+            }
+            break;
+        }
         default:
             break;
         }
@@ -207,8 +219,38 @@ void QVLWOFileReader::SetTexture(QVTexture* texture, QVMaterial* material) {
             GenerateUV(vertex.x, vertex.y, vertex.z, &vertex.data->u, &vertex.data->v);
         }
     }
+    if (projection == kCubicProjection) {
+        object->InitializeFaceNormals();
+    }
     for (const auto& s : object->segments) {
-        FixTextureScaleHardware(s.get(), texture, material);
+        if (projection == kCubicProjection) {
+            CubicUV(s.get(), texture, material);
+        } else {
+            FixTextureScaleHardware(s.get(), texture, material);
+        }
+    }
+}
+
+void QVLWOFileReader::CubicUV(QVSegment* s, const QVTexture* texture,
+                              const QVMaterial* material) const {
+    for (int32_t f = 0; texture && f < s->faceCount; ++f) {
+        QV_FACE& face = s->faces[f];
+        if (face.frontMaterial != material) {
+            continue;
+        }
+        const float* n = face.normal;
+        const float lean[3] = {std::fabs(n[0]), std::fabs(n[1]), std::fabs(n[2])};
+        const int32_t along = lean[0] >= lean[1] && lean[0] >= lean[2] ? 0
+                              : lean[1] >= lean[2]                     ? 1
+                                                                       : 2;
+        for (int32_t k = 0; k < 3; ++k) {
+            const QV_VERTEX& corner = *face.corners[k];
+            float u = 0.0f;
+            float v = 0.0f;
+            ProjectUV(0, along, corner.x, corner.y, corner.z, &u, &v);
+            face.u[k] = u * 255.0f * texture->scaleU;
+            face.v[k] = v * 255.0f * texture->scaleV;
+        }
     }
 }
 
@@ -227,6 +269,11 @@ void QVLWOFileReader::FixTextureScaleHardware(QVSegment* s, const QVTexture* tex
 }
 
 void QVLWOFileReader::GenerateUV(float x, float y, float z, float* u, float* v) const {
+    ProjectUV(projection, axis, x, y, z, u, v);
+}
+
+void QVLWOFileReader::ProjectUV(int32_t kind, int32_t onAxis, float x, float y, float z, float* u,
+                                float* v) const {
     x -= mapCentre[0];
     y -= mapCentre[1];
     z -= mapCentre[2];
@@ -237,23 +284,23 @@ void QVLWOFileReader::GenerateUV(float x, float y, float z, float* u, float* v) 
     const float a[3] = {z, -x, -x};
     const float b[3] = {x, y, z};
     const float c[3] = {-y, z, -y};
-    if (axis < 0 || axis > 2) {
+    if (onAxis < 0 || onAxis > 2) {
         return;
     }
-    if (projection == 0) {
+    if (kind == 0) {
         const float planarU[3] = {z / sz, x / sx, x / sx};
         const float planarV[3] = {0.5f - y / sy, 0.5f - z / sz, 0.5f - y / sy};
-        *u = planarU[axis] + 0.5f;
-        *v = planarV[axis];
-    } else if (projection == 1) {
-        const float h = xyztoh(a[axis], c[axis]);
+        *u = planarU[onAxis] + 0.5f;
+        *v = planarV[onAxis];
+    } else if (kind == 1) {
+        const float h = xyztoh(a[onAxis], c[onAxis]);
         const float cylinderV[3] = {0.5f - x / sx, 0.5f - y / sy, 0.5f - z / sz};
         *u = Tiled(1.0f - h / (2.0f * kPi), widthTiling);
-        *v = cylinderV[axis];
-    } else if (projection == 2) {
+        *v = cylinderV[onAxis];
+    } else if (kind == 2) {
         float h = 0.0f;
         float p = 0.0f;
-        xyztohp(a[axis], b[axis], c[axis], &h, &p);
+        xyztohp(a[onAxis], b[onAxis], c[onAxis], &h, &p);
         *u = Tiled(1.0f - h / (2.0f * kPi), widthTiling);
         *v = Tiled(0.5f - p / kPi, heightTiling);
     }

@@ -7,6 +7,7 @@
 #include "engine/scene/QVObject.h"
 #include "platform/win32/Path.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -125,6 +126,8 @@ void QVLWSFileReader::PreprocessLWS() {
     while (NextLine(&line)) {
         if (Begins(line, "LoadObject") || Begins(line, "AddNullObject")) {
             ++objectCount;
+        } else if (Begins(line, "FramesPerSecond")) {
+            framesPerSecond = std::max(1, Number(line, framesPerSecond));
         }
     }
 }

@@ -64,10 +64,20 @@ void QVLWSFileReader::ParseMotion(QVSegment* segment) {
     if (!Seek("ObjectMotion", &line)) {
         return;
     }
-    const int32_t count = KeyCount();
     previous[0] = previous[1] = previous[2] = 0.0f;
     axisX = D3DXVECTOR3(1.0f, 0.0f, 0.0f);
     axisZ = D3DXVECTOR3(0.0f, 0.0f, 1.0f);
+    const int32_t before = position_;
+    if (NextLine(&line) && Begins(line, "NumChannels")) {
+        std::vector<LWSChannel> channels;
+        if (ReadChannels(line, &channels)) {
+            ApplyChannels(segment, channels);
+            SetFirstPositionMatrix(segment);
+        }
+        return;
+    }
+    position_ = before;
+    const int32_t count = KeyCount();
     std::string first;
     std::string second;
     for (int32_t i = 0; i < count && KeyLines(&first, &second); ++i) {
@@ -83,6 +93,10 @@ void QVLWSFileReader::ParseMotion(QVSegment* segment) {
         position->position = D3DXVECTOR3(v[0], v[1], v[2]) * scale;
         size->scale = D3DXVECTOR3(v[6], v[7], v[8]);
     }
+    SetFirstPositionMatrix(segment);
+}
+
+void QVLWSFileReader::SetFirstPositionMatrix(QVSegment* segment) {
     if (segment->keyframes.positions->GetNumKeys() > 0) {
         segment->matrix = scene::Translation(FirstPosition(segment));
     }
@@ -139,6 +153,36 @@ void QVLWSFileReader::ParseSectionRest(QVSegment* segment, int32_t k) {
     }
 }
 
+void QVLWSFileReader::ParseCameraKeys(QVCamera* camera) {
+    const int32_t count = KeyCount();
+    std::string first;
+    std::string second;
+    for (int32_t i = 0; i < count && KeyLines(&first, &second); ++i) {
+        QVCameraKeyframe* key = camera->keyframes.AddKey();
+        std::sscanf(first.c_str(), "%f %f %f", &key->position.x, &key->position.y,
+                    &key->position.z);
+        key->position *= scale;
+        key->target = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+        key->firstValue = kCameraFieldOfView;
+        key->secondValue = 0.0f;
+        ReadSpline(second, key);
+    }
+}
+
+void QVLWSFileReader::ParseCameraChannels(QVCamera* camera, const std::string& countLine) {
+    std::vector<LWSChannel> channels;
+    if (!ReadChannels(countLine, &channels)) {
+        return;
+    }
+    KeyChannels(channels, 0, [&](int32_t frame, const float* v, const LWSEnvelopeKey& from) {
+        QVCameraKeyframe* key = camera->keyframes.AddKey();
+        key->position = D3DXVECTOR3(v[0], v[1], v[2]) * scale;
+        key->firstValue = kCameraFieldOfView;
+        key->frame = frame;
+        key->flags = from.shape == kEnvelopeLinearShape ? QV_KEY_LINEAR : 0;
+    });
+}
+
 void QVLWSFileReader::ParseCamera() {
     auto* camera = static_cast<QVCamera*>(QV.CreateResource("camera", QV_RESOURCE_CAMERA));
     if (!camera) {
@@ -148,18 +192,12 @@ void QVLWSFileReader::ParseCamera() {
     camera->SetMode(QV_CAMERA_TARGET);
     std::string line;
     if (Seek("CameraMotion", &line)) {
-        const int32_t count = KeyCount();
-        std::string first;
-        std::string second;
-        for (int32_t i = 0; i < count && KeyLines(&first, &second); ++i) {
-            QVCameraKeyframe* key = camera->keyframes.AddKey();
-            std::sscanf(first.c_str(), "%f %f %f", &key->position.x, &key->position.y,
-                        &key->position.z);
-            key->position *= scale;
-            key->target = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-            key->firstValue = kCameraFieldOfView;
-            key->secondValue = 0.0f;
-            ReadSpline(second, key);
+        const int32_t afterMotion = position_;
+        if (NextLine(&line) && Begins(line, "NumChannels")) {
+            ParseCameraChannels(camera, line);
+        } else {
+            position_ = afterMotion;
+            ParseCameraKeys(camera);
         }
     }
     for (int32_t before = position_; NextLine(&line); before = position_) {

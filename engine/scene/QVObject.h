@@ -23,6 +23,8 @@ namespace Quorvane {
 class QVPolytope;
 class QVRay;
 struct QV_COLLISION_DATA;
+struct QV_COLLISION_OBJECT;
+class QVOctTree;
 
 // The conversion's working vertex: one corner of a face as it goes into a
 // Direct3D buffer, with the palette slots of its first four bones.
@@ -146,6 +148,10 @@ public:
     QV_COLLISION_DATA* collisionData = nullptr;
 
 private:
+    // The packed oct-tree over the soup, its size through `blockBytes`; null
+    // when it cannot be allocated.
+    static QVOctTree* CreateOctTree(const QV_COLLISION_OBJECT* collision, long minimumFaces,
+                                    float minimumSize, int32_t* blockBytes);
     // What one segment's conversion works on.
     struct Conversion {
         int32_t segmentIndex = 0;

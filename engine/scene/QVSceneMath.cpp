@@ -15,6 +15,10 @@ float Radians(float degrees) {
     return static_cast<float>(static_cast<double>(degrees) * kPi / 180.0);
 }
 
+float Degrees(float radians) {
+    return static_cast<float>(static_cast<double>(radians) * 180.0 / kPi);
+}
+
 D3DXMATRIX YawPitchRoll(const D3DXVECTOR3& degrees) {
     return matrix::RotationYawPitchRoll(Radians(degrees.y), Radians(degrees.x), Radians(degrees.z));
 }

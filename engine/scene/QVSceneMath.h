@@ -10,6 +10,7 @@
 namespace Quorvane::scene {
 
 float Radians(float degrees);
+float Degrees(float radians);
 // Yaw about y by angles.y, pitch about x by angles.x, roll about z by angles.z
 // (roll applies first, then pitch, then yaw).
 D3DXMATRIX YawPitchRoll(const D3DXVECTOR3& degrees);

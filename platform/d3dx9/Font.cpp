@@ -2,6 +2,7 @@
 
 #include "platform/d3dx9/FontDraw.h"
 #include "platform/d3dx9/FontFace.h"
+#include "platform/d3dx9/FontLayout.h"
 #include "platform/win32/Com.h"
 
 #include <algorithm>
@@ -62,6 +63,8 @@ private:
     bool Place(Glyph& glyph, const FT_Bitmap& bitmap);
     int32_t LineHeight() const { return face_->Ascent() + face_->Descent(); }
     int32_t Width(const std::string& line);
+    void AddGlyph(const Glyph& g, int32_t pen, int32_t baseline, D3DCOLOR colour, const RECT* clip,
+                  std::vector<TextVertex>& vertices) const;
 
     IDirect3DDevice9* device_;
     std::unique_ptr<FontFace> face_;
@@ -143,15 +146,14 @@ INT FontObject::DrawTextA(ID3DXSprite*, const char* text, INT count, RECT* rect,
     if (!text || !rect) {
         return 0;
     }
-    const size_t length = count < 0 ? std::strlen(text) : static_cast<size_t>(count);
-    std::vector<std::string> lines(1);
-    for (size_t i = 0; i < length && text[i]; ++i) {
-        if (text[i] == '\n' && !(format & DT_SINGLELINE)) {
-            lines.emplace_back();
-        } else if (text[i] != '\r') {
-            lines.back() += text[i];
-        }
+    const bool empty = rect->right <= rect->left || rect->bottom <= rect->top;
+    if (empty && !(format & (DT_CALCRECT | DT_NOCLIP))) {
+        return 0;
     }
+    const size_t length = count < 0 ? std::strlen(text) : static_cast<size_t>(count);
+    const std::vector<std::string> lines =
+        CutLines(text, length, format, rect->right - rect->left,
+                 [this](const std::string& line) { return Width(line); });
     const int32_t lineHeight = LineHeight();
     const int32_t height = lineHeight * static_cast<int32_t>(lines.size());
     if (format & DT_CALCRECT) {
@@ -170,7 +172,6 @@ INT FontObject::DrawTextA(ID3DXSprite*, const char* text, INT count, RECT* rect,
         top = (rect->top + rect->bottom - height) / 2;
     }
     std::vector<TextVertex> vertices;
-    const float texel = 1.0f / static_cast<float>(kAtlasSize);
     for (size_t n = 0; n < lines.size(); ++n) {
         const int32_t width = Width(lines[n]);
         int32_t pen = rect->left;
@@ -182,28 +183,46 @@ INT FontObject::DrawTextA(ID3DXSprite*, const char* text, INT count, RECT* rect,
         const int32_t baseline = top + static_cast<int32_t>(n) * lineHeight + face_->Ascent();
         for (const char c : lines[n]) {
             const Glyph& g = Load(static_cast<unsigned char>(c));
-            if (g.width > 0 && g.height > 0) {
-                const float x0 = static_cast<float>(pen + g.left) - 0.5f;
-                const float y0 = static_cast<float>(baseline - g.top) - 0.5f;
-                const float x1 = x0 + static_cast<float>(g.width);
-                const float y1 = y0 + static_cast<float>(g.height);
-                const float u0 = static_cast<float>(g.x) * texel;
-                const float v0 = static_cast<float>(g.y) * texel;
-                const float u1 = static_cast<float>(g.x + g.width) * texel;
-                const float v1 = static_cast<float>(g.y + g.height) * texel;
-                const TextVertex corners[4] = {{x0, y0, 0.0f, 1.0f, colour, u0, v0},
-                                               {x1, y0, 0.0f, 1.0f, colour, u1, v0},
-                                               {x0, y1, 0.0f, 1.0f, colour, u0, v1},
-                                               {x1, y1, 0.0f, 1.0f, colour, u1, v1}};
-                for (const int k : {0, 1, 2, 1, 3, 2}) {
-                    vertices.push_back(corners[k]);
-                }
-            }
+            AddGlyph(g, pen, baseline, colour, (format & DT_NOCLIP) ? nullptr : rect, vertices);
             pen += g.advance;
         }
     }
     DrawTextQuads(device_, atlas_, vertices);
     return height;
+}
+
+// The glyph's quad with its pen at (pen, baseline), clipped when `clip` is
+// given.
+void FontObject::AddGlyph(const Glyph& g, int32_t pen, int32_t baseline, D3DCOLOR colour,
+                          const RECT* clip, std::vector<TextVertex>& vertices) const {
+    if (g.width <= 0 || g.height <= 0) {
+        return;
+    }
+    const float texel = 1.0f / static_cast<float>(kAtlasSize);
+    const float x0 = static_cast<float>(pen + g.left) - 0.5f;
+    const float y0 = static_cast<float>(baseline - g.top) - 0.5f;
+    TextVertex a{x0,
+                 y0,
+                 0.0f,
+                 1.0f,
+                 colour,
+                 static_cast<float>(g.x) * texel,
+                 static_cast<float>(g.y) * texel};
+    TextVertex b{x0 + static_cast<float>(g.width),
+                 y0 + static_cast<float>(g.height),
+                 0.0f,
+                 1.0f,
+                 colour,
+                 static_cast<float>(g.x + g.width) * texel,
+                 static_cast<float>(g.y + g.height) * texel};
+    if (clip && !ClipQuad(a, b, *clip)) {
+        return;
+    }
+    const TextVertex corners[4] = {
+        a, {b.x, a.y, 0.0f, 1.0f, colour, b.u, a.v}, {a.x, b.y, 0.0f, 1.0f, colour, a.u, b.v}, b};
+    for (const int k : {0, 1, 2, 1, 3, 2}) {
+        vertices.push_back(corners[k]);
+    }
 }
 
 BOOL FontObject::GetTextMetricsA(TEXTMETRICA* metrics) {

@@ -39,6 +39,7 @@ constexpr DWORD DT_CENTER = 0x1;
 constexpr DWORD DT_RIGHT = 0x2;
 constexpr DWORD DT_VCENTER = 0x4;
 constexpr DWORD DT_BOTTOM = 0x8;
+constexpr DWORD DT_WORDBREAK = 0x10;
 constexpr DWORD DT_SINGLELINE = 0x20;
 constexpr DWORD DT_NOCLIP = 0x100;
 constexpr DWORD DT_CALCRECT = 0x400;
@@ -49,8 +50,10 @@ constexpr UINT FW_BOLD = 700;
 class ID3DXFont : public IUnknown {
 public:
     // Draws the text (count -1: up to its end) in the rectangle in that
-    // colour; the height of the text, 0 when nothing could be drawn. With
-    // DT_CALCRECT the rectangle is fitted to the text and nothing is drawn.
+    // colour, clipped to it unless DT_NOCLIP; the height of the text, 0 when
+    // nothing could be drawn (an empty rectangle draws nothing unless
+    // DT_NOCLIP). With DT_CALCRECT the rectangle is fitted to the text, the
+    // lines broken at its width first with DT_WORDBREAK, and nothing is drawn.
     virtual INT DrawTextA(ID3DXSprite* sprite, const char* text, INT count, RECT* rect,
                           DWORD format, D3DCOLOR colour) = 0;
     virtual BOOL GetTextMetricsA(TEXTMETRICA* metrics) = 0;

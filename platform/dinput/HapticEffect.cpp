@@ -3,6 +3,7 @@
 #include "platform/win32/Log.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -64,11 +65,46 @@ bool SetDirection(const DIEFFECT& p, SDL_HapticDirection& direction) {
     return false;
 }
 
+// The trigger as SDL's button number (the first button 1, none 0): a
+// button's object id, or its offset in the joystick state; none for an
+// object that is no button.
+std::optional<Uint16> TriggerButton(const DIEFFECT& p) {
+    if (p.dwTriggerButton == DIEB_NOTRIGGER) {
+        return 0;
+    }
+    constexpr DWORD kFirst = offsetof(DIJOYSTATE2, rgbButtons);
+    constexpr DWORD kButtons = sizeof(DIJOYSTATE2::rgbButtons);
+    DWORD button = 0;
+    if (p.dwFlags & DIEFF_OBJECTIDS) {
+        if (!(DIDFT_GETTYPE(p.dwTriggerButton) & DIDFT_BUTTON)) {
+            return std::nullopt;
+        }
+        button = DIDFT_GETINSTANCE(p.dwTriggerButton);
+    } else {
+        if (p.dwTriggerButton < kFirst) {
+            return std::nullopt;
+        }
+        button = p.dwTriggerButton - kFirst;
+    }
+    if (button >= kButtons) {
+        return std::nullopt;
+    }
+    return static_cast<Uint16>(button + 1);
+}
+
+// The trigger button and how soon it may fire the effect again.
+template <class Effect> bool SetTrigger(const DIEFFECT& p, Effect& e) {
+    const auto button = TriggerButton(p);
+    e.button = button.value_or(0);
+    e.interval = ShortTime(p.dwTriggerRepeatInterval);
+    return button.has_value();
+}
+
 // The envelope fields every kind with one shares.
 template <class Effect> bool SetTiming(const DIEFFECT& p, Effect& e) {
     e.length = p.dwDuration == INFINITE ? SDL_HAPTIC_INFINITY : p.dwDuration / 1000;
     e.delay = ShortTime(p.dwStartDelay);
-    if (!SetDirection(p, e.direction)) {
+    if (!SetDirection(p, e.direction) || !SetTrigger(p, e)) {
         return false;
     }
     if (!p.lpEnvelope) {
@@ -155,7 +191,8 @@ bool Condition(Uint16 kind, const DIEFFECT& p, SDL_HapticEffect& out) {
     out.condition.type = kind;
     out.condition.length = p.dwDuration == INFINITE ? SDL_HAPTIC_INFINITY : p.dwDuration / 1000;
     out.condition.delay = ShortTime(p.dwStartDelay);
-    if ((!each && !all) || !SetDirection(p, out.condition.direction)) {
+    if ((!each && !all) || !SetDirection(p, out.condition.direction) ||
+        !SetTrigger(p, out.condition)) {
         return false;
     }
     for (DWORD axis = 0; axis < p.cAxes; ++axis) {
@@ -299,9 +336,6 @@ HRESULT TranslateEffect(REFGUID kind, const DIEFFECT& parameters, HapticEffectDe
     }
     if (parameters.dwSize != sizeof(DIEFFECT) || parameters.dwGain > DI_FFNOMINALMAX) {
         return DIERR_INVALIDPARAM;
-    }
-    if (parameters.dwTriggerButton != DIEB_NOTRIGGER) {
-        return DIERR_UNSUPPORTED;
     }
     return Translate(kind, parameters, out) ? DI_OK : DIERR_INVALIDPARAM;
 }

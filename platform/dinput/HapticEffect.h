@@ -18,8 +18,10 @@ struct HapticEffectDescription {
     std::vector<Uint16> samples;
 };
 
-// DI_OK with `out` filled; DIERR_INVALIDPARAM for parameters out of their
-// ranges or sizes; DIERR_UNSUPPORTED for a kind or trigger SDL cannot play.
+// DI_OK with `out` filled, a trigger button carried as SDL's button number;
+// DIERR_INVALIDPARAM for parameters out of their ranges or sizes (a trigger
+// that is no button among them); DIERR_UNSUPPORTED for a kind SDL cannot
+// play.
 HRESULT TranslateEffect(REFGUID kind, const DIEFFECT& parameters, HapticEffectDescription& out);
 
 // The opened actuator, shared by the joystick and its effects so that an

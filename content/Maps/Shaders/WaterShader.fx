@@ -1,8 +1,11 @@
 // Ocean water of the engine's shader water. The grid under the camera is
 // lifted by a wave travelling in the movement direction; the pixel shader
 // bends the surface normal by the animated volume normal map and the tiled
-// detail normal map, then mixes the water colour with the sky reflection by
-// the Fresnel lookup, adds the Phong highlight and the foam on the crests.
+// detail normal map, then mixes the water colour with the reflection by the
+// Fresnel lookup, adds the Phong highlight and the foam on the crests. The
+// reflection is the sky picture looked up along the bounced view, or, when
+// the engine draws the mirrored world into stage 0 (ProjectedReflection 1),
+// that picture at the pixel's own place on the screen, shifted by the waves.
 // The seven textures come from the material's stages.
 
 float4x4 gWVP : WorldViewProjection;
@@ -20,6 +23,7 @@ float HalfParallaxAmount = 0.05;
 float TileFactor = 50.0;
 float WaveSpeed = 5.0;
 float CameraScaleFactor = 0.1;
+float ProjectedReflection = 0.0;
 
 sampler2D sReflection : register(s0);
 sampler3D sVolumeNormals : register(s1);
@@ -40,6 +44,7 @@ struct VS_OUT {
     float2 tiled : TEXCOORD0;
     float3 toEye : TEXCOORD1;
     float crest : TEXCOORD2;
+    float4 screen : TEXCOORD3;
 };
 
 VS_OUT vsWater(VS_IN i) {
@@ -53,6 +58,7 @@ VS_OUT vsWater(VS_IN i) {
     o.tiled = world.xz * CameraScaleFactor / TileFactor * 8.0 + direction * gTime * 0.01;
     o.toEye = gEye.xyz - world.xyz;
     o.crest = wave * 0.5 + 0.5;
+    o.screen = o.position;
     return o;
 }
 
@@ -60,6 +66,7 @@ struct PS_IN {
     float2 tiled : TEXCOORD0;
     float3 toEye : TEXCOORD1;
     float crest : TEXCOORD2;
+    float4 screen : TEXCOORD3;
 };
 
 float4 psWater(PS_IN i) : COLOR {
@@ -72,7 +79,9 @@ float4 psWater(PS_IN i) : COLOR {
     float facing = saturate(dot(normal, eye));
     float fresnel = tex2D(sFresnel, float2(facing, 0.5)).r;
     float3 bounce = reflect(-eye, normal);
-    float3 sky = tex2D(sReflection, float2(bounce.x * 0.5 + 0.5, 1.0 - saturate(bounce.y))).rgb;
+    float2 along = float2(bounce.x * 0.5 + 0.5, 1.0 - saturate(bounce.y));
+    float2 onScreen = i.screen.xy / i.screen.w * float2(0.5, -0.5) + 0.5 + normal.xz * 0.02;
+    float3 sky = tex2D(sReflection, lerp(along, onScreen, ProjectedReflection)).rgb;
     float highlight = tex2D(sPhong, float2(saturate(bounce.y), 0.5)).r;
     float foam = tex2D(sFoam, float2(i.crest, 0.5)).r * tex2D(sFoamMask, shifted).r;
     float3 colour = lerp(WaterColor.rgb, sky, fresnel) + highlight + foam;

@@ -38,6 +38,8 @@ inline constexpr int32_t kBumpLightmapMethod = 249;
 // for the current shader pass, or for a bump-mapped lightmapped material.
 void ShaderPassCallback();
 void BumpLightmapCallback();
+// The device has a 32-bit texture format: pass maps and lightmaps load in it.
+bool Has32BitTextures();
 // A pass's wave (kind 3 sine, 4 sawtooth, 5 inverse sawtooth, 6 square, 7
 // triangle) at time t in seconds, as a colour value 0..255.
 long EvaluateShaderWave(long kind, const QVBSP_SHADERPASS& pass, float t);

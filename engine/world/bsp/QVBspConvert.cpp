@@ -106,10 +106,18 @@ void QVBspEngine::CopyTexture(const char* file) {
 }
 
 void QVBspEngine::ConvertShaderMaps(long entry) {
-    const QVBSP_SHADERDEF* def = shaders[entry].def;
+    QVBSP_SHADERDEF* def = shaders[entry].def;
     for (int32_t p = 0; def && p < def->numPasses; ++p) {
-        for (int32_t m = 0; m < def->passes[p].numMaps; ++m) {
-            FindAndCopy(def->passes[p].maps[m]);
+        QVBSP_SHADERPASS& pass = def->passes[p];
+        for (int32_t m = 0; m < pass.numMaps; ++m) {
+            QV.SetTextureFormat(Has32BitTextures() ? 16 : 4);
+            QV.settings.textureReduction = -1;
+            // The search leaves the map's folder current for the load.
+            const std::string found = FindAndCopy(pass.maps[m]);
+            pass.textures[m] = found.empty() ? nullptr : QV.LoadTexture(found);
+            if (!found.empty() && !pass.textures[m]) {
+                QV.LogMessage(QV_LOG_ERROR, "Invalid file format found: %s", pass.maps[m]);
+            }
         }
     }
     QV.fileSystem.GoStartPath();
@@ -125,6 +133,8 @@ void QVBsp::ConvertTextures() {
         if (shader >= 0) {
             textureShaders[t] = static_cast<int32_t>(shader);
             BspEngine().ConvertShaderMaps(shader);
+            const QVBSP_SHADERDEF* def = BspEngine().shaders[shader].def;
+            textureTextures[t] = def ? def->passes[0].textures[0] : nullptr;
             continue;
         }
         QV.SetTextureFormat(0);

@@ -39,10 +39,6 @@ uint8_t Added(uint8_t texel, float colour, int32_t k) {
     return static_cast<uint8_t>(std::min(sum, BspEngine().lightClamp));
 }
 
-bool Has32BitTextures() {
-    return QV.defaultFormats[QV_FORMAT_RGBA8888] != -1;
-}
-
 // Locks level 0 of the lightmap's texture unless it is locked; false when
 // there is no texture to lock.
 bool LockLightmap(QVTexture* texture, BSP_LIGHTMAP& lightmap) {

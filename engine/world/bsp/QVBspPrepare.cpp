@@ -19,10 +19,6 @@ constexpr int32_t kStagingIndices = 65535;
 constexpr int32_t kLightmapMethod = 112;
 constexpr int32_t kPlainMethod = 8;
 
-bool Has32BitTextures() {
-    return QV.defaultFormats[QV_FORMAT_RGBA8888] != -1;
-}
-
 bool HasBumpTextures() {
     return QV.defaultFormats[QV_FORMAT_V8U8] != -1;
 }
@@ -99,6 +95,10 @@ void QVBsp::FreeDrawing() {
     textureTextures.clear();
     indexStaging_.clear();
     cameraCluster = -3;
+}
+
+bool Has32BitTextures() {
+    return QV.defaultFormats[QV_FORMAT_RGBA8888] != -1;
 }
 
 void QVBspEngine::LoadShaderMaps(long shader) {

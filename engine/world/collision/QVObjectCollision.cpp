@@ -127,7 +127,7 @@ void QVObject::CreateCollisionData(long minimumFaces, float minimumSize) {
     auto* data = new QV_COLLISION_DATA;
     data->object = new QV_COLLISION_OBJECT;
     if (ConvertCollisionObject(*this, data->object)) {
-        data->tree = CreateOctTreeBlock(data->object, minimumFaces, minimumSize, &data->treeBytes);
+        data->tree = CreateOctTree(data->object, minimumFaces, minimumSize, &data->treeBytes);
     }
     if (!data->tree) {
         FreeCollisionRecord(data);

@@ -2,6 +2,7 @@
 #include "engine/world/collision/QVOctTree.h"
 
 #include "engine/core/QVEngine.h"
+#include "engine/scene/QVObject.h"
 
 #include <cstring>
 #include <memory>
@@ -228,8 +229,8 @@ void QVOctTree::TraverseNearNodes(const D3DXVECTOR3* lo, const D3DXVECTOR3* hi) 
     }
 }
 
-QVOctTree* CreateOctTreeBlock(const QV_COLLISION_OBJECT* collision, long minimumFaces,
-                              float minimumSize, int32_t* blockBytes) {
+QVOctTree* QVObject::CreateOctTree(const QV_COLLISION_OBJECT* collision, long minimumFaces,
+                                   float minimumSize, int32_t* blockBytes) {
     float lo[3] = {};
     float hi[3] = {};
     for (int32_t v = 0; v < collision->vertexCount; ++v) {

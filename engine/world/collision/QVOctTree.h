@@ -63,9 +63,6 @@ struct QV_COLLISION_DATA {
     int32_t treeBytes = 0;
 };
 
-// Builds the packed tree over the soup; null when it cannot be allocated.
-QVOctTree* CreateOctTreeBlock(const QV_COLLISION_OBJECT* collision, long minimumFaces,
-                              float minimumSize, int32_t* blockBytes);
 // True when the block is a well-formed tree over that soup: every node inside
 // the block at its own offset, each child after its parent, face lists inside
 // the block and below the face count, depth within kOctTreeMaxDepth.

@@ -237,12 +237,14 @@ float QVGameEntity::GetFloatVariable(const std::string& variable) const {
 }
 
 std::string QVGameEntity::GetStringVariable(const std::string& variable) const {
-    const uint8_t* slot = VariableSlot(variable.c_str(), kStringKind, kTokenTextSize);
-    if (!slot) {
-        return {};
+    for (const int32_t kind : {QV_TOKEN_STRING, QV_TOKEN_NODE}) {
+        const int32_t bytes = TokenSize(kind);
+        if (const uint8_t* slot = VariableSlot(variable.c_str(), 1u << kind, bytes)) {
+            const auto* text = reinterpret_cast<const char*>(slot);
+            return std::string(text, strnlen(text, static_cast<size_t>(bytes) - 1));
+        }
     }
-    const auto* text = reinterpret_cast<const char*>(slot);
-    return std::string(text, strnlen(text, kTokenTextSize - 1));
+    return {};
 }
 
 void QVGameEntity::SetIntVariable(const std::string& variable, long value) {

@@ -85,7 +85,8 @@ public:
     bool CoordinateFix();
 
     // Each acts only on a variable of the matching kind that lies inside the
-    // entity's variable block.
+    // entity's variable block; the string getter also reads node variables,
+    // each within its own slot.
     long GetIntVariable(const std::string& variable) const;
     float GetFloatVariable(const std::string& variable) const;
     std::string GetStringVariable(const std::string& variable) const;

@@ -16,6 +16,7 @@ void QVGameEngine::Initialize() {
     shadowVolumes = 0;
     levelLoadCallback = nullptr;
     drawObjectCallback = nullptr;
+    reflectionFunction = nullptr;
     hudFunction = nullptr;
     endRenderFunction = nullptr;
     QV.SetMode(viewWidth, viewHeight);

@@ -60,7 +60,7 @@ public:
 
     // Sets the display mode to viewWidth x viewHeight, the viewport over the
     // back buffer and the defaults of a new engine; keeps the staging,
-    // package and post-draw functions and clears the other four.
+    // package and post-draw functions and clears the other five.
     void Initialize();
 
     void RegisterHUDFunction(QVHostFunction function) { hudFunction = function; }
@@ -72,6 +72,10 @@ public:
     void RegisterPostDrawFunction(QVHostFunction function) { postDrawFunction = function; }
     void RegisterLevelLoadCallback(QVHostFunction function) { levelLoadCallback = function; }
     void RegisterDrawObjCallback(QVDrawObjectFunction function) { drawObjectCallback = function; }
+    // The host's drawing of its own figures into the reflection, called with
+    // the world mirrored in the water plane (the post-draw function runs the
+    // host's frame and cannot run twice).
+    void RegisterReflectionFunction(QVHostFunction function) { reflectionFunction = function; }
 
     QVTerrain* GetTerrain() const { return terrain; }
     void SetDrawMode(long mode) { drawMode = static_cast<int32_t>(mode); }
@@ -139,9 +143,11 @@ public:
     void DrawWorldWater();
     void DrawEnvironment();
     void DrawWater();
-    // The alpha polygons drawn into the reflection target with the world
-    // mirrored in the water plane; nothing without a target or camera. The
-    // frame runs it before its scene while effect water shows the target.
+    // The environment, the queued objects, the host's reflection function and
+    // the alpha polygons drawn into the reflection target, the world mirrored
+    // in the water plane (objects only while the camera is above the water);
+    // nothing without a target or camera. The frame runs it before its scene
+    // while effect water shows the target.
     void RenderReflection();
     bool StartReflection();
     void EndReflection();
@@ -278,6 +284,7 @@ public:
     QVHostFunction postDrawFunction = nullptr;
     QVDrawObjectFunction drawObjectCallback = nullptr;
     QVHostFunction levelLoadCallback = nullptr;
+    QVHostFunction reflectionFunction = nullptr;
     float collisionRange = 0.0f;
     QV_ProjectSettings projectSettings;
     float reflectionValue = 0.0f;
@@ -374,6 +381,9 @@ private:
     void RenderQueuedCharacter(QVGameEntity* entity);
     bool EffectWaterShown() const;
     bool ReflectionWanted(bool entitiesOnly) const;
+    // The render queues and the host's reflection function under the mirror,
+    // the scene's lights mirrored with them.
+    void DrawMirroredObjects();
     bool WashWanted(bool entitiesOnly) const;
     void SetPipeline(int32_t mode);
     // The entity's stencil shadow volume, when its object casts one and

@@ -1,6 +1,7 @@
 // The reflection pass into the water's render target, drawn with the world
-// mirrored in the water plane before the frame's scene, and the wash overlay
-// tinting the whole view while the camera is below the water.
+// mirrored in the water plane before the frame's scene: the environment, the
+// level's objects and the host's own figures. And the wash overlay tinting
+// the whole view while the camera is below the water.
 #include "engine/core/QVEngine.h"
 #include "engine/core/QVRenderTarget.h"
 #include "engine/render/QVMaterial.h"
@@ -20,6 +21,15 @@ void SetMirror(float scale, uint8_t on, float offset) {
     QV.settings.mirrorScale = scale;
     QV.settings.mirrored = on;
     QV.settings.mirrorOffset = offset;
+}
+
+// The mirror in the plane y = height: y becomes 2 × height − y.
+D3DXMATRIX WaterMirror(float height) {
+    D3DXMATRIX m;
+    D3DXMatrixIdentity(&m);
+    m._22 = -1.0f;
+    m._42 = 2.0f * height;
+    return m;
 }
 
 void ResetDeviceForReflection() {
@@ -81,11 +91,25 @@ void QVGameEngine::RenderReflection() {
     } else {
         ClearToFogColour();
     }
+    if (QV.settings.mirrored) {
+        DrawMirroredObjects();
+    }
     QV.SetRenderState(D3DRS_CLIPPLANEENABLE, kClipPlane0);
     QV.RenderAlphaPolys(1);
     QV.SetRenderState(D3DRS_CLIPPLANEENABLE, 0);
     QV.config.stencilWanted = stencil;
     EndReflection();
+}
+
+void QVGameEngine::DrawMirroredObjects() {
+    const D3DXMATRIX scene = QV.sceneMatrix;
+    QV.sceneMatrix = scene * WaterMirror(projectSettings.settings.waterHeight);
+    SetSceneLights();
+    RenderEntityQueues();
+    if (reflectionFunction) {
+        reflectionFunction();
+    }
+    QV.sceneMatrix = scene;
 }
 
 bool QVGameEngine::ReflectionWanted(bool entitiesOnly) const {

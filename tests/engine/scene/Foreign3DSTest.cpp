@@ -1,4 +1,5 @@
-// Reading 3D Studio files made chunk by chunk: what the object holds, and the
+// Reading 3D Studio files made chunk by chunk: what the object holds (its
+// meshes smoothed by their groups, its lights, nodes and cameras), and the
 // malformed files that are refused without leaving anything registered.
 #include "tests/engine/scene/ForeignFixture.h"
 
@@ -79,6 +80,69 @@ TEST_F(Foreign3DSTest, OneMeshWithoutKeyframerGivesTwoSegmentsTurnedIntoEngineSp
     EXPECT_TRUE(mesh->faces[0].flags & QV_FACE_MADE);
     EXPECT_EQ(mesh->faces[0].flags & (QV_FACE_EDGE_01 | QV_FACE_EDGE_12 | QV_FACE_EDGE_20),
               QV_FACE_EDGE_01 | QV_FACE_EDGE_12 | QV_FACE_EDGE_20);
+}
+
+TEST_F(Foreign3DSTest, ALightBecomesASegmentHoldingIt) {
+    QVObject* object = QV.Load3DS(File([](Chunks3DS& f) {
+                                      MeshData(f, [](Chunks3DS& m) {
+                                          Mesh(m, "Box");
+                                          m.Open(0x4000).Text("Lamp").Open(0x4600);
+                                          m.Floats({1, 2, 3});
+                                          m.Open(0x0010).Floats({1, 0.5f, 0}).Close();
+                                          m.Open(0x4610).Floats({0, 0, 0, 30, 60}).Close();
+                                          m.Open(0x4620).Close();
+                                          m.Close().Close();
+                                      });
+                                  }),
+                                  2.0f, 0);
+    ASSERT_NE(object, nullptr);
+    const QVSegment* lamp = object->FindSegment("Lamp");
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(lamp->index, 1);
+    EXPECT_EQ(lamp->vertexCount, 0);
+    ASSERT_EQ(lamp->lights.GetCount(), 1);
+    const QVLight* light = lamp->lights.GetLight(0);
+    EXPECT_EQ(light->type, QV_LIGHT_SPOT);
+    EXPECT_EQ(light->position, D3DXVECTOR3(2, 6, 4)) << "engine axes, scaled";
+    EXPECT_EQ(light->color[1], 0.5f);
+    EXPECT_NEAR(light->coneInner, kPi / 6.0f, 1e-5f);
+    EXPECT_NEAR(light->coneOuter, kPi / 3.0f, 1e-5f);
+    EXPECT_EQ(light->active, 0) << "switched off";
+    EXPECT_EQ(object->GetSegment(0)->lights.GetCount(), 0) << "the mesh holds none";
+}
+
+// Two triangles folded along the file's x axis: the floor (0, 0, 0),
+// (1, 0, 0), (0, 1, 0) and the wall (0, 0, 0), (0, 0, 1), (1, 0, 0).
+TEST_F(Foreign3DSTest, FacesShareVerticesOnlyWithinTheirSmoothingGroups) {
+    struct Case {
+        uint32_t wallGroups;
+        int32_t vertices;
+    };
+    for (const Case c : {Case{0x3, 4}, Case{0x2, 6}, Case{0, 6}}) {
+        const uint32_t groups = c.wallGroups;
+        QVObject* object = QV.Load3DS(
+            File([groups](Chunks3DS& f) {
+                MeshData(f, [groups](Chunks3DS& m) {
+                    m.Open(0x4000).Text("Fold").Open(0x4100);
+                    m.Open(0x4110).Word(4).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}).Close();
+                    m.Open(0x4120).Word(2).Word(0).Word(1).Word(2).Word(0);
+                    m.Word(0).Word(3).Word(1).Word(0);
+                    m.Open(0x4150).Dword(0x1).Dword(groups).Close();
+                    m.Close().Close().Close();
+                });
+            }),
+            1.0f, 0);
+        ASSERT_NE(object, nullptr) << groups;
+        const QVSegment* s = object->GetSegment(0);
+        EXPECT_EQ(s->vertexCount, c.vertices) << groups;
+        // The corner both faces hold at the origin.
+        const QV_VERTEX* floorCorner = s->faces[0].corners[2];
+        const QV_VERTEX* wallCorner = s->faces[1].corners[2];
+        EXPECT_EQ(Position(*floorCorner), Position(*wallCorner)) << groups;
+        EXPECT_EQ(floorCorner == wallCorner, c.vertices == 4) << groups;
+        const float lean = c.vertices == 4 ? std::sqrt(0.5f) : 1.0f;
+        EXPECT_NEAR(std::fabs(floorCorner->ny), lean, 1e-4f) << groups;
+    }
 }
 
 TEST_F(Foreign3DSTest, AMirroringMeshMatrixNegatesXAfterTheInverse) {
@@ -282,6 +346,21 @@ TEST_F(Foreign3DSTest, HostileFilesAreRefusedWithoutLeavingAnything) {
                  m.Open(0x4000).Text("B").Open(0x4100).Open(0x4110).Word(1).Floats({1, 2, 3});
                  m.Close().Open(0x4120).Word(1).Word(0).Word(0).Word(0).Word(0);
                  m.Open(0x4130).Text("M").Word(1).Word(5).Close().Close().Close().Close();
+             });
+         }},
+        {"smoothing groups short of the faces",
+         [](Chunks3DS& f) {
+             MeshData(f, [](Chunks3DS& m) {
+                 m.Open(0x4000).Text("B").Open(0x4100).Open(0x4110).Word(1).Floats({1, 2, 3});
+                 m.Close().Open(0x4120).Word(2).Word(0).Word(0).Word(0).Word(0);
+                 m.Word(0).Word(0).Word(0).Word(0);
+                 m.Open(0x4150).Dword(1).Close().Close().Close().Close();
+             });
+         }},
+        {"light cut short",
+         [](Chunks3DS& f) {
+             MeshData(f, [](Chunks3DS& m) {
+                 m.Open(0x4000).Text("L").Open(0x4600).Floats({1, 2}).Close().Close();
              });
          }},
         {"unterminated name",

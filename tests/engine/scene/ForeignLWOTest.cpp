@@ -1,10 +1,12 @@
-// Reading LightWave objects made with the IFF writer: points, polygons,
-// surfaces, image blocks and UV maps, and the malformed files that are
-// refused without leaving anything registered.
+// Reading LightWave objects made with the IFF writer: layers, points,
+// polygons, surfaces with their sidedness and smoothing, image blocks and UV
+// maps, and the malformed files that are refused without leaving anything
+// registered.
 #include "tests/engine/scene/ForeignFixture.h"
 
 #include "engine/render/Rendering/QV_Texture.h"
 
+#include <cmath>
 #include <functional>
 
 namespace scenetest {
@@ -25,9 +27,17 @@ protected:
         f.Chunk("PNTS").Floats(xyz).Close();
     }
     static void Polygon(IffWriter& f, std::initializer_list<uint32_t> corners) {
-        f.Chunk("POLS").Tag("FACE").Word(static_cast<uint16_t>(corners.size()));
-        for (const uint32_t c : corners) {
-            f.VX(c);
+        Polygons(f, {corners});
+    }
+    // One polygon list.
+    static void Polygons(IffWriter& f,
+                         std::initializer_list<std::initializer_list<uint32_t>> polygons) {
+        f.Chunk("POLS").Tag("FACE");
+        for (const auto& corners : polygons) {
+            f.Word(static_cast<uint16_t>(corners.size()));
+            for (const uint32_t c : corners) {
+                f.VX(c);
+            }
         }
         f.Close();
     }
@@ -183,6 +193,103 @@ TEST_F(ForeignLWOTest, SurfaceValuesAndLongNames) {
     EXPECT_EQ(m->textures[0], nullptr);
 }
 
+TEST_F(ForeignLWOTest, EachLayerGivesASegmentWithItsPivotAndParent) {
+    QVObject* object = QV.LoadLWO(File([](IffWriter& f) {
+                                      f.Chunk("LAYR").Word(0).Word(0).Floats({0, 0, 0});
+                                      f.Text("Body").Close();
+                                      Points(f, {0, 0, 0, 1, 0, 0, 0, 1, 0});
+                                      Polygon(f, {0, 1, 2});
+                                      f.Chunk("LAYR").Word(1).Word(0).Floats({1, 2, 3});
+                                      f.Text("Arm").Word(0).Close();
+                                      Points(f, {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+                                      Polygon(f, {0, 1, 2, 3});
+                                  }),
+                                  2.0f, 0);
+    ASSERT_NE(object, nullptr);
+    ASSERT_EQ(object->GetNumSegments(), 2);
+    const QVSegment* body = object->GetSegment(0);
+    const QVSegment* arm = object->GetSegment(1);
+    EXPECT_EQ(body->name, "Body");
+    EXPECT_EQ(body->vertexCount, 3);
+    EXPECT_EQ(body->faceCount, 1);
+    EXPECT_EQ(arm->name, "Arm");
+    EXPECT_EQ(arm->vertexCount, 4);
+    EXPECT_EQ(arm->faceCount, 2);
+    EXPECT_EQ(arm->faces[1].corners[1], &arm->vertices[3]) << "faces over their own layer";
+    EXPECT_EQ(arm->pivot, D3DXVECTOR3(2, 4, 6));
+    EXPECT_EQ(arm->parent, body);
+    EXPECT_TRUE(arm->flags & QV_SEGMENT_CHILD);
+}
+
+// Two triangles meeting at a right angle along the x axis: the floor
+// (0, 0, 0), (1, 0, 0), (0, 0, 1) and the wall (0, 0, 0), (0, 1, 0),
+// (1, 0, 0).
+TEST_F(ForeignLWOTest, FacesWithinTheSmoothingAngleShareTheirNormals) {
+    struct Case {
+        const char* what;
+        float angle; // degrees; below 0 no smoothing angle
+        int32_t vertices;
+    };
+    for (const Case& c : {Case{"smoothed", 100.0f, 4}, Case{"too sharp", 45.0f, 6},
+                          Case{"no smoothing angle", -1.0f, 4}}) {
+        const float angle = c.angle;
+        QVObject* object = QV.LoadLWO(File([angle](IffWriter& f) {
+                                          Points(f, {0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0});
+                                          Polygons(f, {{0, 1, 2}, {0, 3, 1}});
+                                          f.Chunk("TAGS").Text("Fold").Close();
+                                          f.Chunk("PTAG").Tag("SURF");
+                                          f.VX(0).Word(0).VX(1).Word(0).Close();
+                                          f.Chunk("SURF").Text("Fold").Text("");
+                                          f.Sub("SIDE").Word(3).Close();
+                                          if (angle >= 0.0f) {
+                                              f.Sub("SMAN").Float(angle * kPi / 180.0f).Close();
+                                          }
+                                          f.Close();
+                                      }),
+                                      1.0f, 0);
+        ASSERT_NE(object, nullptr) << c.what;
+        const QVSegment* s = object->GetSegment(0);
+        EXPECT_EQ(s->vertexCount, c.vertices) << c.what;
+        const QV_VERTEX& floorCorner = *s->faces[0].corners[0];
+        const QV_VERTEX& wallCorner = *s->faces[1].corners[0];
+        EXPECT_EQ(Position(floorCorner), Position(wallCorner)) << c.what;
+        const bool shared = c.vertices == 4;
+        EXPECT_EQ(&floorCorner == &wallCorner, shared) << c.what;
+        // Shared, the normal leans half way between floor and wall.
+        EXPECT_NEAR(std::fabs(floorCorner.ny), shared ? std::sqrt(0.5f) : 1.0f, 1e-4f) << c.what;
+        EXPECT_EQ(s->faces[0].frontMaterial->cull, QV_CULL_NONE) << "double-sided";
+    }
+}
+
+TEST_F(ForeignLWOTest, ACubicBlockProjectsEachFaceAlongItsOwnAxis) {
+    Wood();
+    QVObject* object = QV.LoadLWO(File([](IffWriter& f) {
+                                      // A floor and a wall triangle.
+                                      Points(f, {0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0});
+                                      Polygons(f, {{0, 1, 2}, {0, 3, 1}});
+                                      f.Chunk("TAGS").Text("S").Close();
+                                      f.Chunk("PTAG").Tag("SURF");
+                                      f.VX(0).Word(0).VX(1).Word(0).Close();
+                                      f.Chunk("CLIP").Dword(1).Sub("STIL").Text("Wood.tga");
+                                      f.Close().Close();
+                                      f.Chunk("SURF").Text("S").Text("");
+                                      f.Sub("BLOK").Sub("IMAP").Text("\x80").Close();
+                                      f.Sub("PROJ").Word(3).Close();
+                                      f.Sub("TMAP").Sub("SIZE").Floats({2, 2, 2}).VX(0).Close();
+                                      f.Close().Sub("IMAG").VX(1).Close().Close().Close();
+                                  }),
+                                  1.0f, 0);
+    ASSERT_NE(object, nullptr);
+    const QV_FACE* faces = object->GetSegment(0)->faces;
+    // The floor (normal along y) takes x and z: corner (1, 0, 0) has u 1,
+    // corner (0, 0, 1) v 0.
+    EXPECT_FLOAT_EQ(faces[0].u[1], 1.0f);
+    EXPECT_FLOAT_EQ(faces[0].v[2], 0.0f);
+    // The wall (normal along z) takes x and y: corner (0, 1, 0) has v 0.
+    EXPECT_FLOAT_EQ(faces[1].v[1], 0.0f);
+    EXPECT_FLOAT_EQ(faces[1].u[2], 1.0f);
+}
+
 TEST_F(ForeignLWOTest, ALaterPointListDropsTheFacesOverTheEarlierPoints) {
     QVObject* object = QV.LoadLWO(File([](IffWriter& f) {
                                       Points(f, {0, 0, 0, 1, 0, 0, 0, 1, 0});
@@ -216,6 +323,7 @@ TEST_F(ForeignLWOTest, HostileFilesAreRefusedWithoutLeavingAnything) {
              Points(f, {0, 0, 0});
              f.Chunk("POLS").Tag("FACE").Word(900).Word(0).Close();
          }},
+        {"layer cut short", [](IffWriter& f) { f.Chunk("LAYR").Word(0).Word(0).Close(); }},
         {"tag polygon outside the polygons",
          [&](IffWriter& f) {
              triangle(f);

@@ -114,6 +114,35 @@ TEST_F(ForeignLWSTest, HeadingKeysTurnAPosedEntityAsTheySay) {
     }
 }
 
+TEST_F(ForeignLWSTest, EnvelopesMoveAndTurnTheObjectOverTime) {
+    const std::string section = "FramesPerSecond 30\nAddNullObject Mover\nObjectMotion\n"
+                                "NumChannels 2\n"
+                                "Channel 0\n{ Envelope\n  2\n  Key 0 0 3 0 0 0 0 0 0\n"
+                                "  Key 10 1 3 0 0 0 0 0 0\n  Behaviors 1 1\n}\n"
+                                "Channel 3\n{ Envelope\n  1\n  Key 1.5707963 0.5 0 0.5 0 0 0 0 0\n"
+                                "  Behaviors 1 1\n}\nShadowOptions 7\n";
+    QVObject* object = Load(Scene(section), 2.0f);
+    ASSERT_NE(object, nullptr);
+    const QVSegment* s = object->GetSegment(0);
+    ASSERT_EQ(s->keyframes.positions->GetNumKeys(), 2);
+    const auto* last = static_cast<QVPositionKeyframe*>(s->keyframes.positions->GetKeyframe(1));
+    EXPECT_EQ(last->frame, 30) << "one second at 30 frames a second";
+    EXPECT_EQ(last->position, D3DXVECTOR3(20, 0, 0));
+    EXPECT_EQ(last->flags, QV_KEY_LINEAR);
+    ASSERT_EQ(s->keyframes.rotations->GetNumKeys(), 1);
+    EXPECT_EQ(Rotation(s, 0)->frame, 15);
+    EXPECT_FLOAT_EQ(Rotation(s, 0)->tension, 0.5f);
+    EXPECT_EQ(s->keyframes.scales->GetNumKeys(), 0);
+
+    QVEntity* entity = QV.CreateEntity(object, "mover");
+    ASSERT_NE(entity, nullptr);
+    for (const auto& [frame, x] : {std::pair{0.0f, 0.0f}, {15.0f, 10.0f}, {30.0f, 20.0f}}) {
+        const D3DXMATRIX world = PosedWorld(entity, 0, frame);
+        EXPECT_NEAR(world._41, x, 1e-3f) << "frame " << frame;
+        EXPECT_TRUE(TurnedAboutY(world, -90.0f)) << "frame " << frame;
+    }
+}
+
 TEST_F(ForeignLWSTest, PivotEndBehaviourAndCamera) {
     const std::string camera = "ShowCamera 1 2\nCameraMotion (unnamed)\n  9\n  1\n"
                                "  5 6 7 45 10 0 1 1 1\n  3 0 0.5 0 0\nEndBehavior 2\n"
@@ -175,6 +204,12 @@ TEST_F(ForeignLWSTest, HostileScenesAreRefusedAndKeepThePipelineMode) {
         {"later scene's layered object line", Scene("LoadObjectLayer 1 objects/cube.lwo\n")},
         {"keys past the end", Scene("AddNullObject N\nObjectMotion\n 9\n 5\n 0 0 0 0 0 0 1 1 1\n")},
         {"key count missing", Scene("AddNullObject N\nObjectMotion\n")},
+        {"envelope keys past the end",
+         Scene("AddNullObject N\nObjectMotion\nNumChannels 1\nChannel 0\n{ Envelope\n"
+               "  99999999\n  Key 0 0 0 0 0 0 0 0 0\n}\n")},
+        {"channels past the end", Scene("AddNullObject N\nObjectMotion\nNumChannels 999999\n")},
+        {"envelope without its end",
+         Scene("AddNullObject N\nObjectMotion\nNumChannels 1\nChannel 0\n{ Envelope\n  0\n")},
     };
     for (const int32_t mode : {0, 1}) {
         for (const auto& [what, text] : cases) {

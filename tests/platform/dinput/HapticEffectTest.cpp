@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 
 namespace {
@@ -96,6 +97,29 @@ TEST(HapticEffectTest, KindsTranslateTheirLevelsTimesAndDirections) {
     EXPECT_EQ(out.effect.periodic.direction.dir[0], 27000);
 }
 
+TEST(HapticEffectTest, TriggerButtonsReachTheEffectByOffsetOrObjectId) {
+    DICONSTANTFORCE constant{5000};
+    Effect c(constant);
+    c.effect.dwTriggerButton = offsetof(DIJOYSTATE2, rgbButtons) + 2;
+    c.effect.dwTriggerRepeatInterval = 300000;
+    HapticEffectDescription out;
+    ASSERT_EQ(Translate(GUID_ConstantForce, c, out), DI_OK);
+    EXPECT_EQ(out.effect.constant.button, 3) << "SDL counts buttons from 1";
+    EXPECT_EQ(out.effect.constant.interval, 300);
+
+    DICONDITION spring{};
+    Effect s(spring);
+    s.effect.dwFlags = DIEFF_CARTESIAN | DIEFF_OBJECTIDS;
+    s.effect.dwTriggerButton = DIDFT_PSHBUTTON | DIDFT_MAKEINSTANCE(0);
+    ASSERT_EQ(Translate(GUID_Spring, s, out), DI_OK);
+    EXPECT_EQ(out.effect.condition.button, 1);
+    EXPECT_EQ(out.effect.condition.interval, 0);
+
+    c.effect.dwTriggerButton = DIEB_NOTRIGGER;
+    ASSERT_EQ(Translate(GUID_ConstantForce, c, out), DI_OK);
+    EXPECT_EQ(out.effect.constant.button, 0);
+}
+
 TEST(HapticEffectTest, ConditionsTakeOneRecordForAllAxesOrOneEach) {
     DICONDITION both[2] = {{1000, 10000, -5000, 10000, 0, 5000}, {0, 0, 0, 0, 10000, 0}};
     Effect e(both[0]);
@@ -148,8 +172,17 @@ TEST(HapticEffectTest, WhatSdlCannotPlayAndMalformedParametersAreRefused) {
     const Case cases[] = {
         {"square wave", &GUID_Square, noChange, DIERR_UNSUPPORTED},
         {"unknown kind", &GUID_XAxis, noChange, DIERR_UNSUPPORTED},
-        {"trigger button", &GUID_ConstantForce, [](Effect& e) { e.effect.dwTriggerButton = 0; },
-         DIERR_UNSUPPORTED},
+        {"trigger on an axis", &GUID_ConstantForce, [](Effect& e) { e.effect.dwTriggerButton = 0; },
+         DIERR_INVALIDPARAM},
+        {"trigger past the buttons", &GUID_ConstantForce,
+         [](Effect& e) { e.effect.dwTriggerButton = offsetof(DIJOYSTATE2, rgbButtons) + 128; },
+         DIERR_INVALIDPARAM},
+        {"trigger id of an axis", &GUID_ConstantForce,
+         [](Effect& e) {
+             e.effect.dwFlags = DIEFF_CARTESIAN | DIEFF_OBJECTIDS;
+             e.effect.dwTriggerButton = DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(1);
+         },
+         DIERR_INVALIDPARAM},
         {"record size", &GUID_ConstantForce, [](Effect& e) { e.effect.dwSize = 52; },
          DIERR_INVALIDPARAM},
         {"gain", &GUID_ConstantForce, [](Effect& e) { e.effect.dwGain = 10001; },

@@ -136,15 +136,18 @@ protected:
         QV.fileSystem.SetCurrentFolder(savedFolder);
         HubTest::TearDown();
     }
-    // Starts the hub, converts and loads the level, places it and makes a
-    // camera at `eye` (world axes) looking at `at`.
-    void Load(const Lumps& lumps, D3DXVECTOR3 eye, D3DXVECTOR3 at) {
+    // Starts the hub and converts the level into "room.lib"; the converted
+    // level, ready to draw.
+    std::unique_ptr<QVBsp> Convert(const Lumps& lumps) {
         Start();
         BspEngine().Initialize(1024, 65535);
         folder.Write("room.bsp", lumps.Image());
-        std::unique_ptr<QVBsp> converted(BspEngine().Convert("room.bsp", "room.lib", "tr"));
-        ASSERT_NE(converted, nullptr);
-        converted.reset();
+        return std::unique_ptr<QVBsp>(BspEngine().Convert("room.bsp", "room.lib", "tr"));
+    }
+    // Starts the hub, converts and loads the level, places it and makes a
+    // camera at `eye` (world axes) looking at `at`.
+    void Load(const Lumps& lumps, D3DXVECTOR3 eye, D3DXVECTOR3 at) {
+        ASSERT_NE(Convert(lumps), nullptr);
         BspEngine().Initialize(1024, 65535);
         QV.fileSystem.GoStartPath();
         level = static_cast<QVBsp*>(QV.CreateResource("room", QV_RESOURCE_BSP));

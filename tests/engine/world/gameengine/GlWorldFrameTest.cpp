@@ -2,14 +2,18 @@
 // water and fog) drawn by one world frame on the OpenGL device, checked by
 // its screenshot's pixels; and its water, raised over the lowest ground,
 // drawn as the plain plane (the sky picture looked up through its bump map)
-// and as the shader surface.
+// and as the shader surface, which shows the level's objects mirrored.
 #include "WorldFixture.h"
 #include "engine/scene/QVEntity.h"
+#include "engine/world/entities/QVGameEntity.h"
 #include "engine/world/terrain/QVTerrain.h"
 #include "platform/d3d9/gl/GlContext.h"
 #include "tests/engine/core/hub/OnGlDevice.h"
 #include "tests/support/ScreenshotPixels.h"
 #include "tests/support/TempDir.h"
+
+#include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -67,9 +71,12 @@ protected:
         }
         QV.gameEngine.projectSettings.settings.waterHeight = low.y + 1500.0f;
         const D3DXVECTOR3 at(low.x, low.y + 1500.0f, low.z);
+        lookedAt = at;
         QV.gameEngine.camera->SetPosition(at + D3DXVECTOR3(-1500.0f, 1500.0f, -1500.0f));
         QV.gameEngine.camera->SetTarget(at);
     }
+    // The point the camera looks at, on the water.
+    D3DXVECTOR3 lookedAt;
     // The frame's pixel below the centre, with the water at its height and
     // sunk far below the ground.
     std::pair<uint32_t, uint32_t> WaterAndGround(const char* name) {
@@ -127,6 +134,79 @@ TEST_F(GlWaterTest, TheShaderWaterDrawsItsSeaColour) {
     EXPECT_NE(water, ground) << std::hex << water;
     EXPECT_GT(Green(water), Red(water)) << std::hex << water;
     EXPECT_GT(Blue(water), Red(water)) << std::hex << water;
+}
+
+// The tower of the reflection test and whether the frame draws it into the
+// reflection.
+const QVGameEntity* gTower = nullptr;
+bool gDrawnInReflection = true;
+
+TEST_F(GlWaterTest, TheShaderWaterShowsALevelObjectMirrored) {
+    LoadFlooded(true);
+    auto& engine = QV.gameEngine;
+    ASSERT_NE(engine.projectSettings.settings.water.entity, nullptr);
+    // A stretch of open water 1,000 long: the camera just above one end
+    // looks along the water at a tower standing at the other, so that the
+    // water shows its reflection strongly.
+    const float water = engine.projectSettings.settings.waterHeight;
+    const auto open = [&](D3DXVECTOR3 from, D3DXVECTOR3 to) {
+        for (float t = 0.0f; t <= 1.0f; t += 0.05f) {
+            const D3DXVECTOR3 p = from + (to - from) * t;
+            if (engine.terrain->GetHeight(p.x, p.z) > water - 50.0f) {
+                return false;
+            }
+        }
+        return true;
+    };
+    D3DXVECTOR3 eye(0.0f, -1.0f, 0.0f);
+    D3DXVECTOR3 base;
+    for (float dx = -1800.0f; dx <= 1800.0f && eye.y < 0.0f; dx += 250.0f) {
+        for (float dz = -1800.0f; dz <= 1800.0f && eye.y < 0.0f; dz += 250.0f) {
+            for (float turn = 0.0f; turn < 6.2f && eye.y < 0.0f; turn += 0.785f) {
+                const D3DXVECTOR3 from(lookedAt.x + dx, water, lookedAt.z + dz);
+                const D3DXVECTOR3 to =
+                    from + D3DXVECTOR3(std::cos(turn), 0.0f, std::sin(turn)) * 1000.0f;
+                if (open(from, to)) {
+                    eye = from + D3DXVECTOR3(0.0f, 150.0f, 0.0f);
+                    base = to;
+                }
+            }
+        }
+    }
+    ASSERT_GE(eye.y, 0.0f) << "no open water in the flooded demo";
+    engine.camera->SetPosition(eye);
+    engine.camera->SetTarget(base + D3DXVECTOR3(0.0f, 100.0f, 0.0f));
+    QVGameObject* object = engine.AddObject();
+    object->lodObjects[0] = QV.shapeBuilder.BuildCube("tower", nullptr, 200.0f, 1000.0f, 200.0f);
+    object->lodMode = 2;
+    D3DXVECTOR3 where = base + D3DXVECTOR3(0.0f, 500.0f, 0.0f);
+    QVGameEntity* tower = engine.AddInstance(object, &where);
+    ASSERT_NE(tower, nullptr);
+    tower->visibility = 1;
+    // Everything is drawn in the scene in both frames and into the
+    // reflection, but for the tower, which the second frame leaves out of it.
+    gTower = tower;
+    engine.RegisterDrawObjCallback([](QVGameEntity* entity) {
+        return entity != gTower || gDrawnInReflection || QV.settings.mirrored == 0;
+    });
+    TempDir folder;
+    std::vector<uint32_t> frames[2];
+    for (int n = 0; n < 2; ++n) {
+        gDrawnInReflection = n == 0;
+        engine.DrawWorld(1.0f, false);
+        frames[n] = ScreenshotPixels(folder.path(), "tower" + std::to_string(n), kWidth, kHeight);
+    }
+    gDrawnInReflection = true;
+    gTower = nullptr;
+    int changed = 0;
+    for (size_t i = 0; i < frames[0].size(); ++i) {
+        const uint32_t a = frames[0][i];
+        const uint32_t b = frames[1][i];
+        const int d =
+            std::abs(Red(a) - Red(b)) + std::abs(Green(a) - Green(b)) + std::abs(Blue(a) - Blue(b));
+        changed += d > 24 ? 1 : 0;
+    }
+    EXPECT_GT(changed, 500) << "pixels of the water that show the tower's reflection";
 }
 
 } // namespace

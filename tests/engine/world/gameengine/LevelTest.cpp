@@ -137,8 +137,11 @@ TEST_F(LevelTest, VariableChunksFillOnlyVariablesOfTheirKind) {
     QV.gameEngine.LoadEntityCustoms((folder.path() + "/terrain.lvl").c_str());
     EXPECT_EQ(second->GetIntVariable("n"), 42);
     EXPECT_EQ(second->GetStringVariable("s"), text127);
-    EXPECT_STREQ(reinterpret_cast<const char*>(second->variableStorage.data() + 132), "path");
+    EXPECT_EQ(second->GetStringVariable("node"), "path");
     EXPECT_EQ(QV.gameEngine.currentEntity, second);
+    // A node slot reads within its own 64 bytes.
+    std::memset(second->variableStorage.data() + 132, 'z', 64);
+    EXPECT_EQ(second->GetStringVariable("node"), std::string(63, 'z'));
 }
 
 TEST_F(LevelTest, TheDemoLevelPassesItsCheckAndLoadsItsPackage) {

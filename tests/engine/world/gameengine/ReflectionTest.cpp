@@ -1,7 +1,8 @@
 // The reflection pass, the wash overlay and the character node on the memory
 // device: the mirror set for the camera's side of the water, the target bound
 // and cleared and the back buffer, viewport and aspect ratio given back; the
-// clip plane around the alpha polygons; the wash drawn in its colour; a
+// queued objects and the host's figures drawn under the mirror; the clip
+// plane around the alpha polygons; the wash drawn in its colour; a
 // character drawn in range with its pipeline left at 1; and the world frame
 // running each of them where it belongs.
 #include "WorldFixture.h"
@@ -20,6 +21,10 @@ namespace {
 using namespace Quorvane;
 
 int gDrawHandlerCalls = 0;
+// The scene matrices under which the pass offered its queued objects and
+// ran the host's reflection function.
+std::vector<D3DXMATRIX> gObjectScenes;
+std::vector<D3DXMATRIX> gHostScenes;
 
 bool DrawEveryEntity(QVGameEntity*) {
     return true;
@@ -115,6 +120,49 @@ TEST_F(ReflectionTest, BelowTheWaterNothingIsMirrored) {
     EXPECT_EQ(QV.settings.mirrored, 0);
     EXPECT_EQ(QV.settings.mirrorOffset, 0.0f);
     QV.gameEngine.EndReflection();
+}
+
+TEST_F(ReflectionTest, ObjectsAndTheHostsFiguresAreMirroredOnlyFromAboveTheWater) {
+    auto& engine = QV.gameEngine;
+    engine.RegisterDrawObjCallback([](QVGameEntity*) {
+        gObjectScenes.push_back(QV.sceneMatrix);
+        return false;
+    });
+    engine.RegisterReflectionFunction([] { gHostScenes.push_back(QV.sceneMatrix); });
+    for (const float eye : {500.0f, 50.0f}) {
+        StartReflecting(eye);
+        CZelkRend::Init();
+        QVGameObject* object = engine.AddObject();
+        object->lodObjects[0] = QV.shapeBuilder.BuildCube("box", nullptr, 10.0f, 10.0f, 10.0f);
+        D3DXVECTOR3 at(0.0f, 150.0f, 100.0f);
+        QVGameEntity* entity = engine.AddInstance(object, &at);
+        ASSERT_NE(entity->sceneEntity, nullptr);
+        entity->visibility = 1;
+        engine.outdoorMode = 1;
+        engine.ClearRenderQueues();
+        engine.QueueEntities();
+        gObjectScenes.clear();
+        gHostScenes.clear();
+        engine.RenderReflection();
+        if (eye < 100.0f) {
+            EXPECT_TRUE(gObjectScenes.empty()) << "below the water";
+            EXPECT_TRUE(gHostScenes.empty());
+        } else {
+            ASSERT_EQ(gObjectScenes.size(), 1u);
+            ASSERT_EQ(gHostScenes.size(), 1u);
+            for (const D3DXMATRIX& m : {gObjectScenes[0], gHostScenes[0]}) {
+                EXPECT_EQ(m._22, -1.0f);
+                EXPECT_EQ(m._42, 200.0f) << "mirrored in the water at 100";
+                EXPECT_EQ(m._11, 1.0f);
+                EXPECT_EQ(m._33, 1.0f);
+            }
+        }
+        EXPECT_EQ(QV.sceneMatrix._22, 1.0f) << "the scene matrix is given back";
+        engine.FreeLevel();
+        CZelkRend::Free();
+        QV.Shutdown();
+    }
+    engine.RegisterReflectionFunction(nullptr);
 }
 
 TEST_F(ReflectionTest, ThePassClipsItsAlphaPolygonsAndKeepsTheStencilSwitch) {
