@@ -1,11 +1,12 @@
 # Runs the game program once without a display (it closes after its first
 # main-menu frame) in the game folder GAME with its user data in WORK, and
-# checks that it ended with 0 after starting completely and showing the menu.
+# checks that it ended with 0 after starting completely and showing the menu,
+# with no error in its log, and told the terminal where the log is.
 #   cmake -DPROGRAM=... -DGAME=... -DWORK=... -P StartVuxkt.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${PROGRAM} "-P\"${WORK}\"" WORKING_DIRECTORY ${GAME}
-                RESULT_VARIABLE result TIMEOUT 120)
+                RESULT_VARIABLE result OUTPUT_VARIABLE output TIMEOUT 120)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "VUXKT ended with ${result}")
 endif()
@@ -18,4 +19,10 @@ if(NOT log MATCHES "Main menu shown")
 endif()
 if(NOT log MATCHES "Shut down")
   message(FATAL_ERROR "VUXKT did not shut down in order:\n${log}")
+endif()
+if(log MATCHES "ERROR")
+  message(FATAL_ERROR "VUXKT logged an error:\n${log}")
+endif()
+if(NOT output MATCHES "closed after the main menu; log: [^\n]*/VuxKT/VuxKT.log\n")
+  message(FATAL_ERROR "VUXKT did not say where its log is:\n${output}")
 endif()

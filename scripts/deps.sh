@@ -9,7 +9,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libpugixml-dev zlib1g-dev libminizip-dev
   libjpeg-dev libpng-dev libimath-dev libenet-dev nettle-dev glslang-dev glslang-tools spirv-cross
   libspirv-cross-c-shared-dev libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libgl1-mesa-dri libgl-dev libegl-dev libopengl-dev mesa-utils
+  xvfb xauth libxtst-dev libxdamage-dev libgl1-mesa-dri libgl-dev libegl-dev libopengl-dev mesa-utils
 )
 
 missing=()

@@ -3,6 +3,7 @@
 // and shadows, each frame a little different so that animation shows.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -133,6 +134,35 @@ inline void DrawMark(Picture& p, uint32_t colour, int32_t frame) {
 
 inline void DrawShadow(Picture& p, uint32_t colour, int32_t) {
     p.Box(p.w / 8, p.h * 3 / 4, p.w * 7 / 8, p.h - 1, colour);
+}
+
+// A colour between a (t = 0) and b (t = 1), channel by channel.
+inline uint32_t Blend(uint32_t a, uint32_t b, float t) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const auto ca = static_cast<float>((a >> shift) & 0xFF);
+        const auto cb = static_cast<float>((b >> shift) & 0xFF);
+        out |= static_cast<uint32_t>(std::lround(ca + (cb - ca) * t)) << shift;
+    }
+    return out;
+}
+
+// A start-up screen: top to bottom from one colour to the other, with a
+// red and yellow chequered badge in the middle.
+inline void DrawSplash(Picture& p, uint32_t top, uint32_t bottom) {
+    for (int32_t y = 0; y < p.h; ++y) {
+        p.Box(0, y, p.w, y + 1,
+              Blend(top, bottom, static_cast<float>(y) / static_cast<float>(p.h)));
+    }
+    const int32_t side = std::min(p.w, p.h) / 6;
+    const int32_t check = std::max(side / 8, 1);
+    const int32_t x0 = (p.w - side) / 2;
+    const int32_t y0 = (p.h - side) / 2;
+    for (int32_t y = 0; y < side; ++y) {
+        for (int32_t x = 0; x < side; ++x) {
+            p.Set(x0 + x, y0 + y, (x / check + y / check) % 2 == 0 ? 0xFFC82828 : 0xFFF0DC3C);
+        }
+    }
 }
 
 // Draws `shape` into the picture; false for an unknown shape.

@@ -12,6 +12,9 @@
 //                               a single SIZE^2 texture of FRAMES frames in rows
 //   plain FOLDER FILE SIZE COLOUR
 //                               a texture of one colour (the sprite effect's)
+//   screen FOLDER FILE W H TOP BOTTOM
+//                               a W x H start-up screen shaded from the TOP
+//                               to the BOTTOM colour
 //   icons FOLDER FILE SIZE W H COLOUR...
 //                               the map icon sheet: the icon kinds of one side
 //                               in each colour, side after side, in rows
@@ -129,6 +132,21 @@ bool WritePlain(const std::filesystem::path& root, std::istringstream& in) {
     return WriteFile(root / folder / file, vuxsprite::DdsBytes(size, size, pixels));
 }
 
+bool WriteScreen(const std::filesystem::path& root, std::istringstream& in) {
+    std::string folder;
+    std::string file;
+    int32_t w = 0;
+    int32_t h = 0;
+    uint32_t top = 0;
+    uint32_t bottom = 0;
+    if (!(in >> folder >> file >> w >> h >> std::hex >> top >> bottom) || w < 1 || h < 1) {
+        return false;
+    }
+    Picture screen(w, h);
+    vuxsprite::DrawSplash(screen, top, bottom);
+    return WriteFile(root / folder / file, vuxsprite::DdsBytes(w, h, screen.pixels));
+}
+
 bool WriteIcons(const std::filesystem::path& root, std::istringstream& in) {
     std::string folder;
     std::string file;
@@ -184,6 +202,8 @@ bool Run(std::ifstream& description, const std::filesystem::path& root) {
             ok = WriteTexture(root, in);
         } else if (word == "plain") {
             ok = WritePlain(root, in);
+        } else if (word == "screen") {
+            ok = WriteScreen(root, in);
         } else if (word == "icons") {
             ok = WriteIcons(root, in);
         }

@@ -23,12 +23,14 @@
 #include "game/map/BattleMap.h"
 #include "game/screens/VariableStore.h"
 #include "platform/win32/Clock.h"
+#include "platform/win32/Path.h"
 #include "platform/win32/VirtualKeys.h"
 
 #include <MyGUI_InputManager.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 DWORD lastFrameTime = 0;
 bool CloseAfterFirstFrame = false;
@@ -232,11 +234,16 @@ int BattleFrame(GameApp& app) {
     return 0;
 }
 
-// Without a display one frame is all there is to see.
+// Without a display one frame is all there is to see; the terminal is told
+// so, and where the log is.
 void CloseWithoutDisplay(const GameApp& app) {
     const bool menu = app.layoutRegistry && app.layoutRegistry->manager &&
                       !app.layoutRegistry->manager->layouts.empty();
     Log("%s; closing without a display", menu ? "Main menu shown" : "No main menu");
+    std::printf("VUXKT ran on the memory device, which shows nothing, and closed %s; log: %s\n",
+                menu ? "after the main menu" : "without showing the main menu",
+                plat::ResolvePath(GameLogPath).c_str());
+    std::fflush(stdout);
     PostMessageA(app.mainWnd, WM_CLOSE, 0, 0);
 }
 

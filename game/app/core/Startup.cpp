@@ -77,6 +77,7 @@ void LinkEngineToWindows() {
     };
     link.desktopBitsPerPixel = [] { return int32_t{32}; };
     link.showAndFocus = [](HWND window) { ShowWindow(window, SW_SHOW); };
+    link.setForeground = [](HWND window) { BringWindowToTop(window); };
     link.hideCursor = [] { SetCursor(nullptr); };
     link.defaultProcedure = DefWindowProcA;
 }

@@ -4,8 +4,10 @@
 #include "game/app/core/GameApp.h"
 #include "game/app/gui/GuiServices.h"
 #include "game/app/gui/LayoutRegistry.h"
+#include "game/app/sound/SoundEffects.h"
 #include "game/screens/VariableStore.h"
 
+#include <MyGUI_Button.h>
 #include <MyGUI_ControllerFadeAlpha.h>
 #include <MyGUI_ControllerManager.h>
 #include <MyGUI_InputManager.h>
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 namespace {
 
@@ -117,6 +120,9 @@ void SLayout::Setup() {
     RefreshUnit();
     Align(root);
     ShapeToolBar(root);
+    for (MyGUI::Widget* widget : rootWidgets) {
+        BindButtons(widget);
+    }
     if (root && !GetWidgetUserString(root, "QKVSmooth").empty()) {
         root->setAlpha(0.0f);
         root->setVisible(true);
@@ -170,8 +176,13 @@ void SLayout::ShapeToolBar(MyGUI::Widget* root) {
 }
 
 bool SLayout::RunEvent(MyGUI::Widget* widget, const std::string& key) {
-    std::string changed;
     bool closed = false;
+    return RunCommands(widget, key, closed);
+}
+
+bool SLayout::RunCommands(MyGUI::Widget* widget, const std::string& key, bool& closed) {
+    std::string changed;
+    closed = false;
     const bool found = RunWidgetCommands(widget, key, changed, &closed);
     if (found && !closed && !changed.empty()) {
         OnVarChanged(changed, {});
@@ -181,4 +192,50 @@ bool SLayout::RunEvent(MyGUI::Widget* widget, const std::string& key) {
 
 void SLayout::OnVarChanged(const std::string&, const std::string&) {
     RefreshUnit();
+}
+
+void SLayout::BindButtons(MyGUI::Widget* widget) {
+    if (widget->isType<MyGUI::Button>()) {
+        widget->eventMouseButtonClick += MyGUI::newDelegate(this, &SLayout::OnButtonClick);
+    }
+    for (size_t i = 0; i < widget->getChildCount(); ++i) {
+        BindButtons(widget->getChildAt(i));
+    }
+}
+
+void SLayout::OnButtonClick(MyGUI::Widget* widget) {
+    auto* button = widget->castType<MyGUI::Button>(false);
+    if (!button) {
+        return;
+    }
+    const std::string sound = GetWidgetUserString(widget, "QKVSound");
+    if (!sound.empty()) {
+        PlaySfx(GetSfx(sound), std::nullopt, 0.0f);
+    }
+    // A load among the commands closes this layout with its widgets; then
+    // nothing of them is touched again.
+    bool closed = false;
+    std::string changed;
+    const std::string check = GetWidgetUserString(widget, "OnCheck");
+    if (check.starts_with('#') && App.variables) {
+        const int32_t value = App.variables->GetNumber(check);
+        const std::string radio = GetWidgetUserString(widget, "RadioBase");
+        const bool toggleOff = radio.empty() && value != 0;
+        const int32_t stored = radio.empty() ? (value == 0 ? 1 : 0) : std::atoi(radio.c_str());
+        // The commands run before the variable takes its new value.
+        RunCommands(widget, toggleOff ? "OnUnClick" : "OnClick", closed);
+        App.variables->SetNumber(check, stored);
+        if (!closed) {
+            button->setStateSelected(!toggleOff);
+        }
+        changed = check;
+    } else {
+        RunCommands(widget, "OnClick", closed);
+        if (!closed) {
+            changed = GetWidgetUserString(widget, "RunDepends");
+        }
+    }
+    if (!closed && !changed.empty()) {
+        OnVarChanged(changed, {});
+    }
 }

@@ -29,6 +29,10 @@ struct SLayout {
     bool RunEvent(MyGUI::Widget* widget, const std::string& key);
     // A changed variable; without wrappers only the window's unit follows it.
     void OnVarChanged(const std::string& name, const std::string& extra);
+    // A click on one of the layout's buttons: its sound, then its toggle or
+    // radio variable ("OnCheck") or its "OnClick" commands, then the changed
+    // variable (or "RunDepends") spreads.
+    void OnButtonClick(MyGUI::Widget* widget);
     MyGUI::Widget* FirstRoot() const { return rootWidgets.empty() ? nullptr : rootWidgets.front(); }
 
     int32_t layoutType = 1;
@@ -41,6 +45,10 @@ struct SLayout {
 
 private:
     void RefreshUnit();
+    // Installs the click handler on every button below `widget`, itself included.
+    void BindButtons(MyGUI::Widget* widget);
+    // RunEvent that also tells whether the commands closed this layout.
+    bool RunCommands(MyGUI::Widget* widget, const std::string& key, bool& closed);
     void Align(MyGUI::Widget* root);
     void ShapeToolBar(MyGUI::Widget* root);
 };

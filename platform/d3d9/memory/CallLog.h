@@ -17,9 +17,11 @@ namespace plat::memd3d {
 struct DeviceCall {
     std::string name;
     std::vector<std::string> args;
-    // What a draw from caller memory read: its vertices and its indices.
+    // What a draw from caller memory read: its vertices and its indices; a
+    // draw from stream 0 keeps its vertices with their stride.
     std::vector<uint8_t> vertices;
     std::vector<uint8_t> indices;
+    UINT stride = 0;
     // "Name(arg,arg,...)"
     std::string Text() const;
 };
@@ -53,7 +55,7 @@ public:
         if (!recording_) {
             return scratch_;
         }
-        calls_.push_back(DeviceCall{name, {FormatArg(args)...}, {}, {}});
+        calls_.push_back(DeviceCall{name, {FormatArg(args)...}, {}, {}, 0});
         return calls_.back();
     }
     // Recording is on from the start; a device that draws for real turns it

@@ -41,15 +41,25 @@ std::vector<uint8_t> Copy(const void* data, uint64_t bytes) {
 
 } // namespace
 
+// A draw from stream 0 keeps a copy of the vertices it read in the call log,
+// with their stride.
 HRESULT MemoryDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT count) {
-    log_.Add("DrawPrimitive", type, startVertex, count);
+    DeviceCall& call = log_.Add("DrawPrimitive", type, startVertex, count);
     const auto* buffer = dynamic_cast<MemoryVertexBuffer*>(streams_[0].buffer.Get());
     if (!inScene_ || !KnownPrimitive(type) || !buffer || count > script_.caps.MaxPrimitiveCount) {
         return D3DERR_INVALIDCALL;
     }
-    const uint64_t end =
-        streams_[0].offset + (startVertex + VerticesFor(type, count)) * streams_[0].stride;
-    return end <= buffer->Store().Length() ? D3D_OK : D3DERR_INVALIDCALL;
+    const uint64_t stride = streams_[0].stride;
+    const uint64_t first = streams_[0].offset + startVertex * stride;
+    const uint64_t end = first + VerticesFor(type, count) * stride;
+    if (end > buffer->Store().Length()) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (log_.Recording()) {
+        call.vertices = Copy(buffer->Store().Bytes().data() + first, end - first);
+        call.stride = static_cast<UINT>(stride);
+    }
+    return D3D_OK;
 }
 
 HRESULT MemoryDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex,
