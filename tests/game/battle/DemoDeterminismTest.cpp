@@ -1,6 +1,7 @@
-// The demo battle over three game minutes runs alike in two processes, after
-// an unload, on one and on eight workers, and from a game saved halfway;
-// its recording, played back, shows what its rows record.
+// The demo battle over three game minutes (or as many as VUX_DEMO_MINUTES
+// says) runs alike in two processes, after an unload, on one and on eight
+// workers, and from a game saved halfway; its recording, played back, shows
+// what its rows record.
 #include "game/battle/UnitList.h"
 #include "game/map/LineOfSight.h"
 #include "game/scenario/Replay.h"
@@ -18,9 +19,20 @@
 
 namespace {
 
-constexpr int32_t kBattleTicks = 64800;
-constexpr int32_t kSaveTicks = kBattleTicks / 2;
-constexpr size_t kBattlePoints = kBattleTicks / kRecordingInterval;
+constexpr int32_t kGameMinute = 21600;
+
+// The battle's length in game minutes: three, or as many as VUX_DEMO_MINUTES
+// says, so that the sanitizer builds play a slice of what the optimised build
+// plays whole.
+int32_t BattleMinutes() {
+    const char* minutes = std::getenv("VUX_DEMO_MINUTES");
+    const int32_t chosen = minutes ? std::atoi(minutes) : 0;
+    return chosen > 0 ? chosen : 3;
+}
+
+const int32_t kBattleTicks = BattleMinutes() * kGameMinute;
+const int32_t kSaveTicks = kBattleTicks / 2;
+const size_t kBattlePoints = static_cast<size_t>(kBattleTicks / kRecordingInterval);
 // Playback shows the next snapshot every so many ticks.
 constexpr size_t kReplayStepTicks = 360;
 // "<workers> <1: a short battle is unloaded first> <points file>" for the
@@ -140,7 +152,7 @@ std::string SnapshotDifference(const std::map<std::string, RecordedUnit>& record
 class DemoDeterminismTest : public HeadlessGame {
 protected:
     // The demo battle from its start on that many workers, saved as "demo"
-    // at 90 s, where the generators are seeded afresh (a saved game does not
+    // halfway, where the generators are seeded afresh (a saved game does not
     // carry them); the battle as saved goes to `atSave`.
     std::vector<BattlePoint> Play(int workers, BattlePoint* atSave = nullptr) {
         std::vector<BattlePoint> points;
@@ -227,7 +239,7 @@ protected:
 TEST_F(DemoDeterminismTest, RunInAProcessOfItsOwn) {
     const char* run = std::getenv(kChildVariable);
     if (!run)
-        GTEST_SKIP() << "started by the three-minute test in a process of its own";
+        GTEST_SKIP() << "started by the whole-battle test in a process of its own";
     int workers = 1;
     int unloadFirst = 0;
     std::string points;
@@ -244,7 +256,7 @@ TEST_F(DemoDeterminismTest, RunInAProcessOfItsOwn) {
 // process; a process that ran and unloaded a battle first, on eight
 // workers; and A's save loaded after an unload, as saved, going on like A
 // on eight workers. A's recording then plays back as its rows record.
-TEST_F(DemoDeterminismTest, ThreeMinutesRunAlikeAndPlayBackAsRecorded) {
+TEST_F(DemoDeterminismTest, TheBattleRunsAlikeAndPlaysBackAsRecorded) {
     std::filesystem::create_directories(dir.path() + "/fresh");
     std::filesystem::create_directories(dir.path() + "/unloaded");
     ChildRun fresh(dir.path() + "/fresh", 1, false);
@@ -266,7 +278,7 @@ TEST_F(DemoDeterminismTest, ThreeMinutesRunAlikeAndPlayBackAsRecorded) {
     Run(kBattleTicks - kSaveTicks, &resumed);
     const std::vector<BattlePoint> aAfterSave(a.begin() + kSaveTicks / kRecordingInterval, a.end());
     EXPECT_EQ(FirstDifference(aAfterSave, resumed), "")
-        << "the loaded save, points counted from 90 s";
+        << "the loaded save, points counted from halfway";
 
     EXPECT_EQ(FirstDifference(a, fresh.Points()), "") << "the fresh process";
     EXPECT_EQ(FirstDifference(a, unloaded.Points()), "") << "after an unload, eight workers";

@@ -1,8 +1,8 @@
 // The demo battle on eight workers against one, under ThreadSanitizer: a
 // few recording points with a sight budget that sends every pass to the
 // workers, so that the sanitizer sees their sight jobs beside the main
-// thread's tick. The address flavour compares the worker counts over three
-// game minutes instead.
+// thread's tick. The determinism test compares the worker counts over
+// whole game minutes instead.
 #if defined(__SANITIZE_THREAD__)
 #include "tests/game/battle/HeadlessGameFixture.h"
 
