@@ -25,12 +25,14 @@ function(vux_test_program name dir)
 endfunction()
 
 # A ThreadSanitizer check built from an explicit list of sources (thread flavour only).
+# The sanitizer keeps a thread of its own and reports unjoined threads itself,
+# so these checks go without the test programs' thread check.
 #   vux_tsan_test(NAME SOURCES ...)
 function(vux_tsan_test name)
   if(NOT VUX_SANITIZE STREQUAL "thread")
     return()
   endif()
-  add_executable(${name} ${ARGN} ${CMAKE_SOURCE_DIR}/tests/support/NoThreadsLeft.cpp)
+  add_executable(${name} ${ARGN})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main Threads::Threads)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
