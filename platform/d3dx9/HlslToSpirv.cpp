@@ -34,7 +34,6 @@ bool Compile(const HlslSource& source, std::vector<uint32_t>& spirv, std::string
     const EShLanguage stage = source.pixel ? EShLangFragment : EShLangVertex;
     glslang::TShader shader(stage);
     shader.setStringsWithLengthsAndNames(&text, &length, &name, 1);
-    shader.setPreamble(source.preamble.c_str());
     shader.setEntryPoint(source.entryPoint.c_str());
     shader.setSourceEntryPoint(source.entryPoint.c_str());
     shader.setEnvInput(glslang::EShSourceHlsl, stage, glslang::EShClientOpenGL, 100);
@@ -82,11 +81,10 @@ std::string CompileInChild(const HlslSource& source) {
 // grow it without end.
 class CompileCache {
 public:
-    using Key = std::tuple<bool, std::string, std::string, std::string, std::string>;
+    using Key = std::tuple<bool, std::string, std::string, std::string>;
 
     static Key KeyOf(const HlslSource& source) {
-        return {source.pixel, source.entryPoint, source.preamble, source.name,
-                std::string(source.text)};
+        return {source.pixel, source.entryPoint, source.name, std::string(source.text)};
     }
     bool Find(const Key& key, std::string& result) {
         const std::lock_guard lock(m_mutex);
