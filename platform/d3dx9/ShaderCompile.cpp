@@ -5,6 +5,7 @@
 #include "platform/d3dx9/HlslToSpirv.h"
 #include "platform/d3dx9/Preprocessor.h"
 #include "platform/d3dx9/Shader.h"
+#include "platform/d3dx9/ShaderCompileCache.h"
 #include "platform/d3dx9/ShaderProfile.h"
 #include "platform/d3dx9/SpirvToGlsl.h"
 
@@ -29,6 +30,30 @@ std::optional<plat::d3dx9::PreprocessedText> Preprocessed(const char* source, UI
     options.include = include;
     options.semicolonComments = assembly;
     return plat::d3dx9::Preprocess(SourceText(source, length), options, errors);
+}
+
+// High-level text compiled from `function` for the profile's version.
+plat::d3dx9::CachedCompile Compiled(const plat::d3dx9::PreprocessedText& preprocessed,
+                                    const std::string& marked, const char* function,
+                                    DWORD version) {
+    plat::d3dx9::HlslSource hlsl;
+    hlsl.text = marked;
+    hlsl.name = preprocessed.files[0];
+    hlsl.entryPoint = function;
+    hlsl.pixel = (version & 0xFFFF0000) == plat::d3d9::kPixelVersionTag;
+    // Read as effect text when it can be: that names the registers the text
+    // fixes and the constants' initial values.
+    plat::d3dx9::CachedCompile result;
+    const auto declared = plat::d3dx9::ParseEffect(preprocessed.text, result.errors);
+    std::vector<uint32_t> spirv;
+    plat::d3dx9::CompiledShader compiled;
+    result.errors.clear();
+    if (plat::d3dx9::CompileHlslToSpirv(hlsl, spirv, result.errors) &&
+        plat::d3dx9::TranslateSpirv(spirv, version, declared ? &*declared : nullptr, compiled,
+                                    result.errors)) {
+        result.compiled = std::move(compiled);
+    }
+    return result;
 }
 
 // The compiled shader's code as the buffer a D3DX call hands back.
@@ -65,21 +90,15 @@ HRESULT D3DXCompileShader(const char* source, UINT length, const D3DXMACRO* defi
         return ReturnErrorText(D3DXERR_INVALIDDATA, messages, errors);
     }
     const std::string marked = plat::d3dx9::WithLineMarks(preprocessed->text, *preprocessed);
-    plat::d3dx9::HlslSource hlsl;
-    hlsl.text = marked;
-    hlsl.name = preprocessed->files[0];
-    hlsl.entryPoint = function;
-    hlsl.pixel = (version & 0xFFFF0000) == plat::d3d9::kPixelVersionTag;
-    // Read as effect text when it can be: that names the registers the text
-    // fixes and the constants' initial values.
-    const auto declared = plat::d3dx9::ParseEffect(preprocessed->text, messages);
-    std::vector<uint32_t> spirv;
-    plat::d3dx9::CompiledShader compiled;
-    if (!plat::d3dx9::CompileHlslToSpirv(hlsl, spirv, messages) ||
-        !plat::d3dx9::TranslateSpirv(spirv, version, declared ? &*declared : nullptr, compiled,
-                                     messages)) {
-        return ReturnErrorText(E_FAIL, messages, errors);
+    auto result = plat::d3dx9::FindCompiled(marked, function, version);
+    if (!result) {
+        result = Compiled(*preprocessed, marked, function, version);
+        plat::d3dx9::KeepCompiled(marked, function, version, *result);
     }
+    if (!result->compiled) {
+        return ReturnErrorText(E_FAIL, result->errors, errors);
+    }
+    plat::d3dx9::CompiledShader& compiled = *result->compiled;
     *shader = CodeBuffer(compiled);
     if (constants) {
         *constants = new plat::d3dx9::ConstantTable(std::move(compiled.constants), version);
