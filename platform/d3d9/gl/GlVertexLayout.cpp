@@ -123,7 +123,9 @@ bool LayoutFromFvf(DWORD fvf, VertexLayout& layout) {
         offset += 16;
     } else if (position >= D3DFVF_XYZ && position <= D3DFVF_XYZB5) {
         layout.Add(Floats(kPositionSlot, 3, offset));
-        offset += 12 + 4 * ((position - D3DFVF_XYZ) / 2);
+        // XYZB1..XYZB5 follow the position with one to five blend values.
+        const DWORD betas = position == D3DFVF_XYZ ? 0 : (position - D3DFVF_XYZRHW) / 2;
+        offset += 12 + 4 * betas;
     } else {
         return Refuse("vertex format " + std::to_string(fvf) + " has no position");
     }

@@ -1,6 +1,8 @@
 #include "tests/platform/d3d9/gl/GlDeviceFixture.h"
 
+#include <bit>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -157,4 +159,27 @@ TEST_F(GlDeviceTest, ClipPlanesCutInWorldSpace) {
     device->EndScene();
     EXPECT_EQ(Pixel(10, 32), 0xFFFFFFu);
     EXPECT_EQ(Pixel(50, 32), 0u);
+}
+
+// The blend values of XYZB1..XYZB5 lie between the position and the colour;
+// without vertex blending they are passed over.
+TEST_F(GlDeviceTest, BlendValuesInTheVertexFormatAreSteppedOver) {
+    for (DWORD betas = 1; betas <= 5; ++betas) {
+        SCOPED_TRACE(betas);
+        std::vector<float> vertices;
+        for (const auto& [x, y] :
+             {std::pair{-1.0f, 1.0f}, {1.0f, 1.0f}, {-1.0f, -1.0f}, {1.0f, -1.0f}}) {
+            vertices.insert(vertices.end(), {x, y, 0.5f});
+            vertices.insert(vertices.end(), betas, 0.25f);
+            vertices.push_back(std::bit_cast<float>(0xFF00FF00u));
+        }
+        device->SetFVF((D3DFVF_XYZRHW + 2 * betas) | D3DFVF_DIFFUSE);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        device->BeginScene();
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, vertices.data(),
+                                          static_cast<UINT>(vertices.size() / 4 * sizeof(float))),
+                  D3D_OK);
+        device->EndScene();
+        EXPECT_EQ(Pixel(32, 32), 0x00FF00u);
+    }
 }
