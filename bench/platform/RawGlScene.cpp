@@ -190,6 +190,20 @@ RawGlScene::~RawGlScene() {
     glDeleteTextures(1, &colour_);
 }
 
+// The frame's triangles written at once into the stream buffer, orphaned
+// first so that OpenGL never waits for the frame before.
+void RawGlScene::WriteFrameTriangles() {
+    frameVertices_.resize(static_cast<size_t>(draws_) * 3);
+    for (int i = 0; i < draws_; ++i) {
+        BenchTriangle(
+            i, *reinterpret_cast<BenchVertex(*)[3]>(&frameVertices_[static_cast<size_t>(i) * 3]));
+    }
+    const auto bytes = static_cast<GLsizeiptr>(frameVertices_.size() * sizeof(BenchVertex));
+    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, frameVertices_.data());
+}
+
 void RawGlScene::Frame() {
     context_->MakeCurrent();
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
@@ -201,6 +215,9 @@ void RawGlScene::Frame() {
     glClearColor(0, 0, 0, 0);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (kind_ != BenchDraws::kStaticIndexed) {
+        WriteFrameTriangles();
+    }
     for (int i = 0; i < draws_; ++i) {
         if (kind_ == BenchDraws::kStaticIndexed) {
             glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT,
@@ -212,10 +229,6 @@ void RawGlScene::Frame() {
         } else if (kind_ == BenchDraws::kStateSwitch) {
             glBlendFunc(GL_SRC_ALPHA, i & 1 ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
         }
-        BenchVertex triangle[3];
-        BenchTriangle(i, triangle);
-        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(sizeof triangle * i),
-                        sizeof triangle, triangle);
         glDrawArrays(GL_TRIANGLES, i * 3, 3);
     }
     glFinish();

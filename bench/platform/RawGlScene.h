@@ -1,13 +1,16 @@
 // The draw benchmark's frames issued straight to OpenGL: the same small
 // textured, blended, pre-transformed triangles and quads, drawn one by one
 // into a framebuffer of the same size, each kind of frame as the device
-// benchmark draws it.
+// benchmark draws it. Triangles from caller memory take the quickest plain
+// OpenGL 3.3 way: one stream buffer orphaned each frame, written once, and
+// drawn in ranges.
 #pragma once
 
 #include "platform/d3d9/gl/GlContext.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // A pre-transformed vertex with a colour (B, G, R, A bytes, as Direct3D
 // colours lie in memory) and one coordinate pair.
@@ -47,6 +50,7 @@ public:
 
 private:
     void MakeQuads();
+    void WriteFrameTriangles();
 
     std::unique_ptr<plat::gld3d::GlContext> context_;
     int width_;
@@ -61,4 +65,5 @@ private:
     unsigned indices_ = 0;
     unsigned layout_ = 0;
     unsigned program_ = 0;
+    std::vector<BenchVertex> frameVertices_;
 };

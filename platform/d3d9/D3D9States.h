@@ -171,6 +171,17 @@ enum D3DTRANSFORMSTATETYPE : uint32_t {
     D3DTS_WORLD3 = 259,
 };
 
+// D3DRS_VERTEXBLEND: how many weights each vertex gives (one matrix more
+// than that blends it), or tweening.
+enum D3DVERTEXBLENDFLAGS : uint32_t {
+    D3DVBF_DISABLE = 0,
+    D3DVBF_1WEIGHTS = 1,
+    D3DVBF_2WEIGHTS = 2,
+    D3DVBF_3WEIGHTS = 3,
+    D3DVBF_TWEENING = 255,
+    D3DVBF_0WEIGHTS = 256,
+};
+
 constexpr D3DTRANSFORMSTATETYPE D3DTS_WORLDMATRIX(UINT index) {
     return static_cast<D3DTRANSFORMSTATETYPE>(index + 256);
 }

@@ -72,8 +72,10 @@ public:
 
 // Reads and builds an effect file named as data names files (through the path
 // resolver). On failure `errors`, when given, receives the messages as text
-// ("name(line,column): error: what"); macros and effect pools are not
-// supported and fail the call.
+// ("name(line,column): error: what"). The text is preprocessed first (see
+// Preprocessor.h): `defines` are defined before it, includes go through
+// `include` when given, else are looked for beside the file. Effect pools
+// are not supported and fail the call.
 HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* device, const char* path,
                                   const D3DXMACRO* defines, ID3DXInclude* include, DWORD flags,
                                   ID3DXEffectPool* pool, ID3DXEffect** effect,

@@ -92,10 +92,6 @@ private:
         if (c == '"') {
             return String(token, error);
         }
-        if (c == '#') {
-            error = Where() + ": error: preprocessor directives are not supported";
-            return false;
-        }
         if (std::string_view("{}[]()<>;:,=+-*/|&!.?~%^").find(c) == std::string_view::npos) {
             error = Where() + ": error: unexpected character '" + std::string(1, c) + "'";
             return false;

@@ -19,8 +19,8 @@ struct EffectToken {
 };
 
 // The tokens ending with an End token, or nothing with `error` set for text
-// the lexer cannot read (an unclosed comment or string, a stray character,
-// a preprocessor line).
+// the lexer cannot read (an unclosed comment or string, a stray character).
+// Preprocessor lines are gone by the time text reaches it.
 std::optional<std::vector<EffectToken>> LexEffect(std::string_view text, std::string& error);
 
 } // namespace plat::d3dx9

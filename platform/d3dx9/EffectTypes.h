@@ -86,6 +86,22 @@ constexpr DWORD D3DXFX_DONOTSAVESTATE = 1u << 0;
 constexpr DWORD D3DXFX_DONOTSAVESHADERSTATE = 1u << 1;
 constexpr DWORD D3DXFX_DONOTSAVESAMPLERSTATE = 1u << 2;
 
+enum D3DXINCLUDE_TYPE : uint32_t {
+    D3DXINC_LOCAL = 0,  // #include "name"
+    D3DXINC_SYSTEM = 1, // #include <name>
+};
+
+// The caller's reader of the files that effect and shader text include. Open
+// hands back the file's bytes (kept until Close); `parentData` is the data of
+// the including file, null for the text given to the call.
+class ID3DXInclude {
+public:
+    virtual ~ID3DXInclude() = default;
+    virtual HRESULT Open(D3DXINCLUDE_TYPE type, const char* fileName, const void* parentData,
+                         const void** data, UINT* bytes) = 0;
+    virtual HRESULT Close(const void* data) = 0;
+};
+
 // A block of bytes handed to the caller, such as a compiler's error text.
 class ID3DXBuffer : public IUnknown {
 public:

@@ -26,6 +26,7 @@ vec4 qvFogged(vec4 c) {
 }
 uniform float uAlphaRef; // 0..255
 uniform int qvAlphaFunc; // D3DCMP_*, 0 without the test
+uniform int qvPointSprite; // 1: texture coordinates are the point sprite's own
 bool qvAlphaPasses(float a) {
     switch (qvAlphaFunc) {
     case 1: return false;
@@ -148,7 +149,8 @@ std::string PixelSource(const std::string& semantic) {
         return "vec4(gl_FragCoord.xy - 0.5, 0.0, 1.0)";
     }
     if (IsTexCoord(semantic)) {
-        return "vTex[" + semantic.substr(8) + "]";
+        return "(qvPointSprite != 0 ? vec4(gl_PointCoord, 0.0, 1.0) : vTex[" + semantic.substr(8) +
+               "])";
     }
     return "";
 }

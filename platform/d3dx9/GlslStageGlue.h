@@ -7,7 +7,9 @@
 // clip space (depth 0..w, y up, pixel centres on integer coordinates) into
 // OpenGL's as the fixed-function programs do (rows top first) and sizes
 // points by its PSIZE or the point-size state; the pixel stage applies fog to
-// its colour and runs the alpha test, as Direct3D does after a pixel shader.
+// its colour and runs the alpha test, as Direct3D does after a pixel shader,
+// and reads the point sprite's own coordinates as every coordinate set while
+// point sprites are drawn.
 #pragma once
 
 #include <string>

@@ -9,9 +9,7 @@
 
 #include <cstring>
 #include <limits>
-#include <map>
 #include <mutex>
-#include <tuple>
 
 namespace plat::d3dx9 {
 
@@ -34,7 +32,6 @@ bool Compile(const HlslSource& source, std::vector<uint32_t>& spirv, std::string
     const EShLanguage stage = source.pixel ? EShLangFragment : EShLangVertex;
     glslang::TShader shader(stage);
     shader.setStringsWithLengthsAndNames(&text, &length, &name, 1);
-    shader.setPreamble(source.preamble.c_str());
     shader.setEntryPoint(source.entryPoint.c_str());
     shader.setSourceEntryPoint(source.entryPoint.c_str());
     shader.setEnvInput(glslang::EShSourceHlsl, stage, glslang::EShClientOpenGL, 100);
@@ -77,58 +74,6 @@ std::string CompileInChild(const HlslSource& source) {
     return "S" + std::string(reinterpret_cast<const char*>(spirv.data()), spirv.size() * 4);
 }
 
-// Results kept per process: a level reloads the same effects, and each
-// compile costs a child process. Bounded, so that generated texts cannot
-// grow it without end.
-class CompileCache {
-public:
-    using Key = std::tuple<bool, std::string, std::string, std::string, std::string>;
-
-    static Key KeyOf(const HlslSource& source) {
-        return {source.pixel, source.entryPoint, source.preamble, source.name,
-                std::string(source.text)};
-    }
-    bool Find(const Key& key, std::string& result) {
-        const std::lock_guard lock(m_mutex);
-        const auto found = m_results.find(key);
-        if (found == m_results.end()) {
-            return false;
-        }
-        result = found->second;
-        return true;
-    }
-    void Keep(Key key, const std::string& result) {
-        const std::lock_guard lock(m_mutex);
-        if (m_results.size() >= kLimit) {
-            m_results.clear();
-        }
-        m_results.emplace(std::move(key), result);
-    }
-
-private:
-    static constexpr size_t kLimit = 512;
-    std::mutex m_mutex;
-    std::map<Key, std::string> m_results;
-};
-
-CompileCache& Cache() {
-    static CompileCache cache;
-    return cache;
-}
-
-// The child's answer for the source, from the cache when it was asked before.
-bool CompiledResult(const HlslSource& source, std::string& result) {
-    CompileCache::Key key = CompileCache::KeyOf(source);
-    if (Cache().Find(key, result)) {
-        return true;
-    }
-    if (!RunIsolated([&] { return CompileInChild(source); }, result) || result.empty()) {
-        return false;
-    }
-    Cache().Keep(std::move(key), result);
-    return true;
-}
-
 } // namespace
 
 bool CompileHlslToSpirv(const HlslSource& source, std::vector<uint32_t>& spirv,
@@ -139,7 +84,8 @@ bool CompileHlslToSpirv(const HlslSource& source, std::vector<uint32_t>& spirv,
     }
     StartCompiler();
     std::string result;
-    if (!CompiledResult(source, result) || (result[0] == 'S' && (result.size() - 1) % 4 != 0)) {
+    if (!RunIsolated([&] { return CompileInChild(source); }, result) || result.empty() ||
+        (result[0] == 'S' && (result.size() - 1) % 4 != 0)) {
         errors = source.name + ": error: the shader compiler failed on this text";
         return false;
     }

@@ -13,7 +13,6 @@ namespace plat::d3dx9 {
 struct HlslSource {
     std::string_view text;
     std::string name;       // how messages name the text
-    std::string preamble;   // lines put before the text (the defines)
     std::string entryPoint; // the function the shader starts in
     bool pixel = false;
 };

@@ -81,17 +81,18 @@ public:
 // "ps_1_1" ... "ps_3_0"). On success `shader` receives the code for
 // CreateVertexShader/CreatePixelShader and `constants`, when asked for, the
 // constant table. On failure `errors`, when asked for, receives the
-// compiler's messages as text. Defines are added before the text; include
-// handlers are not supported (the call fails when one is given).
+// compiler's messages as text. The text is preprocessed first with the
+// defines and the include handler (see Preprocessor.h).
 HRESULT D3DXCompileShader(const char* source, UINT length, const D3DXMACRO* defines,
                           ID3DXInclude* include, const char* function, const char* profile,
                           DWORD flags, ID3DXBuffer** shader, ID3DXBuffer** errors,
                           ID3DXConstantTable** constants);
 
 // Assembles shader text (vs_1_1, vs_2_0, ps_1_1 to ps_1_4, ps_2_0) into our
-// shader code. Flow control, the texture-addressing instructions of ps_1_x
-// (texbem, texm3x3 and the like), defines and include handlers are not
-// supported: the call then fails with an error text naming what it met.
+// shader code, preprocessed first like high-level text (';' also starts a
+// comment). Flow control and the texture-addressing instructions of ps_1_x
+// (texbem, texm3x3 and the like) are not supported: the call then fails with
+// an error text naming what it met.
 HRESULT D3DXAssembleShader(const char* source, UINT length, const D3DXMACRO* defines,
                            ID3DXInclude* include, DWORD flags, ID3DXBuffer** shader,
                            ID3DXBuffer** errors);

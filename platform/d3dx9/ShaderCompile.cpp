@@ -3,42 +3,57 @@
 #include "platform/d3dx9/ConstantTable.h"
 #include "platform/d3dx9/EffectBuffer.h"
 #include "platform/d3dx9/HlslToSpirv.h"
+#include "platform/d3dx9/Preprocessor.h"
 #include "platform/d3dx9/Shader.h"
+#include "platform/d3dx9/ShaderCompileCache.h"
 #include "platform/d3dx9/ShaderProfile.h"
 #include "platform/d3dx9/SpirvToGlsl.h"
 
 #include <algorithm>
-#include <cctype>
+#include <optional>
 
 namespace {
 
 using plat::d3dx9::ReturnErrorText;
 
-bool IsName(const char* text) {
-    if (!text || !(std::isalpha(static_cast<unsigned char>(*text)) || *text == '_')) {
-        return false;
-    }
-    return std::all_of(text, text + std::char_traits<char>::length(text), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-    });
-}
-
-// "#define NAME VALUE" lines for the macros; false for a macro that is not a
-// name with a one-line value.
-bool Preamble(const D3DXMACRO* defines, std::string& preamble) {
-    for (const D3DXMACRO* d = defines; d && d->Name; ++d) {
-        const std::string value = d->Definition ? d->Definition : "";
-        if (!IsName(d->Name) || value.find_first_of("\r\n") != std::string::npos) {
-            return false;
-        }
-        preamble += std::string("#define ") + d->Name + " " + value + "\n";
-    }
-    return true;
-}
-
 // The source up to its first zero within `length`.
 std::string_view SourceText(const char* source, UINT length) {
     return {source, static_cast<size_t>(std::find(source, source + length, '\0') - source)};
+}
+
+std::optional<plat::d3dx9::PreprocessedText> Preprocessed(const char* source, UINT length,
+                                                          const D3DXMACRO* defines,
+                                                          ID3DXInclude* include, bool assembly,
+                                                          std::string& errors) {
+    plat::d3dx9::PreprocessOptions options;
+    options.defines = defines;
+    options.include = include;
+    options.semicolonComments = assembly;
+    return plat::d3dx9::Preprocess(SourceText(source, length), options, errors);
+}
+
+// High-level text compiled from `function` for the profile's version.
+plat::d3dx9::CachedCompile Compiled(const plat::d3dx9::PreprocessedText& preprocessed,
+                                    const std::string& marked, const char* function,
+                                    DWORD version) {
+    plat::d3dx9::HlslSource hlsl;
+    hlsl.text = marked;
+    hlsl.name = preprocessed.files[0];
+    hlsl.entryPoint = function;
+    hlsl.pixel = (version & 0xFFFF0000) == plat::d3d9::kPixelVersionTag;
+    // Read as effect text when it can be: that names the registers the text
+    // fixes and the constants' initial values.
+    plat::d3dx9::CachedCompile result;
+    const auto declared = plat::d3dx9::ParseEffect(preprocessed.text, result.errors);
+    std::vector<uint32_t> spirv;
+    plat::d3dx9::CompiledShader compiled;
+    result.errors.clear();
+    if (plat::d3dx9::CompileHlslToSpirv(hlsl, spirv, result.errors) &&
+        plat::d3dx9::TranslateSpirv(spirv, version, declared ? &*declared : nullptr, compiled,
+                                    result.errors)) {
+        result.compiled = std::move(compiled);
+    }
+    return result;
 }
 
 // The compiled shader's code as the buffer a D3DX call hands back.
@@ -69,29 +84,21 @@ HRESULT D3DXCompileShader(const char* source, UINT length, const D3DXMACRO* defi
                                std::string("error: unknown shader profile '") + profile + "'",
                                errors);
     }
-    if (include) {
-        return ReturnErrorText(E_NOTIMPL, "error: include handlers are not supported", errors);
-    }
-    plat::d3dx9::HlslSource hlsl;
-    hlsl.text = SourceText(source, length);
-    hlsl.name = "memory";
-    hlsl.entryPoint = function;
-    hlsl.pixel = (version & 0xFFFF0000) == plat::d3d9::kPixelVersionTag;
-    if (!Preamble(defines, hlsl.preamble)) {
-        return ReturnErrorText(D3DXERR_INVALIDDATA, "error: a macro is not a name with a value",
-                               errors);
-    }
     std::string messages;
-    // Read as effect text when it can be: that names the registers the text
-    // fixes and the constants' initial values.
-    const auto declared = plat::d3dx9::ParseEffect(hlsl.text, messages);
-    std::vector<uint32_t> spirv;
-    plat::d3dx9::CompiledShader compiled;
-    if (!plat::d3dx9::CompileHlslToSpirv(hlsl, spirv, messages) ||
-        !plat::d3dx9::TranslateSpirv(spirv, version, declared ? &*declared : nullptr, compiled,
-                                     messages)) {
-        return ReturnErrorText(E_FAIL, messages, errors);
+    const auto preprocessed = Preprocessed(source, length, defines, include, false, messages);
+    if (!preprocessed) {
+        return ReturnErrorText(D3DXERR_INVALIDDATA, messages, errors);
     }
+    const std::string marked = plat::d3dx9::WithLineMarks(preprocessed->text, *preprocessed);
+    auto result = plat::d3dx9::FindCompiled(marked, function, version);
+    if (!result) {
+        result = Compiled(*preprocessed, marked, function, version);
+        plat::d3dx9::KeepCompiled(marked, function, version, *result);
+    }
+    if (!result->compiled) {
+        return ReturnErrorText(E_FAIL, result->errors, errors);
+    }
+    plat::d3dx9::CompiledShader& compiled = *result->compiled;
     *shader = CodeBuffer(compiled);
     if (constants) {
         *constants = new plat::d3dx9::ConstantTable(std::move(compiled.constants), version);
@@ -109,17 +116,15 @@ HRESULT D3DXAssembleShader(const char* source, UINT length, const D3DXMACRO* def
         return D3DERR_INVALIDCALL;
     }
     *shader = nullptr;
-    if ((defines && defines->Name) || include) {
-        return ReturnErrorText(E_NOTIMPL,
-                               "error: macros and include handlers are not supported for "
-                               "assembly shaders",
-                               errors);
-    }
     std::string messages;
-    const auto program = plat::d3dx9::ParseAsmShader(SourceText(source, length), messages);
+    const auto preprocessed = Preprocessed(source, length, defines, include, true, messages);
+    if (!preprocessed) {
+        return ReturnErrorText(D3DXERR_INVALIDDATA, messages, errors);
+    }
+    const auto program = plat::d3dx9::ParseAsmShader(preprocessed->text, messages);
     plat::d3dx9::CompiledShader compiled;
     if (!program || !plat::d3dx9::TranslateAsm(*program, compiled, messages)) {
-        return ReturnErrorText(D3DXERR_INVALIDDATA, "memory" + messages, errors);
+        return ReturnErrorText(D3DXERR_INVALIDDATA, Relocated(*preprocessed, messages), errors);
     }
     *shader = CodeBuffer(compiled);
     return D3D_OK;

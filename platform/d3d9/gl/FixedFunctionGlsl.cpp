@@ -25,7 +25,9 @@ uniform vec4 uLightPosition[8];  // view space, w = range
 uniform vec4 uLightDirection[8]; // view space, towards where the light shines
 uniform vec4 uLightAttenuation[8]; // a0, a1, a2, falloff
 uniform vec4 uLightCone[8];        // cos(theta/2), cos(phi/2)
-layout(location = 12) in float aPointSize;
+layout(location = 12) in vec4 aBlendWeight; // or the point size in x
+layout(location = 13) in vec4 aBlendIndices;
+uniform mat4 uBlendWorld[32];
 uniform vec4 uPoint;      // size, minimum, maximum, viewport height
 uniform vec3 uPointScale; // A, B, C
 // The sphere-map coordinates of a view-space reflection: the middle of the
@@ -54,7 +56,7 @@ std::string PointSize(const ProgramKey& key) {
         return "";
     }
     std::string s = std::string("    float size = ") +
-                    (key.pointSizeFromVertex ? "aPointSize" : "uPoint.x") + ";\n";
+                    (key.pointSizeFromVertex ? "aBlendWeight.x" : "uPoint.x") + ";\n";
     if (key.pointScale) {
         s += "    float de = length(viewPosition.xyz);\n"
              "    size = uPoint.w * size * sqrt(1.0 / max(uPointScale.x + uPointScale.y * de + "
@@ -224,6 +226,37 @@ std::string VertexFog(const ProgramKey& key) {
     return "    vFog = 1.0;\n";
 }
 
+// The position and normal blended in world space by the vertex's weights (the
+// last matrix takes what the others leave), so the world matrix is the
+// identity and the view matrix stands alone in uWorldView.
+std::string Blend(const ProgramKey& key) {
+    std::string s = "    vec4 qvPosition = vec4(0.0);\n"
+                    "    vec3 qvNormal = vec3(0.0);\n"
+                    "    float qvRest = 1.0;\n";
+    for (UINT i = 0; i < key.blendMatrices; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string weight = i + 1 < key.blendMatrices ? "aBlendWeight[" + n + "]" : "qvRest";
+        std::string index = n;
+        if (key.blendIndexed) {
+            index = "int(aBlendIndices[" + n + "]" + (key.blendIndexed == 2 ? " * 255.0" : "") +
+                    " + 0.5)";
+        }
+        s += "    {\n        float w = " + weight + ";\n        mat4 m = uBlendWorld[clamp(" +
+             index +
+             ", 0, 31)];\n        qvPosition += w * (m * vec4(aPosition.xyz, 1.0));\n"
+             "        qvNormal += w * (mat3(m) * aNormal);\n        qvRest -= w;\n    }\n";
+    }
+    return s;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
 } // namespace
 
 std::string VaryingBlock(const char* qualifier, const char* instance) {
@@ -236,15 +269,19 @@ std::string VaryingBlock(const char* qualifier, const char* instance) {
 std::string VertexProgramText(const ProgramKey& key) {
     std::string s = kVertexHeader + VaryingBlock("out", "") + Defines(key);
     s += kFogFunction;
-    s += "void main() {\n" + Position(key);
+    std::string body = Position(key);
     if (key.lighting) {
-        s += Lighting(key);
+        body += Lighting(key);
     } else {
-        s += key.hasDiffuse ? "    vDiffuse = aDiffuse;\n" : "    vDiffuse = vec4(1.0);\n";
-        s += key.hasSpecular ? "    vSpecular = aSpecular;\n" : "    vSpecular = vec4(0.0);\n";
+        body += key.hasDiffuse ? "    vDiffuse = aDiffuse;\n" : "    vDiffuse = vec4(1.0);\n";
+        body += key.hasSpecular ? "    vSpecular = aSpecular;\n" : "    vSpecular = vec4(0.0);\n";
     }
-    s += TexCoords(key) + VertexFog(key) + PointSize(key) + "}\n";
-    return s;
+    body += TexCoords(key) + VertexFog(key) + PointSize(key);
+    if (key.blendMatrices) {
+        body =
+            Blend(key) + Replaced(Replaced(body, "aPosition", "qvPosition"), "aNormal", "qvNormal");
+    }
+    return s + "void main() {\n" + body + "}\n";
 }
 
 } // namespace plat::gld3d

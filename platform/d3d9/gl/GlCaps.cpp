@@ -52,6 +52,9 @@ void Rasterising(D3DCAPS9& caps) {
     GLint viewport[2] = {};
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
     caps.MaxVertexW = 1e10f;
+    // Fixed-function vertex blending: up to three weights, matrix indices 0..31.
+    caps.MaxVertexBlendMatrices = 4;
+    caps.MaxVertexBlendMatrixIndex = 31;
     caps.GuardBandLeft = caps.GuardBandTop = -static_cast<float>(viewport[0]);
     caps.GuardBandRight = caps.GuardBandBottom = static_cast<float>(viewport[0]);
     caps.NumSimultaneousRTs = std::min(

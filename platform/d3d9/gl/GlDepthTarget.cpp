@@ -4,6 +4,8 @@
 #include "platform/win32/Log.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace plat::gld3d {
 
@@ -45,13 +47,16 @@ bool DepthFormatOf(D3DFORMAT format, DepthFormat& out) {
 
 } // namespace
 
-GlDepthTarget::GlDepthTarget(D3DFORMAT format, UINT width, UINT height) {
+GlDepthTarget::GlDepthTarget(GlContext& context, D3DFORMAT format, UINT width, UINT height)
+    : context_(context) {
     DepthFormat depth{};
     if (!DepthFormatOf(format, depth)) {
         plat::Log("Direct3D (gl): format " + std::to_string(format) + " is not a depth format");
         return;
     }
     stencil_ = depth.stencil;
+    format_ = depth.format;
+    type_ = depth.type;
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glGenTextures(1, &texture_);
@@ -68,6 +73,34 @@ GlDepthTarget::~GlDepthTarget() {
     if (texture_) {
         glDeleteTextures(1, &texture_);
     }
+}
+
+// Memory rows are whole depth values, so a row holds Pitch() / bytes of them.
+void GlDepthTarget::BeforeLock(plat::memd3d::PixelStore& store) {
+    context_.MakeCurrent();
+    std::vector<uint8_t>& bytes = store.Bytes();
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(store.Pitch() / ValueBytes()));
+    glGetTexImage(GL_TEXTURE_2D, 0, format_, type_, bytes.data());
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+}
+
+void GlDepthTarget::AfterUnlock(plat::memd3d::PixelStore& store) {
+    context_.MakeCurrent();
+    context_.Disturb();
+    const auto& shape = store.Shape();
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(store.Pitch() / ValueBytes()));
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(shape.width),
+                    static_cast<GLsizei>(shape.height), format_, type_,
+                    std::as_const(store).Bytes().data());
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
+UINT GlDepthTarget::ValueBytes() const {
+    return type_ == GL_UNSIGNED_SHORT ? 2 : 4;
 }
 
 void GlDepthTarget::Attach(const GlDepthTarget* depth) {

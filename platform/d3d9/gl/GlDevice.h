@@ -88,7 +88,7 @@ private:
     std::shared_ptr<GlContext> context_;
     uint32_t backBufferId_ = 0;
     std::unordered_map<uint32_t, std::shared_ptr<GlSurfaceTarget>> targets_;
-    std::unordered_map<uint32_t, std::unique_ptr<GlDepthTarget>> depths_;
+    std::unordered_map<uint32_t, std::shared_ptr<GlDepthTarget>> depths_;
     GlTarget* current_ = nullptr;
     std::unique_ptr<GlDrawer> drawer_;
     // The layout last worked out and what it was worked out from.

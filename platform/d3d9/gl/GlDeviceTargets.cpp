@@ -63,10 +63,12 @@ const GlDepthTarget* GlDevice::DepthFor(IDirect3DSurface9* surface, bool& made) 
     if (made) {
         auto* memory = dynamic_cast<plat::memd3d::MemorySurface*>(surface);
         const auto& shape = memory->Store().Shape();
-        found = depths_
-                    .emplace(id, std::make_unique<GlDepthTarget>(shape.format, shape.width,
-                                                                 shape.height))
-                    .first;
+        auto depth =
+            std::make_shared<GlDepthTarget>(*context_, shape.format, shape.width, shape.height);
+        if (shape.lockable) {
+            memory->Store().Observe(depth);
+        }
+        found = depths_.emplace(id, std::move(depth)).first;
     }
     return found->second->Valid() ? found->second.get() : nullptr;
 }

@@ -17,9 +17,12 @@ namespace {
 using plat::memd3d::FormatSupport;
 
 constexpr D3DFORMAT kDepthFormats[] = {D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D24S8, D3DFMT_D32};
+// Depth surfaces whose depths a lock reads back.
+constexpr D3DFORMAT kLockableDepthFormats[] = {D3DFMT_D16_LOCKABLE, D3DFMT_D32F_LOCKABLE};
 
 // Textures of every format OpenGL samples (volumes uncompressed), render
-// targets of those it draws into, and the depth formats.
+// targets of those it draws into, and the depth formats (the lockable ones as
+// surfaces only).
 std::vector<FormatSupport> GlFormatSupport() {
     std::vector<FormatSupport> formats;
     for (const D3DFORMAT format : GlTextureFormats()) {
@@ -36,6 +39,9 @@ std::vector<FormatSupport> GlFormatSupport() {
     for (const D3DFORMAT format : kDepthFormats) {
         formats.push_back({format, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL});
         formats.push_back({format, D3DRTYPE_TEXTURE, D3DUSAGE_DEPTHSTENCIL});
+    }
+    for (const D3DFORMAT format : kLockableDepthFormats) {
+        formats.push_back({format, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL});
     }
     return formats;
 }

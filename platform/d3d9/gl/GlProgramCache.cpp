@@ -65,6 +65,7 @@ void LocateUniforms(GlProgram& p) {
     const auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
     p.world = at("uWorld");
     p.worldView = at("uWorldView");
+    p.blendWorld = at("uBlendWorld");
     p.projection = at("uProjection");
     p.viewport = at("uViewport");
     p.texMatrix = at("uTexMatrix");

@@ -21,6 +21,7 @@ struct GlProgram {
     int lightPosition = -1, lightDirection = -1, lightAttenuation = -1, lightCone = -1;
     int textureFactor = -1, stageConstant = -1, fogColour = -1, alphaRef = -1;
     int point = -1, pointScale = -1, bumpMatrix = -1, bumpLuminance = -1;
+    int blendWorld = -1; // only in programs that blend vertices
     // The values last sent to those uniforms (all 0, as OpenGL starts them),
     // so that a draw sends only those that changed.
     mutable std::array<float, kUniformShadowFloats> sent{};

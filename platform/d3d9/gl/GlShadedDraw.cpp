@@ -127,7 +127,8 @@ HRESULT GlDrawer::DrawShaded(const DrawInputs& inputs, const DrawRange& range) {
             PassAllTexCoords(inputs.layout, key);
         }
     }
-    const GlShadedProgram* program = shaded_.Find(inputs.vertexShader, inputs.pixelShader, key);
+    const GlShadedProgram* program = shaded_.Find(inputs.vertexShader, inputs.pixelShader, key,
+                                                  ShadedWrapKey(state, range.type));
     if (!program) {
         return D3DERR_DRIVERINTERNALERROR;
     }
@@ -142,6 +143,8 @@ HRESULT GlDrawer::DrawShaded(const DrawInputs& inputs, const DrawRange& range) {
             state.render[D3DRS_ALPHATESTENABLE] ? static_cast<GLint>(state.render[D3DRS_ALPHAFUNC])
                                                 : 0);
     SendInt(program->fog, program->sentFog, FogMode(state, inputs.pixelShader));
+    SendInt(program->pointSprite, program->sentPointSprite,
+            state.render[D3DRS_POINTSPRITEENABLE] && range.type == D3DPT_POINTLIST ? 1 : 0);
     UploadConstants(inputs.vertexShader, state.vertexConstants, kVertexConstantBinding);
     UploadConstants(inputs.pixelShader, state.pixelConstants, kPixelConstantBinding);
     fixed_.Apply(state, inputs.layout.pretransformed && !inputs.vertexShader.code);

@@ -26,16 +26,19 @@ uint32_t WrittenTargets(GLuint program) {
     return targets;
 }
 
-GlShadedProgram Build(const BoundShader& vertex, const BoundShader& pixel, const ProgramKey& key) {
+GlShadedProgram Build(const BoundShader& vertex, const BoundShader& pixel, const ProgramKey& key,
+                      const ProgramKey& wrap) {
     GlShadedProgram made;
     made.fixed.id = LinkProgram(vertex.code ? vertex.code->glsl : VertexProgramText(key),
-                                pixel.code ? pixel.code->glsl : FragmentProgramText(key));
+                                pixel.code ? pixel.code->glsl : FragmentProgramText(key),
+                                wrap.wrapPrimitive ? GeometryProgramText(wrap) : std::string());
     if (!made.fixed.id) {
         return made;
     }
     LocateUniforms(made.fixed); // leaves the program in use
     made.alphaFunc = glGetUniformLocation(made.fixed.id, "qvAlphaFunc");
     made.fog = glGetUniformLocation(made.fixed.id, "qvFog");
+    made.pointSprite = glGetUniformLocation(made.fixed.id, "qvPointSprite");
     BindConstants(made.fixed.id, "qv_VertexConstants", kVertexConstantBinding);
     BindConstants(made.fixed.id, "qv_PixelConstants", kPixelConstantBinding);
     made.targets = pixel.code ? WrittenTargets(made.fixed.id) : 1u;
@@ -50,8 +53,24 @@ GlShadedProgram Build(const BoundShader& vertex, const BoundShader& pixel, const
 
 } // namespace
 
+ProgramKey ShadedWrapKey(const plat::memd3d::DeviceState& state, D3DPRIMITIVETYPE type) {
+    ProgramKey key;
+    bool wrapped = false;
+    for (UINT set = 0; set < kStages; ++set) {
+        key.stages[set].colourOp = D3DTOP_SELECTARG1;
+        key.stages[set].wrap = static_cast<uint8_t>(state.render[D3DRS_WRAP0 + set] & 0xF);
+        wrapped |= key.stages[set].wrap != 0;
+    }
+    if (!wrapped || type == D3DPT_POINTLIST) {
+        return ProgramKey{};
+    }
+    key.wrapPrimitive = type == D3DPT_LINELIST || type == D3DPT_LINESTRIP ? 2 : 3;
+    return key;
+}
+
 size_t GlShaderPrograms::KeyHash::operator()(const Key& key) const {
-    return ProgramKeyHash{}(key.fixed) ^ (size_t{key.vertex} << 20) ^ key.pixel;
+    return ProgramKeyHash{}(key.fixed) ^ (ProgramKeyHash{}(key.wrap) << 1) ^
+           (size_t{key.vertex} << 20) ^ key.pixel;
 }
 
 GlShaderPrograms::~GlShaderPrograms() {
@@ -61,11 +80,11 @@ GlShaderPrograms::~GlShaderPrograms() {
 }
 
 const GlShadedProgram* GlShaderPrograms::Find(const BoundShader& vertex, const BoundShader& pixel,
-                                              const ProgramKey& key) {
-    Key wanted{vertex.id, pixel.id, vertex.code && pixel.code ? ProgramKey{} : key};
+                                              const ProgramKey& key, const ProgramKey& wrap) {
+    Key wanted{vertex.id, pixel.id, vertex.code && pixel.code ? ProgramKey{} : key, wrap};
     auto found = programs_.find(wanted);
     if (found == programs_.end()) {
-        found = programs_.emplace(wanted, Build(vertex, pixel, key)).first;
+        found = programs_.emplace(wanted, Build(vertex, pixel, key, wrap)).first;
     }
     return found->second.fixed.id ? &found->second : nullptr;
 }

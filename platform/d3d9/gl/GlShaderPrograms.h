@@ -3,7 +3,8 @@
 // the side without a shader (then the fixed-function key shapes it). The
 // constant registers reach the shaders through two uniform blocks (binding 0
 // for the vertex stage, 1 for the pixel stage); sampler register N samples
-// texture unit N. Shaded draws do not wrap texture coordinates.
+// texture unit N. Wrapped coordinate sets pass through the fixed-function
+// geometry program between the two stages.
 #pragma once
 
 #include "platform/d3d9/ShaderCode.h"
@@ -17,10 +18,12 @@ struct GlShadedProgram {
     GlProgram fixed; // the program, with the fixed-function uniforms it has
     int alphaFunc = -1;
     int fog = -1;
+    int pointSprite = -1;
     uint32_t targets = 1; // render targets the pixel stage writes, bit n for COLORn
     // The values last set to alphaFunc and fog (OpenGL starts them at 0).
     mutable int sentAlphaFunc = 0;
     mutable int sentFog = 0;
+    mutable int sentPointSprite = 0;
 };
 
 // A shader bound for a draw: its code and the device object's serial number.
@@ -28,6 +31,11 @@ struct BoundShader {
     const plat::d3d9::ShaderCode* code = nullptr;
     uint32_t id = 0;
 };
+
+// The coordinate sets D3DRS_WRAP0..7 wrap, as the geometry program's key:
+// stage n wraps set n. No wrapPrimitive when nothing is wrapped or the draw
+// has points.
+ProgramKey ShadedWrapKey(const plat::memd3d::DeviceState& state, D3DPRIMITIVETYPE type);
 
 constexpr unsigned kVertexConstantBinding = 0;
 constexpr unsigned kPixelConstantBinding = 1;
@@ -40,15 +48,18 @@ public:
     ~GlShaderPrograms();
 
     // The program for the pair, built on first use; null (logged once) when
-    // it does not build. `key` matters only for a side without a shader.
+    // it does not build. `key` matters only for a side without a shader;
+    // `wrap` gives the wrapped coordinate sets (its stages' wrap, see
+    // ShadedWrapKey).
     const GlShadedProgram* Find(const BoundShader& vertex, const BoundShader& pixel,
-                                const ProgramKey& key);
+                                const ProgramKey& key, const ProgramKey& wrap);
 
 private:
     struct Key {
         uint32_t vertex = 0;
         uint32_t pixel = 0;
         ProgramKey fixed;
+        ProgramKey wrap;
         bool operator==(const Key& other) const = default;
     };
     struct KeyHash {

@@ -19,6 +19,9 @@ D3DMATRIX TransformOf(const plat::memd3d::DeviceState& state, UINT which) {
     return found == state.transforms.end() ? plat::memd3d::IdentityMatrix() : found->second;
 }
 
+// The length of the programs' uBlendWorld: matrix indices 0 to 31.
+constexpr UINT kBlendMatrices = 32;
+
 // Where each uniform's last sent value lies in GlProgram::sent.
 enum SentAt : uint16_t {
     kAtWorld = 0,
@@ -217,6 +220,18 @@ void BumpStages(const GlProgram& p, const plat::memd3d::DeviceState& state) {
     Send(p, p.bumpLuminance, kAtBumpLuminance, Shape::kVec2, luminance.data(), kStages);
 }
 
+// The world matrices a blending program picks from.
+void BlendMatrices(const GlProgram& p, const plat::memd3d::DeviceState& state) {
+    if (p.blendWorld < 0) {
+        return;
+    }
+    std::array<D3DMATRIX, kBlendMatrices> matrices{};
+    for (UINT i = 0; i < kBlendMatrices; ++i) {
+        matrices[i] = TransformOf(state, D3DTS_WORLDMATRIX(i));
+    }
+    glUniformMatrix4fv(p.blendWorld, kBlendMatrices, GL_FALSE, &matrices[0].m[0][0]);
+}
+
 } // namespace
 
 D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
@@ -235,7 +250,10 @@ D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
 
 void SetUniforms(const GlProgram& p, const plat::memd3d::DeviceState& state, UINT targetWidth,
                  UINT targetHeight) {
-    const D3DMATRIX world = TransformOf(state, D3DTS_WORLD);
+    // A program that blends vertices moves them into world space itself.
+    const D3DMATRIX world =
+        p.blendWorld >= 0 ? plat::memd3d::IdentityMatrix() : TransformOf(state, D3DTS_WORLD);
+    BlendMatrices(p, state);
     Matrix(p, p.world, kAtWorld, world);
     if (p.worldView >= 0) {
         Matrix(p, p.worldView, kAtWorldView, Multiply(world, TransformOf(state, D3DTS_VIEW)));

@@ -20,6 +20,24 @@ VertexAttribute Colour(uint8_t slot, uint32_t offset) {
     return {slot, 0, 4, true, true, GL_UNSIGNED_BYTE, offset};
 }
 
+// The blend weights, and the matrix indices in the last value when the
+// format says so; `offset` ends past them.
+void BlendValues(DWORD fvf, DWORD betas, uint32_t& offset, VertexLayout& layout) {
+    const bool indices = (fvf & (D3DFVF_LASTBETA_UBYTE4 | D3DFVF_LASTBETA_D3DCOLOR)) != 0;
+    const DWORD weights = indices && betas ? betas - 1 : betas;
+    if (weights) {
+        layout.Add(Floats(kBlendWeightSlot, static_cast<uint8_t>(weights), offset));
+    }
+    if (indices && betas) {
+        const uint32_t at = offset + 4 * weights;
+        layout.Add(
+            (fvf & D3DFVF_LASTBETA_D3DCOLOR)
+                ? Colour(kBlendIndicesSlot, at)
+                : VertexAttribute{kBlendIndicesSlot, 0, 4, false, false, GL_UNSIGNED_BYTE, at});
+    }
+    offset += 4 * betas;
+}
+
 uint8_t FvfTexCoordSize(DWORD fvf, UINT set) {
     switch ((fvf >> (set * 2 + 16)) & 3u) {
     case D3DFVF_TEXTUREFORMAT1:
@@ -123,7 +141,10 @@ bool LayoutFromFvf(DWORD fvf, VertexLayout& layout) {
         offset += 16;
     } else if (position >= D3DFVF_XYZ && position <= D3DFVF_XYZB5) {
         layout.Add(Floats(kPositionSlot, 3, offset));
-        offset += 12 + 4 * ((position - D3DFVF_XYZ) / 2);
+        // XYZB1..XYZB5 follow the position with one to five blend values.
+        const DWORD betas = position == D3DFVF_XYZ ? 0 : (position - D3DFVF_XYZRHW) / 2;
+        offset += 12;
+        BlendValues(fvf, betas, offset, layout);
     } else {
         return Refuse("vertex format " + std::to_string(fvf) + " has no position");
     }
@@ -132,6 +153,10 @@ bool LayoutFromFvf(DWORD fvf, VertexLayout& layout) {
         offset += 12;
     }
     if (fvf & D3DFVF_PSIZE) {
+        if (layout.Has(kBlendWeightSlot)) {
+            return Refuse("vertex format " + std::to_string(fvf) +
+                          " has blend weights and a point size, which share a slot");
+        }
         layout.Add(Floats(kPointSizeSlot, 1, offset));
         layout.pointSize = true;
         offset += 4;

@@ -11,9 +11,8 @@
 namespace plat::gld3d {
 
 // Attribute slots of the generated programs; shaders read the last four too.
-// OpenGL promises no more than 16. The fixed-function programs never blend
-// vertices, so a point size travels in the blend weight's slot; a declaration
-// cannot carry both.
+// OpenGL promises no more than 16. A point size travels in the blend
+// weight's slot: a vertex cannot carry both.
 enum AttributeSlot : uint8_t {
     kPositionSlot = 0,
     kNormalSlot = 1,
@@ -48,6 +47,15 @@ struct VertexLayout {
     std::array<uint8_t, 8> texCoordSizes{};
 
     bool Has(AttributeSlot slot) const { return (presentSlots >> slot) & 1u; }
+    // The attribute in the slot, null when there is none.
+    const VertexAttribute* Find(AttributeSlot slot) const {
+        for (uint8_t i = 0; i < count; ++i) {
+            if (attributes[i].slot == slot) {
+                return &attributes[i];
+            }
+        }
+        return nullptr;
+    }
     void Add(const VertexAttribute& attribute);
 };
 

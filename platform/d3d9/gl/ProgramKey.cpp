@@ -8,7 +8,7 @@
 namespace plat::gld3d {
 
 static_assert(std::is_trivially_copyable_v<ProgramKey>);
-static_assert(sizeof(StageKey) == 17 && sizeof(ProgramKey) == 30 + kStages * 17);
+static_assert(sizeof(StageKey) == 17 && sizeof(ProgramKey) == 32 + kStages * 17);
 
 bool ProgramKey::operator==(const ProgramKey& other) const {
     return std::memcmp(this, &other, sizeof(ProgramKey)) == 0;
@@ -151,6 +151,29 @@ void PointKey(const plat::memd3d::DeviceState& state, const VertexLayout& layout
     key.pointSizeFromVertex = layout.pointSize ? 1 : 0;
 }
 
+// Vertex blending: the weights the vertex gives and one matrix more, those
+// matrices named by the vertex when indexed.
+bool BlendKey(const plat::memd3d::DeviceState& state, const VertexLayout& layout, ProgramKey& key) {
+    const DWORD blend = state.render[D3DRS_VERTEXBLEND];
+    const bool indexed = state.render[D3DRS_INDEXEDVERTEXBLENDENABLE] != 0;
+    if (blend == D3DVBF_DISABLE || (blend == D3DVBF_0WEIGHTS && !indexed)) {
+        return true;
+    }
+    if (blend > D3DVBF_3WEIGHTS && blend != D3DVBF_0WEIGHTS) {
+        return Refuse("vertex blending mode " + std::to_string(blend) + " is not supported");
+    }
+    const DWORD weights = blend == D3DVBF_0WEIGHTS ? 0 : blend;
+    if ((weights && !layout.Has(kBlendWeightSlot)) || layout.pointSize ||
+        (indexed && !layout.Has(kBlendIndicesSlot))) {
+        return Refuse("vertex blending needs the vertex's weights and indices");
+    }
+    key.blendMatrices = static_cast<uint8_t>(weights + 1);
+    if (indexed) {
+        key.blendIndexed = layout.Find(kBlendIndicesSlot)->normalised ? 2 : 1;
+    }
+    return true;
+}
+
 // Wrapped coordinates need the whole primitive; sprites have none to wrap.
 uint8_t WrapPrimitive(D3DPRIMITIVETYPE type, const ProgramKey& key) {
     bool wrapped = false;
@@ -168,8 +191,8 @@ uint8_t WrapPrimitive(D3DPRIMITIVETYPE type, const ProgramKey& key) {
 bool MakeProgramKey(const plat::memd3d::DeviceState& state, const VertexLayout& layout,
                     D3DPRIMITIVETYPE type, const StageSamplers& samplers, ProgramKey& key) {
     key = ProgramKey{};
-    if (!layout.pretransformed && state.render[D3DRS_VERTEXBLEND] != 0) {
-        return Refuse("vertex blending is not supported");
+    if (!layout.pretransformed && !BlendKey(state, layout, key)) {
+        return false;
     }
     key.pretransformed = layout.pretransformed ? 1 : 0;
     key.hasNormal = layout.Has(kNormalSlot) ? 1 : 0;

@@ -65,6 +65,8 @@ struct ProgramKey {
     uint8_t pointScale = 0;                       // size scaled by the distance to the eye
     uint8_t pointSizeFromVertex = 0;
     uint8_t wrapPrimitive = 0; // 2 lines, 3 triangles: wrapped sets need a geometry stage
+    uint8_t blendMatrices = 0; // world matrices blended per vertex, 0 without blending
+    uint8_t blendIndexed = 0;  // 1: the vertex names them; 2: as colour bytes
     std::array<StageKey, kStages> stages{};
 
     bool operator==(const ProgramKey& other) const;

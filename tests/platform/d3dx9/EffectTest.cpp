@@ -296,7 +296,7 @@ TEST_F(EffectTest, MalformedEffectsAreRefusedWithAnErrorText) {
         {"float2 v = {1, 2, 3};", "too many values for 'v'"},
         {"widget w;", "unknown parameter type 'widget'"},
         {"/* never closed", "unterminated comment"},
-        {"#include \"other.fx\"", "preprocessor directives are not supported"},
+        {"#include \"other.fx\"", "(1): error: cannot open the include 'other.fx'"},
         {"float4 f(float4 p : POSITION) { return p;", "missing '}'"},
         {"string s = \"open", "unterminated string"},
         {"float f = {{{{{{{{{{{{{{{{{{{{1}}}}}}}}}}}}}}}}}}}};", "nested too deeply"},
@@ -330,10 +330,6 @@ TEST_F(EffectTest, FileErrorsComeBackAsText) {
                                                  nullptr, &effect, &errors)));
     ASSERT_NE(errors, nullptr);
     errors->Release();
-    const D3DXMACRO defines[] = {{"FOO", "1"}, {nullptr, nullptr}};
-    EXPECT_EQ(D3DXCreateEffectFromFileA(device, Fixture("Layered.fx").c_str(), defines, nullptr, 0,
-                                        nullptr, &effect, nullptr),
-              E_NOTIMPL);
 }
 
 TEST_F(EffectTest, PassShadersAreCompiledAndMadeOnTheDevice) {

@@ -113,3 +113,67 @@ TEST_F(GlDepthTextureTest, ItsStencilCountsLikeADepthSurface) {
 }
 
 } // namespace
+
+namespace {
+
+// The depth of the texel at (x, y) of a locked lockable depth surface, 0..1.
+float LockedDepth(const D3DLOCKED_RECT& locked, D3DFORMAT format, UINT x, UINT y) {
+    const auto* row = static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch;
+    if (format == D3DFMT_D16_LOCKABLE) {
+        uint16_t value = 0;
+        std::memcpy(&value, row + 2 * x, 2);
+        return static_cast<float>(value) / 65535.0f;
+    }
+    float value = 0;
+    std::memcpy(&value, row + 4 * x, 4);
+    return value;
+}
+
+using GlLockableDepthTest = GlDeviceTest;
+
+// Each lockable format: the depths of two quads read back where they were
+// drawn, and depths written through a lock then hide a farther quad.
+TEST_F(GlLockableDepthTest, ALockedDepthSurfaceHoldsTheDepthsDrawn) {
+    for (D3DFORMAT format : {D3DFMT_D16_LOCKABLE, D3DFMT_D32F_LOCKABLE}) {
+        SCOPED_TRACE(format);
+        IDirect3DSurface9* depth = nullptr;
+        ASSERT_EQ(device->CreateDepthStencilSurface(kSize, kSize, format, D3DMULTISAMPLE_NONE, 0,
+                                                    FALSE, &depth, nullptr),
+                  D3D_OK);
+        device->SetDepthStencilSurface(depth);
+        device->SetRenderState(D3DRS_ZENABLE, TRUE);
+        device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+        device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        device->BeginScene();
+        Quad(0, 0, kSize / 2, kSize, 0xFFFF0000, 0.25f);
+        Quad(kSize / 2, 0, kSize, kSize / 2, 0xFF00FF00, 0.75f);
+        device->EndScene();
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(depth->LockRect(&locked, nullptr, 0), D3D_OK);
+        EXPECT_NEAR(LockedDepth(locked, format, 5, 5), 0.25f, 1e-4f);
+        EXPECT_NEAR(LockedDepth(locked, format, 20, 60), 0.25f, 1e-4f);
+        EXPECT_NEAR(LockedDepth(locked, format, 40, 10), 0.75f, 1e-4f);
+        EXPECT_NEAR(LockedDepth(locked, format, 40, 50), 1.0f, 1e-4f);
+        // Near everywhere: the next quad, farther, is hidden.
+        for (UINT y = 0; y < kSize; ++y) {
+            auto* row = static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch;
+            for (UINT x = 0; x < kSize; ++x) {
+                const uint16_t near16 = 6554;
+                const float near32 = 0.1f;
+                format == D3DFMT_D16_LOCKABLE ? std::memcpy(row + 2 * x, &near16, 2)
+                                              : std::memcpy(row + 4 * x, &near32, 4);
+            }
+        }
+        depth->UnlockRect();
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        device->BeginScene();
+        Quad(0, 0, kSize, kSize, 0xFF0000FF, 0.5f);
+        device->EndScene();
+        EXPECT_EQ(Pixel(32, 32), 0u);
+        device->SetDepthStencilSurface(nullptr);
+        depth->Release();
+    }
+}
+
+} // namespace

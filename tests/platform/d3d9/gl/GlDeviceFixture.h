@@ -4,6 +4,7 @@
 
 #include "platform/d3d9/D3D9.h"
 #include "platform/d3d9/gl/GlDevice.h"
+#include "platform/d3dx9/Shader.h"
 #include "tests/support/GlLeaks.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,21 @@ protected:
         device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
         device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
         return texture;
+    }
+
+    // A pixel shader that shows texture 0 at coordinate set 0; the caller
+    // releases it.
+    IDirect3DPixelShader9* TexturePixelShader() {
+        static const char kText[] = "ps_2_0\ndcl t0.xy\ndcl_2d s0\ntexld r0, t0, s0\nmov oC0, r0\n";
+        ID3DXBuffer* code = nullptr;
+        EXPECT_EQ(D3DXAssembleShader(kText, sizeof kText - 1, nullptr, nullptr, 0, &code, nullptr),
+                  D3D_OK);
+        IDirect3DPixelShader9* shader = nullptr;
+        if (code) {
+            device->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()), &shader);
+            code->Release();
+        }
+        return shader;
     }
 
     IDirect3D9* d3d = nullptr;

@@ -68,29 +68,36 @@ TEST_F(GlPointTest, PointsTakeTheirSizeFromTheStateOrTheVertexWithinTheLimits) {
     EXPECT_EQ(DrawPoint(1.0f, {0, 1, 4}), (Lit{true, true, false}));
 }
 
+// Under fixed function and with a pixel shader bound alike.
 TEST_F(GlPointTest, SpritesSpreadTheTextureOverThePoint) {
     IDirect3DTexture9* texture = BindTexels(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
+    IDirect3DPixelShader9* shader = TexturePixelShader();
     device->SetRenderState(D3DRS_POINTSIZE, FloatBits(16.0f));
-    device->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);
     const ScreenVertex point{32, 32, 0.5f, 1, 0xFFFFFFFF, 0.75f, 0.75f};
     device->SetFVF(kScreenFvf);
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
-    device->BeginScene();
-    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof point), D3D_OK);
-    device->EndScene();
-    EXPECT_EQ(Pixel(28, 28), 0xFF0000u);
-    EXPECT_EQ(Pixel(36, 28), 0x00FF00u);
-    EXPECT_EQ(Pixel(28, 36), 0x0000FFu);
-    EXPECT_EQ(Pixel(36, 36), 0xFFFFFFu);
+    for (IDirect3DPixelShader9* pixel : {shader, static_cast<IDirect3DPixelShader9*>(nullptr)}) {
+        SCOPED_TRACE(pixel ? "shader" : "fixed function");
+        device->SetPixelShader(pixel);
+        device->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        device->BeginScene();
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof point), D3D_OK);
+        device->EndScene();
+        EXPECT_EQ(Pixel(28, 28), 0xFF0000u);
+        EXPECT_EQ(Pixel(36, 28), 0x00FF00u);
+        EXPECT_EQ(Pixel(28, 36), 0x0000FFu);
+        EXPECT_EQ(Pixel(36, 36), 0xFFFFFFu);
 
-    // Without sprites the vertex's coordinates hold over the whole point.
-    device->SetRenderState(D3DRS_POINTSPRITEENABLE, FALSE);
-    device->BeginScene();
-    device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof point);
-    device->EndScene();
-    EXPECT_EQ(Pixel(28, 28), 0xFFFFFFu);
+        // Without sprites the vertex's coordinates hold over the whole point.
+        device->SetRenderState(D3DRS_POINTSPRITEENABLE, FALSE);
+        device->BeginScene();
+        device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof point);
+        device->EndScene();
+        EXPECT_EQ(Pixel(28, 28), 0xFFFFFFu);
+    }
     device->SetTexture(0, nullptr);
     texture->Release();
+    shader->Release();
 }
 
 TEST_F(GlPointTest, ScaledPointsShrinkWithTheDistanceToTheEye) {

@@ -1,6 +1,7 @@
 // Floating-point and cube render targets drawn into and sampled, the formats
 // the OpenGL Direct3D object reports, and anisotropic filtering.
 #include "platform/d3d9/gl/GlDirect3D.h"
+#include "platform/d3d9/gl/GlFormats.h"
 #include "tests/platform/d3d9/gl/GlDeviceFixture.h"
 #include "tests/platform/d3dx9/CompiledShader.h"
 
@@ -165,6 +166,46 @@ TEST_F(GlTargetFormatsTest, FormatsAreAnsweredFromWhatOpenGLMakes) {
     ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_L6V5U5, D3DPOOL_MANAGED, &texture, nullptr),
               D3D_OK);
     texture->Release();
+}
+
+// Every format the caps list as a render target is drawn into and read back:
+// a white quad leaves the copy's first texel not all zero bytes.
+TEST_F(GlTargetFormatsTest, EveryListedTargetFormatIsDrawnIntoAndReadBack) {
+    int listed = 0;
+    for (const D3DFORMAT format : plat::gld3d::GlTextureFormats()) {
+        if (FAILED(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET,
+                                          D3DRTYPE_SURFACE, format))) {
+            continue;
+        }
+        SCOPED_TRACE(format);
+        ++listed;
+        IDirect3DSurface9* target = nullptr;
+        IDirect3DSurface9* copy = nullptr;
+        ASSERT_EQ(device->CreateRenderTarget(8, 8, format, D3DMULTISAMPLE_NONE, 0, FALSE, &target,
+                                             nullptr),
+                  D3D_OK);
+        ASSERT_EQ(
+            device->CreateOffscreenPlainSurface(8, 8, format, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+            D3D_OK);
+        IDirect3DSurface9* back = nullptr;
+        device->GetRenderTarget(0, &back);
+        device->SetRenderTarget(0, target);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+        device->BeginScene();
+        Quad(0, 0, 8, 8, 0xFFFFFFFF);
+        device->EndScene();
+        device->SetRenderTarget(0, back);
+        back->Release();
+        ASSERT_EQ(device->GetRenderTargetData(target, copy), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        const auto* row = static_cast<const uint8_t*>(locked.pBits) + 4 * locked.Pitch;
+        EXPECT_NE(row[0] | row[1] | row[2] | row[3], 0);
+        copy->UnlockRect();
+        copy->Release();
+        target->Release();
+    }
+    EXPECT_GE(listed, 5);
 }
 
 struct SlantVertex {

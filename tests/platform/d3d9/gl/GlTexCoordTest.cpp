@@ -33,8 +33,10 @@ constexpr std::initializer_list<D3DCOLOR> kQuarters = {0xFFFF0000, 0xFF00FF00, 0
 
 } // namespace
 
+// Under fixed function and with a pixel shader bound alike.
 TEST_F(GlDeviceTest, WrappedCoordinatesTakeTheShortWayRound) {
     IDirect3DTexture9* texture = BindTexels(2, 1, {0xFFFF0000, 0xFF00FF00}); // red, green
+    IDirect3DPixelShader9* shader = TexturePixelShader();
     // u runs from 0.9 at the left to 0.2 at the right: straight through 0.5,
     // or wrapped through 1.0.
     const ScreenVertex quad[4] = {{0, 0, 0.5f, 1, ~0u, 0.9f, 0},
@@ -48,7 +50,12 @@ TEST_F(GlDeviceTest, WrappedCoordinatesTakeTheShortWayRound) {
         uint32_t atTenth, atNineTwentieths; // the colour 10% and 45% across
     };
     const Case cases[] = {{0, 0x00FF00, 0x00FF00}, {D3DWRAP_U, 0x00FF00, 0xFF0000}};
-    for (const Case& c : cases) {
+    for (const auto& [c, pixel] : {std::pair{cases[0], shader},
+                                   {cases[1], shader},
+                                   {cases[0], nullptr},
+                                   {cases[1], nullptr}}) {
+        SCOPED_TRACE(pixel ? "shader" : "fixed function");
+        device->SetPixelShader(pixel);
         device->SetRenderState(D3DRS_WRAP0, c.wrap);
         device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
         device->BeginScene();
@@ -64,6 +71,7 @@ TEST_F(GlDeviceTest, WrappedCoordinatesTakeTheShortWayRound) {
     }
     device->SetTexture(0, nullptr);
     texture->Release();
+    shader->Release();
 }
 
 TEST_F(GlDeviceTest, GeneratedCoordinatesGoThroughTheTextureTransform) {

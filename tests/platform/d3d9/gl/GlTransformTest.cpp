@@ -1,6 +1,8 @@
 #include "tests/platform/d3d9/gl/GlDeviceFixture.h"
 
+#include <bit>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -157,4 +159,96 @@ TEST_F(GlDeviceTest, ClipPlanesCutInWorldSpace) {
     device->EndScene();
     EXPECT_EQ(Pixel(10, 32), 0xFFFFFFu);
     EXPECT_EQ(Pixel(50, 32), 0u);
+}
+
+// The blend values of XYZB1..XYZB5 lie between the position and the colour;
+// without vertex blending they are passed over.
+TEST_F(GlDeviceTest, BlendValuesInTheVertexFormatAreSteppedOver) {
+    for (DWORD betas = 1; betas <= 5; ++betas) {
+        SCOPED_TRACE(betas);
+        std::vector<float> vertices;
+        for (const auto& [x, y] :
+             {std::pair{-1.0f, 1.0f}, {1.0f, 1.0f}, {-1.0f, -1.0f}, {1.0f, -1.0f}}) {
+            vertices.insert(vertices.end(), {x, y, 0.5f});
+            vertices.insert(vertices.end(), betas, 0.25f);
+            vertices.push_back(std::bit_cast<float>(0xFF00FF00u));
+        }
+        device->SetFVF((D3DFVF_XYZRHW + 2 * betas) | D3DFVF_DIFFUSE);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        device->BeginScene();
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, vertices.data(),
+                                          static_cast<UINT>(vertices.size() / 4 * sizeof(float))),
+                  D3D_OK);
+        device->EndScene();
+        EXPECT_EQ(Pixel(32, 32), 0x00FF00u);
+    }
+}
+
+namespace {
+
+// A quad's corner with one blend weight and its four matrix indices.
+struct BlendedVertex {
+    float x, y, z;
+    float weight;
+    uint8_t indices[4];
+    D3DCOLOR colour;
+};
+
+D3DMATRIX Moved(float x) {
+    D3DMATRIX m{};
+    m._11 = m._22 = m._33 = m._44 = 1.0f;
+    m._41 = x;
+    return m;
+}
+
+} // namespace
+
+// A quarter-screen quad at the middle, moved by world matrices half a screen
+// left or right: by weight alone, and by the matrices the vertex names.
+TEST_F(GlDeviceTest, VertexBlendingWeighsTheWorldMatrices) {
+    D3DCAPS9 caps{};
+    device->GetDeviceCaps(&caps);
+    EXPECT_EQ(caps.MaxVertexBlendMatrices, 4u);
+    EXPECT_EQ(caps.MaxVertexBlendMatrixIndex, 31u);
+    const D3DMATRIX left = Moved(-0.5f);
+    const D3DMATRIX right = Moved(0.5f);
+    device->SetTransform(D3DTS_WORLDMATRIX(0), &left);
+    device->SetTransform(D3DTS_WORLDMATRIX(1), &right);
+    device->SetTransform(D3DTS_WORLDMATRIX(3), &right);
+    struct Case {
+        DWORD blend;
+        BOOL indexed;
+        float weight;
+        uint8_t first, second; // matrix indices
+        UINT litColumn;        // 16 left, 32 middle, 48 right
+    } const cases[] = {
+        {D3DVBF_1WEIGHTS, FALSE, 1.0f, 0, 0, 16}, {D3DVBF_1WEIGHTS, FALSE, 0.0f, 0, 0, 48},
+        {D3DVBF_1WEIGHTS, FALSE, 0.5f, 0, 0, 32}, {D3DVBF_0WEIGHTS, TRUE, 0.0f, 3, 0, 48},
+        {D3DVBF_1WEIGHTS, TRUE, 0.5f, 0, 3, 32},  {D3DVBF_1WEIGHTS, TRUE, 1.0f, 3, 0, 48},
+    };
+    device->SetFVF(D3DFVF_XYZB2 | D3DFVF_LASTBETA_UBYTE4 | D3DFVF_DIFFUSE);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.blend << " " << c.indexed << " " << c.weight);
+        BlendedVertex quad[4];
+        const float corners[4][2] = {
+            {-0.25f, 0.25f}, {0.25f, 0.25f}, {-0.25f, -0.25f}, {0.25f, -0.25f}};
+        for (int i = 0; i < 4; ++i) {
+            quad[i] = {corners[i][0], corners[i][1], 0.5f, c.weight, {c.first, c.second, 0, 0},
+                       0xFFFFFFFF};
+        }
+        device->SetRenderState(D3DRS_VERTEXBLEND, c.blend);
+        device->SetRenderState(D3DRS_INDEXEDVERTEXBLENDENABLE, c.indexed);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        device->BeginScene();
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(BlendedVertex)),
+                  D3D_OK);
+        device->EndScene();
+        const std::vector<uint32_t> pixels = Pixels();
+        for (const UINT column : {16u, 32u, 48u}) {
+            EXPECT_EQ(pixels[32 * kSize + column], column == c.litColumn ? 0xFFFFFFu : 0u)
+                << column;
+        }
+    }
+    device->SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_DISABLE);
+    device->SetRenderState(D3DRS_INDEXEDVERTEXBLENDENABLE, FALSE);
 }

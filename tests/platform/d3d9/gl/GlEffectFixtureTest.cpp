@@ -1,0 +1,124 @@
+// Small effect files under tests/fixtures/effects/draw, each drawn over the
+// whole screen on the OpenGL device and checked against colours worked out by
+// hand; the memory device, given the same draw, records the same calls.
+#include "platform/d3d9/memory/MemoryDevice.h"
+#include "platform/d3dx9/Effect.h"
+#include "tests/platform/d3d9/gl/GlDeviceFixture.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ClipVertex {
+    float x, y, z;
+    D3DCOLOR colour;
+    float u, v;
+};
+
+struct FixtureDraw {
+    const char* file;
+    std::vector<D3DXMACRO> macros; // ends with {nullptr, nullptr}
+    uint32_t colour;               // 0xRRGGBB over the whole screen
+};
+
+const FixtureDraw kDraws[] = {
+    {"Preprocessor.fx", {{nullptr, nullptr}}, 0xFF0000},
+    {"Preprocessor.fx", {{"USE_GREEN", nullptr}, {nullptr, nullptr}}, 0x008000},
+    {"Preprocessor.fx", {{"USE_BLUE", "1"}, {nullptr, nullptr}}, 0x0000FF},
+};
+
+// Creates the fixture's effect and draws the clip-space square with its first
+// technique's passes; the errors, or "" on success.
+std::string DrawFixture(IDirect3DDevice9* device, const FixtureDraw& draw) {
+    const std::string path = std::string(VUX_FIXTURES_DIR) + "/effects/draw/" + draw.file;
+    ID3DXEffect* effect = nullptr;
+    ID3DXBuffer* errors = nullptr;
+    if (FAILED(D3DXCreateEffectFromFileA(device, path.c_str(), draw.macros.data(), nullptr, 0,
+                                         nullptr, &effect, &errors))) {
+        std::string text = errors ? static_cast<const char*>(errors->GetBufferPointer()) : "?";
+        if (errors) {
+            errors->Release();
+        }
+        return text;
+    }
+    const ClipVertex square[4] = {{-1, 1, 0.5f, 0xFFFFFFFF, 0, 0},
+                                  {1, 1, 0.5f, 0xFFFFFFFF, 1, 0},
+                                  {-1, -1, 0.5f, 0xFFFFFFFF, 0, 1},
+                                  {1, -1, 0.5f, 0xFFFFFFFF, 1, 1}};
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    device->BeginScene();
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    UINT passes = 0;
+    effect->Begin(&passes, 0);
+    for (UINT pass = 0; pass < passes; ++pass) {
+        effect->BeginPass(pass);
+        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, square, sizeof(ClipVertex));
+        effect->EndPass();
+    }
+    effect->End();
+    device->EndScene();
+    effect->Release();
+    return "";
+}
+
+std::vector<std::string> CallNames(plat::memd3d::MemoryDevice& device) {
+    std::vector<std::string> names;
+    for (const auto& call : device.Log().Calls()) {
+        names.push_back(call.name);
+    }
+    return names;
+}
+
+// The calls each fixture's draw makes, on the memory device.
+std::vector<std::vector<std::string>> MemoryCalls() {
+    unsetenv("VUX_DEVICE");
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS params{};
+    params.BackBufferWidth = params.BackBufferHeight = 64;
+    params.BackBufferFormat = D3DFMT_X8R8G8B8;
+    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    params.Windowed = TRUE;
+    params.EnableAutoDepthStencil = TRUE;
+    params.AutoDepthStencilFormat = D3DFMT_D24S8;
+    IDirect3DDevice9* device = nullptr;
+    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                &params, &device),
+              D3D_OK);
+    std::vector<std::vector<std::string>> calls;
+    auto* memory = plat::memd3d::AsMemoryDevice(device);
+    for (const FixtureDraw& draw : kDraws) {
+        memory->Log().Clear();
+        EXPECT_EQ(DrawFixture(device, draw), "");
+        calls.push_back(CallNames(*memory));
+    }
+    device->Release();
+    d3d->Release();
+    setenv("VUX_DEVICE", "gl", 1);
+    return calls;
+}
+
+using GlEffectFixtureTest = GlDeviceTest;
+
+TEST_F(GlEffectFixtureTest, FixturesDrawTheirColoursAndRecordTheSameCallsOnBothDevices) {
+    const auto memoryCalls = MemoryCalls();
+    for (size_t i = 0; i < std::size(kDraws); ++i) {
+        const FixtureDraw& draw = kDraws[i];
+        SCOPED_TRACE(std::string(draw.file) + " #" + std::to_string(i));
+        gl->Log().Clear();
+        gl->Log().SetRecording(true);
+        ASSERT_EQ(DrawFixture(device, draw), "");
+        gl->Log().SetRecording(false);
+        const std::vector<std::string> names = CallNames(*gl);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "DrawPrimitiveUP"), 1);
+        EXPECT_EQ(names, memoryCalls[i]);
+        const std::vector<uint32_t> pixels = Pixels();
+        for (const auto& [x, y] : {std::pair{1, 1}, {62, 1}, {32, 32}, {1, 62}, {62, 62}}) {
+            const uint32_t got = pixels[static_cast<size_t>(y) * 64 + static_cast<size_t>(x)];
+            EXPECT_TRUE(Near(got, draw.colour)) << x << "," << y << ": " << std::hex << got;
+        }
+    }
+}
+
+} // namespace
