@@ -1,5 +1,5 @@
-#include "game/units/Arsenal.h"
-#include "game/units/MapRuleTables.h"
+#include "game/map/Arsenal.h"
+#include "game/map/MapRuleTables.h"
 #include "tests/game/units/RulesFixture.h"
 #include "tests/support/TestLanguage.h"
 
@@ -27,7 +27,7 @@ protected:
         LoadArtyTables();
         LoadArsenal();
     }
-    const Arsenal& a = App.arsenal;
+    const Arsenal& a = *App.arsenal;
 };
 
 TEST_F(ArsenalTest, RiflesThenGunsKeepTheirNumbers) {
