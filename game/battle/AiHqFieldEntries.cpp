@@ -1,7 +1,6 @@
 // Callbacks 241-279: a headquarters' fields and lists, its task and order
 // records, the once-only reports to the player, couriers, and the two
 // entries of artillery commanders.
-#include "game/app/shared/GameApp.h"
 #include "game/app/shared/MpSession.h"
 #include "game/battle/AiGameState.h"
 #include "game/battle/AiHqEntries.h"

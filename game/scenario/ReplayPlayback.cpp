@@ -1,6 +1,5 @@
 // Replay playback: the unit list shows one recorded snapshot at a time and
 // moves through them at the chosen speed instead of simulating.
-#include "game/app/shared/GameApp.h"
 #include "game/app/shared/Highlights.h"
 #include "game/app/shared/ScenarioGlobals.h"
 #include "game/foundation/system/GameGlobals.h"

@@ -1,6 +1,5 @@
 // Re-forming a unit: its men dealt out to the figures again and, when asked,
 // the figures placed in their formation slots around the lead figure.
-#include "game/app/shared/GameApp.h"
 #include "game/foundation/fixed/FixedConvert.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "game/map/BattleMap.h"

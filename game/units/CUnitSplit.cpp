@@ -1,7 +1,6 @@
 // Changing what a unit is on the battlefield: splitting a regiment in two and
 // joining the halves again, hiding and showing it, its alternate class, and
 // the point it advances to.
-#include "game/app/shared/GameApp.h"
 #include "game/app/shared/MapSettings.h"
 #include "game/foundation/fixed/FixedMath.h"
 #include "game/foundation/log/GameLog.h"

@@ -35,9 +35,9 @@ void GameApp::ReloadRuleTables(bool rebuild) {
     LoadGraphics();
     mapLocations = std::make_unique<MapLocationSet>();
     LoadMapLocations(*mapLocations);
-    LoadDrills(drills);
-    LoadUnitAttributes(unitAttributes);
-    LoadStateTables(stateTables);
+    LoadDrills(*drills);
+    LoadUnitAttributes(*unitAttributes);
+    LoadStateTables(*stateTables);
     // Unit types (binding the plug-ins), then personalities, orders and
     // plans, which the plug-ins hand over as they start.
     ReloadUnitRuleTables();

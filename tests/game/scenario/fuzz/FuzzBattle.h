@@ -2,7 +2,6 @@
 // tables, a flat map with a fort and a brigade of two regiments.
 #pragma once
 
-#include "game/app/shared/GameApp.h"
 #include "game/app/shared/MapSettings.h"
 #include "game/map/BattleMap.h"
 #include "game/map/MapTypes.h"
