@@ -8,6 +8,7 @@
 #include "game/battle/MapLocation.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/units/FixedRect.h"
+#include "game/units/FormationTable.h"
 #include "game/units/HqClasses.h"
 #include "game/units/UnitTypes.h"
 

@@ -10,6 +10,7 @@
 #include "game/map/GroundHeight.h"
 #include "game/map/MapEffects.h"
 #include "game/map/MapTypes.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/CUnit.h"
 #include "game/units/FormationTable.h"
 #include "game/units/SightList.h"

@@ -6,6 +6,7 @@
 #include "game/foundation/text/FormatString.h"
 #include "game/map/Arsenal.h"
 #include "game/map/GfxSprite.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/CUnit.h"
 #include "game/units/FormationTable.h"
 #include "game/units/StateTables.h"

@@ -5,8 +5,12 @@
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/tables/IniMap.h"
 #include "game/foundation/tables/RuleDefines.h"
+#include "game/map/Arsenal.h"
 #include "game/map/ArtyTables.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/ArtyFire.h"
+#include "game/units/FormationTable.h"
+#include "game/units/StateTables.h"
 
 #include <cstddef>
 #include <cstdint>
