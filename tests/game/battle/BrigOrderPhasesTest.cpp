@@ -3,6 +3,7 @@
 #include "game/battle/BrigCommandHelpers.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/map/Arsenal.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/Personalities.h"
 #include "tests/game/battle/BrigOrdersFixture.h"
 

@@ -4,6 +4,7 @@
 #include "game/app/shared/MapSettings.h"
 #include "game/battle/BrigCommandHelpers.h"
 #include "game/foundation/system/GameGlobals.h"
+#include "game/map/UnitAttributeTable.h"
 #include "tests/game/battle/BrigOrdersFixture.h"
 
 #include <gtest/gtest.h>
