@@ -1,7 +1,7 @@
 // The command parser on unit orders, and the vocabulary's name lookup (its
 // folded-name index) against a plain hash lookup of the same names.
-#include "game/app/commands/CommandParser.h"
-#include "game/app/commands/CommandVocabulary.h"
+#include "game/app/shared/CommandParser.h"
+#include "game/app/shared/CommandVocabulary.h"
 #include "tests/game/app/commands/FakeRoster.h"
 
 #include <benchmark/benchmark.h>

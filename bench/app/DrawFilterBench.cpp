@@ -1,11 +1,11 @@
 // The map-object draw test over 20,000 objects spread over the view and
 // around it, against the bare view-quad test of the same points.
 #include "engine/scene/QVCamera.h"
-#include "game/app/settings/Options.h"
-#include "game/app/world/MapSettings.h"
-#include "game/app/world/WorldFrame.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/app/shared/Options.h"
+#include "game/app/shared/WorldFrame.h"
+#include "game/foundation/fixed/FixedConvert.h"
 #include "game/map/BattleMap.h"
-#include "game/units/FixedConvert.h"
 
 #include <benchmark/benchmark.h>
 

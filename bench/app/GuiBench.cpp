@@ -5,8 +5,8 @@
 // OpenGL device (SDL's offscreen driver).
 #include "engine/core/QVEngine.h"
 #include "engine/core/QVWindowLink.h"
-#include "game/app/core/GameApp.h"
-#include "game/app/gui/LayoutRegistry.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/LayoutRegistry.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "platform/d3d9/memory/MemoryDevice.h"

@@ -3,9 +3,9 @@
 // same reads made directly on the headquarters in the same run: the ratio is
 // what the table's kind and index checks cost.
 #include "bench/PairedTiming.h"
-#include "game/battle/AiCallbackTable.h"
-#include "game/battle/HqClasses.h"
-#include "game/battle/UnitList.h"
+#include "game/units/AiCallbackTable.h"
+#include "game/units/HqClasses.h"
+#include "game/units/UnitList.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // A division's artillery points: filtering and handing out four times the
 // gathered points against the points (growth), each in one run.
 #include "bench/PairedTiming.h"
-#include "game/battle/HqClasses.h"
-#include "game/battle/UnitList.h"
 #include "game/foundation/system/GameGlobals.h"
+#include "game/units/HqClasses.h"
+#include "game/units/UnitList.h"
 
 #include <benchmark/benchmark.h>
 

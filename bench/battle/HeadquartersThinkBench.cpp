@@ -3,9 +3,9 @@
 // against N in the same run, so the ratio shows how the step grows with the
 // number of commands (4 is linear).
 #include "bench/PairedTiming.h"
-#include "game/battle/CUnitBrig.h"
-#include "game/battle/UnitList.h"
 #include "game/foundation/fixed/FixedPos.h"
+#include "game/units/CUnitBrig.h"
+#include "game/units/UnitList.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,12 +4,12 @@
 // same twenty run inline, each pair timed in one run with its ratio.
 #include "bench/PairedTiming.h"
 #include "bench/units/BenchRoster.h"
-#include "game/app/world/MapSettings.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/foundation/threads/ThreadPool.h"
 #include "game/map/BattleMap.h"
 #include "game/map/LineOfSight.h"
 #include "game/units/CUnit.h"
+#include "game/units/UnitList.h"
 
 #include <benchmark/benchmark.h>
 

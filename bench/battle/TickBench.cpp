@@ -4,13 +4,13 @@
 // shows how the tick grows with the battle (4 is linear).
 #include "bench/PairedTiming.h"
 #include "bench/units/BenchRoster.h"
-#include "game/app/world/MapSettings.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/threads/ThreadPool.h"
 #include "game/map/BattleMap.h"
 #include "game/map/CHex.h"
 #include "game/units/CUnit.h"
+#include "game/units/UnitList.h"
 
 #include <benchmark/benchmark.h>
 

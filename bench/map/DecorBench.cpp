@@ -2,14 +2,14 @@
 // animation, the drawing itself counted only) against the bare view-quad
 // test of the same trees.
 #include "engine/scene/QVCamera.h"
-#include "game/app/settings/Options.h"
-#include "game/app/world/MapSettings.h"
-#include "game/app/world/WorldFrame.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/app/shared/Options.h"
+#include "game/app/shared/WorldFrame.h"
+#include "game/foundation/fixed/FixedConvert.h"
 #include "game/foundation/fixed/Polygon.h"
 #include "game/map/BattleMap.h"
 #include "game/map/GfxSprite.h"
 #include "game/map/MapDecor.h"
-#include "game/units/FixedConvert.h"
 
 #include <benchmark/benchmark.h>
 

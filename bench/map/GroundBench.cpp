@@ -2,7 +2,7 @@
 // bridge deck, a rock and a building) against the bare terrain height at the
 // same points.
 #include "engine/world/terrain/QVTerrain.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/map/BattleMap.h"
 #include "game/map/GroundHeight.h"
 #include "tests/engine/world/terrain/TerrainFixture.h"

@@ -1,7 +1,7 @@
 // The AI tile grid's path search round a wall of friendly troops against one
 // plain pass over the tiles of the search's window, asking each whether the
 // mover may enter it.
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/map/CHex.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 // cells, and a cached answer for a standing pair against the march it saves.
 // Each iteration times both in one run and reports their ratio.
 #include "engine/world/terrain/QVTerrain.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/map/BattleMap.h"
 #include "game/map/LineOfSight.h"
 #include "game/map/MapCells.h"

@@ -2,6 +2,7 @@
 // master map and the merge) against reading both files' lines through the
 // same content search.
 #include "bench/PairedTiming.h"
+#include "game/battle/OobFiles.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/files/CWMemFile.h"
 #include "game/foundation/files/ContentSources.h"
@@ -9,7 +10,6 @@
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/tables/TextLines.h"
-#include "game/scenario/OobFiles.h"
 #include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>

@@ -3,10 +3,10 @@
 // N; loading a recording of N units over three
 // snapshots against reading its lines.
 #include "bench/PairedTiming.h"
-#include "game/battle/UnitList.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/scenario/Replay.h"
 #include "game/scenario/ReplayFile.h"
+#include "game/units/UnitList.h"
 #include "tests/support/DemoRuleTables.h"
 #include "tests/support/TempDir.h"
 

@@ -3,12 +3,12 @@
 // archive's item-by-item path costs over the bare file and how it grows.
 #include "bench/PairedTiming.h"
 #include "bench/units/BenchRoster.h"
-#include "game/app/core/GameApp.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/battle/MapLocation.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/map/BattleMap.h"
 #include "game/map/MapDecor.h"
-#include "game/scenario/MapLocation.h"
 #include "game/scenario/save/SavedGame.h"
 #include "tests/support/TempDir.h"
 

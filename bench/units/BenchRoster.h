@@ -3,8 +3,8 @@
 // order-of-battle rows.
 #pragma once
 
-#include "game/battle/UnitList.h"
 #include "game/units/UnitCreation.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitRules.h"
 #include "game/units/UnitTypes.h"
 #include "tests/support/DemoRuleTables.h"

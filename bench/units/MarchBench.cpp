@@ -3,11 +3,11 @@
 // the march grows with the number of units (4 is linear).
 #include "bench/PairedTiming.h"
 #include "bench/units/BenchRoster.h"
-#include "game/app/world/MapSettings.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/map/BattleMap.h"
 #include "game/map/CHex.h"
 #include "game/units/CUnit.h"
+#include "game/units/UnitList.h"
 #include "tests/support/FormedFigures.h"
 
 #include <benchmark/benchmark.h>

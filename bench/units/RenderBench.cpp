@@ -6,8 +6,8 @@
 // loop of the sprite calls.
 #include "bench/PairedTiming.h"
 #include "bench/units/BenchRoster.h"
-#include "game/app/settings/Options.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/app/shared/Options.h"
 #include "game/map/BattleMap.h"
 #include "game/map/GfxSprite.h"
 #include "game/map/MapTypes.h"

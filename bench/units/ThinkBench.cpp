@@ -3,8 +3,8 @@
 // ratio shows how the step grows with the number of units (4 is linear).
 #include "bench/PairedTiming.h"
 #include "bench/units/BenchRoster.h"
-#include "game/battle/UnitList.h"
 #include "game/units/CUnit.h"
+#include "game/units/UnitList.h"
 
 #include <benchmark/benchmark.h>
 

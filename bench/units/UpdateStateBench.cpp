@@ -4,11 +4,11 @@
 // how the step grows with the number of units (4 is linear).
 #include "bench/PairedTiming.h"
 #include "bench/units/BenchRoster.h"
-#include "game/battle/UnitList.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/map/GfxSprite.h"
 #include "game/units/CUnit.h"
 #include "game/units/CombatServices.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitTypes.h"
 
 #include <benchmark/benchmark.h>

@@ -2,12 +2,12 @@
 // campaign's towns and armies. Without a running campaign the campaign
 // entries answer 0 or null.
 #include "game/battle/AiUnitEntries.h"
-#include "game/battle/UnitList.h"
+#include "game/battle/SbcCampaign.h"
 #include "game/foundation/kdtree/KdTree.h"
 #include "game/map/MapCells.h"
 #include "game/map/MapDecor.h"
-#include "game/scenario/SbcCampaign.h"
 #include "game/units/Couriers.h"
+#include "game/units/UnitList.h"
 
 #include <algorithm>
 #include <vector>

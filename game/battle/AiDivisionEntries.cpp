@@ -2,9 +2,9 @@
 // quarter and objective list, the steps of battle plans, and sending a unit
 // to a box. Each refuses a unit below its level, an index outside its list
 // and a plan that is not one of the plan table's.
-#include "game/battle/AiCallbackTable.h"
-#include "game/battle/HqClasses.h"
-#include "game/battle/UnitList.h"
+#include "game/units/AiCallbackTable.h"
+#include "game/units/HqClasses.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitRules.h"
 
 #include <algorithm>

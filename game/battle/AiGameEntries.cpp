@@ -1,19 +1,20 @@
 // Callbacks 41-67: game-wide queries, the command queue, forts, the unit
 // roster and generated battle plans.
-#include "game/app/core/GameApp.h"
-#include "game/battle/AiCallbackTable.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MpSession.h"
 #include "game/battle/AiGameState.h"
-#include "game/battle/UnitList.h"
+#include "game/battle/MapLocationQueries.h"
+#include "game/foundation/fixed/FixedConvert.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/map/CHex.h"
 #include "game/map/Forts.h"
-#include "game/net/MpSession.h"
-#include "game/scenario/BattleScript.h"
-#include "game/scenario/MapLocationQueries.h"
+#include "game/units/AiCallbackTable.h"
+#include "game/units/BattleScript.h"
 #include "game/units/CUnit.h"
-#include "game/units/FixedConvert.h"
+#include "game/units/UnitForts.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitRules.h"
 
 #include <algorithm>

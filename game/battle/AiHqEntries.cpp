@@ -3,7 +3,7 @@
 // orders and script events).
 #include "game/battle/AiHqEntries.h"
 
-#include "game/units/FixedConvert.h"
+#include "game/foundation/fixed/FixedConvert.h"
 #include "game/units/OrderTable.h"
 #include "game/units/Personalities.h"
 #include "game/units/UnitPlacement.h"

@@ -3,8 +3,8 @@
 // null without effect.
 #pragma once
 
-#include "game/battle/AiCallbackTable.h"
-#include "game/battle/CUnitBrig.h"
+#include "game/units/AiCallbackTable.h"
+#include "game/units/CUnitBrig.h"
 
 // Entries 241-279: fields, lists, orders, reports and couriers.
 void FillHqFieldEntries(AiCallbackTable& table);

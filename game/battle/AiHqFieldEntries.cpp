@@ -1,13 +1,12 @@
 // Callbacks 241-279: a headquarters' fields and lists, its task and order
 // records, the once-only reports to the player, couriers, and the two
 // entries of artillery commanders.
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/MpSession.h"
 #include "game/battle/AiGameState.h"
 #include "game/battle/AiHqEntries.h"
-#include "game/net/MpSession.h"
-#include "game/scenario/MapLocation.h"
+#include "game/battle/MapLocation.h"
+#include "game/foundation/fixed/FixedConvert.h"
 #include "game/units/Couriers.h"
-#include "game/units/FixedConvert.h"
 #include "game/units/OrderTable.h"
 #include "game/units/UnitPlacement.h"
 #include "game/units/UnitRules.h"

@@ -1,7 +1,7 @@
 // Callbacks 68-327 drive units, headquarters, divisions, armies, couriers and
 // the sandbox campaign. Until the unit classes and the command steps behind
 // them exist, each logs once that it was called and answers 0 or null.
-#include "game/battle/AiCallbackTable.h"
+#include "game/units/AiCallbackTable.h"
 
 #include <type_traits>
 

@@ -1,14 +1,15 @@
 // Callbacks of the arms (batteries, cavalry, ammunition wagons), weapon
 // reach, commanders' near units, and the unit's relation to the player.
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MpSession.h"
 #include "game/battle/AiUnitEntries.h"
 #include "game/foundation/fixed/FixedMath.h"
-#include "game/net/MpSession.h"
+#include "game/foundation/fixed/SaturatingFixed.h"
+#include "game/map/Arsenal.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/ArtyFire.h"
 #include "game/units/CArty.h"
 #include "game/units/CCav.h"
-#include "game/units/SaturatingFixed.h"
-#include "game/units/UnitAttributeTable.h"
 #include "game/units/UnitPlacement.h"
 #include "game/units/UnitServices.h"
 
@@ -33,7 +34,7 @@ int32_t WeaponRange(VuxUnit* u) {
 }
 int32_t WeaponReach(VuxUnit* u) {
     const CUnit* unit = UnitOf(u);
-    const Weapon* weapon = unit ? App.arsenal.At(unit->m_weapon) : nullptr;
+    const Weapon* weapon = unit ? App.arsenal->At(unit->m_weapon) : nullptr;
     return weapon ? WholeYards(weapon->ranges[kLongBand]) : 0;
 }
 int32_t CavMode(VuxUnit* u) {

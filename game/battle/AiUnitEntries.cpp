@@ -2,10 +2,10 @@
 // and puts them into the table.
 #include "game/battle/AiUnitEntries.h"
 
+#include "game/foundation/fixed/SaturatingFixed.h"
 #include "game/units/CArty.h"
 #include "game/units/CCav.h"
 #include "game/units/Couriers.h"
-#include "game/units/SaturatingFixed.h"
 
 CArty* BatteryOf(VuxUnit* unit) {
     return dynamic_cast<CArty*>(UnitOf(unit));

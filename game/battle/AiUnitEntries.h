@@ -2,7 +2,7 @@
 // conversions, yard conversions and the get/set forms every family uses.
 #pragma once
 
-#include "game/battle/AiCallbackTable.h"
+#include "game/units/AiCallbackTable.h"
 #include "game/units/CUnit.h"
 
 #include <cstdint>

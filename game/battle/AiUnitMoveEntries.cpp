@@ -1,8 +1,8 @@
 // Callbacks of a unit's orders and movement: targets and followed units,
 // orders built from their parts, wheels, and walks along searched paths.
 #include "game/battle/AiUnitEntries.h"
-#include "game/battle/UnitList.h"
 #include "game/map/CHex.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitPlacement.h"
 
 namespace {

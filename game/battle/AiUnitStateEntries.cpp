@@ -1,11 +1,11 @@
 // Callbacks of a unit's strength, morale, state, type and flag bits.
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
 #include "game/battle/AiUnitEntries.h"
-#include "game/battle/UnitList.h"
 #include "game/foundation/system/GameGlobals.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/CArty.h"
 #include "game/units/FormationTable.h"
-#include "game/units/UnitAttributeTable.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitTypes.h"
 
 namespace {
@@ -32,7 +32,7 @@ int32_t Rout(VuxUnit* u) {
         unit->m_attrLevel[kAttrMorale] = 0;
     if (InList(kAttrMorale, unit->m_attrValue.size()))
         unit->m_attrValue[kAttrMorale] =
-            static_cast<int16_t>(App.unitAttributes.LevelValue(kAttrMorale, 0));
+            static_cast<int16_t>(App.unitAttributes->LevelValue(kAttrMorale, 0));
     if (unit->m_state != kStateRouted) {
         GameCommand route = FreshGameCommand();
         route.code = kRouteCode;

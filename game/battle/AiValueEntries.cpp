@@ -1,9 +1,9 @@
 // Callbacks 0-40: points, boxes, command records and poses that plug-ins
 // create, read and change. A null record reads as 0 and is never written.
-#include "game/app/commands/CommandParser.h"
-#include "game/battle/AiCallbackTable.h"
-#include "game/battle/AiSmallOps.h"
-#include "game/screens/UiUtilities.h"
+#include "game/app/shared/CommandParser.h"
+#include "game/app/shared/UiUtilities.h"
+#include "game/map/AiSmallOps.h"
+#include "game/units/AiCallbackTable.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,10 +1,10 @@
 #include "game/battle/BattleOutput.h"
 
-#include "game/app/core/GameApp.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/GameApp.h"
 #include "game/foundation/files/CWReplacingFile.h"
 #include "game/units/CUnit.h"
 #include "game/units/FormationTable.h"
+#include "game/units/UnitList.h"
 
 #include <algorithm>
 
@@ -36,7 +36,7 @@ std::string WithoutCommas(std::string text) {
 
 std::string FormationNameOf(const CUnit& unit) {
     std::string name;
-    App.drills.NameById(unit.m_formation ? unit.m_formation->id : -1, name);
+    App.drills->NameById(unit.m_formation ? unit.m_formation->id : -1, name);
     return name;
 }
 

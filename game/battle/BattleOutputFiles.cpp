@@ -1,13 +1,13 @@
 // The start-locations table and the casualty-sprite table: rows a scenario
 // author pastes into a scenario folder.
 #include "game/battle/BattleOutput.h"
-#include "game/battle/UnitList.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/text/FormatString.h"
 #include "game/foundation/text/GameTime.h"
 #include "game/map/MapDecor.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/CUnit.h"
-#include "game/units/UnitAttributeTable.h"
+#include "game/units/UnitList.h"
 
 #include <cstdio>
 #include <cstdlib>

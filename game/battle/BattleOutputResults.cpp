@@ -1,14 +1,14 @@
 // The battle result table: per unit its key, state and losses, one line for
 // each enemy unit that caused losses to it (its key, name and count).
-#include "game/app/core/LocalizeText.h"
+#include "game/app/shared/LocalizeText.h"
+#include "game/app/shared/MpSession.h"
 #include "game/battle/BattleOutput.h"
-#include "game/battle/UnitList.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/text/FormatString.h"
 #include "game/foundation/text/GameTime.h"
-#include "game/net/MpSession.h"
 #include "game/units/CUnit.h"
+#include "game/units/UnitList.h"
 
 namespace {
 

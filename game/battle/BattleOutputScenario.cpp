@@ -1,15 +1,16 @@
 // The running battle saved as the order of battle of a new scenario, in
 // Scenarios\ScenSave\scenario.csv of the user data folder: the full sandbox
 // form, or short scenario rows under an empty master line.
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
 #include "game/battle/BattleOutput.h"
-#include "game/battle/UnitList.h"
+#include "game/battle/OobFiles.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/text/FormatString.h"
+#include "game/map/Arsenal.h"
 #include "game/map/GfxSprite.h"
-#include "game/scenario/OobFiles.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/CUnit.h"
-#include "game/units/UnitAttributeTable.h"
+#include "game/units/UnitList.h"
 #include "platform/win32/Files.h"
 
 #include <algorithm>
@@ -54,7 +55,7 @@ std::string SpriteName(const GfxSprite* sprite) {
 std::string AttributeFields(const CUnit& unit) {
     std::string text;
     const bool officer = unit.IsCommander();
-    for (int i = 1; i < App.unitAttributes.Count(); ++i) {
+    for (int i = 1; i < App.unitAttributes->Count(); ++i) {
         const bool filled = i == kAttrExperience || (i <= kLastOfficerAttribute) == officer;
         if (filled)
             text += std::to_string(unit.AttributeLevel(i));
@@ -95,7 +96,7 @@ MergedStrength Merge(const CUnit& unit, const DetachmentGroups& groups) {
 
 std::string SandboxRow(const CUnit& unit, const MergedStrength& merged) {
     const std::string name = WithoutCommas(unit.LastName());
-    const char* weapon = App.arsenal.WeaponName(unit.m_weapon);
+    const char* weapon = App.arsenal->WeaponName(unit.m_weapon);
     std::string picture;
     FormatString(picture, "(%d-%d),", int{unit.m_pictFirst}, int{unit.m_pictLast});
     return KeyFields(unit) + "0," + WithoutCommas(unit.m_idName) + "," + name + "," + name + "," +

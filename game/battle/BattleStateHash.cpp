@@ -1,10 +1,10 @@
 #include "game/battle/BattleStateHash.h"
 
-#include "game/battle/UnitList.h"
+#include "game/battle/MapLocation.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "game/foundation/system/GameGlobals.h"
-#include "game/scenario/MapLocation.h"
 #include "game/units/CUnit.h"
+#include "game/units/UnitList.h"
 #include "platform/win32/Random.h"
 
 #include <cstring>

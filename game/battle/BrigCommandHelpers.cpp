@@ -1,7 +1,7 @@
 #include "game/battle/BrigCommandHelpers.h"
 
-#include "game/app/core/GameApp.h"
-#include "game/net/MpSession.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MpSession.h"
 #include "game/units/UnitServices.h"
 
 #include <cstddef>

@@ -1,8 +1,8 @@
 // Small pieces the headquarters' order, courier and think code share.
 #pragma once
 
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/commands/GameCommand.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/GameCommand.h"
 #include "game/units/CUnit.h"
 #include "game/units/ManoeuvreOps.h"
 

@@ -1,10 +1,10 @@
 #include "game/battle/BrigadeServices.h"
 
-#include "game/battle/CUnitBrig.h"
+#include "game/battle/MapLocation.h"
+#include "game/battle/MapLocationQueries.h"
 #include "game/foundation/log/GameLog.h"
-#include "game/scenario/BattleScript.h"
-#include "game/scenario/MapLocation.h"
-#include "game/scenario/MapLocationQueries.h"
+#include "game/units/BattleScript.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/Couriers.h"
 
 #include <set>

@@ -4,7 +4,7 @@
 // the map pick logs once that it is not available.
 #pragma once
 
-#include "game/app/commands/GameCommand.h"
+#include "game/app/shared/GameCommand.h"
 #include "game/foundation/fixed/FixedVec.h"
 
 #include <cstdint>

@@ -1,15 +1,15 @@
 // The army and side headquarters: a battle plan for the corps, the army's
 // map quarter, help requests passed to the nearest able corps, and sending a
 // unit to secure a box.
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/PanelVariables.h"
+#include "game/app/shared/VariableStore.h"
 #include "game/battle/AiGameState.h"
 #include "game/battle/BrigCommandHelpers.h"
-#include "game/battle/HqClasses.h"
+#include "game/foundation/fixed/FixedConvert.h"
 #include "game/foundation/log/LoggedRand.h"
-#include "game/screens/PanelVariables.h"
-#include "game/screens/VariableStore.h"
-#include "game/units/FixedConvert.h"
-#include "game/units/UnitAttributeTable.h"
+#include "game/map/UnitAttributeTable.h"
+#include "game/units/HqClasses.h"
 #include "game/units/UnitRules.h"
 
 namespace {
@@ -45,7 +45,7 @@ void CUnitArmy::ReEvalTactics() {
     if (option == 1 || option == 2 || option == 3)
         return;
     m_plan = UnitRules.battlePlans.RandomPlan(CommandAimValue(*this),
-                                              App.unitAttributes.LevelValue(kAttrAim, kTopLevel),
+                                              App.unitAttributes->LevelValue(kAttrAim, kTopLevel),
                                               static_cast<int32_t>(m_subordinates.size()));
     const FixedPos half = FixedPos::DivInt(FixedPos::FromInt(GetMapExtent()), 2);
     const FixedVec2 at = Location();

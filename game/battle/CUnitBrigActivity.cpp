@@ -1,5 +1,5 @@
 // What a unit is doing, as its menu shows it.
-#include "game/battle/CUnitBrig.h"
+#include "game/units/CUnitBrig.h"
 
 namespace {
 

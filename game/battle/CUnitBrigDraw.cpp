@@ -1,22 +1,22 @@
 // What a headquarters shows beyond its figures: the objective marker of the
 // player's own command, trouble and objective marks over its flag, its
 // status key, its information panel, its targeting line and its debug line.
-#include "game/app/core/GameApp.h"
-#include "game/app/core/LocalizeText.h"
-#include "game/battle/CUnitBrig.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/LocalizeText.h"
+#include "game/app/shared/PanelVariables.h"
+#include "game/app/shared/VariableStore.h"
+#include "game/battle/MapLocation.h"
+#include "game/battle/MapLocationViews.h"
 #include "game/map/BattleMap.h"
 #include "game/map/GfxSprite.h"
 #include "game/map/GroundHeight.h"
 #include "game/map/SpriteTables.h"
 #include "game/map/SpriteViewFrame.h"
-#include "game/scenario/MapLocation.h"
-#include "game/scenario/MapLocationViews.h"
-#include "game/screens/PanelVariables.h"
-#include "game/screens/VariableStore.h"
+#include "game/map/UnitAttributeTable.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/FormationTable.h"
 #include "game/units/OrderTable.h"
 #include "game/units/Personalities.h"
-#include "game/units/UnitAttributeTable.h"
 #include "game/units/UnitDraw.h"
 #include "game/units/UnitPanelText.h"
 #include "plugins/include/vux_ai.h"
@@ -45,7 +45,7 @@ double Yards(FixedPos distance) {
 
 std::string LevelText(const CUnit& unit, int attribute) {
     const char* name =
-        App.unitAttributes.LevelName(unit.AttributeLevel(attribute), attribute, false);
+        App.unitAttributes->LevelName(unit.AttributeLevel(attribute), attribute, false);
     std::string text = name ? name : "";
     LocalizeText(text, false, true);
     return text;
@@ -88,7 +88,7 @@ void CUnitBrig::PublishLeaderVars() {
     for (const LeaderAttribute& a : kLeaderAttributes) {
         store.SetTextByIndex(a.current, LevelText(*this, a.attribute));
         store.SetNumberByIndex(a.current, AttributeValue(a.attribute));
-        store.SetNumberByIndex(a.top, App.unitAttributes.LevelValue(a.attribute, kPastEveryLevel));
+        store.SetNumberByIndex(a.top, App.unitAttributes->LevelValue(a.attribute, kPastEveryLevel));
     }
 }
 

@@ -2,15 +2,15 @@
 // own figures take the first slots, its main list and its artillery the
 // next ones; each slot stands off an earlier one, and with the formation's
 // extent flags neighbouring units stand edge to edge.
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/commands/GameCommand.h"
-#include "game/app/core/GameApp.h"
-#include "game/battle/CUnitBrig.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/GameCommand.h"
+#include "game/app/shared/MpSession.h"
 #include "game/battle/CourierLevel.h"
+#include "game/foundation/fixed/FixedConvert.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/map/CHex.h"
-#include "game/net/MpSession.h"
-#include "game/units/FixedConvert.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/FormationTable.h"
 #include "game/units/Personalities.h"
 #include "game/units/UnitServices.h"
@@ -183,7 +183,7 @@ void CUnitBrig::SlotPose(std::vector<FixedBox>& extents, std::vector<FixedVec2>&
 FixedBox CUnitBrig::FormationExtent(FixedBox& out, int formationId) {
     const FormationDef* formation = formationId < 0
                                         ? (m_formation ? m_formation : EffectiveFormation())
-                                        : App.drills.ById(formationId);
+                                        : App.drills->ById(formationId);
     out = FixedBox{};
     if (!formation)
         return out;
@@ -295,7 +295,7 @@ void CUnitBrig::PlaceFormationNow() {
         ++passed;
         const int slotFormation = formation->SlotFormation(v);
         if (slotFormation >= 0) {
-            if (const FormationDef* own = App.drills.ById(slotFormation))
+            if (const FormationDef* own = App.drills->ById(slotFormation))
                 unit->m_formation = own;
         }
         unit->PlaceDestination({layout.positions[static_cast<size_t>(v)], facing});

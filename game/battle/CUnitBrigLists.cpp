@@ -1,6 +1,6 @@
 // The lists of units under a headquarters, kept in the order units were
 // added: the order in which they are given orders and placed.
-#include "game/battle/CUnitBrig.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/UnitCreation.h"
 
 #include <algorithm>

@@ -2,20 +2,20 @@
 // of it takes over the command with a new officer at the safest place of
 // the command. A brigade can also split off half of its regiments into a
 // new brigade, or take over the regiments of a brigade beside it.
-#include "game/app/core/GameApp.h"
-#include "game/app/settings/Highlights.h"
-#include "game/app/settings/Options.h"
-#include "game/battle/CUnitBrig.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/Highlights.h"
+#include "game/app/shared/MpSession.h"
+#include "game/app/shared/Options.h"
+#include "game/foundation/fixed/FixedConvert.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/tables/RuleDefines.h"
-#include "game/net/MpSession.h"
+#include "game/map/UnitAttributeTable.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/CombatServices.h"
 #include "game/units/Couriers.h"
-#include "game/units/FixedConvert.h"
-#include "game/units/UnitAttributeTable.h"
 #include "game/units/UnitCreation.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitServices.h"
 
 #include <algorithm>
@@ -114,7 +114,7 @@ void ResetNearLists(CUnit& unit) {
 
 // A new officer: attribute 5 at any level, the others at the lowest three.
 void DrawOfficerAttributes(CUnit& unit) {
-    const UnitAttributeTable& table = App.unitAttributes;
+    const UnitAttributeTable& table = *App.unitAttributes;
     const int count = std::min<int>(table.Count(), static_cast<int>(unit.m_attrLevel.size()));
     for (int a = 1; a < count; ++a) {
         const int level = a == kRadiusAttribute

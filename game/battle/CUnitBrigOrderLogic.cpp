@@ -1,10 +1,10 @@
 // The standing order of a headquarters: taking it, its phases, the
 // personality that carries it out, and the tactical task's end.
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
 #include "game/battle/BrigCommandHelpers.h"
-#include "game/battle/CUnitBrig.h"
+#include "game/foundation/fixed/FixedConvert.h"
 #include "game/foundation/log/LoggedRand.h"
-#include "game/units/FixedConvert.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/FormationTable.h"
 #include "game/units/UnitRules.h"
 #include "game/units/UnitTypes.h"

@@ -1,14 +1,14 @@
 // Orders and reports that a headquarters sends: by courier when the
 // recipient is 10 yards away or more and a courier is at hand, else at once.
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MpSession.h"
+#include "game/app/shared/UiUtilities.h"
 #include "game/battle/BrigCommandHelpers.h"
 #include "game/battle/BrigadeServices.h"
-#include "game/battle/CUnitBrig.h"
-#include "game/battle/UnitList.h"
 #include "game/foundation/log/SyncLog.h"
 #include "game/foundation/system/GameGlobals.h"
-#include "game/net/MpSession.h"
-#include "game/screens/UiUtilities.h"
+#include "game/units/CUnitBrig.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitServices.h"
 
 #include <algorithm>

@@ -1,12 +1,12 @@
 // How a headquarters takes a command: what it does itself, and how the
 // command reaches the units under it.
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MpSession.h"
 #include "game/battle/BrigCommandHelpers.h"
 #include "game/battle/BrigadeServices.h"
-#include "game/battle/CUnitBrig.h"
-#include "game/battle/UnitList.h"
-#include "game/net/MpSession.h"
+#include "game/units/CUnitBrig.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitPlacement.h"
 #include "game/units/UnitTypes.h"
 

@@ -1,13 +1,13 @@
 // Spots a headquarters finds for its units on behalf of the AI plug-in:
 // beside a unit, in the line of the engaged unit, in front of a target.
-#include "game/app/core/GameApp.h"
-#include "game/battle/CUnitBrig.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/GameApp.h"
+#include "game/foundation/fixed/FixedConvert.h"
 #include "game/foundation/fixed/FixedMath.h"
 #include "game/foundation/log/GameLog.h"
-#include "game/units/FixedConvert.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/FormationTable.h"
 #include "game/units/ManoeuvreOps.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitPlacement.h"
 
 #include <algorithm>
@@ -173,7 +173,7 @@ bool CUnitBrig::SpotAhead(const CUnit& target, const CUnit& unit, const CUnit& s
 bool CUnitBrig::LineSlotPosition(const FixedPose& pose, int unitIndex, int standing,
                                  FixedVec2& out) {
     const int32_t id = PreferredFormationId();
-    const FormationDef* formation = id >= 0 ? App.drills.ById(id) : nullptr;
+    const FormationDef* formation = id >= 0 ? App.drills->ById(id) : nullptr;
     if (!formation) {
         Log("BAD FORMATION ID: %d\n", id);
         return false;

@@ -1,12 +1,12 @@
 // What a headquarters judges of its units and of the enemy in sight for the
 // AI plug-in, and the runner of its own battle-script events.
-#include "game/app/core/GameApp.h"
-#include "game/battle/CUnitBrig.h"
+#include "game/app/shared/GameApp.h"
 #include "game/foundation/system/GameGlobals.h"
-#include "game/scenario/BattleScript.h"
+#include "game/map/UnitAttributeTable.h"
+#include "game/units/BattleScript.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/ManoeuvreOps.h"
 #include "game/units/Personalities.h"
-#include "game/units/UnitAttributeTable.h"
 #include "game/units/UnitServices.h"
 
 namespace {

@@ -1,16 +1,16 @@
 // Threats to a headquarters, for the AI plug-in: whether the commander must
 // get away from a close enemy, the post behind his weakest unit, and the
 // enemy the command should turn to.
-#include "game/battle/AiSmallOps.h"
 #include "game/battle/BrigCommandHelpers.h"
-#include "game/battle/CUnitBrig.h"
-#include "game/battle/UnitList.h"
+#include "game/foundation/fixed/FixedConvert.h"
 #include "game/foundation/fixed/FixedMath.h"
+#include "game/map/AiSmallOps.h"
 #include "game/map/CHex.h"
-#include "game/units/FixedConvert.h"
+#include "game/map/UnitAttributeTable.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/FormationTable.h"
 #include "game/units/ManoeuvreOps.h"
-#include "game/units/UnitAttributeTable.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitPlacement.h"
 #include "game/units/UnitTypes.h"
 

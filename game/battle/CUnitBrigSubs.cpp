@@ -1,13 +1,13 @@
 // A headquarters' set-up, command radius, elimination test, and the unit
 // operations it answers over the units under its command.
-#include "game/app/core/GameApp.h"
-#include "game/app/settings/Highlights.h"
-#include "game/battle/CUnitBrig.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/Highlights.h"
+#include "game/app/shared/MpSession.h"
+#include "game/foundation/fixed/FixedConvert.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/map/CHex.h"
-#include "game/net/MpSession.h"
-#include "game/units/FixedConvert.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/UnitCreation.h"
 
 #include <algorithm>

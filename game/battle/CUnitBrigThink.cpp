@@ -1,13 +1,14 @@
 // The headquarters' think step: the rally pulse that steadies units near the
 // commander, the search for stragglers, and the choice of a new objective.
-#include "game/app/commands/LocationPhrase.h"
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/LocationPhrase.h"
 #include "game/battle/BrigCommandHelpers.h"
 #include "game/battle/BrigadeServices.h"
-#include "game/battle/CUnitBrig.h"
-#include "game/battle/UnitList.h"
+#include "game/foundation/fixed/FixedConvert.h"
 #include "game/foundation/system/GameGlobals.h"
-#include "game/units/FixedConvert.h"
+#include "game/map/UnitAttributeTable.h"
+#include "game/units/CUnitBrig.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitRules.h"
 
 #include <algorithm>
@@ -36,7 +37,7 @@ constexpr int kLowAmmunitionPerMan = 30;
 // Base command radius in yards by the number of unused levels below the key.
 
 int MoraleLevelOf(const CUnit& unit) {
-    return App.unitAttributes.LevelOf(kAttrMorale, unit.AttributeValue(kAttrMorale));
+    return App.unitAttributes->LevelOf(kAttrMorale, unit.AttributeValue(kAttrMorale));
 }
 
 bool WithinCommand(const CUnitBrig& hq, const CUnit& unit) {
@@ -63,7 +64,7 @@ bool InArea(const FixedBox& area, FixedVec2 point) {
 }
 
 int32_t TopValue(int attribute) {
-    const UnitAttributeTable& table = App.unitAttributes;
+    const UnitAttributeTable& table = *App.unitAttributes;
     return table.LevelValue(attribute, table.LevelCount(attribute));
 }
 

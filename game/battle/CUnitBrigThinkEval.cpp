@@ -1,9 +1,9 @@
 // What a headquarters judges for itself and for the AI plug-in: trouble,
 // a clear front, the odds, the nearest target and the nearest support.
 #include "game/battle/BrigCommandHelpers.h"
-#include "game/battle/CUnitBrig.h"
+#include "game/map/UnitAttributeTable.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/OrderTable.h"
-#include "game/units/UnitAttributeTable.h"
 #include "game/units/UnitServices.h"
 
 namespace {

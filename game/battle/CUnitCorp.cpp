@@ -1,20 +1,20 @@
 // The corps headquarters: its set-up, panel and commands, the 4 x 4 grid of
 // quadrants over the map and their ranking for the divisions.
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/PanelVariables.h"
+#include "game/app/shared/VariableStore.h"
 #include "game/battle/BrigCommandHelpers.h"
-#include "game/battle/HqClasses.h"
-#include "game/battle/UnitList.h"
+#include "game/battle/MapLocation.h"
+#include "game/battle/MapLocationQueries.h"
+#include "game/foundation/fixed/FixedConvert.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "game/map/BattleMap.h"
 #include "game/map/GroundHeight.h"
 #include "game/map/MapDefinition.h"
-#include "game/scenario/MapLocation.h"
-#include "game/scenario/MapLocationQueries.h"
-#include "game/screens/PanelVariables.h"
-#include "game/screens/VariableStore.h"
-#include "game/units/FixedConvert.h"
+#include "game/map/UnitAttributeTable.h"
+#include "game/units/HqClasses.h"
 #include "game/units/StateTables.h"
-#include "game/units/UnitAttributeTable.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitPanelText.h"
 
 #include <algorithm>
@@ -79,7 +79,7 @@ void CUnitCorp::DebugLine(std::string& out) {
     GroundHeightAt(TheMap, ground, at);
     out = FormatBounded("SEL(%.2f,%.2f,%.2f) MB:%d", FixedPos::ToDouble(at.x),
                         FixedPos::ToDouble(ground), FixedPos::ToDouble(at.y),
-                        App.unitAttributes.ModifierSum(kExperienceColumn, m_attrLevel.data()));
+                        App.unitAttributes->ModifierSum(kExperienceColumn, m_attrLevel.data()));
 }
 
 bool CUnitCorp::ExecuteCommand(GameCommand& command) {

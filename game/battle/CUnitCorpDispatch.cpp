@@ -1,12 +1,12 @@
 // The corps answers one division at a time: a new task for a division whose
 // task is done, a fall-back toward given-up quadrants, and help requests.
 #include "game/battle/BrigCommandHelpers.h"
-#include "game/battle/HqClasses.h"
-#include "game/battle/UnitList.h"
+#include "game/battle/MapLocation.h"
 #include "game/foundation/log/GameLog.h"
-#include "game/scenario/MapLocation.h"
+#include "game/units/HqClasses.h"
 #include "game/units/OrderTable.h"
 #include "game/units/StateTables.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitRules.h"
 #include "game/units/UnitTypes.h"
 

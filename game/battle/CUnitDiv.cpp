@@ -1,12 +1,12 @@
 // The division headquarters: its set-up, how it takes commands and orders,
 // and the box tests the corps shares divisions out with.
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/GameApp.h"
 #include "game/battle/BrigCommandHelpers.h"
-#include "game/battle/HqClasses.h"
 #include "game/foundation/log/LoggedRand.h"
+#include "game/map/UnitAttributeTable.h"
+#include "game/units/HqClasses.h"
 #include "game/units/OrderTable.h"
-#include "game/units/UnitAttributeTable.h"
 #include "game/units/UnitRules.h"
 
 #include <algorithm>
@@ -88,7 +88,7 @@ int32_t CommandAimValue(const CUnitBrig& hq) {
     int32_t value = hq.AttributeValue(kAttrAim);
     if (hq.m_order && hq.m_order->record)
         value += hq.m_order->record->field;
-    const int32_t top = App.unitAttributes.LevelValue(kAttrAim, kTopLevel);
+    const int32_t top = App.unitAttributes->LevelValue(kAttrAim, kTopLevel);
     return std::clamp(value, 0, std::max(top, 0));
 }
 

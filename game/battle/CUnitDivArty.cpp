@@ -2,13 +2,13 @@
 // a box behind the play's target, filtered for reach and safety, and handed
 // out one battery at a time, nearest good ground with most targets first.
 #include "engine/core/CBench.h"
-#include "game/app/core/GameApp.h"
-#include "game/battle/HqClasses.h"
+#include "game/app/shared/GameApp.h"
 #include "game/foundation/fixed/FixedPose.h"
 #include "game/foundation/log/SyncLog.h"
 #include "game/foundation/system/GameGlobals.h"
+#include "game/map/UnitAttributeTable.h"
+#include "game/units/HqClasses.h"
 #include "game/units/ManoeuvreOps.h"
-#include "game/units/UnitAttributeTable.h"
 
 #include <algorithm>
 
@@ -118,7 +118,7 @@ bool CUnitDiv::GetArtyPt(CUnit& battery, FixedPose& out) {
     CBench bench("GetArtyPt,All");
     if (m_artyPoints.empty())
         return false;
-    const int top = App.unitAttributes.LevelOf(kAttrAim, kTopLevel);
+    const int top = App.unitAttributes->LevelOf(kAttrAim, kTopLevel);
     const int level = battery.AttributeLevel(kAttrAim);
     const FixedVec2 from = battery.Location();
     FixedPos topValue;

@@ -1,18 +1,18 @@
 // What a division shows: its status key, its information panel, the
 // destination flag of the player's own division and the mark over a
 // division holding an objective, and its debug line.
-#include "game/app/core/GameApp.h"
-#include "game/app/core/LocalizeText.h"
-#include "game/battle/HqClasses.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/LocalizeText.h"
+#include "game/app/shared/PanelVariables.h"
+#include "game/app/shared/VariableStore.h"
+#include "game/battle/MapLocation.h"
+#include "game/battle/MapLocationViews.h"
 #include "game/map/BattleMap.h"
 #include "game/map/GroundHeight.h"
-#include "game/scenario/MapLocation.h"
-#include "game/scenario/MapLocationViews.h"
-#include "game/screens/PanelVariables.h"
-#include "game/screens/VariableStore.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/FormationTable.h"
+#include "game/units/HqClasses.h"
 #include "game/units/OrderTable.h"
-#include "game/units/UnitAttributeTable.h"
 #include "game/units/UnitDraw.h"
 #include "game/units/UnitPanelText.h"
 
@@ -92,6 +92,6 @@ void CUnitDiv::DebugLine(std::string& out) {
     GroundHeightAt(TheMap, ground, at);
     out = FormatBounded("SEL(%.2f,%.2f,%.2f) MB:%d PLAY:%d", FixedPos::ToDouble(at.x),
                         FixedPos::ToDouble(ground), FixedPos::ToDouble(at.y),
-                        App.unitAttributes.ModifierSum(kExperienceColumn, m_attrLevel.data()),
+                        App.unitAttributes->ModifierSum(kExperienceColumn, m_attrLevel.data()),
                         m_play ? m_play->value : 0);
 }

@@ -2,15 +2,15 @@
 // takes the best one with the first brigades, the others are detached to the
 // lesser ones by a drawn share; and the march of every brigade to a point.
 #include "engine/core/CBench.h"
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
 #include "game/battle/BrigCommandHelpers.h"
 #include "game/battle/BrigadeServices.h"
-#include "game/battle/HqClasses.h"
-#include "game/battle/UnitList.h"
+#include "game/battle/MapLocation.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/log/LoggedRand.h"
-#include "game/scenario/MapLocation.h"
+#include "game/units/HqClasses.h"
 #include "game/units/OrderTable.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitRules.h"
 #include "game/units/UnitTypes.h"
 

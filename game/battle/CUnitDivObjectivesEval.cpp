@@ -2,13 +2,14 @@
 // its quadrant and taking its objective, each ending with a report to the
 // superior once the detached units are back and no enemy is in sight.
 #include "engine/core/CBench.h"
-#include "game/app/commands/LocationPhrase.h"
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/LocationPhrase.h"
 #include "game/battle/BrigCommandHelpers.h"
-#include "game/battle/HqClasses.h"
+#include "game/battle/MapLocation.h"
 #include "game/foundation/log/GameLog.h"
-#include "game/scenario/MapLocation.h"
 #include "game/units/FixedRect.h"
+#include "game/units/FormationTable.h"
+#include "game/units/HqClasses.h"
 #include "game/units/UnitTypes.h"
 
 namespace {

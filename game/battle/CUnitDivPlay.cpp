@@ -2,14 +2,14 @@
 // the division's boldness, the idle infantry assigned to the nearest
 // positions of the play, and the artillery and cavalry sent at once.
 #include "engine/core/CBench.h"
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/GameApp.h"
 #include "game/battle/BrigCommandHelpers.h"
-#include "game/battle/HqClasses.h"
 #include "game/foundation/log/GameLog.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/BattlePlans.h"
+#include "game/units/HqClasses.h"
 #include "game/units/ManoeuvreOps.h"
-#include "game/units/UnitAttributeTable.h"
 #include "game/units/UnitRules.h"
 #include "plugins/include/vux_ai.h"
 
@@ -170,7 +170,7 @@ void CUnitDiv::RunPlay(CUnit& commander, CUnit& target) {
     Wing left;
     Wing right;
     SortSubordinates(*this, commander, left, right);
-    const int32_t top = App.unitAttributes.LevelValue(kAttrAim, kTopLevel);
+    const int32_t top = App.unitAttributes->LevelValue(kAttrAim, kTopLevel);
     m_play = UnitRules.battlePlans.RandomAiValue(CommandAimValue(*this), top);
     if (!m_play)
         return;

@@ -2,13 +2,13 @@
 // laid out from the commander towards the target, and the three orders that
 // send one unit to its position by courier.
 #include "engine/core/CBench.h"
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MpSession.h"
 #include "game/battle/AiGameState.h"
 #include "game/battle/BrigCommandHelpers.h"
-#include "game/battle/HqClasses.h"
 #include "game/foundation/fixed/FixedPose.h"
-#include "game/net/MpSession.h"
+#include "game/units/HqClasses.h"
 #include "game/units/ManoeuvreOps.h"
 #include "game/units/UnitTypes.h"
 #include "plugins/include/vux_ai.h"

@@ -1,10 +1,10 @@
 // Idle brigades of a division sent to support engaged ones, and the map box
 // ahead of the unit whose facing counts for a headquarters.
 #include "engine/core/CBench.h"
-#include "game/app/commands/CommandVocabulary.h"
+#include "game/app/shared/CommandVocabulary.h"
 #include "game/battle/BrigCommandHelpers.h"
-#include "game/battle/HqClasses.h"
-#include "game/units/FixedConvert.h"
+#include "game/foundation/fixed/FixedConvert.h"
+#include "game/units/HqClasses.h"
 
 #include <vector>
 

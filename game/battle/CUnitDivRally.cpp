@@ -1,12 +1,12 @@
 // The division commander's rally: unless a shaken, rested unit already
 // stands by him, he rides to the unit his brigades' rally search picks.
 #include "engine/core/CBench.h"
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/GameApp.h"
 #include "game/battle/BrigCommandHelpers.h"
-#include "game/battle/HqClasses.h"
 #include "game/foundation/fixed/FixedPose.h"
-#include "game/units/UnitAttributeTable.h"
+#include "game/map/UnitAttributeTable.h"
+#include "game/units/HqClasses.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ constexpr int kShakenLevel = 3;
 constexpr int kRunColumn = 13;
 
 bool ShakenAndRested(const CUnit& unit) {
-    return App.unitAttributes.LevelOf(kAttrMorale, unit.AttributeValue(kAttrMorale)) <=
+    return App.unitAttributes->LevelOf(kAttrMorale, unit.AttributeValue(kAttrMorale)) <=
                kShakenLevel &&
            CUnitBrig::IsRested(unit);
 }

@@ -2,21 +2,22 @@
 // finds its commander among the units before it, head counts roll up to the
 // side, the player's unit is selected, the side facing the player gets the
 // difficulty's bonuses and sandbox brigades take up their formations.
-#include "game/app/core/GameApp.h"
-#include "game/app/settings/Highlights.h"
-#include "game/app/settings/Options.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/Highlights.h"
+#include "game/app/shared/MpSession.h"
+#include "game/app/shared/Options.h"
+#include "game/app/shared/VariableStore.h"
 #include "game/battle/AiGameState.h"
-#include "game/battle/CUnitBrig.h"
-#include "game/battle/UnitList.h"
 #include "game/battle/UnitSpatialIndex.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/tables/RuleDefines.h"
 #include "game/map/GfxSprite.h"
 #include "game/map/MapDecor.h"
-#include "game/net/MpSession.h"
-#include "game/screens/VariableStore.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/CUnit.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/UnitCreation.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitServices.h"
 
 #include <algorithm>
@@ -84,7 +85,7 @@ void AddBonus(CUnit& unit, int attribute, int bonus, int lowest) {
     const auto at = static_cast<size_t>(attribute);
     if (at >= unit.m_attrLevel.size() || at >= unit.m_attrValue.size())
         return;
-    const UnitAttributeTable& table = App.unitAttributes;
+    const UnitAttributeTable& table = *App.unitAttributes;
     const int top = table.LevelOf(attribute, kTopRawValue);
     const int level = std::clamp(std::max(unit.m_attrLevel[at] + bonus, lowest), 0, top);
     unit.m_attrLevel[at] = static_cast<int16_t>(level);
@@ -97,7 +98,7 @@ void ApplyBonus(CUnit& unit, int attributeBonus, int moraleBonus) {
             AddBonus(unit, attribute, attributeBonus, INT_MIN / 2);
         return;
     }
-    for (int attribute = kAttrExperience; attribute < App.unitAttributes.Count(); ++attribute) {
+    for (int attribute = kAttrExperience; attribute < App.unitAttributes->Count(); ++attribute) {
         if (attribute == kAttrFatigue)
             AddBonus(unit, attribute, moraleBonus, kLowestFatigueLevel);
         else if (attribute == kAttrMorale)
@@ -151,7 +152,7 @@ bool UnitList::PrepareField() {
     if (App.quitRequested)
         return false;
     const int32_t weather = App.variables ? App.variables->GetNumberByIndex(kVarWeather, 0) : 0;
-    visibility = FixedPos::FromInt(App.unitAttributes.LevelValue(kAttrWeather, weather));
+    visibility = FixedPos::FromInt(App.unitAttributes->LevelValue(kAttrWeather, weather));
     visibilitySq = FixedMul(visibility, visibility);
     App.ShowLoadingText("#{IDS_Drafting_chain_of_command}");
     return true;

@@ -1,6 +1,6 @@
 #include "game/battle/CourierLevel.h"
 
-#include "game/app/settings/Options.h"
+#include "game/app/shared/Options.h"
 #include "game/units/ManoeuvreOps.h"
 #include "game/units/UnitOrderCodes.h"
 

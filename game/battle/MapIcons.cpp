@@ -3,8 +3,8 @@
 #include "engine/core/QVEngine.h"
 #include "engine/core/QVGraphics.h"
 #include "engine/scene/QVEntity.h"
-#include "game/app/core/GameApp.h"
-#include "game/app/settings/Options.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/Options.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/units/CUnit.h"
 

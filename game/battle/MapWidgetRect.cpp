@@ -1,6 +1,6 @@
 #include "game/battle/MapWidgetRect.h"
 
-#include "game/units/FixedConvert.h"
+#include "game/foundation/fixed/FixedConvert.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,15 +1,15 @@
 #include "game/battle/OrderOverlays.h"
 
-#include "game/app/core/GameApp.h"
-#include "game/app/gui/LanguageTags.h"
-#include "game/battle/CUnitBrig.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/LanguageTags.h"
 #include "game/battle/MapIcons.h"
 #include "game/battle/MapWidgetRect.h"
-#include "game/battle/UnitList.h"
 #include "game/foundation/files/Rect.h"
+#include "game/foundation/fixed/FixedConvert.h"
 #include "game/map/BattleMap.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/Couriers.h"
-#include "game/units/FixedConvert.h"
+#include "game/units/UnitList.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "game/battle/PeerCommands.h"
 
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/MpSession.h"
 #include "game/foundation/log/GameLog.h"
-#include "game/net/MpSession.h"
 #include "game/units/CUnit.h"
+#include "game/units/UnitList.h"
 
 #include <algorithm>
 #include <cstring>

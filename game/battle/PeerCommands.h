@@ -4,7 +4,7 @@
 // stay in step.
 #pragma once
 
-#include "game/app/commands/GameCommand.h"
+#include "game/app/shared/GameCommand.h"
 #include "game/foundation/oob/OobKey.h"
 
 class UnitList;

@@ -1,4 +1,5 @@
 #include "game/battle/SightPass.h"
+#include "game/units/UnitSight.h"
 
 #include "game/foundation/fixed/FixedMath.h"
 #include "game/map/LineOfSight.h"

@@ -1,7 +1,7 @@
 // Sprites of a unit class's sets left on the map (fallen officers, riders).
-#include "game/battle/UnitList.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/map/MapDecor.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitTypes.h"
 
 namespace {

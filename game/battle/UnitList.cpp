@@ -1,6 +1,6 @@
-#include "game/battle/UnitList.h"
+#include "game/units/UnitList.h"
 
-#include "game/app/settings/Highlights.h"
+#include "game/app/shared/Highlights.h"
 #include "game/battle/UnitSpatialIndex.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/text/FormatString.h"

@@ -1,21 +1,22 @@
 // The battle command executor: records from keys, widgets, scripts and peers
 // become unit orders; the battle-wide commands (weather, replay speed, unit
 // menus, the player's reports to his superior) run here.
-#include "game/app/commands/CommandParser.h"
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/core/GameApp.h"
-#include "game/battle/CUnitBrig.h"
+#include "game/app/shared/CommandMap.h"
+#include "game/app/shared/CommandParser.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MpCourierMessages.h"
+#include "game/app/shared/MpSession.h"
+#include "game/app/shared/VariableStore.h"
 #include "game/battle/CourierLevel.h"
+#include "game/battle/MapLocation.h"
 #include "game/battle/PeerCommands.h"
-#include "game/battle/UnitList.h"
 #include "game/foundation/tables/NumberText.h"
 #include "game/map/BattleMap.h"
-#include "game/net/MpCourierMessages.h"
-#include "game/net/MpSession.h"
-#include "game/scenario/MapLocation.h"
-#include "game/screens/CommandMap.h"
-#include "game/screens/VariableStore.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/CUnit.h"
+#include "game/units/CUnitBrig.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitOrderCodes.h"
 #include "game/units/UnitTypes.h"
 
@@ -196,12 +197,12 @@ bool UnitList::ExecuteCommand(GameCommand& command) {
 }
 
 void UnitList::SetWeather(int32_t level) {
-    const int levels = App.unitAttributes.LevelCount(kAttrWeather);
+    const int levels = App.unitAttributes->LevelCount(kAttrWeather);
     level = std::clamp(level, 0, std::max(levels - 1, 0));
-    const int yards = App.unitAttributes.LevelValue(kAttrWeather, level);
+    const int yards = App.unitAttributes->LevelValue(kAttrWeather, level);
     if (App.variables) {
         App.variables->SetNumberByIndex(kVarWeather, level);
-        const char* name = App.unitAttributes.LevelName(level, kAttrWeather, false);
+        const char* name = App.unitAttributes->LevelName(level, kAttrWeather, false);
         App.variables->SetTextByIndex(kVarWeather, name ? name : "");
     }
     TheMap.visibility = static_cast<float>(yards);

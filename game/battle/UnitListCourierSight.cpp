@@ -1,12 +1,12 @@
 // The sight job of a courier unit: its riders ride apart, so each is judged
 // on its own against every enemy unit and every enemy rider in view. Riders
 // keep only the enemies near them; they have no fire or friends list.
+#include "game/app/shared/UiUtilities.h"
 #include "game/battle/SightPass.h"
-#include "game/battle/UnitList.h"
 #include "game/foundation/threads/ThreadPool.h"
-#include "game/screens/UiUtilities.h"
 #include "game/units/Couriers.h"
 #include "game/units/SightList.h"
+#include "game/units/UnitList.h"
 
 namespace {
 

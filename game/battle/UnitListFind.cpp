@@ -1,6 +1,6 @@
 // Finding units of the battle by order-of-battle key and by side.
-#include "game/battle/UnitList.h"
 #include "game/units/CUnit.h"
+#include "game/units/UnitList.h"
 
 CUnit* UnitList::FindUnitByKey(const OobKey& key) const {
     for (CUnit* unit : roster) {

@@ -1,19 +1,19 @@
 // The player's orders on their way to his units: at once, by courier from his
 // own headquarters, or through the lockstep of a multiplayer game; and the
 // order texts that couriers carry.
-#include "game/app/commands/CommandParser.h"
-#include "game/app/core/GameApp.h"
-#include "game/app/core/MessageTexts.h"
+#include "game/app/shared/CommandParser.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MessageTexts.h"
+#include "game/app/shared/MpQueueCommand.h"
+#include "game/app/shared/MpSession.h"
 #include "game/battle/BrigCommandHelpers.h"
-#include "game/battle/CUnitBrig.h"
 #include "game/battle/CourierLevel.h"
-#include "game/battle/UnitList.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/tables/CsvFields.h"
-#include "game/net/MpQueueCommand.h"
-#include "game/net/MpSession.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/Couriers.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitOrderCodes.h"
 #include "game/units/UnitServices.h"
 

@@ -1,21 +1,21 @@
 // Clicks on the battle view: picking a unit (or the target of a command that
 // waits for one), the current unit's own menu, and ground clicks that become
 // move orders.
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/core/GameApp.h"
-#include "game/app/settings/Options.h"
-#include "game/app/sound/SoundEffects.h"
-#include "game/app/world/MapSettings.h"
-#include "game/battle/CUnitBrig.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/app/shared/MpQueueCommand.h"
+#include "game/app/shared/MpSession.h"
+#include "game/app/shared/Options.h"
+#include "game/app/shared/SoundEffects.h"
+#include "game/battle/CampaignCommands.h"
 #include "game/foundation/fixed/FixedPose.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/map/BattleMap.h"
-#include "game/net/MpQueueCommand.h"
-#include "game/net/MpSession.h"
-#include "game/scenario/CampaignCommands.h"
 #include "game/units/CUnit.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/UnitDraw.h"
+#include "game/units/UnitList.h"
 
 #include <string_view>
 #include <utility>

@@ -1,10 +1,11 @@
 // The screens' lists of units seen from one unit: casualties exchanged,
 // enemies in sight, subordinates, peers and statistics; the item texts.
-#include "game/app/core/GameApp.h"
-#include "game/battle/CUnitBrig.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MpPlayerQueries.h"
 #include "game/battle/UnitScreenLists.h"
-#include "game/net/MpPlayerQueries.h"
+#include "game/map/UnitAttributeTable.h"
+#include "game/units/CUnitBrig.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitPanelText.h"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ const char* Text(const char* text) {
 }
 
 std::string LevelName(const CUnit& unit, int attribute) {
-    return Text(App.unitAttributes.LevelName(unit.AttributeLevel(attribute), attribute, false));
+    return Text(App.unitAttributes->LevelName(unit.AttributeLevel(attribute), attribute, false));
 }
 
 // The prefix of a tree line: a dash per command level down to `dashLevels`

@@ -1,16 +1,16 @@
 // What the screens show of the current unit and the battle through UI
 // variables, the fort screen's list, and the map widgets' overlays.
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MpPlayerQueries.h"
+#include "game/app/shared/PanelVariables.h"
+#include "game/app/shared/VariableStore.h"
 #include "game/battle/MapIcons.h"
 #include "game/battle/OrderOverlays.h"
-#include "game/battle/UnitList.h"
+#include "game/battle/SbcCampaign.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/text/GameTime.h"
-#include "game/net/MpPlayerQueries.h"
-#include "game/scenario/SbcCampaign.h"
-#include "game/screens/PanelVariables.h"
-#include "game/screens/VariableStore.h"
 #include "game/units/CUnit.h"
+#include "game/units/UnitList.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The player's own unit, the current unit and the side questions about it;
 // selection by id and by stepping through the chain of command.
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/core/GameApp.h"
-#include "game/app/settings/Options.h"
-#include "game/battle/CUnitBrig.h"
-#include "game/battle/UnitList.h"
-#include "game/screens/VariableStore.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/Options.h"
+#include "game/app/shared/VariableStore.h"
 #include "game/units/CUnit.h"
+#include "game/units/CUnitBrig.h"
+#include "game/units/UnitList.h"
 
 #include <algorithm>
 #include <string_view>

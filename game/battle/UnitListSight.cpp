@@ -3,17 +3,17 @@
 // they lend, and whether the enemy sees it. The other units' seen flags are
 // read from the copies the tick took before the pass, so the job's answer
 // does not depend on which other jobs have run.
-#include "game/battle/CUnitBrig.h"
+#include "game/app/shared/UiUtilities.h"
 #include "game/battle/SightPass.h"
-#include "game/battle/UnitList.h"
 #include "game/foundation/threads/ThreadPool.h"
-#include "game/map/CheckLOS.h"
-#include "game/screens/UiUtilities.h"
+#include "game/map/UnitAttributeTable.h"
+#include "game/units/CUnitBrig.h"
+#include "game/units/CheckLOS.h"
 #include "game/units/Couriers.h"
 #include "game/units/ManoeuvreOps.h"
 #include "game/units/SightList.h"
 #include "game/units/StateTables.h"
-#include "game/units/UnitAttributeTable.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitPlacement.h"
 
 #include <vector>

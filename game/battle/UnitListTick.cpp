@@ -4,24 +4,25 @@
 #include "game/battle/UnitListTick.h"
 #include "engine/core/CBench.h"
 #include "engine/core/QVEngine.h"
-#include "game/app/core/FrameServices.h"
-#include "game/app/core/GameApp.h"
-#include "game/app/gui/LanguageTags.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/FrameServices.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/LanguageTags.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/app/shared/MpSession.h"
+#include "game/app/shared/VariableStore.h"
 #include "game/battle/BattleStateHash.h"
-#include "game/battle/UnitList.h"
+#include "game/battle/MapLocationViews.h"
 #include "game/foundation/env/StartupEnvironment.h"
+#include "game/foundation/fixed/SaturatingFixed.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/log/SyncLog.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/map/BattleMap.h"
 #include "game/map/CHex.h"
 #include "game/map/MapDecor.h"
-#include "game/net/MpSession.h"
-#include "game/scenario/MapLocationViews.h"
-#include "game/screens/VariableStore.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/CUnit.h"
-#include "game/units/SaturatingFixed.h"
+#include "game/units/UnitList.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -123,9 +124,10 @@ void ComputeVisibility(UnitList& list) {
         return;
     const int32_t weather =
         App.variables ? App.variables->GetNumberByIndex(kWeatherVariable, 0) : 0;
-    const int32_t top = std::max(App.unitAttributes.LevelCount(kVisibilityAttribute) - 1, 0);
+    const int32_t top = std::max(App.unitAttributes->LevelCount(kVisibilityAttribute) - 1, 0);
     const int32_t level = std::clamp(weather, 0, top);
-    list.visibility = FixedPos::FromInt(App.unitAttributes.LevelValue(kVisibilityAttribute, level));
+    list.visibility =
+        FixedPos::FromInt(App.unitAttributes->LevelValue(kVisibilityAttribute, level));
     list.visibilitySq = FixedMulSaturated(list.visibility, list.visibility);
 }
 

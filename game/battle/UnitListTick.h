@@ -2,7 +2,7 @@
 // one frame carries from phase to phase.
 #pragma once
 
-#include "game/scenario/MapLocation.h"
+#include "game/battle/MapLocation.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,16 +2,16 @@
 // units' sight jobs each frame, run on the worker pool when the pass is large
 // (inline in multiplayer); on the campaign map the armies' contacts.
 #include "engine/core/CBench.h"
-#include "game/app/core/GameApp.h"
-#include "game/app/settings/Options.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/Options.h"
+#include "game/battle/SbcCampaign.h"
 #include "game/battle/UnitListTick.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/threads/ThreadPool.h"
-#include "game/scenario/SbcCampaign.h"
 #include "game/units/CUnit.h"
 #include "game/units/Couriers.h"
 #include "game/units/SightList.h"
+#include "game/units/UnitList.h"
 
 #include <cstdint>
 

@@ -2,11 +2,11 @@
 // the men of each army within each open objective and picks each army's
 // leading commander there, for the hold rule.
 #include "engine/core/CBench.h"
-#include "game/app/core/GameApp.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MpSession.h"
 #include "game/battle/UnitListTick.h"
-#include "game/net/MpSession.h"
 #include "game/units/CUnit.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitServices.h"
 
 #include <algorithm>

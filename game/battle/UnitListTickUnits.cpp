@@ -1,14 +1,14 @@
 // The unit phases of the battle tick: thinking with the AI round robin,
 // moving and settling, and drawing with the battle recording.
 #include "engine/core/CBench.h"
-#include "game/app/settings/Options.h"
-#include "game/app/sound/SoundEffects.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/Options.h"
+#include "game/app/shared/SoundEffects.h"
+#include "game/battle/SbcCampaign.h"
 #include "game/battle/UnitListTick.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/log/GameLog.h"
-#include "game/scenario/SbcCampaign.h"
 #include "game/units/CUnit.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitPlacement.h"
 
 #include <utility>

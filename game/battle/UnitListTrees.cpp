@@ -2,12 +2,12 @@
 // subordinates, the officer trees, and the list variables that name them.
 // Saved games may link units into cycles: a walk lists each unit once and
 // goes no deeper from a unit it has met before.
-#include "game/app/core/GameApp.h"
-#include "game/battle/CUnitBrig.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MpSession.h"
+#include "game/battle/SbcCampaign.h"
 #include "game/battle/UnitScreenLists.h"
-#include "game/net/MpSession.h"
-#include "game/scenario/SbcCampaign.h"
+#include "game/units/CUnitBrig.h"
+#include "game/units/UnitList.h"
 
 #include <set>
 

@@ -1,10 +1,10 @@
 #include "game/map/CHex.h"
 
-#include "game/app/world/MapSettings.h"
-#include "game/battle/AiSmallOps.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/foundation/fixed/FixedMath.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/tables/RuleDefines.h"
+#include "game/map/AiSmallOps.h"
 
 #include <algorithm>
 #include <cstdlib>

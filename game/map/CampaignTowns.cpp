@@ -1,12 +1,13 @@
 // Campaign towns: finding one by name and the tip shown while the mouse
 // rests on one.
-#include "game/app/core/GameApp.h"
-#include "game/app/core/LocalizeText.h"
-#include "game/app/gui/LanguageTags.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/LanguageTags.h"
+#include "game/app/shared/LocalizeText.h"
+#include "game/app/shared/VariableStore.h"
 #include "game/map/GfxSprite.h"
 #include "game/map/MapCells.h"
 #include "game/map/MapDecor.h"
-#include "game/screens/VariableStore.h"
+#include "game/map/UnitAttributeTable.h"
 
 #include <cstdio>
 
@@ -28,7 +29,7 @@ std::string Line(const char* format, int32_t value, int32_t hours) {
 }
 
 std::string SkillName(int32_t trainingSkill) {
-    const char* name = App.unitAttributes.LevelName(0, trainingSkill + kSkillAttributeBase, true);
+    const char* name = App.unitAttributes->LevelName(0, trainingSkill + kSkillAttributeBase, true);
     std::string text = name ? name : "";
     LocalizeText(text, false, true);
     return text;

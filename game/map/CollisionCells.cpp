@@ -1,7 +1,7 @@
 // Registration of the collision objects in the map cells, the fort works'
 // cells, and the queries over them.
 #include "engine/core/QVEngine.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/foundation/fixed/FixedMath.h"
 #include "game/foundation/fixed/Polygon.h"
 #include "game/foundation/log/SyncLog.h"

@@ -1,10 +1,9 @@
 #include "game/map/Forts.h"
 
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/map/BattleMap.h"
 #include "game/map/GroundHeight.h"
 #include "game/map/MapCells.h"
-#include "game/units/CUnit.h"
 
 #include <algorithm>
 
@@ -22,51 +21,7 @@ FortLine* LineInSlot(const MapBrush& fort, int slot) {
     return &FortLines[static_cast<size_t>(index)];
 }
 
-// r² whole cells as a squared-distance bound.
-FixedPos SquaredCells(int64_t cells) {
-    const int64_t limit = int64_t{1} << 17;
-    const int64_t r = std::clamp<int64_t>(cells, 0, limit);
-    return FixedPos::FromRaw((r * r) << FixedPos::FractionBits);
-}
-
 } // namespace
-
-bool CanUseFort(const CUnit& unit, const MapBrush& brush) {
-    if (unit.BranchType() == kBranchCourier) {
-        return true;
-    }
-    if (!brush.IsFort()) {
-        return false;
-    }
-    const int32_t side = unit.m_key.levels[0];
-    if (brush.garrisonMen != 0 && brush.holdingSide != side) {
-        return false;
-    }
-    if (unit.IsCommander()) {
-        return true;
-    }
-    if (brush.holdingSide == side && brush.capacity < brush.garrisonMen) {
-        return false;
-    }
-    return unit.BranchType() == kBranchInfantry;
-}
-
-void FindNearestFort(FixedPos radius, FixedVec2& out, const CUnit& unit) {
-    out = FixedVec2{};
-    if (GridWidth <= 0) {
-        return;
-    }
-    const int64_t cells = FixedPos::ToInt(FixedDiv(radius, GridCellSize));
-    CellXY cell;
-    PosToCell(cell, unit.Location());
-    if (!FindNearestRoadPoint(TheMap, cell, kPointFort, -1, SquaredCells(cells))) {
-        return;
-    }
-    const MapBrush& fort = TerrainAtCell(cell);
-    if (CanUseFort(unit, fort)) {
-        out = {fort.fortX, fort.fortY};
-    }
-}
 
 MapBrush* FindFortByUnit(int32_t unitId) {
     if (unitId < 0) {

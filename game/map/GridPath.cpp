@@ -1,6 +1,6 @@
 #include "game/map/GridPath.h"
 
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/map/BattleMap.h"
 

@@ -1,6 +1,6 @@
 #include "game/map/GroundGrayscale.h"
 
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/foundation/files/FileSearch.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/map/BattleMap.h"

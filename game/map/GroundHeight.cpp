@@ -1,7 +1,7 @@
 #include "game/map/GroundHeight.h"
 
 #include "engine/world/terrain/QVTerrain.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/foundation/fixed/Polygon.h"
 #include "game/map/BattleMap.h"
 

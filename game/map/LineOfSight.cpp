@@ -1,10 +1,9 @@
 #include "game/map/LineOfSight.h"
 
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/map/BattleMap.h"
 #include "game/map/GroundHeight.h"
 #include "game/map/MapCells.h"
-#include "game/units/CUnit.h"
 
 namespace {
 
@@ -13,7 +12,6 @@ constexpr int32_t kClosedSight = 10000;
 constexpr int32_t kEyeYards = 4;
 constexpr int32_t kFortRiseYards = 20;
 constexpr int32_t kStepYards = 10;
-constexpr int32_t kToleranceYards = 3;
 constexpr int32_t kNoFort = -1;
 
 FixedPos Yards(int32_t yards) {
@@ -39,11 +37,6 @@ int32_t RaiseOnFort(FixedVec2 position, FixedPos& eye) {
     }
     eye += Yards(kFortRiseYards);
     return brush.id;
-}
-
-bool NearStored(FixedVec2 now, FixedVec2 stored) {
-    return now == stored ||
-           FixedVec2::DistanceSq(now, stored) <= FixedPos::MulInt(UnitsPerYard, kToleranceYards);
 }
 
 } // namespace
@@ -90,24 +83,6 @@ size_t LosCache::Size() {
         part.lock->Leave();
     }
     return size;
-}
-
-bool HasLineOfSightCached(const CUnit& first, const CUnit& second, FixedPos distance) {
-    LosCacheEntry entry;
-    if (TheMap.losCache.Find(first.m_id, second.m_id, entry) &&
-        LosCacheStillValid(second, entry, first)) {
-        return entry.answer;
-    }
-    const FixedVec2 from = second.Location();
-    const FixedVec2 to = first.Location();
-    entry = {from, to, ComputeLineOfSight(from, to, distance)};
-    TheMap.losCache.Store(first.m_id, second.m_id, entry);
-    return entry.answer;
-}
-
-bool LosCacheStillValid(const CUnit& second, const LosCacheEntry& entry, const CUnit& first) {
-    return NearStored(second.Location(), entry.secondPosition) &&
-           NearStored(first.Location(), entry.firstPosition);
 }
 
 bool ComputeLineOfSight(FixedVec2 from, FixedVec2 to, FixedPos distance) {

@@ -13,8 +13,6 @@
 #include <memory>
 #include <unordered_map>
 
-class CUnit;
-
 struct LosCacheEntry {
     // Where the seen unit and the viewer stood when the answer was made.
     FixedVec2 secondPosition;
@@ -47,12 +45,6 @@ private:
     std::array<Part, kParts> parts_;
 };
 
-// Whether `first` sees `second`; `distance` is the caller's distance between
-// them. Answered from the cache while both stand near where they stood.
-bool HasLineOfSightCached(const CUnit& first, const CUnit& second, FixedPos distance);
-// Whether both units stand where the entry saw them: each within a squared
-// distance of 3 x UnitsPerYard (world units squared) of its stored place.
-bool LosCacheStillValid(const CUnit& second, const LosCacheEntry& entry, const CUnit& first);
 // The march from `from` to `to`, `distance` apart.
 bool ComputeLineOfSight(FixedVec2 from, FixedVec2 to, FixedPos distance);
 // Empties the map's cache.

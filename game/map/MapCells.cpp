@@ -1,6 +1,6 @@
 #include "game/map/MapCells.h"
 
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/map/BattleMap.h"
 
 namespace {

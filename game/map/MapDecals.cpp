@@ -4,15 +4,15 @@
 #include "engine/render/QVMaterial.h"
 #include "engine/world/terrain/QVTerrain.h"
 #include "engine/world/terrain/QVTerrainDecal.h"
-#include "game/app/settings/Options.h"
-#include "game/app/world/MapSettings.h"
-#include "game/battle/AiSmallOps.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/app/shared/Options.h"
+#include "game/foundation/fixed/FixedConvert.h"
 #include "game/foundation/tables/RuleDefines.h"
+#include "game/map/AiSmallOps.h"
 #include "game/map/BattleMap.h"
 #include "game/map/CollisionPolys.h"
 #include "game/map/EffectSprites.h"
 #include "game/map/GfxSprite.h"
-#include "game/units/FixedConvert.h"
 
 #include <algorithm>
 

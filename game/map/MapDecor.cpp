@@ -1,9 +1,9 @@
 #include "game/map/MapDecor.h"
 
 #include "engine/core/QVEngine.h"
-#include "game/app/core/GameApp.h"
-#include "game/app/settings/Options.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/app/shared/Options.h"
 #include "game/foundation/files/CWMemFile.h"
 #include "game/foundation/files/FileSearch.h"
 #include "game/foundation/files/PathText.h"

@@ -5,7 +5,7 @@
 // ones in the decoration's pending list until they settle, expire or end.
 #pragma once
 
-#include "game/app/sound/SoundEffects.h"
+#include "game/app/shared/SoundEffects.h"
 #include "game/foundation/fixed/FixedVec.h"
 #include "game/foundation/kdtree/KdTree.h"
 #include "platform/win32/WinTypes.h"

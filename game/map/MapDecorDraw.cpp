@@ -4,16 +4,16 @@
 #include "engine/core/QVEngine.h"
 #include "engine/scene/QVCamera.h"
 #include "engine/scene/QVEntity.h"
-#include "game/app/settings/Options.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/app/shared/Options.h"
+#include "game/app/shared/UiUtilities.h"
+#include "game/foundation/fixed/FixedConvert.h"
 #include "game/foundation/fixed/FixedPose.h"
 #include "game/map/BattleMap.h"
 #include "game/map/Forts.h"
 #include "game/map/GfxSprite.h"
 #include "game/map/MapDecor.h"
 #include "game/map/SpriteViewFrame.h"
-#include "game/screens/UiUtilities.h"
-#include "game/units/FixedConvert.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "game/map/MapDefinition.h"
 
 #include "engine/core/QVGraphics.h"
-#include "game/app/commands/LocationPhrase.h"
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/LocationPhrase.h"
 #include "game/foundation/files/FileSearch.h"
 #include "game/foundation/system/FileUtils.h"
 #include "game/foundation/tables/RuleDefines.h"
@@ -14,7 +14,7 @@
 #include "game/map/MapEffects.h"
 #include "game/map/MapLaterSteps.h"
 #include "game/map/MapRows.h"
-#include "game/units/MapRuleTables.h"
+#include "game/map/MapRuleTables.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,17 +1,17 @@
 #include "game/map/MapEffects.h"
 
 #include "engine/core/QVEngine.h"
-#include "game/app/settings/Options.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/app/shared/Options.h"
 #include "game/foundation/files/CWMemFile.h"
+#include "game/foundation/fixed/FixedConvert.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/tables/CsvFields.h"
 #include "game/foundation/tables/TextLines.h"
 #include "game/map/BattleMap.h"
 #include "game/map/EffectSprites.h"
 #include "game/map/GfxSprite.h"
-#include "game/units/FixedConvert.h"
-#include "game/units/RuleTableFiles.h"
+#include "game/map/RuleTableFiles.h"
 
 #include <algorithm>
 #include <cstdlib>

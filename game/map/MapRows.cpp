@@ -1,7 +1,7 @@
 #include "game/map/MapRows.h"
 
-#include "game/app/core/LocalizeText.h"
-#include "game/app/settings/Options.h"
+#include "game/app/shared/LocalizeText.h"
+#include "game/app/shared/Options.h"
 #include "game/foundation/files/FileSearch.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/tables/CsvFields.h"

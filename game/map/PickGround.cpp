@@ -3,7 +3,7 @@
 #include "engine/core/QVEngine.h"
 #include "engine/core/QVViewport.h"
 #include "engine/scene/QVCamera.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/map/BattleMap.h"
 #include "game/map/GroundHeight.h"

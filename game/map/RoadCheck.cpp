@@ -1,7 +1,7 @@
 // The "-pathcheck" run: every road point must be reachable over the roads
 // from one start on dry road and one on the water brush.
-#include "game/app/core/GameApp.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/text/FormatString.h"
 #include "game/map/BattleMap.h"

@@ -2,8 +2,8 @@
 
 #include "engine/core/QVEngine.h"
 #include "engine/scene/QVObject.h"
-#include "game/app/core/GameApp.h"
-#include "game/app/settings/Options.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/Options.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/files/CWFile.h"
 #include "game/foundation/files/FileSearch.h"
@@ -14,7 +14,7 @@
 #include "game/foundation/tables/TextLines.h"
 #include "game/foundation/text/FormatString.h"
 #include "game/map/PackedSprite.h"
-#include "game/units/RuleTableFiles.h"
+#include "game/map/RuleTableFiles.h"
 
 #include <algorithm>
 

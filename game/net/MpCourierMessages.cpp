@@ -1,4 +1,4 @@
-#include "game/net/MpCourierMessages.h"
+#include "game/app/shared/MpCourierMessages.h"
 
 #include "game/foundation/log/GameLog.h"
 

@@ -1,4 +1,4 @@
-#include "game/net/MpPlayerQueries.h"
+#include "game/app/shared/MpPlayerQueries.h"
 
 const MpPlayer* MpFindPlayerHolding(const OobKey& key) {
     if (!MpSession)

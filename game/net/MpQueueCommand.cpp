@@ -1,4 +1,4 @@
-#include "game/net/MpQueueCommand.h"
+#include "game/app/shared/MpQueueCommand.h"
 
 #include "game/foundation/log/GameLog.h"
 

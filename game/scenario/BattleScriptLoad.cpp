@@ -1,9 +1,9 @@
 // The event-type table, reading battlescript.csv and the end-reason line.
-#include "game/app/commands/CommandParser.h"
-#include "game/app/commands/CommandServices.h"
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/core/GameApp.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/CommandParser.h"
+#include "game/app/shared/CommandServices.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MpSession.h"
 #include "game/foundation/files/FileSearch.h"
 #include "game/foundation/files/ScenarioFileNames.h"
 #include "game/foundation/log/GameLog.h"
@@ -12,9 +12,9 @@
 #include "game/foundation/tables/CsvFields.h"
 #include "game/foundation/tables/TextLines.h"
 #include "game/foundation/text/FormatString.h"
-#include "game/net/MpSession.h"
-#include "game/scenario/BattleScript.h"
+#include "game/units/BattleScript.h"
 #include "game/units/CUnit.h"
+#include "game/units/UnitList.h"
 #include "platform/win32/Path.h"
 
 #include <cstddef>

@@ -1,12 +1,12 @@
-#include "game/scenario/CampaignCommands.h"
+#include "game/battle/CampaignCommands.h"
 
-#include "game/app/commands/GameCommand.h"
-#include "game/app/core/GameApp.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/GameCommand.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/app/shared/ShowMessage.h"
+#include "game/app/shared/VariableStore.h"
+#include "game/battle/SbcCampaign.h"
 #include "game/scenario/CampaignFlows.h"
-#include "game/scenario/SbcCampaign.h"
-#include "game/screens/ShowMessage.h"
-#include "game/screens/VariableStore.h"
 
 #include <cstdlib>
 

@@ -1,8 +1,10 @@
 #include "game/scenario/CampaignFlows.h"
 
-#include "game/app/core/GameApp.h"
-#include "game/app/world/MapSettings.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/app/shared/ShowMessage.h"
+#include "game/app/shared/VariableStore.h"
+#include "game/battle/SbcCampaign.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "game/foundation/system/GameGlobals.h"
@@ -11,10 +13,8 @@
 #include "game/map/MapDecor.h"
 #include "game/scenario/CampaignLinks.h"
 #include "game/scenario/SandboxScenario.h"
-#include "game/scenario/SbcCampaign.h"
 #include "game/scenario/save/SavedGame.h"
-#include "game/screens/ShowMessage.h"
-#include "game/screens/VariableStore.h"
+#include "game/units/UnitList.h"
 #include "platform/win32/Path.h"
 
 #include <filesystem>

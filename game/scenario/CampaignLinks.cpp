@@ -2,7 +2,7 @@
 // unless a test put its own in place.
 #include "game/scenario/CampaignLinks.h"
 
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
 
 #include <utility>
 

@@ -1,15 +1,15 @@
 #include "game/scenario/CampaignLists.h"
 
-#include "game/app/core/GameApp.h"
-#include "game/app/core/LocalizeText.h"
-#include "game/app/gui/LanguageTags.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/LanguageTags.h"
+#include "game/app/shared/LocalizeText.h"
+#include "game/app/shared/VariableStore.h"
+#include "game/battle/SbcCampaign.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/text/GameTime.h"
 #include "game/map/MapDecor.h"
-#include "game/scenario/SbcCampaign.h"
-#include "game/screens/VariableStore.h"
 #include "game/units/CUnit.h"
+#include "game/units/UnitList.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "game/scenario/CampaignMapDraw.h"
 
-#include "game/battle/UnitList.h"
+#include "game/battle/SbcCampaign.h"
 #include "game/map/GfxSprite.h"
 #include "game/map/SpriteViewFrame.h"
-#include "game/scenario/SbcCampaign.h"
 #include "game/units/CUnit.h"
+#include "game/units/UnitList.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "game/scenario/CampaignSandboxBattle.h"
 
-#include "game/app/core/GameApp.h"
-#include "game/battle/UnitList.h"
-#include "game/scenario/SbcCampaign.h"
+#include "game/app/shared/GameApp.h"
+#include "game/battle/SbcCampaign.h"
 #include "game/units/CUnit.h"
+#include "game/units/UnitList.h"
 
 namespace {
 

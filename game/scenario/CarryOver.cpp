@@ -1,7 +1,6 @@
 #include "game/scenario/CarryOver.h"
 
-#include "game/app/core/GameApp.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/GameApp.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/files/CWReplacingFile.h"
 #include "game/foundation/log/GameLog.h"
@@ -12,6 +11,7 @@
 #include "game/scenario/save/UnitSection.h"
 #include "game/scenario/save/WorldSections.h"
 #include "game/units/CUnit.h"
+#include "game/units/UnitList.h"
 #include "platform/win32/Path.h"
 
 #include <strings.h>

@@ -1,12 +1,12 @@
 // The carried-over units taken over by the new battle's roster: each roster
 // unit takes the state of every stored unit that stands for it.
-#include "game/app/core/GameApp.h"
-#include "game/battle/CUnitBrig.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/UiUtilities.h"
 #include "game/foundation/files/PathText.h"
-#include "game/screens/UiUtilities.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/CUnit.h"
-#include "game/units/UnitAttributeTable.h"
+#include "game/units/CUnitBrig.h"
+#include "game/units/UnitList.h"
 
 #include <algorithm>
 #include <climits>
@@ -66,7 +66,7 @@ void AddUpChain(CUnit& unit, int32_t men) {
 // Morale and fatigue levels after the scenario's settings, held within the
 // attribute's levels; the raw values follow the levels.
 void TakeLevels(CUnit& unit, const CUnit& stored) {
-    const UnitAttributeTable& table = App.unitAttributes;
+    const UnitAttributeTable& table = *App.unitAttributes;
     const struct {
         int attribute;
         int32_t take;

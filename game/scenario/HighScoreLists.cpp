@@ -1,13 +1,13 @@
 #include "game/scenario/HighScoreLists.h"
 
-#include "game/app/gui/LanguageTags.h"
+#include "game/app/shared/LanguageTags.h"
+#include "game/app/shared/VariableStore.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/tables/CsvSort.h"
 #include "game/foundation/text/FormatString.h"
 #include "game/foundation/text/PrintfCheck.h"
 #include "game/scenario/BuiltinScenarios.h"
 #include "game/scenario/HighScoreFiles.h"
-#include "game/screens/VariableStore.h"
 
 #include <ctime>
 

@@ -1,12 +1,12 @@
 #include "game/scenario/MapLocationDraw.h"
 
-#include "game/app/world/WorldFrame.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/WorldFrame.h"
 #include "game/foundation/tables/RuleDefines.h"
 #include "game/map/BattleMap.h"
 #include "game/map/GfxSprite.h"
 #include "game/map/MapDecals.h"
 #include "game/map/SpriteViewFrame.h"
+#include "game/units/UnitList.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // a played-back recording.
 #pragma once
 
-#include "game/scenario/MapLocation.h"
+#include "game/battle/MapLocation.h"
 
 struct ObjectiveMarker;
 

@@ -1,4 +1,4 @@
-#include "game/scenario/OobFiles.h"
+#include "game/battle/OobFiles.h"
 
 #include "game/foundation/files/CWMemFile.h"
 #include "game/foundation/files/CWReplacingFile.h"

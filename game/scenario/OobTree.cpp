@@ -4,7 +4,7 @@
 #include "engine/core/QVEngine.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/scenario/OobRows.h"
-#include "game/scenario/OrderOfBattle.h"
+#include "game/units/OrderOfBattle.h"
 #include "game/units/UnitTypes.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "game/scenario/OrderOfBattle.h"
+#include "game/units/OrderOfBattle.h"
 
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
+#include "game/battle/OobFiles.h"
 #include "game/foundation/text/FormatString.h"
-#include "game/scenario/OobFiles.h"
 #include "game/scenario/OobRows.h"
 
 namespace {

@@ -1,7 +1,7 @@
+#include "game/battle/OobFiles.h"
 #include "game/foundation/log/GameLog.h"
-#include "game/scenario/OobFiles.h"
-#include "game/scenario/OrderOfBattle.h"
 #include "game/scenario/save/SaveArchive.h"
+#include "game/units/OrderOfBattle.h"
 
 void OrderOfBattle::Serialize(SaveArchive& archive) {
     std::string header = kSandboxOobHeader;

@@ -3,10 +3,9 @@
 // was never made, a second first row) are skipped without opening a
 // snapshot; numbers that do not read are 0 and every value is held within
 // its field.
-#include "game/app/core/GameApp.h"
-#include "game/app/core/ScenarioGlobals.h"
-#include "game/app/settings/Options.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/Options.h"
+#include "game/app/shared/ScenarioGlobals.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
@@ -14,7 +13,9 @@
 #include "game/scenario/Replay.h"
 #include "game/scenario/ReplayFile.h"
 #include "game/units/CUnit.h"
+#include "game/units/FormationTable.h"
 #include "game/units/UnitCreation.h"
+#include "game/units/UnitList.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,7 +90,7 @@ std::unique_ptr<UnitStartState> ReadState(std::string& line) {
     state->points = ToFloat(Take(line));
     state->menLost = Held<int16_t>(Take(line), 0, INT16_MAX);
     state->kills = Held<int16_t>(Take(line), 0, INT16_MAX);
-    const int formation = App.drills.IdByName(Take(line));
+    const int formation = App.drills->IdByName(Take(line));
     state->formationId = static_cast<uint8_t>(formation < 0 ? UINT8_MAX : std::min(formation, 254));
     return state;
 }

@@ -1,14 +1,13 @@
 // Replay playback: the unit list shows one recorded snapshot at a time and
 // moves through them at the chosen speed instead of simulating.
-#include "game/app/core/GameApp.h"
-#include "game/app/core/ScenarioGlobals.h"
-#include "game/app/settings/Highlights.h"
-#include "game/battle/CUnitBrig.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/Highlights.h"
+#include "game/app/shared/ScenarioGlobals.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/scenario/MapLocationDraw.h"
 #include "game/scenario/Replay.h"
 #include "game/units/CUnit.h"
+#include "game/units/CUnitBrig.h"
+#include "game/units/UnitList.h"
 
 #include "engine/core/QVEngine.h"
 #include "engine/world/entities/QVGameEntity.h"

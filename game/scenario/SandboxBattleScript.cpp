@@ -1,9 +1,9 @@
 #include "game/scenario/SandboxBattleScript.h"
 
-#include "game/app/core/GameApp.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/app/shared/MpSession.h"
 #include "game/foundation/text/FormatString.h"
-#include "game/net/MpSession.h"
 
 namespace {
 

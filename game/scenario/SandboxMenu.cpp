@@ -1,8 +1,8 @@
 #include "game/scenario/SandboxMenu.h"
 
+#include "game/app/shared/VariableStore.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/scenario/SandboxScenario.h"
-#include "game/screens/VariableStore.h"
 #include "platform/win32/Path.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "game/scenario/SandboxObjectives.h"
 
 #include "engine/core/QVEngine.h"
-#include "game/app/core/GameApp.h"
-#include "game/app/core/LocalizeText.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/LocalizeText.h"
 #include "game/foundation/files/FileSearch.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/FileUtils.h"

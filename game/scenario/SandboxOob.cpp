@@ -1,8 +1,8 @@
 #include "game/scenario/SandboxOob.h"
 
 #include "engine/core/QVEngine.h"
-#include "game/app/core/GameApp.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "game/scenario/OobRows.h"

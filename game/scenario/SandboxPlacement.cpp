@@ -1,7 +1,7 @@
 #include "game/scenario/SandboxPlacement.h"
 
 #include "engine/core/QVEngine.h"
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "game/foundation/text/FormatString.h"
 #include "game/scenario/OobRows.h"

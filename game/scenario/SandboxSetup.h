@@ -2,7 +2,7 @@
 // map's measures, the order of battle being cut and the commanders the cut
 // gives each side; and the campaign battle a generation may be asked for.
 #pragma once
-#include "game/scenario/OrderOfBattle.h"
+#include "game/units/OrderOfBattle.h"
 
 #include <cstdint>
 #include <string>

@@ -1,15 +1,16 @@
-#include "game/scenario/SbcCampaign.h"
+#include "game/battle/SbcCampaign.h"
 
-#include "game/app/core/GameApp.h"
-#include "game/app/world/MapSettings.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/foundation/fixed/FixedConvert.h"
 #include "game/foundation/kdtree/KdTree.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/map/MapCells.h"
 #include "game/map/MapDecor.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/scenario/OobRows.h"
 #include "game/units/CUnit.h"
-#include "game/units/FixedConvert.h"
+#include "game/units/UnitList.h"
 
 #include <algorithm>
 #include <limits>
@@ -109,7 +110,7 @@ CampaignUnitRecord& SbcCampaign::UnitRecordFor(const std::string& unitName, int3
     for (int a = 1; a <= 8; ++a) {
         const int32_t level = RowFieldInt(text, kFirstAttributeField + a - 1);
         record[kRecLevel + a] = level;
-        record[kRecRaw + a] = App.unitAttributes.LevelValue(a, level);
+        record[kRecRaw + a] = App.unitAttributes->LevelValue(a, level);
     }
     for (int s = 0; s < 8; ++s)
         record[kRecSkillLevel + s] = RowFieldInt(text, kFirstSkillField + s);

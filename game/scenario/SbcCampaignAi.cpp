@@ -1,13 +1,13 @@
 // The campaign AI plug-in: found by plain name in the program's module
 // folder, checked for the interface version, handed the callback table and
 // asked about the campaign's events.
-#include "game/battle/AiCallbackTable.h"
-#include "game/battle/AiModules.h"
-#include "game/battle/UnitList.h"
+#include "game/battle/SbcCampaign.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/text/FormatString.h"
 #include "game/scenario/CampaignFlows.h"
-#include "game/scenario/SbcCampaign.h"
+#include "game/units/AiCallbackTable.h"
+#include "game/units/AiModules.h"
+#include "game/units/UnitList.h"
 #include "platform/win32/Module.h"
 
 #include <type_traits>

@@ -1,18 +1,18 @@
 // The campaign file: the record's body through the save archive. A file is
 // read into a scratch record and taken over only when it loaded whole with a
 // good sum; storing keeps a ".bak" copy and writes beside the file first.
-#include "game/app/core/GameApp.h"
-#include "game/app/world/MapSettings.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/app/shared/ShowMessage.h"
+#include "game/battle/SbcCampaign.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/files/CWReplacingFile.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/text/FormatString.h"
-#include "game/scenario/SbcCampaign.h"
 #include "game/scenario/save/SaveArchive.h"
-#include "game/screens/ShowMessage.h"
 #include "game/units/CUnit.h"
+#include "game/units/UnitList.h"
 #include "platform/win32/Path.h"
 
 #include <algorithm>

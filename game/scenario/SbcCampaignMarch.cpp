@@ -1,16 +1,16 @@
 // Army movement on the campaign map: marches along the roads, halts and
 // retreats to the safest nearby town.
-#include "game/app/commands/GameCommand.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/GameCommand.h"
+#include "game/battle/SbcCampaign.h"
+#include "game/foundation/fixed/FixedConvert.h"
 #include "game/foundation/fixed/FixedPose.h"
 #include "game/foundation/kdtree/KdTree.h"
+#include "game/foundation/kdtree/NearestList.h"
 #include "game/map/GridPath.h"
 #include "game/map/MapCells.h"
 #include "game/map/MapDecor.h"
-#include "game/scenario/NearestList.h"
-#include "game/scenario/SbcCampaign.h"
 #include "game/units/CUnit.h"
-#include "game/units/FixedConvert.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitPlacement.h"
 
 namespace {

@@ -2,24 +2,24 @@
 // progress texts for the screens, and the end of the campaign once a side has
 // reached it. Progress texts come from the language files and are used as
 // formats only when they convert exactly the values passed.
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/commands/GameCommand.h"
-#include "game/app/core/GameApp.h"
-#include "game/app/core/LocalizeText.h"
-#include "game/app/gui/LanguageTags.h"
-#include "game/app/world/MapSettings.h"
-#include "game/battle/CUnitBrig.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/GameCommand.h"
+#include "game/app/shared/LanguageTags.h"
+#include "game/app/shared/LocalizeText.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/app/shared/PanelVariables.h"
+#include "game/app/shared/VariableStore.h"
+#include "game/battle/SbcCampaign.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/text/FormatString.h"
 #include "game/foundation/text/GameTime.h"
 #include "game/foundation/text/PrintfCheck.h"
 #include "game/map/MapDecor.h"
-#include "game/scenario/SbcCampaign.h"
-#include "game/screens/PanelVariables.h"
-#include "game/screens/VariableStore.h"
 #include "game/units/CUnit.h"
+#include "game/units/CUnitBrig.h"
+#include "game/units/UnitList.h"
 
 #include <algorithm>
 

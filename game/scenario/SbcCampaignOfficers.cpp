@@ -2,13 +2,13 @@
 // attached again when they are back with their army, and the army a unit
 // belongs to. Walks up the chain of command stop after as many steps as the
 // roster has units, so that a broken chain cannot hold them.
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/commands/GameCommand.h"
-#include "game/battle/CUnitBrig.h"
-#include "game/battle/UnitList.h"
-#include "game/scenario/SbcCampaign.h"
-#include "game/screens/ShowMessage.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/GameCommand.h"
+#include "game/app/shared/ShowMessage.h"
+#include "game/battle/SbcCampaign.h"
 #include "game/units/CUnit.h"
+#include "game/units/CUnitBrig.h"
+#include "game/units/UnitList.h"
 
 namespace {
 

@@ -1,19 +1,19 @@
 // A new campaign's armies, the campaign map's scenario folder and the first
 // moments on the campaign map.
-#include "game/app/core/GameApp.h"
-#include "game/app/core/LocalizeText.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/LocalizeText.h"
+#include "game/app/shared/ShowMessage.h"
+#include "game/app/shared/VariableStore.h"
+#include "game/battle/OobFiles.h"
+#include "game/battle/SbcCampaign.h"
 #include "game/battle/UnitListTick.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/files/FileSearch.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/scenario/CampaignFlows.h"
-#include "game/scenario/OobFiles.h"
 #include "game/scenario/SandboxOob.h"
 #include "game/scenario/SandboxSetup.h"
-#include "game/scenario/SbcCampaign.h"
-#include "game/screens/ShowMessage.h"
-#include "game/screens/VariableStore.h"
+#include "game/units/UnitList.h"
 #include "platform/win32/Path.h"
 
 #include <filesystem>

@@ -1,11 +1,11 @@
 // The armies' start places on the campaign map: the player's named start
 // place, the opponent a far one drawn among the farthest third.
 #include "engine/core/QVEngine.h"
+#include "game/battle/SbcCampaign.h"
 #include "game/foundation/files/FileSearch.h"
 #include "game/foundation/system/FileUtils.h"
 #include "game/foundation/tables/CsvFields.h"
 #include "game/foundation/text/FormatString.h"
-#include "game/scenario/SbcCampaign.h"
 
 #include <map>
 

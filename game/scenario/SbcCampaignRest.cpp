@@ -2,14 +2,15 @@
 // towns: fatigue every two hours, morale every four, wounded men every day.
 // The rest clock counts in 64 bits and is kept within sixty days by whole
 // days, so that its marks keep their phase and it never overflows.
-#include "game/app/core/GameApp.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/ShowMessage.h"
+#include "game/battle/SbcCampaign.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/text/GameTime.h"
 #include "game/map/MapDecor.h"
-#include "game/scenario/SbcCampaign.h"
-#include "game/screens/ShowMessage.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/CUnit.h"
+#include "game/units/UnitList.h"
 
 #include <algorithm>
 
@@ -36,7 +37,7 @@ int32_t Recovered(int32_t raw, int32_t percent, int32_t top) {
 
 void Relevel(CampaignUnitRecord& record, int attribute) {
     record[static_cast<size_t>(kRecLevel + attribute)] =
-        App.unitAttributes.LevelOf(attribute, record[static_cast<size_t>(kRecRaw + attribute)]);
+        App.unitAttributes->LevelOf(attribute, record[static_cast<size_t>(kRecRaw + attribute)]);
 }
 
 void HealWounded(CampaignUnitRecord& record, int32_t percent) {
@@ -74,8 +75,8 @@ void TownStep(CampaignUnitRecord& record, const CampaignTown& town, int64_t tick
     }
     const int64_t before = record[kRecRestClock];
     int64_t after = before + ticks;
-    const int32_t topFatigue = App.unitAttributes.LevelValue(kAttrFatigue, kTopLevel);
-    const int32_t topMorale = App.unitAttributes.LevelValue(kAttrMorale, kTopLevel);
+    const int32_t topFatigue = App.unitAttributes->LevelValue(kAttrFatigue, kTopLevel);
+    const int32_t topMorale = App.unitAttributes->LevelValue(kAttrMorale, kTopLevel);
     int32_t& fatigue = record[kRecRaw + kAttrFatigue];
     if (forced)
         fatigue = topFatigue;

@@ -3,14 +3,15 @@
 // records are written into the campaign's order of battle for the next one.
 // The other way, the battle's order of battle is cut from the campaign's.
 #include "engine/core/QVEngine.h"
-#include "game/app/core/GameApp.h"
-#include "game/battle/CUnitBrig.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/GameApp.h"
+#include "game/battle/SbcCampaign.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/text/FormatString.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/scenario/OobRows.h"
-#include "game/scenario/SbcCampaign.h"
 #include "game/units/CUnit.h"
+#include "game/units/CUnitBrig.h"
+#include "game/units/UnitList.h"
 
 #include <algorithm>
 
@@ -179,7 +180,7 @@ void SbcCampaign::FinishRecords(const std::array<std::string, 2>& wagons) {
     for (auto& [unitName, record] : unitRecords_) {
         for (int a = 0; a <= 8; ++a)
             record[static_cast<size_t>(kRecLevel + a)] =
-                App.unitAttributes.LevelOf(a, Raw(record, a));
+                App.unitAttributes->LevelOf(a, Raw(record, a));
         if (!(record[kRecFlags] & kRecUnseen) &&
             record[kRecLevel + kAttrExperience] > record[kRecExperienceAtBattle])
             ++record[kRecLevelPoints];

@@ -1,11 +1,13 @@
 // The campaign's time step: nights skipped, the campaign AI told what
 // happened, meetings turned into battles, battles decided, settled and
 // announced.
-#include "game/app/core/GameApp.h"
-#include "game/app/gui/LanguageTags.h"
-#include "game/app/world/MapSettings.h"
-#include "game/app/world/WorldFrame.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/LanguageTags.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/app/shared/ShowMessage.h"
+#include "game/app/shared/VariableStore.h"
+#include "game/app/shared/WorldFrame.h"
+#include "game/battle/SbcCampaign.h"
 #include "game/battle/UnitListTick.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/log/LoggedRand.h"
@@ -14,10 +16,8 @@
 #include "game/foundation/text/PrintfCheck.h"
 #include "game/map/BattleMap.h"
 #include "game/scenario/CampaignFlows.h"
-#include "game/scenario/SbcCampaign.h"
-#include "game/screens/ShowMessage.h"
-#include "game/screens/VariableStore.h"
 #include "game/units/CUnit.h"
+#include "game/units/UnitList.h"
 
 #include <filesystem>
 

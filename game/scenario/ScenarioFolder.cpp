@@ -1,6 +1,6 @@
 #include "game/scenario/ScenarioFolder.h"
 
-#include "game/app/gui/LanguageTags.h"
+#include "game/app/shared/LanguageTags.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/files/CWMemFile.h"
 #include "game/foundation/files/FileSearch.h"

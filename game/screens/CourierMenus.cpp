@@ -1,13 +1,13 @@
 #include "game/screens/CourierMenus.h"
 
-#include "game/app/core/LocalizeText.h"
+#include "game/app/shared/LocalizeText.h"
+#include "game/app/shared/VariableStore.h"
 #include "game/foundation/env/LobbyLogin.h"
 #include "game/foundation/files/FileSearch.h"
 #include "game/foundation/files/PathText.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/tables/CsvFields.h"
 #include "game/foundation/tables/TextLines.h"
-#include "game/screens/VariableStore.h"
 
 #include <vector>
 

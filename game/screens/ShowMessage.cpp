@@ -1,10 +1,10 @@
-#include "game/screens/ShowMessage.h"
+#include "game/app/shared/ShowMessage.h"
 
-#include "game/app/core/GameApp.h"
-#include "game/app/core/LocalizeText.h"
 #include "game/app/gui/MsgBoxMgr.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/LocalizeText.h"
+#include "game/app/shared/VariableStore.h"
 #include "game/foundation/log/GameLog.h"
-#include "game/screens/VariableStore.h"
 
 void ShowMessage(const std::string& text) {
     std::string shown = text;

@@ -1,7 +1,7 @@
 #include "game/screens/UiCondition.h"
 
+#include "game/app/shared/VariableStore.h"
 #include "game/foundation/tables/NumberText.h"
-#include "game/screens/VariableStore.h"
 
 namespace {
 

@@ -1,9 +1,11 @@
 #include "game/units/ArtyFire.h"
 
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
 #include "game/foundation/fixed/FixedTrig.h"
+#include "game/foundation/fixed/SaturatingFixed.h"
 #include "game/foundation/log/LoggedRand.h"
-#include "game/units/SaturatingFixed.h"
+#include "game/map/Arsenal.h"
+#include "game/map/ArtyTables.h"
 
 #include <algorithm>
 
@@ -36,7 +38,7 @@ bool SuitsArm(int slot, int targetArm) {
 // The munition of the first loaded slot (slot 0 only with canister allowed).
 const Munition* FirstLoaded(int weapon, bool allowCanister) {
     for (int slot = allowCanister ? 0 : 1; slot < kMunitionKinds; ++slot) {
-        const Munition* m = App.artyTables.MunitionAt(App.arsenal.WeaponMunition(weapon, slot));
+        const Munition* m = App.artyTables->MunitionAt(App.arsenal->WeaponMunition(weapon, slot));
         if (m)
             return m;
     }
@@ -104,13 +106,13 @@ int32_t Canister(FixedPos distance, const Munition& m, bool doubleShot, FixedPos
 } // namespace
 
 const Munition* ArtyMunitionFor(int weapon, int slot) {
-    const Munition* m = App.artyTables.MunitionAt(App.arsenal.WeaponMunition(weapon, slot));
-    return m ? m : App.artyTables.MunitionAt(0);
+    const Munition* m = App.artyTables->MunitionAt(App.arsenal->WeaponMunition(weapon, slot));
+    return m ? m : App.artyTables->MunitionAt(0);
 }
 
 int WeaponSlotOfMunition(int weapon, int munition) {
     for (int slot = 0; slot < kMunitionKinds; ++slot) {
-        if (App.arsenal.WeaponMunition(weapon, slot) == munition)
+        if (App.arsenal->WeaponMunition(weapon, slot) == munition)
             return slot;
     }
     return 0;
@@ -127,7 +129,7 @@ const Munition* ChooseArtyMunition(const int32_t (&stocks)[kMunitionKinds], Fixe
     const Munition* chosen = nullptr;
     FixedPos best;
     for (int i = allowCanister ? 0 : 1; total >= 1 && i < kMunitionKinds; ++i) {
-        const Munition* m = App.artyTables.MunitionAt(App.arsenal.WeaponMunition(weapon, i));
+        const Munition* m = App.artyTables->MunitionAt(App.arsenal->WeaponMunition(weapon, i));
         const int32_t stock = stocks[i];
         if (!m || stock < 1 || distance < m->minRange || distance > m->maxRange)
             continue;
@@ -151,7 +153,7 @@ const Munition* ChooseArtyMunition(const int32_t (&stocks)[kMunitionKinds], Fixe
 }
 
 FireSpread FireTableSpread(FixedPos distance, int table, int entry) {
-    return App.artyTables.Spread(distance, table, entry);
+    return App.artyTables->Spread(distance, table, entry);
 }
 
 int32_t ArtyCasualtiesInfantry(FixedPos spacing, const Munition& munition, int experience,

@@ -2,7 +2,7 @@
 // for a target and the casualties of its rounds.
 #pragma once
 #include "game/foundation/fixed/FixedPos.h"
-#include "game/units/ArtyTables.h"
+#include "game/map/ArtyTables.h"
 
 #include <cstdint>
 

@@ -1,13 +1,13 @@
 #include "game/units/BattlePlans.h"
 
-#include "game/app/core/GameApp.h"
-#include "game/battle/AiDataWalk.h"
-#include "game/battle/AiModules.h"
+#include "game/app/shared/GameApp.h"
+#include "game/foundation/fixed/FixedConvert.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "game/foundation/system/GameGlobals.h"
+#include "game/map/RuleTableFiles.h"
+#include "game/units/AiDataWalk.h"
+#include "game/units/AiModules.h"
 #include "game/units/CUnit.h"
-#include "game/units/FixedConvert.h"
-#include "game/units/RuleTableFiles.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,18 +1,18 @@
 #include "game/units/CArty.h"
 
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/commands/GameCommand.h"
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/GameCommand.h"
 #include "game/foundation/fixed/FixedPos.h"
 #include "game/foundation/log/SyncLog.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/text/FormatString.h"
+#include "game/map/Arsenal.h"
 #include "game/map/CHex.h"
-#include "game/units/Arsenal.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/ArtyFire.h"
 #include "game/units/FigureStates.h"
 #include "game/units/FormationTable.h"
-#include "game/units/UnitAttributeTable.h"
 #include "game/units/UnitRules.h"
 #include "game/units/UnitTypes.h"
 
@@ -157,7 +157,7 @@ bool CArty::IsChangingLimber() const {
 }
 
 int CArty::LimberTime() const {
-    const int column = App.unitAttributes.ModifierSum(21, m_attrLevel.data());
+    const int column = App.unitAttributes->ModifierSum(21, m_attrLevel.data());
     const int ticks = column * 360 + kLimberBaseTicks;
     return m_state == 10 ? static_cast<int>(static_cast<float>(ticks) * 0.75f) : ticks;
 }
@@ -203,12 +203,12 @@ int CArty::AddAmmo(int rounds) {
     int64_t left = std::max(rounds, 0);
     bool anyShare = false;
     for (int i = 0; i < kMunitionKinds; ++i)
-        anyShare = anyShare || App.arsenal.WeaponArtyPercent(m_weapon, i) > FixedPos{};
+        anyShare = anyShare || App.arsenal->WeaponArtyPercent(m_weapon, i) > FixedPos{};
     if (!anyShare)
         left = 0;
     for (int k = 10; k <= kMaxLoadPass && left > 0; k += 10) {
         for (size_t i = 0; i < m_ammoStock.size() && left > 0; ++i) {
-            const FixedPos share = App.arsenal.WeaponArtyPercent(m_weapon, static_cast<int>(i));
+            const FixedPos share = App.arsenal->WeaponArtyPercent(m_weapon, static_cast<int>(i));
             const int64_t target = (share.raw * k + FixedPos::One / 2) / FixedPos::One;
             if (target > 0 && m_ammoStock[i] < target) {
                 const int64_t take = std::min(left, target - m_ammoStock[i]);
@@ -232,7 +232,7 @@ bool CArty::NeedsResupply(int& shortfall) const {
     int64_t total = 0;
     for (size_t i = 0; i < m_ammoStock.size(); ++i) {
         total += m_ammoStock[i];
-        const FixedPos share = App.arsenal.WeaponArtyPercent(m_weapon, static_cast<int>(i));
+        const FixedPos share = App.arsenal->WeaponArtyPercent(m_weapon, static_cast<int>(i));
         const int32_t wanted = static_cast<int32_t>(FixedPos::ToInt(FixedPos::MulInt(share, 100)));
         if (wanted <= 0)
             continue;

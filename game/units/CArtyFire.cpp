@@ -3,29 +3,30 @@
 // caissons, the spread of casualties over the impact zone, and the visual
 // and sound of each impact.
 #include "engine/core/CBench.h"
-#include "game/app/core/GameApp.h"
-#include "game/app/settings/Options.h"
-#include "game/app/sound/SoundEffects.h"
-#include "game/app/world/MapSettings.h"
-#include "game/app/world/WorldFrame.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/app/shared/Options.h"
+#include "game/app/shared/SoundEffects.h"
+#include "game/app/shared/WorldFrame.h"
+#include "game/foundation/fixed/FixedConvert.h"
 #include "game/foundation/fixed/FixedMath.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "game/foundation/system/GameGlobals.h"
+#include "game/map/Arsenal.h"
+#include "game/map/ArtyTables.h"
 #include "game/map/BattleMap.h"
 #include "game/map/GfxSprite.h"
 #include "game/map/GroundHeight.h"
 #include "game/map/MapDecals.h"
 #include "game/map/MapDecor.h"
 #include "game/map/MapEffects.h"
-#include "game/units/Arsenal.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/ArtyFire.h"
 #include "game/units/CArty.h"
 #include "game/units/CombatServices.h"
-#include "game/units/FixedConvert.h"
 #include "game/units/FormationTable.h"
 #include "game/units/StateTables.h"
-#include "game/units/UnitAttributeTable.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitTypes.h"
 
 #include <optional>
@@ -92,7 +93,7 @@ void ImpactZone(int slot, FixedVec2 start, FixedVec2 dir, FixedVec2 (&zone)[4]) 
 FixedPos CUnit::CommanderRange() const {
     if (!m_superior)
         return YardsToUnits(kDefaultReachYards);
-    return YardsToUnits(App.unitAttributes.ModifierSum(28, m_superior->m_attrLevel.data()));
+    return YardsToUnits(App.unitAttributes->ModifierSum(28, m_superior->m_attrLevel.data()));
 }
 
 FixedPos CArty::CloseDefenceRange() const {
@@ -100,12 +101,12 @@ FixedPos CArty::CloseDefenceRange() const {
 }
 
 const Munition* CArty::CurrentMunition() const {
-    return App.artyTables.MunitionAt(App.arsenal.WeaponMunition(m_weapon, m_munition));
+    return App.artyTables->MunitionAt(App.arsenal->WeaponMunition(m_weapon, m_munition));
 }
 
 bool CArty::WithinRange(FixedVec2 point) const {
     const Munition* canister =
-        App.artyTables.MunitionAt(App.arsenal.WeaponMunition(m_weapon, kCanister));
+        App.artyTables->MunitionAt(App.arsenal->WeaponMunition(m_weapon, kCanister));
     return canister && FixedVec2::DistanceSq(Location(), point) <= canister->maxRangeSq;
 }
 
@@ -164,7 +165,7 @@ bool CArty::Shoot(int figure) {
         return false;
     if (m_classType && !m_classType->formations.empty() && m_classType->formations[0] >= 0 &&
         (!m_formation || m_formation->id != m_classType->formations[0]))
-        if (const FormationDef* first = App.drills.ById(m_classType->formations[0]))
+        if (const FormationDef* first = App.drills->ById(m_classType->formations[0]))
             m_formation = first;
     const int mode = FireTarget();
     const Munition* munition = CurrentMunition();
@@ -182,8 +183,8 @@ bool CArty::Shoot(int figure) {
     if (!target || targetFigure < 0 || target->m_men[static_cast<size_t>(targetFigure)].men <= 0)
         return false;
     const int cover = CombatServices.manCover(*target, targetFigure);
-    const int64_t chance = int64_t{App.arsenal.WeaponAccuracy(m_weapon)} + OwnModifierSum(3);
-    const int32_t elev = App.stateTables.ElevationModifier(target->m_height, m_height, distanceSq);
+    const int64_t chance = int64_t{App.arsenal->WeaponAccuracy(m_weapon)} + OwnModifierSum(3);
+    const int32_t elev = App.stateTables->ElevationModifier(target->m_height, m_height, distanceSq);
     if (elev > 0)
         m_lastHeightFireTime = CurrentGameTime;
     m_stateTime = CurrentGameTime;
@@ -200,7 +201,7 @@ bool CArty::Shoot(int figure) {
         if (LoggedRand(1, 100, 3) > cover - elev / 2) {
             const FixedPos distance = FixedSqrt(distanceSq);
             const int experience = AttributeLevel(kAttrExperience);
-            const int table = App.arsenal.WeaponFireTable(m_weapon);
+            const int table = App.arsenal->WeaponFireTable(m_weapon);
             const FormationDef* formation = target->EffectiveFormation();
             const FixedPos spacing = formation ? formation->meanSpacing : FixedPos{};
             const bool cavalry = target->BranchType() == kBranchCavalry;

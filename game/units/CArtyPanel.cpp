@@ -1,11 +1,13 @@
 // The battery on the information panel: the ranges of its four munitions,
 // its stocks, fire mode and limber progress; and its status key, which
 // names the limber state before the common ones.
-#include "game/app/core/GameApp.h"
-#include "game/screens/PanelVariables.h"
-#include "game/screens/VariableStore.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/PanelVariables.h"
+#include "game/app/shared/VariableStore.h"
+#include "game/map/Arsenal.h"
+#include "game/map/ArtyTables.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/CArty.h"
-#include "game/units/UnitAttributeTable.h"
 #include "game/units/UnitPanelText.h"
 
 namespace {
@@ -31,7 +33,7 @@ void CArty::InfoPanel() {
     double longest = 0.0;
     for (int n = 1; n <= kSlots; ++n) {
         const Munition* munition =
-            App.artyTables.MunitionAt(App.arsenal.WeaponMunition(m_weapon, n - 1));
+            App.artyTables->MunitionAt(App.arsenal->WeaponMunition(m_weapon, n - 1));
         const double minYards = munition ? Yards(munition->minRange) : 0.0;
         const double maxYards = munition ? Yards(munition->maxRange) : 0.0;
         PublishRange(store, "artyminrange%d", n, minYards);

@@ -1,12 +1,12 @@
 #include "game/units/CCav.h"
 
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/commands/GameCommand.h"
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/GameCommand.h"
 #include "game/foundation/fixed/FixedPos.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/map/MapTypes.h"
-#include "game/units/UnitAttributeTable.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/UnitPlacement.h"
 #include "game/units/UnitTypes.h"
 
@@ -68,7 +68,7 @@ int CCav::UpdatePath(int mode) {
 }
 
 FixedPos CCav::ColumnReach() const {
-    const int yards = App.unitAttributes.ModifierSum(32, m_attrLevel.data());
+    const int yards = App.unitAttributes->ModifierSum(32, m_attrLevel.data());
     return FixedMul(FixedPos::FromInt(yards), UnitsPerYard);
 }
 
@@ -139,7 +139,7 @@ bool CCav::CanEngageUnit(CUnit* unit, int ignoreFormation) {
         FixedPos distance;
         if (!m_targets.DistanceTo(*unit, distance))
             return false;
-        const int yards = App.unitAttributes.ModifierSum(32, m_attrLevel.data());
+        const int yards = App.unitAttributes->ModifierSum(32, m_attrLevel.data());
         if (FixedDiv(distance, UnitsPerYard) > FixedPos::FromInt(yards))
             return false;
     }

@@ -1,8 +1,8 @@
 // Cavalry on the information panel: whether it rides, and the men on
 // horseback (the horse holders left out).
-#include "game/app/core/GameApp.h"
-#include "game/screens/PanelVariables.h"
-#include "game/screens/VariableStore.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/PanelVariables.h"
+#include "game/app/shared/VariableStore.h"
 #include "game/units/CCav.h"
 #include "game/units/UnitPanelText.h"
 

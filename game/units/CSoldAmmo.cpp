@@ -1,9 +1,8 @@
 #include "game/units/CSoldAmmo.h"
 
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/commands/GameCommand.h"
-#include "game/app/world/MapSettings.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/GameCommand.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/foundation/fixed/FixedPos.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/text/FormatString.h"
@@ -11,7 +10,8 @@
 #include "game/map/CHex.h"
 #include "game/map/GridPath.h"
 #include "game/map/GroundHeight.h"
-#include "game/units/UnitAttributeTable.h"
+#include "game/map/UnitAttributeTable.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitPlacement.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The ammunition wagon on the information panel: the common variables, its
 // commanders' names and its load.
-#include "game/app/core/GameApp.h"
-#include "game/screens/PanelVariables.h"
-#include "game/screens/VariableStore.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/PanelVariables.h"
+#include "game/app/shared/VariableStore.h"
 #include "game/units/CSoldAmmo.h"
 #include "game/units/UnitPanelText.h"
 

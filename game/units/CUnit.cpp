@@ -1,14 +1,16 @@
 #include "game/units/CUnit.h"
 
-#include "game/app/core/GameApp.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "game/foundation/system/GameGlobals.h"
+#include "game/map/Arsenal.h"
 #include "game/map/BattleMap.h"
 #include "game/map/MapCells.h"
 #include "game/map/MapTypes.h"
-#include "game/units/Arsenal.h"
+#include "game/map/UnitAttributeTable.h"
+#include "game/units/StateTables.h"
 #include "game/units/UnitTypes.h"
 
 #include <set>
@@ -128,8 +130,8 @@ int CUnit::MeleeBlowTicks() const {
         return 1000;
     const int row = UnitTypeParamByKind(0);
     const int column = m_meleeTarget->UnitTypeParamByKind(2);
-    const int64_t seconds = int64_t{App.stateTables.StateGridValue(row, column)} +
-                            App.unitAttributes.ModifierSum(23, m_attrLevel.data());
+    const int64_t seconds = int64_t{App.stateTables->StateGridValue(row, column)} +
+                            App.unitAttributes->ModifierSum(23, m_attrLevel.data());
     return static_cast<int>(std::max<int64_t>(seconds, 2) * 360);
 }
 
@@ -194,7 +196,7 @@ bool CUnit::IsDeployed() const {
 }
 
 FixedPos CUnit::FireRange(FixedPos& out) const {
-    out = App.arsenal.WeaponRange(m_weapon, kRangeBands - 1);
+    out = App.arsenal->WeaponRange(m_weapon, kRangeBands - 1);
     return out;
 }
 
@@ -204,7 +206,7 @@ FixedPos CUnit::MunitionRange(FixedPos& out) const {
 }
 
 FixedPos CUnit::FireRangeSq(FixedPos& out) const {
-    out = App.arsenal.WeaponMaxRangeSq(m_weapon);
+    out = App.arsenal->WeaponMaxRangeSq(m_weapon);
     return out;
 }
 

@@ -6,7 +6,7 @@
 // unit list's roster.
 #pragma once
 
-#include "game/app/sound/SoundEffects.h"
+#include "game/app/shared/SoundEffects.h"
 #include "game/foundation/fixed/FixedPose.h"
 #include "game/foundation/fixed/FixedVec.h"
 #include "game/foundation/oob/OobKey.h"

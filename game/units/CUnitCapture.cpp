@@ -1,16 +1,17 @@
 // Taking an enemy battery or ammunition wagon: the taker stops, and the
 // piece lives on as a new unit of the taker's side, copied from the old one,
 // with its own name, key and commander.
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/commands/GameCommand.h"
-#include "game/app/core/GameApp.h"
-#include "game/app/gui/LanguageTags.h"
-#include "game/app/settings/Highlights.h"
-#include "game/battle/CUnitBrig.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/GameCommand.h"
+#include "game/app/shared/Highlights.h"
+#include "game/app/shared/LanguageTags.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "game/map/GfxSprite.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/CArty.h"
 #include "game/units/CUnit.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/CombatServices.h"
 
 namespace {
@@ -44,7 +45,7 @@ std::string Text(const char* tag) {
 }
 
 int TopValue(int attribute) {
-    return App.unitAttributes.LevelValue(attribute, App.unitAttributes.LevelCount(attribute));
+    return App.unitAttributes->LevelValue(attribute, App.unitAttributes->LevelCount(attribute));
 }
 
 // The copy takes the old piece's place on the taker's side.

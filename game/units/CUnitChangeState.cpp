@@ -1,14 +1,16 @@
 // State changes of a unit and of its figures, the looping sound of the
 // unit's state, and the closing of gaps left by emptied figures.
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "game/foundation/log/SyncLog.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/map/GfxSprite.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/CUnit.h"
 #include "game/units/FigureStates.h"
 #include "game/units/FormationTable.h"
+#include "game/units/StateTables.h"
 #include "game/units/UnitTypes.h"
 
 namespace {
@@ -41,7 +43,7 @@ void RandomFigureFrame(CUnit& unit, int figure) {
 }
 
 int32_t LyingHold(const CUnit& unit) {
-    const int32_t column = App.unitAttributes.ModifierSum(22, unit.m_attrLevel.data());
+    const int32_t column = App.unitAttributes->ModifierSum(22, unit.m_attrLevel.data());
     return LoggedRand(0, (column + kHoldSeconds) * 360, -1);
 }
 
@@ -62,8 +64,8 @@ void EnterFireCycle(CUnit& unit, int figure) {
 int32_t FirstMeleeTicks(const CUnit& unit) {
     if (!unit.m_meleeTarget)
         return 0;
-    const int32_t cell = App.stateTables.StateGridValue(unit.UnitTypeParamByKind(0),
-                                                        unit.m_meleeTarget->UnitTypeParamByKind(2));
+    const int32_t cell = App.stateTables->StateGridValue(
+        unit.UnitTypeParamByKind(0), unit.m_meleeTarget->UnitTypeParamByKind(2));
     return LoggedRand(0, cell, 1002);
 }
 

@@ -3,12 +3,11 @@
 // the marks that show how it relates to the current unit, and for the
 // selected unit its destination and way points. Units are picked by their
 // flag.
-#include "game/app/core/GameApp.h"
-#include "game/app/settings/Options.h"
-#include "game/app/world/MapSettings.h"
-#include "game/app/world/WorldFrame.h"
-#include "game/battle/CUnitBrig.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/app/shared/Options.h"
+#include "game/app/shared/WorldFrame.h"
+#include "game/foundation/fixed/FixedConvert.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/map/BattleMap.h"
 #include "game/map/GfxSprite.h"
@@ -17,10 +16,11 @@
 #include "game/map/MapDecals.h"
 #include "game/map/MapTypes.h"
 #include "game/map/SpriteViewFrame.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/CUnit.h"
-#include "game/units/FixedConvert.h"
-#include "game/units/UnitAttributeTable.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/UnitDraw.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitServices.h"
 #include "game/units/UnitTypes.h"
 

@@ -1,8 +1,9 @@
 // One figure's step: along its facing, sliding along the wall of a building
 // it would enter; the following step of a figure behind a wheeling anchor;
 // and the boxes laid round a unit's figures.
-#include "game/app/core/GameApp.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/foundation/fixed/FixedCross.h"
 #include "game/foundation/fixed/FixedTrig.h"
 #include "game/foundation/fixed/Polygon.h"
 #include "game/foundation/log/GameLog.h"
@@ -10,9 +11,9 @@
 #include "game/map/Forts.h"
 #include "game/map/GroundHeight.h"
 #include "game/units/CUnit.h"
-#include "game/units/FixedCross.h"
 #include "game/units/FormationTable.h"
 #include "game/units/MarchGeometry.h"
+#include "game/units/UnitForts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,10 +123,10 @@ FixedBox CUnit::FormationExtent(FixedBox& out, int formationId) {
     if (formationId == -1) {
         formation = EffectiveFormation();
     } else if (formationId < 0 ||
-               static_cast<size_t>(formationId) >= App.drills.formations.size()) {
+               static_cast<size_t>(formationId) >= App.drills->formations.size()) {
         Log("BAD FORMATION ID: %d", formationId);
     } else {
-        formation = &App.drills.formations[static_cast<size_t>(formationId)];
+        formation = &App.drills->formations[static_cast<size_t>(formationId)];
     }
     const FixedPos half = FixedPos::FromInt(MapSize / 2);
     std::array<FixedPose, kMaxFigureSlots> poses{};

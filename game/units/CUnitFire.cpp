@@ -1,16 +1,17 @@
 // Musket fire: the search for an enemy figure in a firing figure's cone, and
 // the rolls of each man's shot.
 #include "engine/core/CBench.h"
-#include "game/app/core/GameApp.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/GameApp.h"
+#include "game/foundation/fixed/FixedConvert.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "game/foundation/system/GameGlobals.h"
+#include "game/map/Arsenal.h"
 #include "game/map/MapTypes.h"
-#include "game/units/Arsenal.h"
 #include "game/units/CUnit.h"
 #include "game/units/CombatServices.h"
-#include "game/units/FixedConvert.h"
 #include "game/units/FormationTable.h"
+#include "game/units/StateTables.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitTypes.h"
 
 #include <optional>
@@ -110,7 +111,7 @@ bool CUnit::Shoot(int figure) {
     if (m_ammo <= 0)
         return false;
     const FixedPos range =
-        m_weapon >= 0 ? App.arsenal.WeaponRange(m_weapon, kRangeBands - 1) : FixedPos{};
+        m_weapon >= 0 ? App.arsenal->WeaponRange(m_weapon, kRangeBands - 1) : FixedPos{};
     FixedPos distanceSq;
     int targetFigure = -1;
     CUnit* target = FindFireTarget(figure, distanceSq, targetFigure, FixedPos{}, range, -1);
@@ -119,11 +120,11 @@ bool CUnit::Shoot(int figure) {
     const ManRecord& shooter = m_men[static_cast<size_t>(figure)];
     ManRecord& victim = target->m_men[static_cast<size_t>(targetFigure)];
     const int cover = CombatServices.manCover(*target, targetFigure);
-    int64_t fire = int64_t{App.arsenal.WeaponAccuracy(m_weapon)} + OwnModifierSum(3);
+    int64_t fire = int64_t{App.arsenal->WeaponAccuracy(m_weapon)} + OwnModifierSum(3);
     const int32_t height =
-        App.stateTables.ElevationModifier(target->m_height, m_height, distanceSq);
+        App.stateTables->ElevationModifier(target->m_height, m_height, distanceSq);
     int64_t kill =
-        int64_t{App.arsenal.WeaponHitChance(distanceSq, m_weapon)} + OwnModifierSum(2) + height;
+        int64_t{App.arsenal->WeaponHitChance(distanceSq, m_weapon)} + OwnModifierSum(2) + height;
     kill -= FireValue(*target);
     kill += FireValue(*this);
     if ((m_flags & kWorkHoldingFort) && m_cell) {

@@ -1,13 +1,14 @@
 // A unit in a fort: entering and leaving it, its figures standing along the
 // fort's firing lines, and the cover and damage that follow from them.
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "game/map/BattleMap.h"
 #include "game/map/Forts.h"
 #include "game/map/GroundHeight.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/CUnit.h"
 #include "game/units/MarchGeometry.h"
-#include "game/units/UnitAttributeTable.h"
+#include "game/units/UnitForts.h"
 #include "game/units/UnitPlacement.h"
 
 #include <algorithm>
@@ -30,7 +31,7 @@ void StartFiring(CUnit& unit, ManRecord& figure) {
         return;
     if (figure.state == kLying) {
         const int32_t rise = LoggedRand(
-            0, (App.unitAttributes.ModifierSum(22, unit.m_attrLevel.data()) + 30) * 360, -1);
+            0, (App.unitAttributes->ModifierSum(22, unit.m_attrLevel.data()) + 30) * 360, -1);
         if (rise > 1) {
             figure.holdTicks = rise;
             figure.pendingState = kFiring;

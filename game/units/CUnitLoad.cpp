@@ -1,19 +1,22 @@
 // Setting a unit up: from its order-of-battle row, from a replay's unit row,
 // and from a state carried over from an earlier battle.
-#include "game/app/core/GameApp.h"
-#include "game/app/gui/LanguageTags.h"
-#include "game/app/settings/Options.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/LanguageTags.h"
+#include "game/app/shared/MpSession.h"
+#include "game/app/shared/Options.h"
+#include "game/app/shared/VariableStore.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/tables/CsvFields.h"
 #include "game/foundation/tables/RuleDefines.h"
+#include "game/map/Arsenal.h"
 #include "game/map/GfxSprite.h"
 #include "game/map/MapTypes.h"
-#include "game/net/MpSession.h"
-#include "game/screens/VariableStore.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/CUnit.h"
+#include "game/units/FormationTable.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitRules.h"
 #include "game/units/UnitServices.h"
 
@@ -72,7 +75,7 @@ int32_t WeatherLevel() {
 }
 
 const FormationDef* DefaultFormation() {
-    return App.drills.formations.empty() ? nullptr : &App.drills.formations.front();
+    return App.drills->formations.empty() ? nullptr : &App.drills->formations.front();
 }
 
 } // namespace
@@ -97,7 +100,7 @@ void CUnit::ReadOobNames(std::string& line) {
 void CUnit::ReadOobPose(std::string& line, FixedPose& lead, int32_t& roundsPerMan) {
     CsvSkipField(line, ',');
     ReadPicture(Field(line), m_pictFirst, m_pictLast);
-    m_weapon = App.arsenal.FindWeapon(Field(line));
+    m_weapon = App.arsenal->FindWeapon(Field(line));
     roundsPerMan = std::max(IntField(line), 0);
     FixedPos x;
     FixedPos y;
@@ -119,7 +122,7 @@ void CUnit::ReadOobFlags(std::string& line) {
 }
 
 void CUnit::ReadAttributes(std::string& line, bool fromRow) {
-    const UnitAttributeTable& table = App.unitAttributes;
+    const UnitAttributeTable& table = *App.unitAttributes;
     const size_t count = static_cast<size_t>(std::max(table.Count(), kFixedAttributes));
     m_attrLevel.assign(count, 0);
     m_attrValue.assign(count, 0);
@@ -141,8 +144,8 @@ void CUnit::ReadAttributes(std::string& line, bool fromRow) {
 }
 
 void CUnit::UseFormation(const std::string& name) {
-    const int id = App.drills.IdByName(name);
-    m_formation = App.drills.ById(id);
+    const int id = App.drills->IdByName(name);
+    m_formation = App.drills->ById(id);
     if (!m_formation)
         m_formation = DefaultFormation();
 }
@@ -164,8 +167,8 @@ void CUnit::FinishSetUp(bool secondFlag) {
     }
     ChangeSpriteState(1);
     m_moraleLevel = m_moraleLevelPrev = AttributeLevel(kAttrMorale);
-    const int32_t modifier = App.unitAttributes.ModifierSum(19, m_attrLevel.data());
-    m_reloadTicks = m_weapon < 0 ? 0 : App.arsenal.WeaponReloadSeconds(m_weapon, modifier) * 360;
+    const int32_t modifier = App.unitAttributes->ModifierSum(19, m_attrLevel.data());
+    m_reloadTicks = m_weapon < 0 ? 0 : App.arsenal->WeaponReloadSeconds(m_weapon, modifier) * 360;
     m_scriptEvent.fill(0);
 }
 
@@ -215,7 +218,7 @@ void CUnit::LoadFromReplayRow(const std::string& row, const OobKey& key) {
     m_name2 = CutToNameField(Field(line));
     m_pictFirst = m_pictLast = 0;
     m_menStart = std::max(IntField(line), 0);
-    m_weapon = App.arsenal.FindWeapon(Field(line));
+    m_weapon = App.arsenal->FindWeapon(Field(line));
     m_flagSprite = FindSprite(kFlagsFolder, Field(line), false);
     if (!m_flagSprite) {
         Log("Flag not found while loading unit: %s|%s", m_name.c_str(), ClassName());
@@ -231,7 +234,7 @@ void CUnit::LoadFromReplayRow(const std::string& row, const OobKey& key) {
     m_menNow = m_menStart;
     const bool listed =
         m_classType && m_classType->formations.size() > 1 && m_classType->formations[1] >= 0;
-    m_formation = listed ? App.drills.ById(m_classType->formations[1]) : nullptr;
+    m_formation = listed ? App.drills->ById(m_classType->formations[1]) : nullptr;
     if (!m_formation)
         m_formation = DefaultFormation();
     FinishSetUp(false);
@@ -249,7 +252,7 @@ MapBrush* CUnit::ApplyStartLocation(const UnitStartState* state) {
         AllocMen(0, FixedPose{});
     m_figureCount = 1;
     m_men[0].men = 1;
-    const UnitAttributeTable& table = App.unitAttributes;
+    const UnitAttributeTable& table = *App.unitAttributes;
     for (const auto& [attribute, level] : {std::pair{kAttrFatigue, state->fatigueLevel},
                                            std::pair{kAttrMorale, state->moraleLevel}}) {
         if (static_cast<size_t>(attribute) >= m_attrLevel.size())
@@ -260,7 +263,7 @@ MapBrush* CUnit::ApplyStartLocation(const UnitStartState* state) {
     }
     m_state = state->state;
     m_points = state->points;
-    m_formation = App.drills.ById(state->formationId);
+    m_formation = App.drills->ById(state->formationId);
     if (!m_formation)
         m_formation = DefaultFormation();
     m_menNow = state->menNow;

@@ -1,21 +1,21 @@
 // Moving away from and toward the enemy: retreat, get away, just run, fall
 // back, advance, rout and charge.
-#include "game/app/commands/GameCommand.h"
-#include "game/app/core/GameApp.h"
-#include "game/app/world/MapSettings.h"
-#include "game/battle/CUnitBrig.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/GameCommand.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "game/map/BattleMap.h"
 #include "game/map/GroundHeight.h"
 #include "game/map/MapTypes.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/CUnit.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/CombatServices.h"
 #include "game/units/FormationTable.h"
 #include "game/units/ManoeuvreOps.h"
 #include "game/units/MarchGeometry.h"
 #include "game/units/MoraleRules.h"
-#include "game/units/UnitAttributeTable.h"
 #include "game/units/UnitOrderCodes.h"
 #include "game/units/UnitOrderTable.h"
 #include "game/units/UnitPlacement.h"
@@ -136,7 +136,7 @@ bool SkirmishReady(const CUnit& unit) {
 }
 
 int TopMoraleLevel() {
-    return App.unitAttributes.LevelCount(kAttrMorale) - 1;
+    return App.unitAttributes->LevelCount(kAttrMorale) - 1;
 }
 
 } // namespace
@@ -273,7 +273,7 @@ void CUnit::Rout() {
     if (m_attrLevel.size() > kAttrMorale && m_attrValue.size() > kAttrMorale) {
         m_attrLevel[kAttrMorale] = 0;
         m_attrValue[kAttrMorale] =
-            static_cast<int16_t>(App.unitAttributes.LevelValue(kAttrMorale, 0));
+            static_cast<int16_t>(App.unitAttributes->LevelValue(kAttrMorale, 0));
     }
     CombatServices.leaveCommander(*this);
 }

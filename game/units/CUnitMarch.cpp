@@ -1,16 +1,17 @@
 // The march: the speed of a step, and the step that carries the lead figure
 // to its next way point or destination and every other figure to its slot
 // in the formation around it, ending formed when all stand in place.
-#include "game/app/core/GameApp.h"
-#include "game/app/world/MapSettings.h"
-#include "game/battle/CUnitBrig.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/foundation/fixed/FixedConvert.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/map/BattleMap.h"
 #include "game/map/Forts.h"
 #include "game/map/GroundHeight.h"
 #include "game/map/MapTypes.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/CUnit.h"
-#include "game/units/FixedConvert.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/FormationTable.h"
 #include "game/units/MarchGeometry.h"
 #include "game/units/UnitTypes.h"
@@ -59,7 +60,7 @@ FixedPos CUnit::MoveSpeed(FixedPos& out, FixedPos speed, int ticks, int ignoreTe
         const FormationDef* formation = EffectiveFormation();
         m = terrain + (formation ? formation->speedModifier : FixedPos{});
         if (!IsCommander() && BranchType() != kBranchCourier && (m_state == 5 || m_state == 6)) {
-            int32_t column = App.unitAttributes.ModifierSum(27, m_attrLevel.data());
+            int32_t column = App.unitAttributes->ModifierSum(27, m_attrLevel.data());
             if (IsArtillery() && LimberState() == 0 && column < 0)
                 column = 0;
             m += FixedPos::DivInt(FixedPos::FromInt(column), 100);

@@ -1,15 +1,16 @@
 // Hand-to-hand fighting and the per-figure steps of the moving states: the
 // pairing of figures with the enemy's, the charge, the blow, and the steps of
 // advancing, falling back, retreating and routing figures.
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
+#include "game/foundation/fixed/FixedConvert.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "game/foundation/log/SyncLog.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/units/CUnit.h"
 #include "game/units/CombatServices.h"
 #include "game/units/FigureStates.h"
-#include "game/units/FixedConvert.h"
 #include "game/units/FormationTable.h"
+#include "game/units/StateTables.h"
 #include "game/units/UnitTypes.h"
 
 #include <array>
@@ -187,8 +188,8 @@ void CUnit::MeleeBlow(int figure) {
     }
     if (TakeInstead(*target, *this))
         return;
-    int64_t strength = int64_t{App.stateTables.StateGridValue(UnitTypeParamByKind(0),
-                                                              target->UnitTypeParamByKind(1))} +
+    int64_t strength = int64_t{App.stateTables->StateGridValue(UnitTypeParamByKind(0),
+                                                               target->UnitTypeParamByKind(1))} +
                        OwnModifierSum(4);
     const auto meleeValue = [](const CUnit& unit) {
         const FormationDef* formation = unit.EffectiveFormation();

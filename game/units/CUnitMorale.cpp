@@ -1,17 +1,19 @@
 // Morale and fatigue changes, one man hit, battle events with their points
 // and morale, the split of losses, and the strength figures of a unit.
-#include "game/app/core/GameApp.h"
-#include "game/app/settings/Highlights.h"
-#include "game/battle/CUnitBrig.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/Highlights.h"
+#include "game/foundation/fixed/FixedConvert.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/map/Forts.h"
 #include "game/map/MapTypes.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/CUnit.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/CombatServices.h"
-#include "game/units/FixedConvert.h"
 #include "game/units/FormationTable.h"
 #include "game/units/MoraleRules.h"
+#include "game/units/UnitForts.h"
+#include "game/units/UnitList.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -25,7 +27,7 @@ constexpr int32_t kRoundsPerMan = 60;
 constexpr int kMaxSets = 5;
 
 int TopValue(int attribute) {
-    const UnitAttributeTable& table = App.unitAttributes;
+    const UnitAttributeTable& table = *App.unitAttributes;
     return table.LevelValue(attribute, table.LevelCount(attribute));
 }
 
@@ -51,13 +53,13 @@ void CUnit::ChangeMorale(int, int delta) {
         return;
     const int top = TopValue(kAttrMorale);
     const int32_t commander =
-        m_superior ? App.unitAttributes.ModifierSum(18, m_superior->m_attrLevel.data()) : 0;
+        m_superior ? App.unitAttributes->ModifierSum(18, m_superior->m_attrLevel.data()) : 0;
     FixedPos capShare = StrengthShare(*this);
     if (top > 0)
         capShare = capShare + FixedDiv(FixedPos::FromInt(commander), FixedPos::FromInt(top));
     const int32_t cap = CeilWhole(FixedMul(capShare, FixedPos::FromInt(top)));
-    App.unitAttributes.AddToValue(kAttrMorale, m_attrValue.data(), delta, m_attrLevel.data(),
-                                  m_leaderBonus + m_supportBonus, cap);
+    App.unitAttributes->AddToValue(kAttrMorale, m_attrValue.data(), delta, m_attrLevel.data(),
+                                   m_leaderBonus + m_supportBonus, cap);
 }
 
 void CUnit::AddAttribute7(int delta) {
@@ -65,12 +67,12 @@ void CUnit::AddAttribute7(int delta) {
         return;
     const int32_t cap =
         CeilWhole(FixedMul(StrengthShare(*this), FixedPos::FromInt(TopValue(kAttrFatigue))));
-    App.unitAttributes.AddToValue(kAttrFatigue, m_attrValue.data(), delta, m_attrLevel.data(), 0,
-                                  cap);
+    App.unitAttributes->AddToValue(kAttrFatigue, m_attrValue.data(), delta, m_attrLevel.data(), 0,
+                                   cap);
 }
 
 int CUnit::Attribute8Level() const {
-    return App.unitAttributes.LevelOf(kAttrMorale, AttributeValue(kAttrMorale));
+    return App.unitAttributes->LevelOf(kAttrMorale, AttributeValue(kAttrMorale));
 }
 
 int CUnit::EffectiveMorale() const {
@@ -97,7 +99,7 @@ FixedPos CUnit::AttrRangeSquared() const {
 }
 
 int CUnit::OwnModifierSum(int column) const {
-    return m_attrLevel.empty() ? 0 : App.unitAttributes.ModifierSum(column, m_attrLevel.data());
+    return m_attrLevel.empty() ? 0 : App.unitAttributes->ModifierSum(column, m_attrLevel.data());
 }
 
 void CUnit::AddPoints(float points) {
@@ -174,8 +176,8 @@ bool CUnit::KillMan(int figure, int attackerId, FixedPos bearing) {
     const FormationDef* formation = EffectiveFormation();
     const bool flanksCovered =
         (formation && formation->coversFlanks) || (m_flags & kWorkHoldingFort);
-    if (App.unitAttributes.CombatLoss(m_menStart, m_menNow, loss, bearing,
-                                      (man.flags & kManReversed) != 0, flanksCovered))
+    if (App.unitAttributes->CombatLoss(m_menStart, m_menNow, loss, bearing,
+                                       (man.flags & kManReversed) != 0, flanksCovered))
         m_lastFlankHitTime = CurrentGameTime;
     if (loss != 0)
         ChangeMorale(9, loss);

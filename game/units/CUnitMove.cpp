@@ -1,16 +1,17 @@
 // The movement step of the unit tick, the unit's marks on the AI tile grid,
 // and the toggle by which a regiment leaves or rejoins its brigade.
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/commands/GameCommand.h"
-#include "game/app/core/GameApp.h"
-#include "game/battle/CUnitBrig.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/GameCommand.h"
 #include "game/foundation/log/SyncLog.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/map/BattleMap.h"
 #include "game/map/Forts.h"
 #include "game/map/GroundHeight.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/CUnit.h"
-#include "game/units/UnitAttributeTable.h"
+#include "game/units/CUnitBrig.h"
+#include "game/units/UnitForts.h"
 #include "game/units/UnitPlacement.h"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ void MoveTrace(const CUnit& unit, const char* word, int ticks) {
     MpLog("%d,%s,%s,%d,%d,%d,%d,%d,%d,%d,%d,%d,%lld,%lld,%lld,%lld,%lld,%lld,%lld,%lld,%d,%u,%u\n",
           CurrentGameTime, word, unit.m_idName.c_str(), unit.m_id, unit.m_menNow,
           unit.m_figureCount, morale, unit.AttributeValue(kAttrFatigue), ticks, unit.m_leaderBonus,
-          unit.m_supportBonus, App.unitAttributes.LevelOf(kAttrMorale, morale), Raw(d.position.x),
+          unit.m_supportBonus, App.unitAttributes->LevelOf(kAttrMorale, morale), Raw(d.position.x),
           Raw(d.position.y), Raw(d.facing.x), Raw(d.facing.y), Raw(facing.x), Raw(facing.y),
           Raw(at.x), Raw(at.y), unit.m_state, unit.m_flags, unsigned{unit.m_unitFlags});
 }

@@ -1,6 +1,6 @@
 // The orders that change how a unit fights or stands: pace, fire, retreat,
 // rout, charge, the wheels, about face, the flank marches and cover.
-#include "game/app/commands/GameCommand.h"
+#include "game/app/shared/GameCommand.h"
 #include "game/units/CUnit.h"
 #include "game/units/FormationTable.h"
 #include "game/units/UnitOrderCodes.h"

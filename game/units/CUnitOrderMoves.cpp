@@ -1,6 +1,6 @@
 // The orders that send a unit somewhere: to a point, along a road or the
 // superior's route, by way points, straight ahead, or to the ammunition.
-#include "game/app/commands/GameCommand.h"
+#include "game/app/shared/GameCommand.h"
 #include "game/units/CUnit.h"
 #include "game/units/UnitOrderCodes.h"
 #include "game/units/UnitOrderTable.h"

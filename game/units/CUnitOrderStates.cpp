@@ -1,14 +1,14 @@
 // The orders that set a unit's formation, state, switches and links: form,
 // state, volleys, locks, command, sounds, hiding, the alternate class, the
 // brigade link, following, guarding, targets, and splitting.
-#include "game/app/commands/GameCommand.h"
-#include "game/app/core/GameApp.h"
-#include "game/app/sound/SoundEffects.h"
-#include "game/battle/CUnitBrig.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/GameCommand.h"
+#include "game/app/shared/SoundEffects.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/units/CUnit.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/FormationTable.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitOrderCodes.h"
 #include "game/units/UnitOrderTable.h"
 #include "game/units/UnitServices.h"
@@ -27,7 +27,7 @@ bool Form(CUnit& unit, GameCommand& command) {
     const bool keep = (command.flags & order::kFlagKeepFiringForm) && unit.m_formation &&
                       unit.m_formation->firingFormation;
     if (!keep) {
-        const FormationDef* formation = App.drills.ById(command.arg);
+        const FormationDef* formation = App.drills->ById(command.arg);
         if (!formation)
             return true;
         if (command.flags & order::kFlagUncrowded)

@@ -1,12 +1,12 @@
 // A unit's orders: whether it takes an order now, the hand-over to the
 // order's handler, and the halt every stopping order ends in.
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/commands/GameCommand.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/GameCommand.h"
 #include "game/foundation/log/SyncLog.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/map/MapTypes.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/CUnit.h"
-#include "game/units/UnitAttributeTable.h"
 #include "game/units/UnitOrderCodes.h"
 #include "game/units/UnitOrderTable.h"
 

@@ -2,17 +2,19 @@
 // published as predefined UI variables, its chain of command, and the small
 // texts every unit answers: its label, its status key and its list of
 // targets.
-#include "game/app/core/GameApp.h"
-#include "game/app/core/LocalizeText.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/LocalizeText.h"
+#include "game/app/shared/PanelVariables.h"
+#include "game/app/shared/VariableStore.h"
 #include "game/foundation/system/GameGlobals.h"
+#include "game/map/Arsenal.h"
 #include "game/map/Forts.h"
 #include "game/map/MapTypes.h"
-#include "game/screens/PanelVariables.h"
-#include "game/screens/VariableStore.h"
-#include "game/units/Arsenal.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/CUnit.h"
 #include "game/units/FormationTable.h"
+#include "game/units/StateTables.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitPanelText.h"
 #include "game/units/UnitServices.h"
 #include "game/units/UnitTypes.h"
@@ -101,7 +103,7 @@ void PublishFlagsAndTypes(CUnit& unit, const MapBrush* brush) {
 }
 
 std::string LevelText(int attribute, int level) {
-    const char* name = App.unitAttributes.LevelName(level, attribute, false);
+    const char* name = App.unitAttributes->LevelName(level, attribute, false);
     std::string text = name ? name : "";
     LocalizeText(text, false, true);
     return text;
@@ -113,7 +115,7 @@ int Level(const CUnit& unit, int attribute) {
 
 void PublishAttributes(const CUnit& unit) {
     VariableStore& store = Store();
-    const UnitAttributeTable& table = App.unitAttributes;
+    const UnitAttributeTable& table = *App.unitAttributes;
     store.SetTextByIndex(kVarMorale, LevelText(kAttrMorale, Level(unit, kAttrMorale)));
     store.SetTextByIndex(kVarFatigue, LevelText(kAttrFatigue, Level(unit, kAttrFatigue)));
     store.SetTextByIndex(kVarExplvl, LevelText(kAttrExperience, Level(unit, kAttrExperience)));
@@ -137,12 +139,12 @@ void PublishNames(const CUnit& unit) {
 }
 
 void PublishWeapon(const CUnit& unit) {
-    const Weapon* weapon = App.arsenal.At(unit.m_weapon);
+    const Weapon* weapon = App.arsenal->At(unit.m_weapon);
     if (unit.m_weapon < 0 || !weapon)
         return;
     VariableStore& store = Store();
-    const FixedPos maxYards = App.arsenal.WeaponRangeYards(unit.m_weapon, kMaxBand);
-    const FixedPos optYards = App.arsenal.WeaponRangeYards(unit.m_weapon, kOptimalBand);
+    const FixedPos maxYards = App.arsenal->WeaponRangeYards(unit.m_weapon, kMaxBand);
+    const FixedPos optYards = App.arsenal->WeaponRangeYards(unit.m_weapon, kOptimalBand);
     store.SetTextByIndex(kVarWeapon, weapon->displayName);
     store.SetTextByIndex(kVarWeapon2, weapon->text);
     store.SetNumberByIndex(kVarWeaponmax, static_cast<int32_t>(FixedPos::ToInt(maxYards)));
@@ -160,7 +162,7 @@ void PublishSeconds(int index, int32_t ticks) {
 
 void PublishSkills(const CUnit& unit) {
     VariableStore& store = Store();
-    const UnitAttributeTable& table = App.unitAttributes;
+    const UnitAttributeTable& table = *App.unitAttributes;
     for (int i = kAttrMorale + 1; i < table.Count(); ++i) {
         const int n = i - kAttrMorale;
         const std::string cur = FormatBounded("skill%dcur", n);
@@ -174,9 +176,9 @@ bool IsResting(const CUnit& unit) {
     if (unit.IsCommander() || unit.BranchType() == kBranchCourier || unit.m_attrLevel.empty())
         return false;
     const MapBrush* brush = unit.BrushUnder();
-    const int32_t modifier = App.unitAttributes.ModifierSum(24, unit.m_attrLevel.data());
-    return App.stateTables.FatigueChange(unit.m_state, unit.UnitTypeParam(),
-                                         brush ? brush->blocksLowDetail : 0, modifier) > 0;
+    const int32_t modifier = App.unitAttributes->ModifierSum(24, unit.m_attrLevel.data());
+    return App.stateTables->FatigueChange(unit.m_state, unit.UnitTypeParam(),
+                                          brush ? brush->blocksLowDetail : 0, modifier) > 0;
 }
 
 std::string YesNo(bool yes) {

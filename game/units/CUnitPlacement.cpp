@@ -1,6 +1,6 @@
 // A unit's own placement steps: a usable destination, the footprint test,
 // the formation it keeps while moving, and the about-face test.
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "game/map/BattleMap.h"
 #include "game/map/CollisionPolys.h"
@@ -9,6 +9,7 @@
 #include "game/units/CUnit.h"
 #include "game/units/FormationTable.h"
 #include "game/units/MarchGeometry.h"
+#include "game/units/UnitForts.h"
 #include "game/units/UnitPlacement.h"
 #include "game/units/UnitTypes.h"
 
@@ -73,9 +74,9 @@ const FormationDef* CUnit::EffectiveFormation() const {
     if (!current || !m_classType || m_classType->formations.size() <= kMovementFormation)
         return current;
     const int32_t movement = m_classType->formations[kMovementFormation];
-    if (movement < 0 || static_cast<size_t>(movement) >= App.drills.formations.size())
+    if (movement < 0 || static_cast<size_t>(movement) >= App.drills->formations.size())
         return current;
-    const FormationDef* marching = &App.drills.formations[static_cast<size_t>(movement)];
+    const FormationDef* marching = &App.drills->formations[static_cast<size_t>(movement)];
     const FixedVec2 at = Location();
     const bool moving = at != m_destination.position;
     if (current->switchWhileMoving && moving)

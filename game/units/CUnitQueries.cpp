@@ -1,19 +1,20 @@
 // The small questions the steps of the unit tick, the headquarters and the AI
 // callbacks ask of a unit: may it engage that enemy, who attacks it, may the
 // player command it, is it seen, how far does it reach.
-#include "game/app/core/GameApp.h"
-#include "game/app/gui/LanguageTags.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/LanguageTags.h"
+#include "game/app/shared/MpSession.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/map/BattleMap.h"
 #include "game/map/Forts.h"
 #include "game/map/GroundHeight.h"
 #include "game/map/MapEffects.h"
 #include "game/map/MapTypes.h"
-#include "game/net/MpSession.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/CUnit.h"
 #include "game/units/FormationTable.h"
 #include "game/units/SightList.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitServices.h"
 #include "game/units/UnitTypes.h"
 

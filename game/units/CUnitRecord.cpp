@@ -1,11 +1,14 @@
 // The unit's line of the battle recording, which the replay player reads
 // back, and its one-line debug description.
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
 #include "game/foundation/files/CWFile.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/text/FormatString.h"
+#include "game/map/Arsenal.h"
 #include "game/map/GfxSprite.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/CUnit.h"
+#include "game/units/FormationTable.h"
 #include "game/units/StateTables.h"
 
 #include <algorithm>
@@ -36,7 +39,7 @@ void CUnit::FormatLogRow(std::string& text) {
     if (m_unitFlags & kUnitRecorded) {
         text += "1,";
     } else {
-        const char* weapon = App.arsenal.WeaponName(m_weapon);
+        const char* weapon = App.arsenal->WeaponName(m_weapon);
         FormatString(part, "0,%s,\"%s\",\"%s\",%d,%s,%s,%d,", ClassName(), Quotable(m_name).c_str(),
                      Quotable(m_name2).c_str(), m_menStart, weapon ? weapon : "",
                      m_flagSprite ? m_flagSprite->key.c_str() : "",
@@ -52,7 +55,7 @@ void CUnit::FormatLogRow(std::string& text) {
                  AttributeLevel(kAttrMorale), m_points, m_losses, m_kills);
     text += part;
     std::string formation;
-    App.drills.NameById(m_formation ? m_formation->id : -1, formation);
+    App.drills->NameById(m_formation ? m_formation->id : -1, formation);
     text += formation + "\n";
     m_unitFlags |= kUnitRecorded;
 }

@@ -1,12 +1,11 @@
 // Re-forming a unit: its men dealt out to the figures again and, when asked,
 // the figures placed in their formation slots around the lead figure.
-#include "game/app/core/GameApp.h"
+#include "game/foundation/fixed/FixedConvert.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "game/map/BattleMap.h"
 #include "game/map/GroundHeight.h"
 #include "game/map/MapTypes.h"
 #include "game/units/CUnit.h"
-#include "game/units/FixedConvert.h"
 #include "game/units/FormationTable.h"
 #include "game/units/UnitTypes.h"
 

@@ -1,8 +1,8 @@
 // Handing rounds from a supplier to a unit, and whether a unit can hold an
 // objective it stands on.
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/CUnit.h"
-#include "game/units/UnitAttributeTable.h"
 
 #include <algorithm>
 
@@ -17,7 +17,7 @@ void CUnit::Resupply(int, CUnit& unit, CUnit& supplier) {
     } else {
         // A supplier without a superior issues at its own levels.
         const CUnit& issuer = supplier.m_superior ? *supplier.m_superior : supplier;
-        const int64_t perMan = App.unitAttributes.ModifierSum(15, issuer.m_attrLevel.data());
+        const int64_t perMan = App.unitAttributes->ModifierSum(15, issuer.m_attrLevel.data());
         need = perMan * unit.m_menNow - unit.m_ammo;
     }
     need = std::min<int64_t>(need, supplier.m_ammo);

@@ -1,7 +1,7 @@
 // Setting out: a new destination, the start of a move, and the three route
 // planners (the superior's route, a road route, a grid path off ground the
 // unit cannot stand on).
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/foundation/fixed/FixedMath.h"
 #include "game/foundation/log/SyncLog.h"
 #include "game/foundation/system/GameGlobals.h"

@@ -1,10 +1,7 @@
 // Changing what a unit is on the battlefield: splitting a regiment in two and
 // joining the halves again, hiding and showing it, its alternate class, and
 // the point it advances to.
-#include "game/app/core/GameApp.h"
-#include "game/app/world/MapSettings.h"
-#include "game/battle/CUnitBrig.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/foundation/fixed/FixedMath.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/log/SyncLog.h"
@@ -13,9 +10,11 @@
 #include "game/map/GroundHeight.h"
 #include "game/map/MapTypes.h"
 #include "game/units/CUnit.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/CombatServices.h"
 #include "game/units/ManoeuvreOps.h"
 #include "game/units/MarchGeometry.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitRules.h"
 #include "game/units/UnitServices.h"
 #include "game/units/UnitTypes.h"

@@ -1,17 +1,18 @@
 // A unit giving itself up: surrender, the slow dispersal of its figures,
 // the overrun and contact-capture checks of a fleeing unit, and the effects
 // that objectives and captures apply to a line unit.
-#include "game/app/core/GameApp.h"
-#include "game/app/settings/Highlights.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/Highlights.h"
+#include "game/foundation/fixed/FixedConvert.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "game/foundation/tables/RuleDefines.h"
 #include "game/map/GfxSprite.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/CUnit.h"
 #include "game/units/CombatServices.h"
-#include "game/units/FixedConvert.h"
 #include "game/units/FormationTable.h"
 #include "game/units/MoraleRules.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitServices.h"
 
 #include <algorithm>
@@ -168,8 +169,8 @@ int CUnit::ApplyEffect(int, int kind, int amount) {
         return 0;
     case 7:
         if (m_attrValue.size() > kAttrFatigue)
-            App.unitAttributes.AddToValue(kAttrFatigue, m_attrValue.data(), amount,
-                                          m_attrLevel.data(), 0, -1);
+            App.unitAttributes->AddToValue(kAttrFatigue, m_attrValue.data(), amount,
+                                           m_attrLevel.data(), 0, -1);
         return 0;
     case 28: {
         const int64_t cap = IsArtillery() ? kBatteryRounds : int64_t{kRoundsPerMan} * m_menNow;

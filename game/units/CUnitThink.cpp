@@ -3,17 +3,19 @@
 // its type's AI plug-in when its decision time has come, and the halt on an
 // approaching enemy. Every stage is traced into the sync log.
 #include "engine/core/CBench.h"
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/commands/GameCommand.h"
-#include "game/app/core/GameApp.h"
-#include "game/app/settings/Options.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/GameCommand.h"
+#include "game/app/shared/MpSession.h"
+#include "game/app/shared/Options.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/log/SyncLog.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/map/MapTypes.h"
-#include "game/net/MpSession.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/CUnit.h"
+#include "game/units/StateTables.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitServices.h"
 #include "game/units/UnitTypes.h"
 
@@ -46,7 +48,7 @@ void CUnit::StartThinkTrace(int ticks) const {
           "%u\n",
           CurrentGameTime, Name(), m_id, m_menNow, m_figureCount, morale,
           AttributeValue(kAttrFatigue), ticks, m_leaderBonus, m_supportBonus,
-          App.unitAttributes.LevelOf(kAttrMorale, morale), F(m_destination.position.x),
+          App.unitAttributes->LevelOf(kAttrMorale, morale), F(m_destination.position.x),
           F(m_destination.position.y), F(m_destination.facing.x), F(m_destination.facing.y),
           F(facing.x), F(facing.y), F(at.x), F(at.y), m_state, unsigned{m_unitFlags}, m_flags);
 }
@@ -63,7 +65,7 @@ void CUnit::EndThinkTrace(bool afterPlugin) const {
     MpLog("%d,ENDUPDATE_AI,%d,%d,%d,%d,%d,%d,%d,%3.*f,%3.*f,%3.*f,%3.*f,%3.*f,%3.*f,%3.*f,%3.*f,%d%"
           "s\n",
           CurrentGameTime, m_menNow, m_figureCount, morale, AttributeValue(kAttrFatigue),
-          m_leaderBonus, m_supportBonus, App.unitAttributes.LevelOf(kAttrMorale, morale), p,
+          m_leaderBonus, m_supportBonus, App.unitAttributes->LevelOf(kAttrMorale, morale), p,
           F(m_destination.position.x), p, F(m_destination.position.y), p, F(m_destination.facing.x),
           p, F(m_destination.facing.y), p, F(facing.x), p, F(facing.y), p, F(at.x), p, F(at.y),
           m_state, tail);
@@ -111,13 +113,13 @@ void CUnit::RunScriptTriggers() {
 void CUnit::ApplyFatigue() {
     if (m_attrValue.size() <= kAttrFatigue || m_attrLevel.size() <= kAttrFatigue)
         return;
-    const int32_t modifier = App.unitAttributes.ModifierSum(24, m_attrLevel.data());
+    const int32_t modifier = App.unitAttributes->ModifierSum(24, m_attrLevel.data());
     const MapBrush* brush = BrushUnder();
-    const int32_t change = App.stateTables.FatigueChange(
+    const int32_t change = App.stateTables->FatigueChange(
         m_state, UnitTypeParam(), brush ? brush->blocksLowDetail : 0, modifier);
     if (change < 0 || TheUnitList.beatPhase == 0)
-        App.unitAttributes.AddToValue(kAttrFatigue, m_attrValue.data(), change, m_attrLevel.data(),
-                                      0, -1);
+        App.unitAttributes->AddToValue(kAttrFatigue, m_attrValue.data(), change, m_attrLevel.data(),
+                                       0, -1);
 }
 
 bool CUnit::Decide(int ticks, bool fullPass) {

@@ -1,7 +1,7 @@
 // The state step of a unit: every figure's sprite set, animation and fire
 // cycle, the per-figure steps of melee and the moving states, the rise of
 // lying figures, and volley fire.
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "game/foundation/log/SyncLog.h"
@@ -9,6 +9,7 @@
 #include "game/map/BattleMap.h"
 #include "game/map/GfxSprite.h"
 #include "game/map/GroundHeight.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/CUnit.h"
 #include "game/units/FigureStates.h"
 #include "game/units/FormationTable.h"
@@ -237,7 +238,7 @@ void CUnit::EndStateTrace() const {
     MpLog("%d,ENDUPDATE_ANIM,%d,%d,%d,%d,%d,%d,%d,%3.1f,%3.1f,%3.1f,%3.1f,%3.1f,%3.1f,%3.1f,%3.1f,"
           "%d\n",
           CurrentGameTime, m_menNow, m_figureCount, morale, AttributeValue(kAttrFatigue),
-          m_leaderBonus, m_supportBonus, App.unitAttributes.LevelOf(kAttrMorale, morale),
+          m_leaderBonus, m_supportBonus, App.unitAttributes->LevelOf(kAttrMorale, morale),
           F(m_destination.position.x), F(m_destination.position.y), F(m_destination.facing.x),
           F(m_destination.facing.y), F(facing.x), F(facing.y), F(at.x), F(at.y), int{m_state});
 }

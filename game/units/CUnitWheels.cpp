@@ -1,12 +1,12 @@
 // Turning and side-stepping a formed unit: the wheels, about face, the flank
 // and oblique marches, lying down in cover, and the walk to the ammunition.
-#include "game/app/commands/GameCommand.h"
-#include "game/app/world/MapSettings.h"
-#include "game/battle/CUnitBrig.h"
+#include "game/app/shared/GameCommand.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/map/BattleMap.h"
 #include "game/map/GroundHeight.h"
 #include "game/map/MapTypes.h"
 #include "game/units/CUnit.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/FormationTable.h"
 #include "game/units/ManoeuvreOps.h"
 #include "game/units/MarchGeometry.h"

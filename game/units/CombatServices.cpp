@@ -1,9 +1,9 @@
 #include "game/units/CombatServices.h"
 
-#include "game/battle/CUnitBrig.h"
 #include "game/foundation/log/GameLog.h"
-#include "game/scenario/save/UnitClone.h"
 #include "game/units/CUnit.h"
+#include "game/units/CUnitBrig.h"
+#include "game/units/UnitClone.h"
 #include "game/units/UnitPlacement.h"
 
 #include <set>

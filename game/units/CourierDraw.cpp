@@ -1,7 +1,7 @@
 // A rider on the map: one sprite with its two layers at the lead figure,
 // shown only while it is under way and, to a player with a side, only when
 // it is his own or has been seen; its route on the order overlay likewise.
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
 #include "game/map/CHex.h"
 #include "game/map/GfxSprite.h"
 #include "game/map/SpriteViewFrame.h"

@@ -1,11 +1,11 @@
 // Catching riders: an enemy close by takes a rider carrying orders; every
 // catch costs the courier one rider, the last one the message.
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/core/GameApp.h"
-#include "game/app/settings/Highlights.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/Highlights.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/units/Couriers.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitTypes.h"
 
 namespace {

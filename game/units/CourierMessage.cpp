@@ -1,14 +1,14 @@
 // What a courier's message says, and where it is shown and logged: the
 // courier screen (or the courier sound) for the player, and the message log
 // for the players allowed to read it.
-#include "game/app/commands/CommandParser.h"
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/core/GameApp.h"
-#include "game/app/settings/Options.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/CommandParser.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/Options.h"
 #include "game/foundation/tables/RuleDefines.h"
 #include "game/units/Couriers.h"
 #include "game/units/OrderTable.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitRules.h"
 
 #include <array>

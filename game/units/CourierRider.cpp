@@ -1,8 +1,8 @@
 // One courier rider: what it carries, how it is sent on its way and the
 // road it takes.
-#include "game/app/commands/CommandVocabulary.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/Couriers.h"
-#include "game/units/UnitAttributeTable.h"
 
 #include <cstdio>
 

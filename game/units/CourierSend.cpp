@@ -1,13 +1,13 @@
 // Headquarters sending couriers: a new rider of the courier unit, loaded
 // with a text, a titled set of orders or plain records, and the questions
 // asked of the riders under way.
-#include "game/app/core/GameApp.h"
-#include "game/app/settings/Options.h"
-#include "game/battle/CUnitBrig.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MpSession.h"
+#include "game/app/shared/Options.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/map/GfxSprite.h"
-#include "game/net/MpSession.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/Couriers.h"
 
 #include <algorithm>

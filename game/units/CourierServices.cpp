@@ -1,6 +1,6 @@
 // The couriers' screen, sound and drawing hooks and their defaults.
-#include "game/app/core/GameApp.h"
-#include "game/app/gui/LayoutRegistry.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/LayoutRegistry.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/map/GfxSprite.h"
 #include "game/units/Couriers.h"

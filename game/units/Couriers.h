@@ -5,7 +5,7 @@
 // recipient; the courier unit then drops the rider.
 #pragma once
 
-#include "game/app/commands/GameCommand.h"
+#include "game/app/shared/GameCommand.h"
 #include "game/units/CUnit.h"
 
 #include <functional>

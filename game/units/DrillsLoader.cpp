@@ -3,8 +3,8 @@
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/tables/CsvFields.h"
 #include "game/foundation/tables/TextLines.h"
+#include "game/map/RuleTableFiles.h"
 #include "game/units/FormationTable.h"
-#include "game/units/RuleTableFiles.h"
 
 #include <algorithm>
 

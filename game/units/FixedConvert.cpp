@@ -1,6 +1,6 @@
-#include "game/units/FixedConvert.h"
+#include "game/foundation/fixed/FixedConvert.h"
 
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/foundation/fixed/FixedTrig.h"
 
 void FixedMulFloatInPlace(FixedPos& value, double f) {

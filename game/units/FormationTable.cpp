@@ -2,7 +2,7 @@
 
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/text/FormatString.h"
-#include "game/units/RuleTableFiles.h"
+#include "game/map/RuleTableFiles.h"
 
 #include <algorithm>
 

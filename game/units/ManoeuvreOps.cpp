@@ -1,6 +1,6 @@
 #include "game/units/ManoeuvreOps.h"
 
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "game/units/NearUnitList.h"
 
-#include "game/app/world/MapSettings.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/units/CUnit.h"
+#include "game/units/UnitList.h"
 
 #include <algorithm>
 

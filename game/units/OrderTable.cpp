@@ -1,10 +1,10 @@
 #include "game/units/OrderTable.h"
 
-#include "game/app/core/GameApp.h"
-#include "game/app/core/LocalizeText.h"
-#include "game/battle/AiDataWalk.h"
-#include "game/battle/AiModules.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/LocalizeText.h"
 #include "game/foundation/text/FormatString.h"
+#include "game/units/AiDataWalk.h"
+#include "game/units/AiModules.h"
 #include "game/units/CUnit.h"
 
 #include <cstdlib>

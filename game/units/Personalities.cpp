@@ -1,13 +1,14 @@
 #include "game/units/Personalities.h"
 
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/core/GameApp.h"
-#include "game/battle/AiDataWalk.h"
-#include "game/battle/AiModules.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/GameApp.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/log/LoggedRand.h"
+#include "game/map/Arsenal.h"
+#include "game/map/UnitAttributeTable.h"
+#include "game/units/AiDataWalk.h"
+#include "game/units/AiModules.h"
 #include "game/units/CUnit.h"
-#include "game/units/UnitAttributeTable.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ const Personality* PersonalityTable::Find(int32_t id) const {
 bool Personality::PickStandingOrder(FixedPos distanceYards, int weapon, GameCommand& out,
                                     CUnit& hq) const {
     for (const GameCommand& order : standingOrders) {
-        const FixedPos range = App.arsenal.WeaponRangeYards(weapon, order.aux1);
+        const FixedPos range = App.arsenal->WeaponRangeYards(weapon, order.aux1);
         if (!OrderConditionsHold(order, distanceYards, range, hq))
             continue;
         const auto enemies = static_cast<int64_t>(hq.m_enemiesSeen.entries.size());
@@ -110,7 +111,7 @@ bool Personality::PickStandingOrder(FixedPos distanceYards, int weapon, GameComm
 FixedPos PersonalityArtyRange(int weapon, bool flag, const Personality* personality) {
     if (!personality)
         return {};
-    const FixedPos range = App.arsenal.WeaponRange(weapon, kWidestRangeBand);
+    const FixedPos range = App.arsenal->WeaponRange(weapon, kWidestRangeBand);
     const int32_t tenths =
         personality->Value(flag ? kPersonalityArtyFactorSet : kPersonalityArtyFactorClear);
     return FixedPos::DivInt(FixedPos::MulInt(range, tenths), 10);

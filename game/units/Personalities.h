@@ -3,7 +3,7 @@
 // ready-made standing orders.
 #pragma once
 
-#include "game/app/commands/GameCommand.h"
+#include "game/app/shared/GameCommand.h"
 #include "plugins/include/vux_ai.h"
 
 #include <memory>

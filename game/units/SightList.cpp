@@ -1,6 +1,6 @@
 #include "game/units/SightList.h"
 
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/units/CUnit.h"
 #include "game/units/NearUnitList.h"
 

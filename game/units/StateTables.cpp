@@ -1,11 +1,11 @@
 #include "game/units/StateTables.h"
 
 #include "game/foundation/files/PathText.h"
+#include "game/foundation/fixed/SaturatingFixed.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "game/foundation/tables/NumberText.h"
 #include "game/foundation/tables/TextLines.h"
-#include "game/units/RuleTableFiles.h"
-#include "game/units/SaturatingFixed.h"
+#include "game/map/RuleTableFiles.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,9 +1,10 @@
-#include "game/app/core/GameApp.h"
-#include "game/app/sound/SoundEffects.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/SoundEffects.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/text/FormatString.h"
 #include "game/map/GfxSprite.h"
-#include "game/units/RuleTableFiles.h"
+#include "game/map/RuleTableFiles.h"
+#include "game/units/FormationTable.h"
 #include "game/units/UnitTypes.h"
 
 namespace {
@@ -74,7 +75,7 @@ void ParseClassRow(UnitClassType& type, UnitTypeRegistry* sprites) {
         text = TakeTextField(row);
     type.formations.clear();
     while (type.formations.size() < kMinFormations || !row.empty())
-        type.formations.push_back(App.drills.IdByName(TakeTextField(row)));
+        type.formations.push_back(App.drills->IdByName(TakeTextField(row)));
 }
 
 } // namespace

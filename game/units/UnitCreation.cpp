@@ -1,17 +1,17 @@
 #include "game/units/UnitCreation.h"
 
-#include "game/app/world/MapSettings.h"
-#include "game/battle/HqClasses.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/foundation/files/ScenarioFileNames.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/tables/CsvFields.h"
-#include "game/scenario/OrderOfBattle.h"
 #include "game/units/CArty.h"
 #include "game/units/CCav.h"
 #include "game/units/CSoldAmmo.h"
 #include "game/units/Couriers.h"
+#include "game/units/HqClasses.h"
+#include "game/units/OrderOfBattle.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitRules.h"
 
 #include <algorithm>

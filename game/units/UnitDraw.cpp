@@ -1,7 +1,7 @@
 // The unit drawing's sprite hooks and display state.
 #include "game/units/UnitDraw.h"
 
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
 #include "game/map/GfxSprite.h"
 #include "game/map/MapDecals.h"
 

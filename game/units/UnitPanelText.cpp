@@ -1,6 +1,6 @@
 #include "game/units/UnitPanelText.h"
 
-#include "game/app/core/LocalizeText.h"
+#include "game/app/shared/LocalizeText.h"
 
 #include <cstdarg>
 #include <cstdio>

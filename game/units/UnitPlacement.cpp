@@ -1,11 +1,10 @@
 #include "game/units/UnitPlacement.h"
+#include "game/units/UnitForts.h"
 
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/commands/GameCommand.h"
-#include "game/app/core/GameApp.h"
-#include "game/app/world/MapSettings.h"
-#include "game/battle/HqClasses.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/GameCommand.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "game/foundation/log/SyncLog.h"
 #include "game/foundation/system/GameGlobals.h"
@@ -13,7 +12,9 @@
 #include "game/map/Forts.h"
 #include "game/map/GroundHeight.h"
 #include "game/units/CUnit.h"
+#include "game/units/HqClasses.h"
 #include "game/units/MarchGeometry.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitTypes.h"
 
 #include <algorithm>

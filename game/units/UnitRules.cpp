@@ -1,6 +1,6 @@
 #include "game/units/UnitRules.h"
 
-#include "game/battle/AiModules.h"
+#include "game/units/AiModules.h"
 
 UnitRuleTables UnitRules;
 

@@ -1,9 +1,9 @@
 #include "game/units/UnitServices.h"
 
-#include "game/battle/UnitList.h"
 #include "game/foundation/log/GameLog.h"
-#include "game/scenario/BattleScript.h"
+#include "game/units/BattleScript.h"
 #include "game/units/CUnit.h"
+#include "game/units/UnitList.h"
 
 #include <set>
 

@@ -3,12 +3,15 @@
 // write no files. The game log goes nowhere and loading texts are not drawn.
 #pragma once
 
-#include "game/app/core/GameApp.h"
-#include "game/app/settings/Options.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/Options.h"
 #include "game/foundation/files/ContentSources.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
-#include "game/units/MapRuleTables.h"
+#include "game/map/MapRuleTables.h"
+#include "game/map/UnitAttributeTable.h"
+#include "game/units/FormationTable.h"
+#include "game/units/StateTables.h"
 #include "game/units/UnitRules.h"
 
 #include <string>
@@ -21,9 +24,9 @@ inline bool LoadDemoRuleTables(const std::string& contentFolder) {
     for (OptionRow& row : OptionsTable)
         row.value = row.defaultValue;
     UnitsPerYard = FixedPos::FromInt(2);
-    LoadDrills(App.drills);
-    LoadUnitAttributes(App.unitAttributes);
-    LoadStateTables(App.stateTables);
+    LoadDrills(*App.drills);
+    LoadUnitAttributes(*App.unitAttributes);
+    LoadStateTables(*App.stateTables);
     ReloadUnitRuleTables();
     LoadArtyTables();
     LoadArsenal();

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "game/map/GfxSprite.h"
-#include "game/units/RuleTableFiles.h"
+#include "game/map/RuleTableFiles.h"
 
 #include <fstream>
 #include <memory>

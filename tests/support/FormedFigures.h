@@ -3,7 +3,7 @@
 // for tests and benchmarks of the march.
 #pragma once
 
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/units/CUnit.h"
 #include "game/units/FormationTable.h"
 

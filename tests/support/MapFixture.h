@@ -5,9 +5,9 @@
 // defaults.
 #pragma once
 #include "engine/world/terrain/QVTerrain.h"
-#include "game/app/core/GameApp.h"
-#include "game/app/settings/Options.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/app/shared/Options.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/files/ContentSources.h"
 #include "game/foundation/log/GameLog.h"

@@ -1,7 +1,7 @@
-#include "game/app/commands/CommandServices.h"
+#include "game/app/shared/CommandServices.h"
 
+#include "game/battle/MapLocation.h"
 #include "game/foundation/log/GameLog.h"
-#include "game/scenario/MapLocation.h"
 
 namespace {
 

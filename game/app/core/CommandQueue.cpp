@@ -1,9 +1,9 @@
-#include "game/app/core/CommandQueue.h"
+#include "game/app/shared/CommandQueue.h"
 
-#include "game/app/commands/CommandParser.h"
-#include "game/app/core/GameApp.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/CommandParser.h"
+#include "game/app/shared/GameApp.h"
 #include "game/foundation/log/GameLog.h"
+#include "game/units/UnitList.h"
 
 namespace {
 

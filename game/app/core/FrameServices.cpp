@@ -1,19 +1,19 @@
-#include "game/app/core/FrameServices.h"
+#include "game/app/shared/FrameServices.h"
 
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
 
-#include "game/app/world/MapSettings.h"
-#include "game/app/world/WorldFrame.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/app/shared/WorldFrame.h"
+#include "game/battle/SbcCampaign.h"
 #include "game/foundation/fixed/FixedPose.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/map/MapDecals.h"
 #include "game/map/MapEffects.h"
-#include "game/scenario/BattleScript.h"
 #include "game/scenario/CampaignMapDraw.h"
 #include "game/scenario/MapLocationDraw.h"
-#include "game/scenario/SbcCampaign.h"
 #include "game/scenario/save/SavedGame.h"
+#include "game/units/BattleScript.h"
+#include "game/units/UnitList.h"
 
 namespace {
 

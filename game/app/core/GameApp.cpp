@@ -1,20 +1,25 @@
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
 
 #include "engine/core/QVEngine.h"
-#include "game/app/core/FrameServices.h"
 #include "game/app/core/MainLoop.h"
-#include "game/app/gui/GuiServices.h"
-#include "game/app/gui/LayoutRegistry.h"
-#include "game/app/input/Camera.h"
 #include "game/app/input/MainWnd.h"
+#include "game/app/shared/Camera.h"
+#include "game/app/shared/FrameServices.h"
+#include "game/app/shared/GuiServices.h"
+#include "game/app/shared/LayoutRegistry.h"
+#include "game/app/shared/SoundEffects.h"
+#include "game/app/shared/VariableStore.h"
 #include "game/app/sound/SoundDevice.h"
-#include "game/app/sound/SoundEffects.h"
+#include "game/battle/MapLocation.h"
 #include "game/foundation/files/FileSearch.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
-#include "game/scenario/BattleScript.h"
-#include "game/scenario/MapLocation.h"
-#include "game/screens/VariableStore.h"
+#include "game/map/Arsenal.h"
+#include "game/map/ArtyTables.h"
+#include "game/map/UnitAttributeTable.h"
+#include "game/units/BattleScript.h"
+#include "game/units/FormationTable.h"
+#include "game/units/StateTables.h"
 #include "platform/win32/Com.h"
 #include "platform/win32/Cursor.h"
 
@@ -57,7 +62,11 @@ HCURSOR LoadCursorKind(int32_t kind) {
 
 } // namespace
 
-GameApp::GameApp() {
+GameApp::GameApp()
+    : drills(std::make_unique<FormationTable>()),
+      unitAttributes(std::make_unique<UnitAttributeTable>()),
+      stateTables(std::make_unique<StateTables>()), artyTables(std::make_unique<ArtyTables>()),
+      arsenal(std::make_unique<Arsenal>()) {
     unitHotkeys.fill(-1);
     debugLines.emplace_back(" ");
 }

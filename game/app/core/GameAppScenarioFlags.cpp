@@ -1,10 +1,10 @@
-#include "game/app/core/GameApp.h"
 #include "game/app/core/GameAppScenario.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/VariableStore.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/files/DiskFiles.h"
 #include "game/foundation/files/ScenarioFileNames.h"
 #include "game/scenario/BuiltinScenarios.h"
-#include "game/screens/VariableStore.h"
 
 #include <cstdio>
 

@@ -1,8 +1,12 @@
-#include "game/app/core/GameApp.h"
 #include "game/app/core/GameAppScenario.h"
-#include "game/app/core/ScenarioGlobals.h"
-#include "game/app/input/Camera.h"
-#include "game/app/settings/Options.h"
+#include "game/app/shared/Camera.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MpSession.h"
+#include "game/app/shared/Options.h"
+#include "game/app/shared/PanelVariables.h"
+#include "game/app/shared/ScenarioGlobals.h"
+#include "game/app/shared/ShowMessage.h"
+#include "game/app/shared/VariableStore.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/files/DiskFiles.h"
 #include "game/foundation/files/FileSearch.h"
@@ -12,11 +16,7 @@
 #include "game/foundation/tables/RuleDefines.h"
 #include "game/foundation/text/GameTime.h"
 #include "game/map/BattleMap.h"
-#include "game/net/MpSession.h"
 #include "game/scenario/CampaignFlows.h"
-#include "game/screens/PanelVariables.h"
-#include "game/screens/ShowMessage.h"
-#include "game/screens/VariableStore.h"
 
 #include <array>
 

@@ -1,23 +1,24 @@
 #include "engine/core/QVEngine.h"
 #include "engine/scene/QVCamera.h"
-#include "game/app/core/FrameServices.h"
-#include "game/app/core/GameApp.h"
 #include "game/app/core/MainLoop.h"
-#include "game/app/input/Camera.h"
-#include "game/app/settings/Options.h"
-#include "game/app/sound/SoundEffects.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/Camera.h"
+#include "game/app/shared/FrameServices.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MpSession.h"
+#include "game/app/shared/Options.h"
+#include "game/app/shared/SoundEffects.h"
+#include "game/app/shared/VariableStore.h"
 #include "game/foundation/files/PackageRegistry.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/text/GameTime.h"
 #include "game/map/BattleMap.h"
 #include "game/map/MapDefinition.h"
-#include "game/net/MpSession.h"
-#include "game/scenario/BattleScript.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/scenario/CarryOver.h"
 #include "game/scenario/Replay.h"
 #include "game/scenario/save/SavedGame.h"
-#include "game/screens/VariableStore.h"
+#include "game/units/BattleScript.h"
+#include "game/units/UnitList.h"
 #include "platform/win32/Clock.h"
 
 #include <ctime>
@@ -57,7 +58,7 @@ void SetWeatherName(GameApp& app) {
     if (!app.variables)
         return;
     const int32_t level = app.variables->GetNumber("#weather");
-    if (const char* name = app.unitAttributes.LevelName(level, kAttrWeather, false))
+    if (const char* name = app.unitAttributes->LevelName(level, kAttrWeather, false))
         app.variables->SetText("$weather", name);
 }
 

@@ -1,7 +1,10 @@
-#include "game/app/core/GameApp.h"
-#include "game/battle/AiModules.h"
+#include "game/app/shared/GameApp.h"
+#include "game/battle/MapLocation.h"
 #include "game/map/SpriteTables.h"
-#include "game/scenario/MapLocation.h"
+#include "game/map/UnitAttributeTable.h"
+#include "game/units/AiModules.h"
+#include "game/units/FormationTable.h"
+#include "game/units/StateTables.h"
 #include "game/units/UnitRules.h"
 
 namespace {
@@ -10,10 +13,10 @@ namespace {
 // the plug-ins, go last.
 void FreeRuleTables(GameApp& app) {
     app.mapLocations.reset();
-    app.drills.Clear();
+    app.drills->Clear();
     UnitRules.battlePlans.Clear();
-    app.stateTables.Clear();
-    app.unitAttributes.Clear();
+    app.stateTables->Clear();
+    app.unitAttributes->Clear();
     UnitRules.personalities.Clear();
     UnitRules.orders.Clear();
     UnitRules.unitTypes.reset();
@@ -32,9 +35,9 @@ void GameApp::ReloadRuleTables(bool rebuild) {
     LoadGraphics();
     mapLocations = std::make_unique<MapLocationSet>();
     LoadMapLocations(*mapLocations);
-    LoadDrills(drills);
-    LoadUnitAttributes(unitAttributes);
-    LoadStateTables(stateTables);
+    LoadDrills(*drills);
+    LoadUnitAttributes(*unitAttributes);
+    LoadStateTables(*stateTables);
     // Unit types (binding the plug-ins), then personalities, orders and
     // plans, which the plug-ins hand over as they start.
     ReloadUnitRuleTables();

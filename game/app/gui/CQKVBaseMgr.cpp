@@ -3,10 +3,10 @@
 #include "game/app/gui/CQKVDataManager.h"
 #include "game/app/gui/GuiPanels.h"
 #include "game/app/gui/GuiRenderManager.h"
-#include "game/app/gui/GuiServices.h"
-#include "game/app/gui/LayoutRegistry.h"
 #include "game/app/gui/MsgBoxMgr.h"
 #include "game/app/gui/SLayout.h"
+#include "game/app/shared/GuiServices.h"
+#include "game/app/shared/LayoutRegistry.h"
 #include "platform/win32/Clock.h"
 
 #include <MyGUI_Gui.h>

@@ -1,10 +1,10 @@
-#include "game/app/gui/GuiServices.h"
+#include "game/app/shared/GuiServices.h"
 
-#include "game/app/core/GameApp.h"
-#include "game/app/gui/LayoutRegistry.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/LayoutRegistry.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
+#include "game/units/UnitList.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // the GUI changes saved before and set back after, through the hub's caches.
 #include "engine/core/QVEngine.h"
 #include "engine/core/QVViewport.h"
-#include "game/app/core/GameApp.h"
 #include "game/app/gui/CQKVBaseMgr.h"
-#include "game/app/gui/LayoutRegistry.h"
 #include "game/app/gui/MsgBoxMgr.h"
 #include "game/app/gui/SLayout.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/LayoutRegistry.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "game/app/gui/LayoutRegistry.h"
+#include "game/app/shared/LayoutRegistry.h"
 #include "platform/win32/Path.h"
 
 #include "engine/core/QVEngine.h"
-#include "game/app/core/GameApp.h"
 #include "game/app/gui/CQKVBaseMgr.h"
-#include "game/app/gui/GuiServices.h"
-#include "game/app/gui/LanguageTags.h"
 #include "game/app/gui/Message.h"
 #include "game/app/gui/MsgBoxMgr.h"
 #include "game/app/gui/SLayout.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/GuiServices.h"
+#include "game/app/shared/LanguageTags.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/system/GameGlobals.h"
 

@@ -1,11 +1,11 @@
 #include "game/app/gui/SLayout.h"
 
-#include "game/app/commands/CommandParser.h"
-#include "game/app/core/GameApp.h"
-#include "game/app/gui/GuiServices.h"
-#include "game/app/gui/LayoutRegistry.h"
-#include "game/app/sound/SoundEffects.h"
-#include "game/screens/VariableStore.h"
+#include "game/app/shared/CommandParser.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/GuiServices.h"
+#include "game/app/shared/LayoutRegistry.h"
+#include "game/app/shared/SoundEffects.h"
+#include "game/app/shared/VariableStore.h"
 
 #include <MyGUI_Button.h>
 #include <MyGUI_ControllerFadeAlpha.h>

@@ -1,7 +1,7 @@
 // The hardware mouse cursor: a cursor's picture copied onto a scratch
 // surface that the device shows with the cursor's hot spot.
 #include "engine/core/QVEngine.h"
-#include "game/app/input/Camera.h"
+#include "game/app/shared/Camera.h"
 #include "platform/win32/Com.h"
 #include "platform/win32/Cursor.h"
 

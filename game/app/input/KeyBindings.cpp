@@ -1,7 +1,7 @@
 // The key-name table and the bindings of "keyboard.csv": each line binds a
 // key to one or more commands, or rebinds one of the camera keys.
-#include "game/app/commands/CommandParser.h"
 #include "game/app/input/MainWnd.h"
+#include "game/app/shared/CommandParser.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/tables/CsvFields.h"

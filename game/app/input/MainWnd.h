@@ -5,7 +5,7 @@
 // the two text-entry lines (chat and command console).
 #pragma once
 
-#include "game/app/commands/GameCommand.h"
+#include "game/app/shared/GameCommand.h"
 #include "platform/win32/WinUser.h"
 
 #include <cstdint>

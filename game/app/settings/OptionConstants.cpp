@@ -1,4 +1,4 @@
-#include "game/app/settings/Options.h"
+#include "game/app/shared/Options.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/tables/IniMap.h"

@@ -1,8 +1,8 @@
 #include "engine/core/QVEngine.h"
 #include "engine/scene/QVCamera.h"
-#include "game/app/settings/Options.h"
+#include "game/app/shared/Options.h"
+#include "game/app/shared/SoundEffects.h"
 #include "game/app/sound/SoundDevice.h"
-#include "game/app/sound/SoundEffects.h"
 #include "game/map/BattleMap.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "game/app/sound/SoundEffects.h"
+#include "game/app/shared/SoundEffects.h"
 
 #include "game/app/sound/SoundDevice.h"
 #include "game/foundation/files/FileSearch.h"
 #include "game/foundation/files/PathText.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/tables/RuleDefines.h"
-#include "game/units/RuleTableFiles.h"
+#include "game/map/RuleTableFiles.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "engine/scene/QVLight.h"
 #include "engine/world/entities/QVGameEntity.h"
 #include "engine/world/entities/QVGameObject.h"
-#include "game/app/world/WorldFrame.h"
+#include "game/app/shared/WorldFrame.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/map/BattleMap.h"
 #include "game/map/CHex.h"

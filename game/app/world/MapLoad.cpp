@@ -5,7 +5,7 @@
 #include "engine/scene/QVObject.h"
 #include "engine/scene/QVParticleSystem.h"
 #include "engine/world/terrain/QVTerrain.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/foundation/files/DataSums.h"
 #include "game/foundation/files/FileSearch.h"
 #include "game/foundation/files/PathText.h"

@@ -1,4 +1,4 @@
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
 
 #include "game/foundation/log/GameLog.h"
 #include "game/map/BattleMap.h"

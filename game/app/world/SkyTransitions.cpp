@@ -1,6 +1,6 @@
 #include "engine/core/QVEngine.h"
 #include "engine/render/QVMaterial.h"
-#include "game/app/world/WorldFrame.h"
+#include "game/app/shared/WorldFrame.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/map/BattleMap.h"
 

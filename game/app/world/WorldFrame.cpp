@@ -1,19 +1,19 @@
-#include "game/app/world/WorldFrame.h"
+#include "game/app/shared/WorldFrame.h"
 
-#include "game/app/input/Camera.h"
+#include "game/app/shared/Camera.h"
 
 #include "engine/core/QVEngine.h"
 #include "engine/render/QVMaterial.h"
 #include "engine/scene/QVCamera.h"
 #include "engine/world/terrain/QVTerrain.h"
-#include "game/app/settings/Options.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/app/shared/Options.h"
+#include "game/app/shared/UiUtilities.h"
+#include "game/foundation/fixed/FixedConvert.h"
 #include "game/foundation/fixed/FixedPose.h"
 #include "game/foundation/fixed/Polygon.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/map/BattleMap.h"
-#include "game/screens/UiUtilities.h"
-#include "game/units/FixedConvert.h"
 
 #include <algorithm>
 

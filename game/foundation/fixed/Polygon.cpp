@@ -1,6 +1,6 @@
 #include "game/foundation/fixed/Polygon.h"
 
-#include "game/units/FixedCross.h"
+#include "game/foundation/fixed/FixedCross.h"
 
 #include <algorithm>
 

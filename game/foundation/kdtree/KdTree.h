@@ -5,7 +5,7 @@
 #pragma once
 
 #include "game/foundation/fixed/FixedPos.h"
-#include "game/scenario/NearestList.h"
+#include "game/foundation/kdtree/NearestList.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 // The casualty sprites of the map in saved games: every settled casualty of
 // the coarse cells and of the pending list. Loading replaces them; one cell
 // of 100 map units keeps only the first sprite read for it.
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/map/BattleMap.h"
 #include "game/map/GfxSprite.h"
 #include "game/map/MapDecor.h"

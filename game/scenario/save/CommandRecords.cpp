@@ -1,11 +1,11 @@
 // The command record and the battle script's pending events. A command
 // loaded from a file never touches files or ends the program: a code outside
 // the vocabulary or of the file class reads as -1.
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/commands/GameCommand.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/GameCommand.h"
 #include "game/foundation/log/GameLog.h"
-#include "game/scenario/BattleScript.h"
 #include "game/scenario/save/SaveFields.h"
+#include "game/units/BattleScript.h"
 
 #include <algorithm>
 #include <cstring>

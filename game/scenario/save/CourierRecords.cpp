@@ -1,8 +1,8 @@
 // What couriers add to the unit record: a courier unit stores its riders,
 // each rider its message, route ids, counters, title and carried commands.
 // Loading makes the riders anew; a carried-over courier unit keeps none.
-#include "game/battle/CUnitBrig.h"
 #include "game/scenario/save/SaveFields.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/Couriers.h"
 
 #include <algorithm>

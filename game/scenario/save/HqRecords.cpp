@@ -2,9 +2,9 @@
 // personality and AI values, the division's artillery points and play, the
 // corps's quadrant table and the army's plan and list. Rule-table entries are
 // stored by name, id or value and found again when loading.
-#include "game/battle/HqClasses.h"
 #include "game/scenario/save/SaveFields.h"
 #include "game/units/BattlePlans.h"
+#include "game/units/HqClasses.h"
 #include "game/units/OrderTable.h"
 #include "game/units/Personalities.h"
 #include "game/units/UnitRules.h"

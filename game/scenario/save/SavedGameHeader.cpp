@@ -1,14 +1,14 @@
 #include "game/scenario/save/SavedGameHeader.h"
 
-#include "game/app/core/GameApp.h"
-#include "game/app/core/ScenarioGlobals.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MpSession.h"
+#include "game/app/shared/PanelVariables.h"
+#include "game/app/shared/ScenarioGlobals.h"
+#include "game/app/shared/VariableStore.h"
 #include "game/foundation/files/ContentSources.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
-#include "game/net/MpSession.h"
 #include "game/scenario/save/SaveFields.h"
-#include "game/screens/PanelVariables.h"
-#include "game/screens/VariableStore.h"
 #include "platform/win32/Path.h"
 
 using namespace SaveFields;

@@ -1,12 +1,12 @@
-#include "game/scenario/save/UnitClone.h"
+#include "game/units/UnitClone.h"
 
-#include "game/battle/UnitList.h"
 #include "game/foundation/files/CWMemFile.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/text/FormatString.h"
 #include "game/scenario/save/SaveFields.h"
 #include "game/units/CUnit.h"
 #include "game/units/UnitCreation.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitTypes.h"
 
 #include <memory>

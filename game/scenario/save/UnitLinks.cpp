@@ -1,9 +1,9 @@
 #include "game/scenario/save/UnitLinks.h"
 
-#include "game/battle/HqClasses.h"
-#include "game/battle/UnitList.h"
 #include "game/scenario/save/SaveFields.h"
+#include "game/units/HqClasses.h"
 #include "game/units/SightList.h"
+#include "game/units/UnitList.h"
 
 #include <algorithm>
 #include <array>

@@ -3,12 +3,14 @@
 // casualty sources and tile lists. Loading checks every count against its
 // bound and the bytes left, and brings values outside their range back to a
 // new unit's.
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
 #include "game/foundation/log/GameLog.h"
+#include "game/map/Arsenal.h"
 #include "game/map/GfxSprite.h"
 #include "game/scenario/save/SaveFields.h"
 #include "game/scenario/save/UnitRecordParts.h"
 #include "game/units/CUnit.h"
+#include "game/units/FormationTable.h"
 
 #include <algorithm>
 
@@ -45,7 +47,7 @@ void SerializeHead(SaveArchive& archive, CUnit& unit, int16_t& manCount, int32_t
 
 // Field 27: an arsenal index in old files, the weapon's name since version 7.
 void SerializeWeapon(SaveArchive& archive, CUnit& unit) {
-    const Arsenal& arsenal = App.arsenal;
+    const Arsenal& arsenal = *App.arsenal;
     if (archive.storing || archive.version >= 7) {
         const char* stored = archive.storing ? arsenal.WeaponName(unit.m_weapon) : nullptr;
         std::string name = stored ? stored : "";
@@ -146,7 +148,7 @@ void SerializeFigures(SaveArchive& archive, CUnit& unit, int16_t manCount, int32
 
 // Fields 72 and 73: the formation by id, and since version 20 by name.
 void SerializeFormation(SaveArchive& archive, CUnit& unit) {
-    const FormationTable& drills = App.drills;
+    const FormationTable& drills = *App.drills;
     int32_t id = unit.m_formation ? unit.m_formation->id : -1;
     std::string name = unit.m_formation ? unit.m_formation->name : "";
     archive.Int(id, 0);

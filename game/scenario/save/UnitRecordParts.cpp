@@ -1,8 +1,9 @@
 #include "game/scenario/save/UnitRecordParts.h"
 
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/map/GfxSprite.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/scenario/save/SaveFields.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ int16_t SaturatedShort(int32_t value) {
 }
 
 int16_t ClampedLevel(size_t attribute, int16_t level) {
-    const auto& attributes = App.unitAttributes.attributes;
+    const auto& attributes = App.unitAttributes->attributes;
     if (attribute >= attributes.size() || attributes[attribute].levels.empty())
         return level;
     const auto top = static_cast<int16_t>(attributes[attribute].levels.size() - 1);
@@ -88,7 +89,7 @@ void SerializeAttributes(SaveArchive& archive, std::vector<int16_t>& levels,
         return;
     if (!archive.storing) {
         const size_t size =
-            std::max(static_cast<size_t>(App.unitAttributes.Count()), kFixedAttributeRoles);
+            std::max(static_cast<size_t>(App.unitAttributes->Count()), kFixedAttributeRoles);
         levels.assign(size, 0);
         values.assign(size, 0);
     }

@@ -1,12 +1,12 @@
 #include "game/scenario/save/UnitSection.h"
 
-#include "game/app/settings/Highlights.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/Highlights.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/map/MapDecor.h"
 #include "game/scenario/save/SaveFields.h"
 #include "game/units/CUnit.h"
 #include "game/units/UnitCreation.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitTypes.h"
 
 using namespace SaveFields;

@@ -1,15 +1,15 @@
 #include "game/scenario/save/WorldSections.h"
 
-#include "game/app/settings/Options.h"
-#include "game/app/world/MapSettings.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/app/shared/Options.h"
+#include "game/battle/MapLocation.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/tables/CsvFields.h"
 #include "game/foundation/text/MessageTextTable.h"
 #include "game/map/BattleMap.h"
 #include "game/map/GfxSprite.h"
-#include "game/scenario/MapLocation.h"
 #include "game/scenario/save/SaveFields.h"
+#include "game/units/UnitList.h"
 
 using namespace SaveFields;
 

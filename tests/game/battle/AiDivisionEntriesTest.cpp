@@ -1,6 +1,6 @@
 // Callbacks 280-307 through the table: which units each family takes, the
 // index and plan checks, and what the accepted calls reach.
-#include "game/battle/AiCallbackTable.h"
+#include "game/units/AiCallbackTable.h"
 #include "game/units/UnitRules.h"
 #include "tests/game/battle/CorpsFixture.h"
 

@@ -3,11 +3,11 @@
 // class that the AI callbacks tell apart.
 #pragma once
 
-#include "game/app/core/GameApp.h"
-#include "game/battle/AiCallbackTable.h"
-#include "game/battle/CCavOff.h"
+#include "game/app/shared/GameApp.h"
+#include "game/units/AiCallbackTable.h"
 #include "game/units/CArty.h"
 #include "game/units/CCav.h"
+#include "game/units/CCavOff.h"
 #include "game/units/Couriers.h"
 #include "tests/game/battle/CommandFixture.h"
 

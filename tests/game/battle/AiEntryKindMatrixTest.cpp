@@ -3,7 +3,7 @@
 // and leave the battle as it was; indexed entries refuse indices outside
 // their lists the same way.
 #include "game/map/MapDecor.h"
-#include "game/units/UnitAttributeTable.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/UnitTypes.h"
 #include "tests/game/battle/AiEntriesFixture.h"
 

@@ -1,12 +1,12 @@
 // The headquarters entries of the AI callback table: what they refuse, the
 // list and courier bounds, the once-only reports, a commander getting away
 // from a close enemy, and the headquarters' script events.
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/core/GameApp.h"
-#include "game/app/world/MapSettings.h"
-#include "game/battle/AiCallbackTable.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/battle/AiGameState.h"
 #include "game/foundation/system/GameGlobals.h"
+#include "game/units/AiCallbackTable.h"
 #include "game/units/UnitServices.h"
 #include "tests/game/battle/BrigOrdersFixture.h"
 

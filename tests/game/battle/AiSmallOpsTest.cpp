@@ -1,6 +1,6 @@
 // The small operations the map shares with the AI callbacks.
-#include "game/battle/AiSmallOps.h"
-#include "game/app/world/MapSettings.h"
+#include "game/map/AiSmallOps.h"
+#include "game/app/shared/MapSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The unit, courier and campaign callbacks that do more than hand a field
 // over: key levels, path walks, near-list distances, pose addresses,
 // guarded setters, and towns near a unit.
+#include "game/battle/SbcCampaign.h"
 #include "game/foundation/kdtree/KdTree.h"
 #include "game/map/MapCells.h"
 #include "game/map/MapDecor.h"
 #include "game/map/MapTypes.h"
-#include "game/scenario/SbcCampaign.h"
-#include "game/units/UnitAttributeTable.h"
+#include "game/map/UnitAttributeTable.h"
 #include "tests/game/battle/AiEntriesFixture.h"
 
 #include <gtest/gtest.h>
@@ -259,7 +259,8 @@ TEST_F(AiUnitActions, RoutDropsMoraleAndOrdersTheRoutOnce) {
     const uint8_t stateBefore = regiment->m_state;
     EXPECT_EQ(table.AiUnitRout(reinterpret_cast<VuxUnit*>(regiment)), 1);
     EXPECT_EQ(regiment->AttributeLevel(kAttrMorale), 0);
-    EXPECT_EQ(regiment->AttributeValue(kAttrMorale), App.unitAttributes.LevelValue(kAttrMorale, 0));
+    EXPECT_EQ(regiment->AttributeValue(kAttrMorale),
+              App.unitAttributes->LevelValue(kAttrMorale, 0));
     EXPECT_EQ(regiment->m_moraleLevel, 0);
     EXPECT_EQ(regiment->m_moraleLevelPrev, 0);
     EXPECT_EQ(table.AiUnitMoraleTrend(reinterpret_cast<VuxUnit*>(regiment)), 0);

@@ -1,5 +1,5 @@
+#include "game/app/shared/MpSession.h"
 #include "game/map/MapDecor.h"
-#include "game/net/MpSession.h"
 #include "tests/game/battle/OutputFixture.h"
 #include "tests/support/TestLanguage.h"
 

@@ -3,9 +3,9 @@
 // same hash frame by frame whatever the worker count, inline, and in two
 // runs.
 #include "game/battle/BattleStateHash.h"
+#include "game/battle/MapLocation.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "game/foundation/threads/ThreadPool.h"
-#include "game/scenario/MapLocation.h"
 #include "platform/win32/Random.h"
 #include "tests/game/battle/CommandFixture.h"
 

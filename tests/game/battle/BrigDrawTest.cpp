@@ -1,7 +1,7 @@
 // What a headquarters shows: its status keys, its information panel, its
 // targeting line, its debug line and its objective marker.
+#include "game/app/shared/PanelVariables.h"
 #include "game/map/GfxSprite.h"
-#include "game/screens/PanelVariables.h"
 #include "game/units/OrderTable.h"
 #include "game/units/UnitDraw.h"
 #include "tests/game/battle/BrigOrdersFixture.h"

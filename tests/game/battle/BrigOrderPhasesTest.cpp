@@ -2,7 +2,8 @@
 // courier, or later through the battle script.
 #include "game/battle/BrigCommandHelpers.h"
 #include "game/foundation/system/GameGlobals.h"
-#include "game/units/Arsenal.h"
+#include "game/map/Arsenal.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/Personalities.h"
 #include "tests/game/battle/BrigOrdersFixture.h"
 
@@ -21,7 +22,7 @@ protected:
         // widest band is 100 yards, at ten tenths in every phase.
         Weapon musket;
         musket.ranges[kWidestRangeBand] = Yards(100);
-        App.arsenal.weapons.push_back(musket);
+        App.arsenal->weapons.push_back(musket);
         for (VuxPersonality& record : personalityRecords) {
             record.values[kPersonalityArtyFactorSet] = 10;
             record.values[kPersonalityArtyFactorClear] = 10;

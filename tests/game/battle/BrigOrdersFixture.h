@@ -7,13 +7,13 @@
 #pragma once
 
 #include "game/battle/BrigadeServices.h"
-#include "game/battle/CUnitBrig.h"
-#include "game/battle/HqClasses.h"
-#include "game/battle/UnitList.h"
 #include "game/units/CArty.h"
 #include "game/units/CCav.h"
 #include "game/units/CSoldAmmo.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/Couriers.h"
+#include "game/units/HqClasses.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitRules.h"
 #include "game/units/UnitServices.h"
 #include "tests/game/units/RulesFixture.h"

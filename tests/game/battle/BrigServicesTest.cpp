@@ -1,7 +1,7 @@
 // What a headquarters answers the AI plug-in about the enemy and its line:
 // the sighting it keeps, the enemy to turn to, and a unit's place beside
 // the engaged one.
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
 #include "game/units/FormationTable.h"
 #include "game/units/ManoeuvreOps.h"
 #include "tests/game/battle/CommandFixture.h"
@@ -81,7 +81,7 @@ TEST_F(BrigServices, AUnitsPlaceInLineIsItsSlotBesideTheEngagedUnit) {
     CUnitBrig* hq = Brigade1();
     const int32_t id = hq->PreferredFormationId();
     ASSERT_GE(id, 0);
-    hq->m_formation = App.drills.ById(id);
+    hq->m_formation = App.drills->ById(id);
     hq->PlaceFormationNow();
     std::vector<FixedVec2> slots;
     for (CUnit* unit : hq->m_subordinates) {

@@ -1,6 +1,6 @@
 // Spots a headquarters finds beside a unit: the nearer side first, out to
 // 300 yards, never on ground the unit may not take.
-#include "game/battle/CUnitBrig.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/ManoeuvreOps.h"
 #include "game/units/UnitPlacement.h"
 #include "tests/game/units/MapFixture.h"

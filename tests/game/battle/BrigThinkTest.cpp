@@ -1,9 +1,10 @@
 // The headquarters' think step: the rally pulse, gathering stragglers, the
 // choice of a new objective, the front-clear test, the nearest target and
 // the nearest support.
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/battle/BrigCommandHelpers.h"
 #include "game/foundation/system/GameGlobals.h"
+#include "game/map/UnitAttributeTable.h"
 #include "tests/game/battle/BrigOrdersFixture.h"
 
 #include <gtest/gtest.h>

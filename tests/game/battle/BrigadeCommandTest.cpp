@@ -2,7 +2,7 @@
 // counts they carry through moves, detachments, hiding and losses, the
 // command radius, the elimination test and hiding the whole command.
 #include "game/foundation/log/LoggedRand.h"
-#include "game/units/UnitAttributeTable.h"
+#include "game/map/UnitAttributeTable.h"
 #include "tests/game/battle/CommandFixture.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ TEST_F(BrigadeCommand, SetUpDrawsTheTimersAndTheRadiusFollowsTheLevel) {
     EXPECT_EQ(brigade->m_orderPose.position, brigade->FormationAnchor().position);
 
     // Only attribute 2 widens the radius: level 0 by 50, level 1 by 200.
-    UnitAttributeTable& table = App.unitAttributes;
+    UnitAttributeTable& table = *App.unitAttributes;
     for (auto& attribute : table.attributes)
         attribute.usesColumn[5] = false;
     table.attributes[2].usesColumn[5] = true;

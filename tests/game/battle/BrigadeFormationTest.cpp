@@ -2,8 +2,8 @@
 // repeated past the formation's end, a slot of an unknown direction, the
 // extent of the whole command, orders at once or by courier by the
 // difficulty, and placing the command at once.
-#include "game/app/settings/Options.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/app/shared/Options.h"
 #include "game/units/FormationTable.h"
 #include "game/units/Personalities.h"
 #include "game/units/UnitTypes.h"
@@ -70,7 +70,7 @@ TEST_F(BrigadeFormation, ReservedSlotsFirstThenTheWaitingUnitsInOrderRepeatingFr
 TEST_F(BrigadeFormation, PlacingNowPutsEachUnitAtItsSlotAndTheWagonBehind) {
     CUnitBrig* brigade = Brigade1();
     FormationDef formation = RightwardLine(5);
-    const int column = App.drills.IdByName("Column");
+    const int column = App.drills->IdByName("Column");
     formation.slots[4].subFormation = static_cast<uint8_t>(column + 1);
     brigade->m_formation = &formation;
     brigade->m_destination = Facing(2000, 3000);
@@ -80,7 +80,7 @@ TEST_F(BrigadeFormation, PlacingNowPutsEachUnitAtItsSlotAndTheWagonBehind) {
     EXPECT_EQ(std::abs(x("B1R1") - 2000), 3 * kSpacing);
     EXPECT_EQ(std::abs(x("B1R2") - 2000), 4 * kSpacing);
     EXPECT_EQ(std::abs(x("B1R3") - 2000), kSpacing) << "slot 5 repeats slot 1";
-    EXPECT_EQ(Named("B1R2")->m_formation, App.drills.ById(column));
+    EXPECT_EQ(Named("B1R2")->m_formation, App.drills->ById(column));
     EXPECT_EQ(Named("B1R1")->m_formation->name, "LINE") << "no slot formation: its own";
     const FixedPose wagon = Named("WAGON")->Destination();
     EXPECT_EQ(wagon.position, FixedVec2::FromInts(2000, 3000 - 25 * 2));
@@ -104,8 +104,8 @@ TEST_F(BrigadeFormation, TheExtentCoversEveryUnitAndASlotOfNoDirectionAtTheOrigi
 }
 
 TEST_F(BrigadeFormation, TheDemoDivisionLineSetsItsBrigadesEdgeToEdge) {
-    const int divisionLine = App.drills.IdByName("Division Line");
-    const int brigadeLine = App.drills.IdByName("Brigade Line");
+    const int divisionLine = App.drills->IdByName("Division Line");
+    const int brigadeLine = App.drills->IdByName("Brigade Line");
     ASSERT_GE(divisionLine, 0);
     FixedBox division{}, first{}, second{};
     Division()->FormationExtent(division, divisionLine);
@@ -195,7 +195,7 @@ TEST_F(CourierRule, AtOnceAMoveAndTheSlotsFormationButNotForThePlayersOrTakenUni
     OrderedUnit& unit = commands[3]->unit;
     OrderedAtOnce(2);
     EXPECT_EQ(unit.codes, std::vector<int32_t>{43}) << "no slot formation: the move alone";
-    formation.defaultSubFormation = App.drills.IdByName("Column");
+    formation.defaultSubFormation = App.drills->IdByName("Column");
     OrderedAtOnce(2);
     EXPECT_EQ(unit.codes, (std::vector<int32_t>{43, 6}));
     unit.m_takeCommand = true;

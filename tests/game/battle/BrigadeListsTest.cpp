@@ -1,11 +1,11 @@
 // The lists a headquarters keeps of the units under it, with the men under
 // command they carry up the chain.
-#include "game/battle/CUnitBrig.h"
-#include "game/battle/HqClasses.h"
 #include "game/units/CArty.h"
 #include "game/units/CCav.h"
 #include "game/units/CSoldAmmo.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/Couriers.h"
+#include "game/units/HqClasses.h"
 
 #include <gtest/gtest.h>
 

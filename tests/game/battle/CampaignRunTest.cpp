@@ -2,13 +2,13 @@
 // the armies meet, its battle fought as a generated sandbox battle, settled
 // back on the map and reopened from its file in a fresh start; and a day of
 // our campaign AI plug-in.
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/core/ScenarioGlobals.h"
-#include "game/app/world/MapSettings.h"
-#include "game/scenario/CampaignCommands.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/app/shared/ScenarioGlobals.h"
+#include "game/battle/CampaignCommands.h"
+#include "game/battle/SbcCampaign.h"
 #include "game/scenario/CampaignFlows.h"
 #include "game/scenario/CampaignLinks.h"
-#include "game/scenario/SbcCampaign.h"
 #include "game/scenario/save/SavedGame.h"
 #include "platform/win32/Path.h"
 #include "tests/game/battle/HeadlessGameFixture.h"

@@ -3,11 +3,12 @@
 // commanders, head counts rolled up to the side, the player's unit, the
 // difficulty bonuses of the side facing the player, a quit request, and the
 // army bytes counted.
-#include "game/app/settings/Options.h"
+#include "game/app/shared/MpSession.h"
+#include "game/app/shared/Options.h"
 #include "game/battle/AiGameState.h"
-#include "game/battle/CUnitBrig.h"
-#include "game/battle/UnitList.h"
-#include "game/net/MpSession.h"
+#include "game/map/UnitAttributeTable.h"
+#include "game/units/CUnitBrig.h"
+#include "game/units/UnitList.h"
 #include "tests/game/units/BattleFixture.h"
 
 #include <gtest/gtest.h>
@@ -165,7 +166,7 @@ TEST_F(ChainTest, TheDifficultyChangesTheLevelsOfTheSideFacingThePlayer) {
         for (int i = 0; i < 5; ++i) {
             const int a = regimentAttributes[i];
             EXPECT_EQ(Unit(5)->AttributeLevel(a), c.regiment[i]) << c.difficulty << " " << a;
-            EXPECT_EQ(Unit(5)->AttributeValue(a), App.unitAttributes.LevelValue(a, c.regiment[i]))
+            EXPECT_EQ(Unit(5)->AttributeValue(a), App.unitAttributes->LevelValue(a, c.regiment[i]))
                 << c.difficulty << " " << a;
             EXPECT_EQ(Unit(8)->AttributeLevel(a), kRowLevels[i]) << "the player's side keeps them";
         }
@@ -187,7 +188,7 @@ TEST_F(ChainTest, AQuitRequestDuringCreationEndsTheBuildAfterTheDecorations) {
 TEST_F(ChainTest, VisibilityComesFromTheWeatherLevel) {
     store.SetNumberByIndex(8, 2);
     BuildFullChain();
-    EXPECT_EQ(TheUnitList.visibility, FixedPos::FromInt(App.unitAttributes.LevelValue(0, 2)));
+    EXPECT_EQ(TheUnitList.visibility, FixedPos::FromInt(App.unitAttributes->LevelValue(0, 2)));
     EXPECT_EQ(TheUnitList.visibilitySq, FixedMul(TheUnitList.visibility, TheUnitList.visibility));
 }
 

@@ -1,19 +1,20 @@
 // The battle command executor over the command fixture: when the player's
 // orders go by courier, the battle-wide commands and their preconditions,
 // records from peers, and order texts sent by courier.
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/core/FrameServices.h"
-#include "game/app/gui/GuiServices.h"
-#include "game/app/settings/Options.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/FrameServices.h"
+#include "game/app/shared/GuiServices.h"
+#include "game/app/shared/MpCourierMessages.h"
+#include "game/app/shared/MpQueueCommand.h"
+#include "game/app/shared/MpSession.h"
+#include "game/app/shared/Options.h"
+#include "game/app/shared/VariableStore.h"
 #include "game/battle/BrigCommandHelpers.h"
 #include "game/battle/BrigadeServices.h"
 #include "game/battle/PeerCommands.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/map/BattleMap.h"
-#include "game/net/MpCourierMessages.h"
-#include "game/net/MpQueueCommand.h"
-#include "game/net/MpSession.h"
-#include "game/screens/VariableStore.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/Couriers.h"
 #include "game/units/UnitOrderCodes.h"
 #include "game/units/UnitTypes.h"
@@ -274,16 +275,17 @@ TEST_F(CommandExecutorTest, PeerOrderGoesByCourierFromTheSendersHeadquarters) {
 // --- Executor table ---
 
 TEST_F(CommandExecutorTest, WeatherSetsVisibilityWithinTheAttributesLevels) {
-    const int last = App.unitAttributes.LevelCount(0) - 1;
+    const int last = App.unitAttributes->LevelCount(0) - 1;
     ASSERT_GT(last, 0);
     CUnit* regiment = Named("B1R1");
     for (const auto& [text, level] : std::vector<std::pair<std::string, int>>{
              {"1", 1}, {"0 clear", 0}, {"999", last}, {"-4", 0}, {"junk", 0}}) {
         GameCommand weather = Order(CmdWeather, -1, text);
         EXPECT_TRUE(TheUnitList.ExecuteCommand(weather));
-        const int yards = App.unitAttributes.LevelValue(0, level);
+        const int yards = App.unitAttributes->LevelValue(0, level);
         EXPECT_EQ(store.GetNumberByIndex(kVarWeather, -1), level) << text;
-        EXPECT_EQ(store.GetTextByIndex(kVarWeather), App.unitAttributes.LevelName(level, 0, false));
+        EXPECT_EQ(store.GetTextByIndex(kVarWeather),
+                  App.unitAttributes->LevelName(level, 0, false));
         EXPECT_EQ(TheUnitList.visibility, FixedPos::FromInt(yards)) << text;
         EXPECT_EQ(TheUnitList.visibilitySq,
                   FixedMul(FixedPos::FromInt(yards), FixedPos::FromInt(yards)));

@@ -5,10 +5,10 @@
 // chain of command, so that lists and head counts are those of a battle.
 #pragma once
 
-#include "game/app/world/MapSettings.h"
-#include "game/battle/CUnitBrig.h"
-#include "game/battle/HqClasses.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/foundation/system/GameGlobals.h"
+#include "game/units/CUnitBrig.h"
+#include "game/units/HqClasses.h"
 #include "tests/game/units/BattleFixture.h"
 
 #include <algorithm>

@@ -2,12 +2,12 @@
 // chance close by and in the wedge ahead of an enemy, the replacement taking
 // over the command, multiplayer's move to safety, and brigades splitting and
 // joining.
-#include "game/app/settings/Highlights.h"
-#include "game/app/settings/Options.h"
+#include "game/app/shared/Highlights.h"
+#include "game/app/shared/MpSession.h"
+#include "game/app/shared/Options.h"
 #include "game/foundation/system/GameGlobals.h"
-#include "game/net/MpSession.h"
-#include "game/scenario/save/UnitClone.h"
 #include "game/units/CombatServices.h"
+#include "game/units/UnitClone.h"
 #include "game/units/UnitCreation.h"
 #include "game/units/UnitServices.h"
 #include "tests/game/battle/CommandFixture.h"

@@ -4,11 +4,11 @@
 // application queue (no courier stands in the chain).
 #pragma once
 
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/battle/AiGameState.h"
 #include "game/battle/BrigCommandHelpers.h"
+#include "game/battle/MapLocation.h"
 #include "game/foundation/log/LoggedRand.h"
-#include "game/scenario/MapLocation.h"
 #include "tests/game/battle/BrigOrdersFixture.h"
 
 #include <memory>

@@ -3,11 +3,11 @@
 // 300 yards apart, and a division headquarters whose order reaches a
 // regiment 300 yards off by courier. Stepped through the battle tick; two
 // runs leave the same trace.
-#include "game/app/commands/CommandVocabulary.h"
+#include "game/app/shared/CommandVocabulary.h"
 #include "game/battle/BattleStateHash.h"
-#include "game/battle/UnitList.h"
 #include "game/foundation/log/SyncLog.h"
 #include "game/units/Couriers.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitTypes.h"
 #include "tests/game/battle/CommandFixture.h"
 #include "tests/game/units/CombatFixture.h"

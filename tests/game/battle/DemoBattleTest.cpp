@@ -1,10 +1,11 @@
 // The demo battle headless from its scenario folder: started, run and taken
 // down as the game does it.
-#include "game/app/core/ScenarioGlobals.h"
+#include "game/app/shared/ScenarioGlobals.h"
+#include "game/battle/SbcCampaign.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/scenario/CampaignFlows.h"
 #include "game/scenario/CampaignLinks.h"
 #include "game/scenario/SandboxScenario.h"
-#include "game/scenario/SbcCampaign.h"
 #include "game/units/UnitRules.h"
 #include "platform/win32/Path.h"
 #include "tests/game/battle/DemoSandboxMenu.h"
@@ -36,7 +37,7 @@ TEST_F(DemoBattleTest, StartsFromItsFolderAndUnloadsBackToTheMenu) {
         ASSERT_NE(App.mapLocations, nullptr);
         ASSERT_NE(UnitRules.unitTypes, nullptr);
         EXPECT_FALSE(UnitRules.battlePlans.plans.empty());
-        EXPECT_GT(App.unitAttributes.Count(), 0);
+        EXPECT_GT(App.unitAttributes->Count(), 0);
         Run(kRecordingInterval);
         EXPECT_EQ(CurrentGameTime, kTenOClock + kRecordingInterval);
         App.UnloadLevel(true);
@@ -46,7 +47,7 @@ TEST_F(DemoBattleTest, StartsFromItsFolderAndUnloadsBackToTheMenu) {
         EXPECT_EQ(App.mapLocations, nullptr);
         EXPECT_EQ(UnitRules.unitTypes, nullptr) << "the rule tables are freed";
         EXPECT_TRUE(UnitRules.battlePlans.plans.empty());
-        EXPECT_EQ(App.unitAttributes.Count(), 0);
+        EXPECT_EQ(App.unitAttributes->Count(), 0);
         EXPECT_TRUE(CurrentScenarioName.empty());
     }
 }

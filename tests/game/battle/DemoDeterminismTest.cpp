@@ -2,10 +2,10 @@
 // says) runs alike in two processes, after an unload, on one and on eight
 // workers, and from a game saved halfway; its recording, played back, shows
 // what its rows record.
-#include "game/battle/UnitList.h"
 #include "game/map/LineOfSight.h"
 #include "game/scenario/Replay.h"
 #include "game/scenario/save/SavedGame.h"
+#include "game/units/UnitList.h"
 #include "tests/game/battle/HeadlessGameFixture.h"
 #include "tests/support/TestChild.h"
 

@@ -4,11 +4,11 @@
 // against the enemy headquarters, its brigades get their places by courier,
 // and its batteries take the artillery points it gathered. Two runs leave
 // the same trace.
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/battle/BattleStateHash.h"
-#include "game/battle/UnitList.h"
 #include "game/foundation/log/SyncLog.h"
 #include "game/units/Couriers.h"
+#include "game/units/UnitList.h"
 #include "tests/game/battle/CommandFixture.h"
 
 #include <gtest/gtest.h>

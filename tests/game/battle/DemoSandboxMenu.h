@@ -2,7 +2,7 @@
 // battle from 8 o'clock, two objectives, balanced sides.
 #pragma once
 
-#include "game/screens/VariableStore.h"
+#include "game/app/shared/VariableStore.h"
 
 #include <initializer_list>
 #include <utility>

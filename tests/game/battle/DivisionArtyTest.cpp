@@ -1,7 +1,7 @@
 // The division's artillery points: which candidates the filter keeps, which
 // a battery of a given boldness may have, how the best is chosen and spaced,
 // and the re-evaluation a battery's order to better ground asks for.
-#include "game/units/UnitAttributeTable.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/UnitPlacement.h"
 #include "tests/game/battle/DivisionFixturePlay.h"
 
@@ -20,13 +20,13 @@ protected:
     void SetUp() override {
         DivisionPlayTest::SetUp();
         // Attribute 5 in five levels: the top level is 4, half is 2.
-        App.unitAttributes.attributes.resize(9);
+        App.unitAttributes->attributes.resize(9);
         for (int level = 0; level < 5; ++level) {
             AttributeLevel row;
             row.threshold = static_cast<int16_t>(200 * (level + 1));
-            App.unitAttributes.attributes[5].levels.push_back(row);
+            App.unitAttributes->attributes[5].levels.push_back(row);
         }
-        App.unitAttributes.attributes[5].topValue = 1000;
+        App.unitAttributes->attributes[5].topValue = 1000;
         SetBoldness(*arty, 2);
         CurrentGameTime = 1000;
     }

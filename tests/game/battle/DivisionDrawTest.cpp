@@ -2,10 +2,10 @@
 // brigade's during a replay), its debug line, and its marks: the player's
 // destination flag and decal, and frame 15 over a division holding an
 // objective, nothing while the flags are off or a replay plays.
-#include "game/app/core/LocalizeText.h"
+#include "game/app/shared/LocalizeText.h"
+#include "game/app/shared/PanelVariables.h"
+#include "game/battle/MapLocation.h"
 #include "game/map/GfxSprite.h"
-#include "game/scenario/MapLocation.h"
-#include "game/screens/PanelVariables.h"
 #include "game/units/OrderTable.h"
 #include "game/units/UnitDraw.h"
 #include "tests/game/battle/BrigOrdersFixture.h"

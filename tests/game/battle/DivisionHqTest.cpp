@@ -1,7 +1,7 @@
 // The division headquarters' own command handling: orders, plays dropped by
 // formation and command changes, replay and hidden refusals, and the box
 // tests the corps uses.
-#include "game/units/UnitAttributeTable.h"
+#include "game/map/UnitAttributeTable.h"
 #include "tests/game/battle/CorpsFixture.h"
 
 #include <gtest/gtest.h>
@@ -77,8 +77,8 @@ TEST_F(DivisionHq, PlainDivisionTakesReportsWithoutSendingTasks) {
 }
 
 TEST_F(DivisionHq, CommandAimValueAddsTheOrderAndStaysInRange) {
-    App.unitAttributes.attributes.resize(6);
-    App.unitAttributes.attributes[5].topValue = 1000;
+    App.unitAttributes->attributes.resize(6);
+    App.unitAttributes->attributes[5].topValue = 1000;
     division->m_attrValue.assign(8, 0);
     division->m_attrValue[5] = 600;
     EXPECT_EQ(CommandAimValue(*division), 600);

@@ -2,10 +2,10 @@
 // and assignment of brigades, the placement of artillery and cavalry, the
 // orders of one placement, reserves sent to engaged brigades, and the box
 // ahead of a command.
-#include "game/battle/AiCallbackTable.h"
+#include "game/foundation/fixed/FixedConvert.h"
 #include "game/foundation/log/LoggedRand.h"
-#include "game/units/FixedConvert.h"
-#include "game/units/UnitAttributeTable.h"
+#include "game/map/UnitAttributeTable.h"
+#include "game/units/AiCallbackTable.h"
 #include "platform/win32/Random.h"
 #include "tests/game/battle/DivisionFixturePlay.h"
 
@@ -164,8 +164,8 @@ TEST_F(DivisionPlay, ABrigadeAsFarFromBothWingsGoesRight) {
 }
 
 TEST_F(DivisionPlay, AFixedDrawPicksThePlayNearTheDivisionsBoldness) {
-    App.unitAttributes.attributes.resize(6);
-    App.unitAttributes.attributes[5].topValue = 1000;
+    App.unitAttributes->attributes.resize(6);
+    App.unitAttributes->attributes[5].topValue = 1000;
     div->m_attrValue.assign(8, 0);
     div->m_attrValue[5] = 500;
     UsePlays({StandardPlay(1000), StandardPlay(2000), StandardPlay(4000)});

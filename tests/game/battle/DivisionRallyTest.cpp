@@ -2,7 +2,7 @@
 // where he is; otherwise he rides to the post ahead of the unit his
 // brigades' search picks, and runs unless his nature says otherwise.
 #include "game/foundation/fixed/FixedPose.h"
-#include "game/units/UnitAttributeTable.h"
+#include "game/map/UnitAttributeTable.h"
 #include "tests/game/battle/BrigOrdersFixture.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +17,8 @@ protected:
     void SetUp() override {
         BrigOrdersTest::SetUp();
         // Morale in ten levels of 100; level 2 and below sets column 13 to -1.
-        App.unitAttributes.attributes.resize(9);
-        UnitAttribute& morale = App.unitAttributes.attributes[kAttrMorale];
+        App.unitAttributes->attributes.resize(9);
+        UnitAttribute& morale = App.unitAttributes->attributes[kAttrMorale];
         for (int level = 0; level < 10; ++level) {
             AttributeLevel row;
             row.threshold = static_cast<int16_t>(100 * (level + 1));

@@ -1,7 +1,7 @@
 // A division holding an objective, drawn on the OpenGL device and read back
 // by pixels: frame 15 of its flag-effect sprite shows above it.
-#include "game/battle/HqClasses.h"
-#include "game/scenario/MapLocation.h"
+#include "game/battle/MapLocation.h"
+#include "game/units/HqClasses.h"
 #include "game/units/UnitDraw.h"
 #include "tests/game/map/GlSpriteFixture.h"
 

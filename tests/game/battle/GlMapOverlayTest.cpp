@@ -1,9 +1,9 @@
 // The map overlays drawn on the OpenGL device into a 64 x 64 widget (100 map
 // units a pixel) and read back by pixels: every icon frame of the test sheet
 // is a colour of its own.
-#include "game/battle/CUnitBrig.h"
 #include "game/battle/OrderOverlays.h"
-#include "game/battle/UnitList.h"
+#include "game/units/CUnitBrig.h"
+#include "game/units/UnitList.h"
 #include "tests/game/units/DrawnUnitsFixture.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // point, and the overlay pass (levels, filters, couriers, markers, tooltips,
 // the assigned area, way points and the objective box) drawn into a
 // recording sink.
-#include "game/battle/CUnitBrig.h"
 #include "game/battle/MapWidgetRect.h"
 #include "game/foundation/env/StartupEnvironment.h"
+#include "game/units/CUnitBrig.h"
 #include "tests/game/battle/ScreensFixture.h"
 
 #include <limits>

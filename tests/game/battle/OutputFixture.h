@@ -6,8 +6,9 @@
 // men left. The files go to the user data folder.
 #pragma once
 
-#include "game/battle/UnitList.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/CUnit.h"
+#include "game/units/UnitList.h"
 #include "tests/game/units/BattleFixture.h"
 
 #include <filesystem>
@@ -75,7 +76,7 @@ protected:
     // The demo table's last skill repeated up to the 17 attributes of the
     // full rule files.
     static void AddSkills() {
-        auto& attributes = App.unitAttributes.attributes;
+        auto& attributes = App.unitAttributes->attributes;
         while (attributes.size() < 17)
             attributes.push_back(attributes.back());
     }

@@ -1,11 +1,11 @@
 // Sandbox battles generated from the demo's master order of battle start as
 // a running scenario does: the chain of command builds with the player at
 // the player's key, and the objectives and the battle script load cleanly.
-#include "game/battle/UnitList.h"
-#include "game/scenario/BattleScript.h"
-#include "game/scenario/MapLocation.h"
+#include "game/battle/MapLocation.h"
 #include "game/scenario/SandboxScenario.h"
+#include "game/units/BattleScript.h"
 #include "game/units/UnitCreation.h"
+#include "game/units/UnitList.h"
 #include "tests/game/battle/DemoSandboxMenu.h"
 #include "tests/game/units/BattleFixture.h"
 #include "tests/support/DemoContentCopy.h"

@@ -2,13 +2,14 @@
 // the rule tables it rebuilds, a saved sandbox battle, a replay, and a start
 // over a battle that is still loaded.
 #include "engine/core/CBench.h"
-#include "game/app/core/ScenarioGlobals.h"
-#include "game/battle/AiModules.h"
+#include "game/app/shared/MpSession.h"
+#include "game/app/shared/ScenarioGlobals.h"
 #include "game/map/MapDecor.h"
-#include "game/net/MpSession.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/scenario/Replay.h"
 #include "game/scenario/SandboxScenario.h"
 #include "game/scenario/save/SavedGame.h"
+#include "game/units/AiModules.h"
 #include "game/units/UnitRules.h"
 #include "platform/win32/Path.h"
 #include "tests/game/battle/DemoSandboxMenu.h"
@@ -74,7 +75,7 @@ TEST_F(ScenarioKindsTest, TheRuleTablesRebuildInThePlugInsOrder) {
     EXPECT_EQ(UnitRules.battlePlans.plans.size(), plans);
     EXPECT_NE(UnitRules.orders.Find("attack"), nullptr);
     EXPECT_NE(App.mapLocations, nullptr);
-    EXPECT_GT(App.unitAttributes.Count(), 0);
+    EXPECT_GT(App.unitAttributes->Count(), 0);
 
     App.ReloadRuleTables(false);
     EXPECT_EQ(UnitRules.unitTypes, nullptr);
@@ -83,7 +84,7 @@ TEST_F(ScenarioKindsTest, TheRuleTablesRebuildInThePlugInsOrder) {
     EXPECT_TRUE(UnitRules.battlePlans.plans.empty());
     EXPECT_EQ(UnitRules.orders.Find("attack"), nullptr);
     EXPECT_EQ(App.mapLocations, nullptr);
-    EXPECT_EQ(App.unitAttributes.Count(), 0);
+    EXPECT_EQ(App.unitAttributes->Count(), 0);
 }
 
 // A saved sandbox battle brings its briefing back from the templates and

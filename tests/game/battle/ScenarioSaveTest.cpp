@@ -1,8 +1,8 @@
 #include "game/battle/BattleOutput.h"
+#include "game/battle/OobFiles.h"
 #include "game/foundation/files/CWFile.h"
-#include "game/scenario/OobFiles.h"
-#include "game/scenario/OrderOfBattle.h"
-#include "game/units/UnitAttributeTable.h"
+#include "game/map/UnitAttributeTable.h"
+#include "game/units/OrderOfBattle.h"
 #include "tests/game/battle/OutputFixture.h"
 
 namespace unittest {
@@ -28,7 +28,7 @@ TEST_F(ScenarioSaveTest, SandboxFormMergesDetachmentsAndWritesSuccessorsInPlace)
     const auto lines = Lines(text);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(Fields(lines[0]).size(), 38u);
-    EXPECT_EQ(App.unitAttributes.Count(), 17);
+    EXPECT_EQ(App.unitAttributes->Count(), 17);
     EXPECT_EQ(lines[1], "");
     std::vector<std::string> ids;
     for (size_t i = 2; i < lines.size(); ++i) {

@@ -4,13 +4,13 @@
 // unit lists.
 #pragma once
 
-#include "game/app/core/GameApp.h"
-#include "game/app/settings/Options.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MpSession.h"
+#include "game/app/shared/Options.h"
 #include "game/battle/MapIcons.h"
 #include "game/battle/OrderOverlays.h"
 #include "game/battle/UnitScreenLists.h"
 #include "game/map/BattleMap.h"
-#include "game/net/MpSession.h"
 #include "game/units/Couriers.h"
 #include "tests/game/battle/CommandFixture.h"
 

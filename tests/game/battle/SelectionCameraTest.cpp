@@ -1,9 +1,9 @@
 // Selection steps through the chain of command, picking units on screen,
 // ground clicks, the battle camera and keyboard steering of the player's
 // own unit.
-#include "game/app/settings/Options.h"
+#include "game/app/shared/Options.h"
+#include "game/app/shared/VariableStore.h"
 #include "game/foundation/fixed/FixedPose.h"
-#include "game/screens/VariableStore.h"
 #include "tests/game/battle/ViewFixture.h"
 
 #include <map>

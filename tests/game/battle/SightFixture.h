@@ -5,14 +5,14 @@
 // hands it out: inline in roster order or through a worker pool.
 #pragma once
 
-#include "game/battle/CUnitBrig.h"
 #include "game/foundation/tables/IniMap.h"
 #include "game/foundation/tables/RuleDefines.h"
 #include "game/foundation/threads/ThreadPool.h"
 #include "game/map/CHex.h"
 #include "game/map/LineOfSight.h"
+#include "game/map/UnitAttributeTable.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/Couriers.h"
-#include "game/units/UnitAttributeTable.h"
 #include "tests/game/units/BattleFixture.h"
 
 #include <map>
@@ -115,8 +115,8 @@ protected:
     }
     // Modifier `column` sums to `value` at any levels.
     static void SetColumn(int column, int value) {
-        for (size_t a = 0; a < App.unitAttributes.attributes.size(); ++a) {
-            UnitAttribute& attribute = App.unitAttributes.attributes[a];
+        for (size_t a = 0; a < App.unitAttributes->attributes.size(); ++a) {
+            UnitAttribute& attribute = App.unitAttributes->attributes[a];
             attribute.usesColumn[static_cast<size_t>(column)] = true;
             for (AttributeLevel& level : attribute.levels)
                 level.modifiers[static_cast<size_t>(column)] =

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "engine/core/QVEngine.h"
-#include "game/app/core/FrameServices.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/FrameServices.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/units/CUnit.h"
+#include "game/units/UnitList.h"
 #include "tests/game/units/BattleFixture.h"
 
 #include <memory>

@@ -1,11 +1,11 @@
 // The objective survey of the battle tick (which units count where, the
 // commander each army leads with, the saturating head counts, the hold rule
 // in survey frames only) and the campaign map's branch of the tick.
-#include "game/app/core/GameApp.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/battle/MapLocation.h"
+#include "game/battle/SbcCampaign.h"
 #include "game/foundation/log/GameLog.h"
-#include "game/scenario/MapLocation.h"
-#include "game/scenario/SbcCampaign.h"
 #include "tests/game/battle/TickFixture.h"
 #include "tests/support/LogCount.h"
 #include "tests/support/TempDir.h"

@@ -2,9 +2,9 @@
 // 16-bit ids cannot name; look-ups, the player's own unit, the current unit's
 // allegiance, the side commanders' variables, clearing, command records and
 // the unit-global sprites left on the map.
-#include "game/battle/UnitList.h"
+#include "game/units/UnitList.h"
+#include "game/app/shared/MpSession.h"
 #include "game/map/MapDecor.h"
-#include "game/net/MpSession.h"
 #include "game/units/UnitTypes.h"
 #include "tests/game/units/BattleFixture.h"
 

@@ -2,15 +2,16 @@
 // the player's unit, removed units, the pipeline mode, the status text, the
 // recording, the sight hand-out and its budget, multiplayer packets and the
 // visibility of the weather.
-#include "game/app/core/GameApp.h"
-#include "game/app/settings/Options.h"
-#include "game/app/sound/SoundEffects.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MpSession.h"
+#include "game/app/shared/Options.h"
+#include "game/app/shared/SoundEffects.h"
+#include "game/app/shared/VariableStore.h"
 #include "game/battle/BattleStateHash.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/log/SyncLog.h"
-#include "game/net/MpSession.h"
-#include "game/screens/VariableStore.h"
+#include "game/map/UnitAttributeTable.h"
 #include "tests/game/battle/TickFixture.h"
 #include "tests/support/LogCount.h"
 #include "tests/support/TempDir.h"
@@ -297,13 +298,13 @@ TEST_F(UnitListTickTest, InMultiplayerPacketsArriveBetweenPhasesAndSightCostsAtM
 
 TEST_F(UnitListTickTest, VisibilityComesFromTheWeatherLevelClampedToTheTable) {
     Add("1,1,1,1,1,1");
-    const int top = App.unitAttributes.LevelCount(0) - 1;
+    const int top = App.unitAttributes->LevelCount(0) - 1;
     ASSERT_GE(top, 0);
     for (const auto& [weather, level] : {std::pair{0, 0}, std::pair{-3, 0}, std::pair{999, top}}) {
         store.SetNumberByIndex(8, weather);
         TheUnitList.visibilitySq = FixedPos{};
         TheUnitList.Update(1, false);
-        const int32_t yards = App.unitAttributes.LevelValue(0, level);
+        const int32_t yards = App.unitAttributes->LevelValue(0, level);
         EXPECT_EQ(TheUnitList.visibility, FixedPos::FromInt(yards)) << weather;
         EXPECT_EQ(TheUnitList.visibilitySq, FixedPos::FromInt(yards * yards));
     }

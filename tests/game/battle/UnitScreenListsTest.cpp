@@ -3,7 +3,7 @@
 // and a routed regiment, an enemy): the fourteen list variables pinned in a
 // golden file, the item styles, the multiplayer names, what the walks leave
 // out, and chains that loop. Set VUX_WRITE_GOLDEN to rewrite the file.
-#include "game/scenario/SbcCampaign.h"
+#include "game/battle/SbcCampaign.h"
 #include "tests/game/battle/ScreensFixture.h"
 
 #include <cstdlib>

@@ -1,9 +1,9 @@
 // The screens' variables of the current unit and the battle, and the fort
 // screen's list of the units sharing a fort.
+#include "game/app/shared/PanelVariables.h"
+#include "game/app/shared/VariableStore.h"
+#include "game/battle/SbcCampaign.h"
 #include "game/foundation/text/GameTime.h"
-#include "game/scenario/SbcCampaign.h"
-#include "game/screens/PanelVariables.h"
-#include "game/screens/VariableStore.h"
 #include "tests/game/battle/ScreensFixture.h"
 
 namespace {

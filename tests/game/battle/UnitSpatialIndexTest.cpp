@@ -3,9 +3,9 @@
 // shared by every unit, an empty tree, far queries, one entry per unit,
 // saturating distances and a roster refilled before a rebuild.
 #include "game/battle/UnitSpatialIndex.h"
-#include "game/battle/CUnitBrig.h"
-#include "game/battle/UnitList.h"
 #include "game/units/CUnit.h"
+#include "game/units/CUnitBrig.h"
+#include "game/units/UnitList.h"
 
 #include <gtest/gtest.h>
 

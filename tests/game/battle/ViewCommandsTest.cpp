@@ -1,11 +1,11 @@
 // The battle view's commands: mode switches, pause, zoom and field of view,
 // speed, quick selection, the player's command queue and the path of every
 // other command to the screens or the current unit.
-#include "game/app/gui/GuiServices.h"
-#include "game/app/settings/Options.h"
+#include "game/app/shared/GuiServices.h"
+#include "game/app/shared/Options.h"
+#include "game/app/shared/PanelVariables.h"
+#include "game/app/shared/VariableStore.h"
 #include "game/foundation/log/GameLog.h"
-#include "game/screens/PanelVariables.h"
-#include "game/screens/VariableStore.h"
 #include "tests/game/battle/ViewFixture.h"
 
 #include <functional>

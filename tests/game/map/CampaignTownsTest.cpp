@@ -1,9 +1,10 @@
 // The town tip of the campaign map: which town lies under the mouse and the
 // four lines it shows.
-#include "game/app/core/GameApp.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/app/shared/VariableStore.h"
 #include "game/map/MapDecor.h"
-#include "game/screens/VariableStore.h"
+#include "game/map/UnitAttributeTable.h"
 #include "tests/game/map/SpriteFixture.h"
 #include "tests/support/TestLanguage.h"
 
@@ -28,8 +29,8 @@ protected:
         camera.SetActive();
         TheMap.cameraGround = FixedVec2::FromInts(0, -800);
         App.variables = &store;
-        App.unitAttributes.attributes.resize(11);
-        App.unitAttributes.attributes[10].name = "IDS_HILL";
+        App.unitAttributes->attributes.resize(11);
+        App.unitAttributes->attributes[10].name = "IDS_HILL";
     }
     void TearDown() override {
         decor.towns.clear();

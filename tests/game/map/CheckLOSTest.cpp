@@ -1,6 +1,6 @@
 // The troop test of the line of sight over the AI tile grid: viewer 1 of
 // army 1 on tile (10, 10) looks at target 2 on tile (20, 10), nine steps.
-#include "game/map/CheckLOS.h"
+#include "game/units/CheckLOS.h"
 #include "game/map/GroundHeight.h"
 #include "tests/game/map/HexFixture.h"
 

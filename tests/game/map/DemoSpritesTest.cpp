@@ -1,7 +1,7 @@
 // The demo content's sprite tables and the pictures the content build draws
 // load cleanly: every row finds its texture or its packed frames, and the
 // demo map's decorations find theirs.
-#include "game/app/settings/Options.h"
+#include "game/app/shared/Options.h"
 #include "game/foundation/tables/RuleDefines.h"
 #include "game/map/MapDecor.h"
 #include "tests/game/map/SpriteFixture.h"

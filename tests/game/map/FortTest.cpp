@@ -3,6 +3,7 @@
 #include "game/map/Forts.h"
 #include "game/map/PlantMapCells.h"
 #include "game/units/CUnit.h"
+#include "game/units/UnitForts.h"
 #include "tests/support/MapFixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // above, lit by a sun overhead or by the ambient light alone.
 #include "engine/render/Rendering/QV_Texture.h"
 #include "engine/world/terrain/QVTerrainDecal.h"
-#include "game/app/settings/Options.h"
+#include "game/app/shared/Options.h"
 #include "game/map/MapDecals.h"
 #include "tests/game/map/GlSpriteFixture.h"
 

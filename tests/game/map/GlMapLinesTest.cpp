@@ -2,7 +2,7 @@
 // the tile grid's outlines by colour and the collision objects' outlines.
 #include "engine/core/QVEngine.h"
 #include "engine/scene/QVCamera.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/foundation/tables/RuleDefines.h"
 #include "game/map/BattleMap.h"
 #include "game/map/CollisionPolys.h"

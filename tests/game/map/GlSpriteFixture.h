@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/render/QVMaterial.h"
-#include "game/app/settings/Options.h"
+#include "game/app/shared/Options.h"
 #include "tests/game/map/SpriteFixture.h"
 #include "tests/support/GlLeaks.h"
 #include "tests/support/SpriteFrame.h"

@@ -3,10 +3,10 @@
 // unit list's nearer-of-two question.
 #pragma once
 
-#include "game/battle/UnitList.h"
 #include "game/foundation/tables/RuleDefines.h"
 #include "game/map/CHex.h"
 #include "game/units/CUnit.h"
+#include "game/units/UnitList.h"
 #include "tests/support/MapFixture.h"
 
 #include <memory>

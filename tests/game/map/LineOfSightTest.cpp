@@ -3,6 +3,7 @@
 // cache of answers per pair of units.
 #include "game/map/BattleMap.h"
 #include "game/map/MapDefinition.h"
+#include "game/units/UnitSight.h"
 #include "tests/game/map/SightFixture.h"
 
 namespace {

@@ -4,6 +4,7 @@
 // so both runs give the same answers.
 #include "game/foundation/threads/ThreadPool.h"
 #include "game/map/BattleMap.h"
+#include "game/units/UnitSight.h"
 #include "tests/game/map/SightFixture.h"
 
 #include <algorithm>

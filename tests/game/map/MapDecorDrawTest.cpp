@@ -2,7 +2,7 @@
 // display modes and thinning, and casualties that settle, end or expire;
 // the casfx.csv rows of the settled ones.
 #include "engine/scene/QVCamera.h"
-#include "game/app/settings/Options.h"
+#include "game/app/shared/Options.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/map/Forts.h"
 #include "tests/game/map/DecorFixture.h"

@@ -3,7 +3,7 @@
 // layout and the replacement roster.
 #include "game/map/MapDefinition.h"
 #include "engine/core/QVGraphics.h"
-#include "game/app/core/FrameServices.h"
+#include "game/app/shared/FrameServices.h"
 #include "game/foundation/tables/CsvFields.h"
 #include "game/foundation/tables/RuleDefines.h"
 #include "tests/support/MapFixture.h"

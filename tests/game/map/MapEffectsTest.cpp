@@ -2,8 +2,8 @@
 // and a thirteenth row, the puff sprite in the sprite table, and a recording
 // billboard draw.
 #include "game/map/MapEffects.h"
-#include "game/app/settings/Options.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/app/shared/Options.h"
 #include "game/map/EffectSprites.h"
 #include "game/map/MapDefinition.h"
 #include "tests/support/MapFixture.h"

@@ -2,7 +2,7 @@
 // while the main thread asks too, as the sight pass runs it, with the step
 // timers on.
 #include "engine/core/CBench.h"
-#include "game/map/CheckLOS.h"
+#include "game/units/CheckLOS.h"
 #include "tests/game/map/HexFixture.h"
 #include "tests/game/map/StripedJobs.h"
 

@@ -4,8 +4,8 @@
 #include "engine/render/QVMaterial.h"
 #include "engine/scene/QVEntity.h"
 #include "engine/scene/QVObject.h"
-#include "game/app/core/GameApp.h"
-#include "game/app/settings/Options.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/Options.h"
 #include "game/map/GroundHeight.h"
 #include "tests/game/map/SpriteFixture.h"
 

@@ -6,7 +6,7 @@
 #include "engine/core/QVEngine.h"
 #include "engine/scene/QVCamera.h"
 #include "engine/scene/QVSceneMath.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/map/PackedSprite.h"
 #include "game/map/SpriteDraw.h"
 #include "game/map/SpriteTables.h"

@@ -1,4 +1,4 @@
-#include "game/net/MpSession.h"
+#include "game/app/shared/MpSession.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Reading battlescript.csv and running its events: time order, triggers with
 // continuation chains, delays, random choice, deletion and the end line.
-#include "game/app/commands/CommandParser.h"
+#include "game/app/shared/CommandParser.h"
 #include "tests/game/scenario/ScriptFixture.h"
 
 #include <climits>

@@ -4,7 +4,7 @@
 #include "game/scenario/CarryOver.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/files/PathText.h"
-#include "game/units/UnitAttributeTable.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/UnitCreation.h"
 #include "tests/game/scenario/save/SavedGameFixture.h"
 
@@ -69,7 +69,7 @@ protected:
     static int Level(const char* id, int attribute) {
         return Named(id)->m_attrLevel[static_cast<size_t>(attribute)];
     }
-    static int TopLevel(int attribute) { return App.unitAttributes.LevelOf(attribute, INT32_MAX); }
+    static int TopLevel(int attribute) { return App.unitAttributes->LevelOf(attribute, INT32_MAX); }
     // B1R1 of battle A lost 200 of its 500 men.
     static void Losses() {
         Named("B1R1")->m_menNow = 300;
@@ -182,7 +182,7 @@ TEST_F(CarryOverTest, MoraleAndFatigueFollowTheSettingsWithinTheirLevels) {
         EXPECT_EQ(Level("B1R1", kAttrMorale), c.morale);
         EXPECT_EQ(Level("B1R1", kAttrFatigue), c.fatigue < 0 ? ownFatigue : c.fatigue);
         EXPECT_EQ(Named("B1R1")->m_attrValue[kAttrMorale],
-                  App.unitAttributes.LevelValue(kAttrMorale, Level("B1R1", kAttrMorale)));
+                  App.unitAttributes->LevelValue(kAttrMorale, Level("B1R1", kAttrMorale)));
     }
 }
 

@@ -1,7 +1,7 @@
 // The demo's master order of battle, a scenario over it and the sandbox
 // templates, read as the game reads them.
-#include "game/app/core/GameApp.h"
-#include "game/scenario/OobFiles.h"
+#include "game/app/shared/GameApp.h"
+#include "game/battle/OobFiles.h"
 #include "game/scenario/OobRows.h"
 #include "game/scenario/ScenarioFolder.h"
 #include "tests/game/scenario/OobFixture.h"

@@ -1,6 +1,6 @@
 // The demo scenario's battlescript.csv as the game reads it, and the AI
 // plug-ins' entries into the script.
-#include "game/battle/AiCallbackTable.h"
+#include "game/units/AiCallbackTable.h"
 #include "tests/game/scenario/ScriptFixture.h"
 
 namespace {

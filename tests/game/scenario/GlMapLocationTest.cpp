@@ -1,9 +1,9 @@
 // Map locations drawn on the OpenGL device and read back by pixels: the
 // sprite of the holding army, nothing while inactive, a replay marker (alone
 // and in a playback frame) and the command-map icons.
-#include "game/battle/UnitList.h"
+#include "game/battle/MapLocationViews.h"
 #include "game/scenario/MapLocationDraw.h"
-#include "game/scenario/MapLocationViews.h"
+#include "game/units/UnitList.h"
 #include "tests/game/map/GlSpriteFixture.h"
 
 #include <algorithm>

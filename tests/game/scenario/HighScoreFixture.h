@@ -4,17 +4,17 @@
 // language texts of the list lines.
 #pragma once
 
-#include "game/app/core/GameApp.h"
-#include "game/app/settings/Options.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MpSession.h"
+#include "game/app/shared/Options.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/files/CWMemFile.h"
 #include "game/foundation/files/ContentSources.h"
 #include "game/foundation/system/GameGlobals.h"
-#include "game/net/MpSession.h"
 #include "game/scenario/BuiltinScenarios.h"
 #include "game/scenario/HighScoreFiles.h"
 #include "game/units/CUnit.h"
+#include "game/units/UnitList.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestLanguage.h"
 

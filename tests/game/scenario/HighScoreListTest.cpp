@@ -1,6 +1,6 @@
 #include "game/scenario/HighScoreLists.h"
 
-#include "game/screens/VariableStore.h"
+#include "game/app/shared/VariableStore.h"
 #include "tests/game/scenario/HighScoreFixture.h"
 
 #include <algorithm>

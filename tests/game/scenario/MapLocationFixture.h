@@ -4,14 +4,14 @@
 // that locations raise.
 #pragma once
 
-#include "game/app/world/MapSettings.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/battle/MapLocation.h"
 #include "game/foundation/text/FormatString.h"
 #include "game/map/GfxSprite.h"
-#include "game/scenario/MapLocation.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/CUnit.h"
 #include "game/units/StateTables.h"
-#include "game/units/UnitAttributeTable.h"
+#include "game/units/UnitList.h"
 #include "tests/game/units/RulesFixture.h"
 #include "tests/support/LogCount.h"
 #include "tests/support/TestLanguage.h"
@@ -119,7 +119,7 @@ protected:
                 text += "1," + std::to_string(a == 3 ? 1000 : l * 100) + ",L\n";
         }
         Write("unitattributes.csv", text);
-        LoadUnitAttributes(App.unitAttributes);
+        LoadUnitAttributes(*App.unitAttributes);
     }
 
     TestLanguage language{{"IDS_TOWN", "Town"},

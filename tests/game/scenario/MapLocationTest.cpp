@@ -1,11 +1,11 @@
 // Reading maplocations.csv, the activation and expiry of locations, the hold
 // rule with its rewards and events, the two location commands and the
 // objective lines of the battle recording.
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/commands/GameCommand.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/GameCommand.h"
+#include "game/app/shared/MpSession.h"
 #include "game/foundation/files/CWMemFile.h"
 #include "game/foundation/text/PrintfCheck.h"
-#include "game/net/MpSession.h"
 #include "game/scenario/MapLocationDraw.h"
 #include "tests/game/scenario/MapLocationFixture.h"
 

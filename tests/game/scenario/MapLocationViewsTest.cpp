@@ -1,9 +1,10 @@
 // The objective views of the screens (variables, lists, command-map icons
 // and tips, hold status) and the AI's objective queries.
-#include "game/scenario/MapLocationViews.h"
-#include "game/app/core/GameApp.h"
+#include "game/battle/MapLocationViews.h"
+#include "game/app/shared/GameApp.h"
+#include "game/battle/MapLocationQueries.h"
 #include "game/battle/MapWidgetRect.h"
-#include "game/scenario/MapLocationQueries.h"
+#include "game/map/UnitAttributeTable.h"
 #include "tests/game/scenario/MapLocationFixture.h"
 
 #include <cfloat>
@@ -254,7 +255,7 @@ TEST_F(ViewsTest, ZeroDivisorsAndHugeWorthsStayInRange) {
     Load(kThree);
     Write("unitattributes.csv", "NEW,A0\n1,0,L\nNEW,A1\n1,0,L\nNEW,A2\n1,0,L\nNEW,A3\n1,0,L\n"
                                 "NEW,A4\n1,0,L\nNEW,A5\n1,0,L\n");
-    LoadUnitAttributes(App.unitAttributes);
+    LoadUnitAttributes(*App.unitAttributes);
     const std::vector<int16_t> values{0, 0, 0, 0, 0, 50};
     plat::srand(1);
     const FixedPos f = StateTables::RandomTableFactor(0, 1);

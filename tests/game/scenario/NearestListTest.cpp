@@ -1,4 +1,4 @@
-#include "game/scenario/NearestList.h"
+#include "game/foundation/kdtree/NearestList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Reading master, sandbox and scenario order-of-battle files through the
 // content sources, and the merge of a scenario over its master.
-#include "game/scenario/OobFiles.h"
+#include "game/battle/OobFiles.h"
 #include "game/scenario/OobRows.h"
 #include "tests/game/scenario/OobFixture.h"
 

@@ -1,7 +1,7 @@
 // A game folder with a base and an add-on source holding small unit tables
 // (one class per branch), and helpers that make order-of-battle rows.
 #pragma once
-#include "game/scenario/OrderOfBattle.h"
+#include "game/units/OrderOfBattle.h"
 #include "tests/game/units/RulesFixture.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 // The command tree over master-form rows: entries, couriers, wagons, branch
 // kinds, the chosen command and the rows that find no place.
 #include "engine/core/QVEngine.h"
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
 #include "game/scenario/OobRows.h"
 #include "tests/game/scenario/OobFixture.h"
 

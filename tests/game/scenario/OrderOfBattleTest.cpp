@@ -1,8 +1,8 @@
 // The store's row operations: look-ups by key and identifier, field
 // replacement, the subordinate and parent walks, the command-row filters and
 // the sandbox file's round trip.
-#include "game/app/core/GameApp.h"
-#include "game/scenario/OobFiles.h"
+#include "game/app/shared/GameApp.h"
+#include "game/battle/OobFiles.h"
 #include "game/scenario/OobRows.h"
 #include "tests/game/scenario/OobFixture.h"
 

@@ -2,7 +2,7 @@
 // double plays a replay's level load.
 #pragma once
 
-#include "game/app/settings/Options.h"
+#include "game/app/shared/Options.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/scenario/Replay.h"
 #include "game/scenario/ReplayFile.h"

@@ -1,6 +1,6 @@
 // Replay playback: the speed commands, the clamped snapshot index, the chain
 // of command of the shown units and the flag entities' names.
-#include "game/app/commands/CommandVocabulary.h"
+#include "game/app/shared/CommandVocabulary.h"
 #include "tests/game/scenario/ReplayFixture.h"
 
 #include <gtest/gtest.h>

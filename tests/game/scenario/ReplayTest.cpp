@@ -2,7 +2,7 @@
 // listed and read back into units and snapshots; and the rows a damaged or
 // hand-made recording holds.
 #include "game/foundation/text/GameTime.h"
-#include "game/units/UnitAttributeTable.h"
+#include "game/map/UnitAttributeTable.h"
 #include "tests/game/scenario/ReplayFixture.h"
 
 #include <gtest/gtest.h>

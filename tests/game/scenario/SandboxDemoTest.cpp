@@ -1,9 +1,9 @@
 // Sandbox battles of every type from the demo's master order of battle on the
 // demo map, with the random table fixed: the files match their kept copies
 // and the scenario rows read back whole.
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
+#include "game/battle/OobFiles.h"
 #include "game/foundation/system/GameGlobals.h"
-#include "game/scenario/OobFiles.h"
 #include "game/scenario/SandboxScenario.h"
 #include "platform/win32/Random.h"
 #include "tests/game/scenario/SandboxFixture.h"

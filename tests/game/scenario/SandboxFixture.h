@@ -3,7 +3,7 @@
 // restarted at its first value.
 #pragma once
 #include "engine/core/QVEngine.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/scenario/OobRows.h"
 #include "game/scenario/SandboxSetup.h"
 #include "tests/game/scenario/OobFixture.h"

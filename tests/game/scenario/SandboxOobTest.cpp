@@ -1,7 +1,7 @@
 // Cutting the two sides of a sandbox battle from a master order of battle
 // and renumbering them.
 #include "game/scenario/SandboxOob.h"
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
 #include "tests/game/scenario/SandboxFixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Where the armies of a sandbox battle stand and which way they face.
 #include "game/scenario/SandboxPlacement.h"
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
 #include "game/foundation/text/FormatString.h"
 #include "tests/game/scenario/SandboxFixture.h"
 

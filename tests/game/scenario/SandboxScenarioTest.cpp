@@ -1,7 +1,7 @@
 // Whole sandbox battles generated from the menu's choices (or a campaign
 // battle) into the user folder's Scenarios\SandBox\.
 #include "game/scenario/SandboxScenario.h"
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "tests/game/scenario/SandboxFixture.h"
 #include "tests/support/TestLanguage.h"

@@ -2,14 +2,14 @@
 // writes, named units in the roster, two map locations ("OBJ1", "OBJ2") and
 // the command queue as the place where fired commands show.
 #pragma once
-#include "game/app/commands/CommandParser.h"
-#include "game/app/commands/CommandServices.h"
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/battle/UnitList.h"
-#include "game/net/MpQueueCommand.h"
-#include "game/net/MpSession.h"
-#include "game/scenario/BattleScript.h"
+#include "game/app/shared/CommandParser.h"
+#include "game/app/shared/CommandServices.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/MpQueueCommand.h"
+#include "game/app/shared/MpSession.h"
+#include "game/units/BattleScript.h"
 #include "game/units/CUnit.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitServices.h"
 #include "tests/game/units/RulesFixture.h"
 

@@ -2,7 +2,7 @@
 // need no level file.
 #pragma once
 
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
 
 #include <cstdint>
 #include <string>

@@ -1,12 +1,12 @@
 // A fresh UI variable store with empty settings, menu frames, the game log
 // and the lobby login store (Lobby.dat) in a temporary folder.
 #pragma once
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/VariableStore.h"
 #include "game/foundation/env/LobbyLogin.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/tables/IniMap.h"
-#include "game/screens/VariableStore.h"
 #include "platform/protect/DataProtection.h"
 #include "tests/support/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "game/screens/UiUtilities.h"
+#include "game/app/shared/UiUtilities.h"
 #include "tests/game/screens/ScreensFixture.h"
 
 #include <cmath>

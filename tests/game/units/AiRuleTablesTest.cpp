@@ -1,8 +1,9 @@
 // The tables built from the arrays an AI module hands over: orders,
 // personalities, division plays, and the built-in battle plans.
-#include "game/app/core/FrameServices.h"
-#include "game/app/world/MapSettings.h"
-#include "game/battle/AiModules.h"
+#include "game/app/shared/FrameServices.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/map/Arsenal.h"
+#include "game/units/AiModules.h"
 #include "game/units/BattlePlans.h"
 #include "game/units/CUnit.h"
 #include "game/units/OrderTable.h"
@@ -108,7 +109,7 @@ protected:
         Weapon musket;
         for (int band = 0; band < kRangeBands; ++band)
             musket.ranges[static_cast<size_t>(band)] = Yards(50 * (band + 1));
-        App.arsenal.weapons.push_back(musket);
+        App.arsenal->weapons.push_back(musket);
         hq.m_attrLevel.assign(10, 3);
     }
     PersonalityTable Load(std::vector<VuxPersonality>& records) {

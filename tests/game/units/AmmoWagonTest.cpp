@@ -1,10 +1,10 @@
 // The ammunition wagon: resupply of regiments and batteries, its capture by
 // contact, its flight, its road route and its debug line.
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/map/Arsenal.h"
 #include "game/map/BattleMap.h"
-#include "game/scenario/save/UnitClone.h"
-#include "game/units/Arsenal.h"
+#include "game/units/UnitClone.h"
 #include "tests/game/units/ArmsFixture.h"
 
 namespace unittest {

@@ -1,7 +1,7 @@
 // Taking an enemy battery: infantry enough to man every gun takes it whole
 // into its artillery commander's command; otherwise the battery surrenders.
-#include "game/app/gui/LanguageTags.h"
-#include "game/scenario/save/UnitClone.h"
+#include "game/app/shared/LanguageTags.h"
+#include "game/units/UnitClone.h"
 #include "tests/game/units/ArmsFixture.h"
 
 namespace unittest {

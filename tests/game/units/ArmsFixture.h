@@ -5,14 +5,14 @@
 // set by hand.
 #pragma once
 
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/battle/CArtyOff.h"
-#include "game/battle/CCavOff.h"
+#include "game/app/shared/CommandVocabulary.h"
 #include "game/foundation/log/LoggedRand.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/CArty.h"
+#include "game/units/CArtyOff.h"
 #include "game/units/CCav.h"
+#include "game/units/CCavOff.h"
 #include "game/units/CSoldAmmo.h"
-#include "game/units/UnitAttributeTable.h"
 #include "tests/game/units/CombatFixture.h"
 
 #include <deque>
@@ -112,8 +112,8 @@ protected:
     }
     // Modifier `column` sums to `value` at any levels.
     static void SetColumn(int column, int value) {
-        for (size_t a = 0; a < App.unitAttributes.attributes.size(); ++a) {
-            UnitAttribute& attribute = App.unitAttributes.attributes[a];
+        for (size_t a = 0; a < App.unitAttributes->attributes.size(); ++a) {
+            UnitAttribute& attribute = App.unitAttributes->attributes[a];
             attribute.usesColumn[static_cast<size_t>(column)] = true;
             for (AttributeLevel& level : attribute.levels)
                 level.modifiers[static_cast<size_t>(column)] =

@@ -1,10 +1,10 @@
 // The battery: limbering and its timing, the ammunition slots, impacts, the
 // orders it answers itself, and its artillery commander's orders.
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/map/Arsenal.h"
 #include "game/map/BattleMap.h"
 #include "game/map/CHex.h"
-#include "game/units/Arsenal.h"
 #include "game/units/FormationTable.h"
 #include "game/units/Personalities.h"
 #include "tests/game/units/ArmsFixture.h"
@@ -19,7 +19,7 @@ protected:
         SetColumn(21, 10);
     }
     void Shares(double a, double b, double c, double d) {
-        Weapon& gun = App.arsenal.weapons[static_cast<size_t>(battery->m_weapon)];
+        Weapon& gun = App.arsenal->weapons[static_cast<size_t>(battery->m_weapon)];
         gun.artyPercent = {FixedPos::FromDouble(a), FixedPos::FromDouble(b),
                            FixedPos::FromDouble(c), FixedPos::FromDouble(d)};
     }

@@ -1,5 +1,6 @@
 #include "game/units/ArtyFire.h"
-#include "game/units/MapRuleTables.h"
+#include "game/map/ArtyTables.h"
+#include "game/map/MapRuleTables.h"
 #include "tests/game/units/RulesFixture.h"
 
 namespace {
@@ -98,7 +99,7 @@ TEST_F(ArtyFireTest, MenPerFigureBelowOneCountsAsOne) {
 // Seed 1: draws 41 and 449 over 0-1000, then 11 over 1-12.
 TEST_F(ArtyFireTest, RoundsDrawHitEffectAndMenWithTheirTags) {
     StartTrail();
-    const Munition shell = *App.artyTables.MunitionAt(kShell);
+    const Munition shell = *App.artyTables->MunitionAt(kShell);
     int32_t morale = -1;
     EXPECT_EQ(ArtyCasualtiesInfantry(FixedPos::FromDouble(2.07), shell, 0, Yards(100), 0, morale),
               11);
@@ -111,7 +112,7 @@ TEST_F(ArtyFireTest, RoundsDrawHitEffectAndMenWithTheirTags) {
 }
 
 TEST_F(ArtyFireTest, RoundsWithoutEffectHitMorale) {
-    Munition m = *App.artyTables.MunitionAt(kShell);
+    Munition m = *App.artyTables->MunitionAt(kShell);
     m.effectChance = 400;
     int32_t morale = -1;
     plat::srand(1);
@@ -132,7 +133,7 @@ TEST_F(ArtyFireTest, RoundsWithoutEffectHitMorale) {
 
 TEST_F(ArtyFireTest, BatteryRoundsUseTheirOwnTags) {
     StartTrail();
-    const Munition solid = *App.artyTables.MunitionAt(kSolid);
+    const Munition solid = *App.artyTables->MunitionAt(kSolid);
     int32_t morale = -1;
     EXPECT_EQ(ArtyCasualtiesBattery(solid, 0, Yards(100), 0, morale), 0);
     EXPECT_EQ(morale, 5);

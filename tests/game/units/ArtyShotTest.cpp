@@ -2,6 +2,7 @@
 // each fire mode, the reach in hold, canister's double shot, cover against
 // elevation, hits on guns and caissons, and the spread of casualties over
 // the impact zone.
+#include "game/map/ArtyTables.h"
 #include "game/units/ArtyFire.h"
 #include "game/units/FormationTable.h"
 #include "game/units/StateTables.h"
@@ -18,13 +19,13 @@ protected:
     void SetUp() override {
         ArmsFixture::SetUp();
         // Every munition reaches from 0 to 1000 yards in this battle's units.
-        for (Munition& m : App.artyTables.munitions) {
+        for (Munition& m : App.artyTables->munitions) {
             m.minRange = m.minRangeSq = FixedPos{};
             m.maxRange = FixedPos::MulInt(UnitsPerYard, 1000);
             m.maxRangeSq = FixedMul(m.maxRange, m.maxRange);
         }
         battery->m_limberState = kUnlimbered;
-        battery->m_formation = App.drills.ById(battery->m_classType->formations[0]);
+        battery->m_formation = App.drills->ById(battery->m_classType->formations[0]);
         PlaceRow(*battery, 2000, 2000, 10);
         PlaceRow(*enemy, 2000, 2600, 10);
         PlaceRow(*enemyGuns, 2000, 2800, 10);
@@ -120,7 +121,7 @@ TEST_F(ArtyShotTest, CanisterCloseInFiresTwoRoundsWhileItHasThem) {
 TEST_F(ArtyShotTest, ElevationOffsetsCover) {
     InSight(600, 0);
     cover = 50;
-    for (auto& row : App.stateTables.elevation)
+    for (auto& row : App.stateTables->elevation)
         for (size_t c = 1; c < row.size(); ++c)
             row[c] = 20;
     for (auto [height, stopped] : {std::pair{0, true}, std::pair{100, false}}) {

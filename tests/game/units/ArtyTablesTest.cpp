@@ -1,5 +1,6 @@
+#include "game/map/ArtyTables.h"
+#include "game/map/MapRuleTables.h"
 #include "game/units/ArtyFire.h"
-#include "game/units/MapRuleTables.h"
 #include "tests/game/units/RulesFixture.h"
 
 namespace {
@@ -19,7 +20,7 @@ protected:
         Write("munitions.csv", kMunitionHeader + munitions, copy(kMunitionHeader, extraMunitions));
         Write("artytables.csv", kTableHeader + tables, copy(kTableHeader, extraTables));
         LoadArtyTables();
-        return App.artyTables;
+        return *App.artyTables;
     }
     static std::string Names(const ArtyTables& t) {
         std::string text;
@@ -97,14 +98,14 @@ TEST_F(ArtyTablesTest, SpreadGrowsWithRangeAndTablesOutliveTheMunitions) {
     EXPECT_EQ(spread.diameter, FixedPos::FromInt(4));
     EXPECT_NEAR(FixedPos::ToDouble(spread.area), 12.566, 0.001);
     FreeMunitions();
-    EXPECT_EQ(App.artyTables.MunitionCount(), 0);
+    EXPECT_EQ(App.artyTables->MunitionCount(), 0);
     EXPECT_EQ(FireTableSpread(FixedPos::FromInt(200 * 16), 0, 3).diameter, FixedPos::FromInt(4));
     Write("artytables.csv", std::string(kTableHeader) + "1,Other,0,0,0,1\n1,GUN,3,0,0,3\n");
     LoadArtyTables();
-    EXPECT_EQ(App.artyTables.FireTableIndex("Gun"), 0);
-    EXPECT_EQ(App.artyTables.FireTableValue(0, 3), FixedPos::FromInt(3));
-    EXPECT_EQ(App.artyTables.FireTableIndex("Other"), 1);
-    EXPECT_EQ(App.artyTables.MunitionCount(), 1);
+    EXPECT_EQ(App.artyTables->FireTableIndex("Gun"), 0);
+    EXPECT_EQ(App.artyTables->FireTableValue(0, 3), FixedPos::FromInt(3));
+    EXPECT_EQ(App.artyTables->FireTableIndex("Other"), 1);
+    EXPECT_EQ(App.artyTables->MunitionCount(), 1);
 }
 
 } // namespace

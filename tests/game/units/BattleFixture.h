@@ -7,17 +7,20 @@
 // command.
 #pragma once
 
-#include "game/app/core/FrameServices.h"
-#include "game/app/settings/Options.h"
-#include "game/app/world/MapSettings.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/FrameServices.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/app/shared/Options.h"
 #include "game/map/BattleMap.h"
 #include "game/map/GfxSprite.h"
+#include "game/map/MapRuleTables.h"
 #include "game/map/MapTypes.h"
 #include "game/map/SpriteTables.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/CUnit.h"
-#include "game/units/MapRuleTables.h"
+#include "game/units/FormationTable.h"
+#include "game/units/StateTables.h"
 #include "game/units/UnitCreation.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitRules.h"
 #include "game/units/UnitServices.h"
 #include "tests/game/units/RulesFixture.h"
@@ -101,9 +104,9 @@ protected:
         RegisterDemoUnitSprites();
         for (OptionRow& row : OptionsTable)
             row.value = row.defaultValue;
-        LoadDrills(App.drills);
-        LoadUnitAttributes(App.unitAttributes);
-        LoadStateTables(App.stateTables);
+        LoadDrills(*App.drills);
+        LoadUnitAttributes(*App.unitAttributes);
+        LoadStateTables(*App.stateTables);
         ReloadUnitRuleTables();
         LoadArtyTables();
         LoadArsenal();

@@ -1,8 +1,8 @@
 // Cavalry: horse holders on dismounting, the orders that mount or dismount
 // the regiment, its own tasks, its reach of engagement, and the cavalry
 // commander's spread of tasks and guard pairing.
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/map/MapTypes.h"
 #include "game/units/Personalities.h"
 #include "tests/game/units/ArmsFixture.h"

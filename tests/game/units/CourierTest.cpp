@@ -1,15 +1,15 @@
 // Couriers: riders sent by a headquarters, their road, their catch by the
 // enemy, delivery through the courier type's plug-in, the texts they show
 // and log, and the rider's sprite.
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/settings/Highlights.h"
-#include "game/app/settings/Options.h"
-#include "game/app/world/MapSettings.h"
-#include "game/battle/CUnitBrig.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/Highlights.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/app/shared/Options.h"
 #include "game/foundation/tables/RuleDefines.h"
 #include "game/map/CHex.h"
 #include "game/map/GfxSprite.h"
 #include "game/map/MapDecor.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/Couriers.h"
 #include "tests/game/units/CombatFixture.h"
 

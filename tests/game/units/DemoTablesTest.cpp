@@ -1,8 +1,13 @@
-#include "game/app/core/FrameServices.h"
+#include "game/app/shared/FrameServices.h"
+#include "game/map/Arsenal.h"
+#include "game/map/ArtyTables.h"
+#include "game/map/MapRuleTables.h"
 #include "game/map/SpriteTables.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/ArtyFire.h"
 #include "game/units/CUnit.h"
-#include "game/units/MapRuleTables.h"
+#include "game/units/FormationTable.h"
+#include "game/units/StateTables.h"
 #include "game/units/UnitRules.h"
 #include "tests/game/units/RulesFixture.h"
 #include "tests/support/DemoUnitSprites.h"
@@ -48,9 +53,9 @@ protected:
                       FileText(entry.path().string()));
         ScanContentSources(false, true);
         RegisterDemoUnitSprites();
-        LoadDrills(App.drills);
-        LoadUnitAttributes(App.unitAttributes);
-        LoadStateTables(App.stateTables);
+        LoadDrills(*App.drills);
+        LoadUnitAttributes(*App.unitAttributes);
+        LoadStateTables(*App.stateTables);
         ReloadUnitRuleTables();
         LoadArtyTables();
         LoadArsenal();
@@ -82,7 +87,7 @@ TEST_F(DemoTablesTest, UnitClassesOfEveryArmAndTheirPlugIn) {
     EXPECT_EQ(registry.FindClass("CAVMOUNTED", false, false)->altClassName, "CAVDISMOUNTED");
     EXPECT_EQ(registry.FindClass("BATTERY", false, false)->altClassName, "BATTERYLIMBERED");
     EXPECT_EQ(registry.FindClass("LINEINF", false, false)->formations[1],
-              App.drills.IdByName("Column"));
+              App.drills->IdByName("Column"));
     EXPECT_EQ(UnitRules.personalities.entries.size(), 3u);
     EXPECT_EQ(UnitRules.personalities.entries[2]->standingOrders.size(), 4u);
     for (const auto& [name, order] : UnitRules.orders.orders) {
@@ -101,7 +106,7 @@ TEST_F(DemoTablesTest, UnitClassesOfEveryArmAndTheirPlugIn) {
 }
 
 TEST_F(DemoTablesTest, AttributesAndCombatConstants) {
-    const UnitAttributeTable& t = App.unitAttributes;
+    const UnitAttributeTable& t = *App.unitAttributes;
     ASSERT_GE(t.Count(), 10);
     EXPECT_STREQ(t.LevelName(0, 0, true), "Weather");
     EXPECT_STREQ(t.LevelName(0, 8, true), "Morale");
@@ -119,26 +124,26 @@ TEST_F(DemoTablesTest, AttributesAndCombatConstants) {
 TEST_F(DemoTablesTest, DrillsWeaponsAndMunitions) {
     for (const char* name :
          {"Line", "Column", "Brigade Line", "Battery Line", "Headquarters Staff"})
-        EXPECT_GE(App.drills.IdByName(name), 0) << name;
-    const FormationDef* brigade = App.drills.ById(App.drills.IdByName("Brigade Line"));
+        EXPECT_GE(App.drills->IdByName(name), 0) << name;
+    const FormationDef* brigade = App.drills->ById(App.drills->IdByName("Brigade Line"));
     ASSERT_NE(brigade, nullptr);
-    EXPECT_EQ(brigade->SlotFormation(1), App.drills.IdByName("Line"));
-    EXPECT_EQ(App.arsenal.WeaponCount(), 3);
-    const int gun = App.arsenal.FindWeapon("Gun12");
+    EXPECT_EQ(brigade->SlotFormation(1), App.drills->IdByName("Line"));
+    EXPECT_EQ(App.arsenal->WeaponCount(), 3);
+    const int gun = App.arsenal->FindWeapon("Gun12");
     ASSERT_GE(gun, 0);
     for (int slot = 0; slot < 4; ++slot)
-        EXPECT_EQ(App.arsenal.WeaponMunition(gun, slot), slot);
-    EXPECT_EQ(App.artyTables.MunitionCount(), 4);
+        EXPECT_EQ(App.arsenal->WeaponMunition(gun, slot), slot);
+    EXPECT_EQ(App.artyTables->MunitionCount(), 4);
     const int32_t stocks[4] = {10, 40, 20, 30};
     int slot = -1;
     EXPECT_NE(ChooseArtyMunition(stocks, Yards(600), kArmInfantry, true, slot, gun, -1, 5),
               nullptr);
     for (int level = 0; level < 10; ++level)
-        EXPECT_EQ(App.artyTables.fireValues.count(level), 1u) << level;
+        EXPECT_EQ(App.artyTables->fireValues.count(level), 1u) << level;
 }
 
 TEST_F(DemoTablesTest, StateTablesHoldTheRowsOfEveryArm) {
-    const StateTables& s = App.stateTables;
+    const StateTables& s = *App.stateTables;
     EXPECT_EQ(s.fatigueRows.size(), 9u);
     EXPECT_EQ(s.stateGrid.size(), 8u);
     for (const auto& row : s.stateGrid)

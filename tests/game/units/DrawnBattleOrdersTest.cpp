@@ -1,10 +1,10 @@
 // The small battle drawn once on the memory device and commanded as the
 // player does it: a click on a regiment's flag, a click on the ground, the
 // command queue when time moves, and a courier from a distant division.
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/settings/Options.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/Options.h"
 #include "game/battle/BrigadeServices.h"
-#include "game/battle/CUnitBrig.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/ManoeuvreOps.h"
 #include "tests/game/units/DrawnUnitsFixture.h"
 

@@ -1,7 +1,7 @@
 // Float factors in fixed point, yards, the map extent and the four-corner
 // area test.
-#include "game/units/FixedConvert.h"
-#include "game/app/world/MapSettings.h"
+#include "game/foundation/fixed/FixedConvert.h"
+#include "game/app/shared/MapSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/units/FixedCross.h"
+#include "game/foundation/fixed/FixedCross.h"
 
 #include <gtest/gtest.h>
 

@@ -16,12 +16,12 @@ class DrillsTest : public RulesTest {
 protected:
     FormationTable& Load(const std::string& base, const std::string& extra = {}) {
         Write("drills.csv", kHeader + base, extra.empty() ? extra : kHeader + extra);
-        App.drills.Clear();
-        LoadDrills(App.drills);
-        return App.drills;
+        App.drills->Clear();
+        LoadDrills(*App.drills);
+        return *App.drills;
     }
     const FormationDef& Def(const std::string& name) {
-        const FormationDef* def = App.drills.ById(App.drills.IdByName(name));
+        const FormationDef* def = App.drills->ById(App.drills->IdByName(name));
         EXPECT_NE(def, nullptr) << name;
         static const FormationDef none;
         return def ? *def : none;

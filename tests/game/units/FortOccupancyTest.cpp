@@ -1,4 +1,5 @@
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
+#include "game/units/UnitForts.h"
 #include "game/units/UnitPlacement.h"
 #include "tests/game/units/MapFixture.h"
 

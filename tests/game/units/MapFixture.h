@@ -5,7 +5,7 @@
 // AI tile grid. Units made here record the orders they are given.
 #pragma once
 
-#include "game/app/commands/GameCommand.h"
+#include "game/app/shared/GameCommand.h"
 #include "game/map/CHex.h"
 #include "game/map/Forts.h"
 #include "game/map/MapCells.h"

@@ -3,10 +3,10 @@
 // shown) and a copying double for the split.
 #pragma once
 
-#include "game/app/commands/GameCommand.h"
-#include "game/app/core/GameApp.h"
-#include "game/app/world/MapSettings.h"
-#include "game/units/UnitAttributeTable.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/GameCommand.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/UnitOrderCodes.h"
 #include "tests/game/units/CombatFixture.h"
 
@@ -69,9 +69,9 @@ protected:
     static void SetMorale(CUnit& unit, int level) {
         unit.m_attrLevel[kAttrMorale] = static_cast<int16_t>(level);
         unit.m_attrValue[kAttrMorale] =
-            static_cast<int16_t>(App.unitAttributes.LevelValue(kAttrMorale, level));
+            static_cast<int16_t>(App.unitAttributes->LevelValue(kAttrMorale, level));
     }
-    static int TopMorale() { return App.unitAttributes.LevelCount(kAttrMorale) - 1; }
+    static int TopMorale() { return App.unitAttributes->LevelCount(kAttrMorale) - 1; }
     static FixedPos Dist(FixedVec2 a, FixedVec2 b) { return FixedVec2::Distance(a, b); }
     static bool Near(FixedPos a, double b, double within = 0.01) {
         const double v = FixedPos::ToDouble(a);

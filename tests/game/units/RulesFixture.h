@@ -2,7 +2,8 @@
 // game log, a fresh application object with a UI variable store, and the sync
 // log's trail of random draws.
 #pragma once
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/VariableStore.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/files/ContentSources.h"
 #include "game/foundation/files/PackageRegistry.h"
@@ -12,7 +13,6 @@
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/tables/IniMap.h"
 #include "game/foundation/tables/RuleDefines.h"
-#include "game/screens/VariableStore.h"
 #include "platform/win32/Files.h"
 #include "platform/win32/Random.h"
 #include "tests/support/TempDir.h"

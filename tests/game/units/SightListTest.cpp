@@ -1,6 +1,6 @@
 // Noting units in a near-unit list, in battle and on the campaign map.
 #include "game/units/SightList.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
 #include "tests/game/units/BattleFixture.h"
 
 namespace {

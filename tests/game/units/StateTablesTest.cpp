@@ -28,9 +28,9 @@ class StateTablesTest : public RulesTest {
 protected:
     const StateTables& Load(const std::string& base, const std::string& extra = {}) {
         Write("statetables.csv", base, extra);
-        App.stateTables.Clear();
-        LoadStateTables(App.stateTables);
-        return App.stateTables;
+        App.stateTables->Clear();
+        LoadStateTables(*App.stateTables);
+        return *App.stateTables;
     }
 };
 

@@ -1,4 +1,4 @@
-#include "game/units/UnitAttributeTable.h"
+#include "game/map/UnitAttributeTable.h"
 #include "tests/game/units/RulesFixture.h"
 
 namespace {
@@ -13,8 +13,8 @@ class AttributeTest : public RulesTest {
 protected:
     UnitAttributeTable& Load(const std::string& base, const std::string& extra = {}) {
         Write("unitattributes.csv", base, extra);
-        LoadUnitAttributes(App.unitAttributes);
-        return App.unitAttributes;
+        LoadUnitAttributes(*App.unitAttributes);
+        return *App.unitAttributes;
     }
     std::string Names(const UnitAttributeTable& table) const {
         std::string text;
@@ -68,8 +68,8 @@ TEST_F(AttributeTest, WeatherIsBroughtIntoTheWeatherLevels) {
     Load("NEW,Weather\n" + Level(1, "Clear") + Level(2, "Rain") + Level(3, "Fog"));
     EXPECT_EQ(store.GetNumberByIndex(8, -1), 2);
     store.SetNumberByIndex(8, 1);
-    App.unitAttributes.Clear();
-    LoadUnitAttributes(App.unitAttributes);
+    App.unitAttributes->Clear();
+    LoadUnitAttributes(*App.unitAttributes);
     EXPECT_EQ(store.GetNumberByIndex(8, -1), 1);
 }
 

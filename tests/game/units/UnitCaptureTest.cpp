@@ -1,9 +1,8 @@
 // Taking a battery: without a copy of the battery nothing beyond the stop
 // happens; a taker whose figures hold fewer men than the guns' crews gives
 // only the men it has.
-#include "game/app/core/GameApp.h"
-#include "game/scenario/save/UnitClone.h"
 #include "game/units/CArty.h"
+#include "game/units/UnitClone.h"
 #include "tests/game/units/CombatFixture.h"
 
 namespace unittest {

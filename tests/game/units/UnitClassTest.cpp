@@ -1,11 +1,13 @@
 // The unit class family: the factory's choice of class, the near-unit lists,
 // steadiness after a shock, melee blow timing and the operations that are not
 // built yet.
-#include "game/battle/HqClasses.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/CArty.h"
 #include "game/units/CCav.h"
 #include "game/units/CSoldAmmo.h"
 #include "game/units/Couriers.h"
+#include "game/units/HqClasses.h"
+#include "game/units/StateTables.h"
 #include "tests/game/units/BattleFixture.h"
 
 #include <typeinfo>
@@ -126,11 +128,11 @@ TEST_F(UnitClassTest, MeleeBlowTicksFromTheStateGridAndTheModifiers) {
     CUnit* r1 = Unit(2);
     EXPECT_EQ(r1->MeleeBlowTicks(), 1000);
     r1->m_meleeTarget = Unit(4);
-    const int seconds = App.stateTables.StateGridValue(r1->UnitTypeParamByKind(0),
-                                                       Unit(4)->UnitTypeParamByKind(2)) +
-                        App.unitAttributes.ModifierSum(23, r1->m_attrLevel.data());
+    const int seconds = App.stateTables->StateGridValue(r1->UnitTypeParamByKind(0),
+                                                        Unit(4)->UnitTypeParamByKind(2)) +
+                        App.unitAttributes->ModifierSum(23, r1->m_attrLevel.data());
     EXPECT_EQ(r1->MeleeBlowTicks(), std::max(seconds, 2) * 360);
-    App.stateTables.stateGrid.assign(8, std::vector<int16_t>(8, -30));
+    App.stateTables->stateGrid.assign(8, std::vector<int16_t>(8, -30));
     EXPECT_EQ(r1->MeleeBlowTicks(), 2 * 360) << "never below two seconds";
 }
 

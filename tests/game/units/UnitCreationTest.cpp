@@ -1,10 +1,11 @@
 // Making the scenario's units from its order of battle, and the other ways a
 // unit is set up: a replay's unit row and a carried-over start state.
-#include "game/battle/CUnitBrig.h"
 #include "game/foundation/files/ScenarioFileNames.h"
-#include "game/scenario/OrderOfBattle.h"
-#include "game/units/Arsenal.h"
+#include "game/map/Arsenal.h"
+#include "game/map/UnitAttributeTable.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/FormationTable.h"
+#include "game/units/OrderOfBattle.h"
 #include "tests/game/units/BattleFixture.h"
 #include "tests/support/TestLanguage.h"
 
@@ -39,8 +40,8 @@ TEST_F(UnitCreationTest, RowsBecomeUnitsInRowOrder) {
     EXPECT_EQ(unit->m_menNow, 500);
     EXPECT_EQ(unit->m_ammo, 40 * 500);
     EXPECT_EQ(unit->m_ammoStart, 40 * 500);
-    EXPECT_EQ(unit->m_weapon, App.arsenal.FindWeapon("Smoothbore"));
-    EXPECT_EQ(unit->m_formation, App.drills.ById(App.drills.IdByName("Line")));
+    EXPECT_EQ(unit->m_weapon, App.arsenal->FindWeapon("Smoothbore"));
+    EXPECT_EQ(unit->m_formation, App.drills->ById(App.drills->IdByName("Line")));
     EXPECT_EQ(unit->m_men.size(), 500u / 6 + 2) << "ceil(500 / 6) + 1 figure records";
     EXPECT_EQ(unit->Location(), FixedVec2::FromInts(2000, 2000));
     EXPECT_EQ(unit->Facing(), FixedVec2::FromInts(0, 1));
@@ -49,15 +50,16 @@ TEST_F(UnitCreationTest, RowsBecomeUnitsInRowOrder) {
     EXPECT_EQ(unit->m_primaryId, -1);
     EXPECT_EQ(unit->AttributeLevel(kAttrExperience), 7);
     EXPECT_EQ(unit->AttributeValue(kAttrExperience),
-              App.unitAttributes.LevelValue(kAttrExperience, 7));
+              App.unitAttributes->LevelValue(kAttrExperience, 7));
     EXPECT_EQ(unit->m_moraleLevel, unit->AttributeLevel(kAttrMorale));
     EXPECT_EQ(unit->m_moraleLevelPrev, unit->m_moraleLevel);
     EXPECT_EQ(unit->m_flagSprite, SpriteTable["FLAG_SIDE1"].get());
     EXPECT_GE(unit->m_flagFrame, 0);
     EXPECT_LT(unit->m_flagFrame, 16);
     EXPECT_LE(unit->m_flagAnimTime, 30);
-    const int32_t modifier = App.unitAttributes.ModifierSum(19, unit->m_attrLevel.data());
-    EXPECT_EQ(unit->m_reloadTicks, App.arsenal.WeaponReloadSeconds(unit->m_weapon, modifier) * 360);
+    const int32_t modifier = App.unitAttributes->ModifierSum(19, unit->m_attrLevel.data());
+    EXPECT_EQ(unit->m_reloadTicks,
+              App.arsenal->WeaponReloadSeconds(unit->m_weapon, modifier) * 360);
 }
 
 TEST_F(UnitCreationTest, UnitsWithoutWeaponOrWithTheWrongLevelOrFormation) {
@@ -68,8 +70,8 @@ TEST_F(UnitCreationTest, UnitsWithoutWeaponOrWithTheWrongLevelOrFormation) {
     CUnit* unit = Build({row.Text()});
     EXPECT_EQ(unit->m_weapon, -1);
     EXPECT_EQ(unit->m_reloadTicks, 0);
-    EXPECT_EQ(unit->AttributeLevel(1), App.unitAttributes.LevelCount(1) - 1) << "clamped";
-    EXPECT_EQ(unit->m_formation, App.drills.ById(0));
+    EXPECT_EQ(unit->AttributeLevel(1), App.unitAttributes->LevelCount(1) - 1) << "clamped";
+    EXPECT_EQ(unit->m_formation, App.drills->ById(0));
     EXPECT_TRUE(Logged("Formation not found: Wedge"));
     EXPECT_TRUE(Logged("BAD FORMATION ID: -1"));
 }
@@ -189,12 +191,12 @@ TEST_F(UnitCreationTest, LoadFromAReplayRow) {
     EXPECT_EQ(unit->m_menStart, 300);
     EXPECT_EQ(unit->m_menNow, 300);
     EXPECT_EQ(unit->m_ammo, 0);
-    EXPECT_EQ(unit->m_weapon, App.arsenal.FindWeapon("Rifle"));
+    EXPECT_EQ(unit->m_weapon, App.arsenal->FindWeapon("Rifle"));
     EXPECT_EQ(unit->m_flagSprite, SpriteTable["GFX_CS_NATIONAL"].get());
     EXPECT_TRUE(Logged("Flag not found while loading unit: Smith's, Brigade|LINEINF"));
     EXPECT_EQ(unit->AttributeLevel(kAttrExperience), 4);
     EXPECT_EQ(unit->AttributeLevel(kAttrMorale), 0);
-    EXPECT_EQ(unit->m_formation, App.drills.ById(App.drills.IdByName("Column")));
+    EXPECT_EQ(unit->m_formation, App.drills->ById(App.drills->IdByName("Column")));
     EXPECT_EQ(unit->m_state, 1);
     EXPECT_EQ(unit->m_flag2Frame, 0);
 }
@@ -223,9 +225,9 @@ TEST_F(UnitCreationTest, ApplyStartLocation) {
     EXPECT_EQ(unit->m_figureCount, 1);
     EXPECT_EQ(unit->m_men[0].men, 1);
     EXPECT_EQ(unit->AttributeLevel(kAttrFatigue), 3);
-    EXPECT_EQ(unit->AttributeValue(kAttrMorale), App.unitAttributes.LevelValue(kAttrMorale, 6));
+    EXPECT_EQ(unit->AttributeValue(kAttrMorale), App.unitAttributes->LevelValue(kAttrMorale, 6));
     EXPECT_EQ(unit->m_state, 4);
-    EXPECT_EQ(unit->m_formation, App.drills.ById(0));
+    EXPECT_EQ(unit->m_formation, App.drills->ById(0));
     EXPECT_TRUE(Logged("BAD FORMATION ID: 200"));
     EXPECT_EQ(unit->m_menNow, 120);
     EXPECT_EQ(unit->m_losses, 30);
@@ -290,7 +292,7 @@ TEST_F(UnitCreationTest, TheDemoScenarioBuildsBothSidesWithoutAnError) {
 }
 
 TEST_F(UnitCreationTest, AttributeArraysHoldTheFixedRolesOfAShortTable) {
-    App.unitAttributes.attributes.resize(3);
+    App.unitAttributes->attributes.resize(3);
     CUnit* unit = Build({Regiment("1,1,1,1,1,1", "R").Text()});
     ASSERT_EQ(unit->m_attrLevel.size(), 9u);
     ASSERT_EQ(unit->m_attrValue.size(), 9u);

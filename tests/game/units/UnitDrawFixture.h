@@ -2,7 +2,7 @@
 // flags and marks, and every sprite call recorded in place of the device.
 #pragma once
 
-#include "game/app/settings/Options.h"
+#include "game/app/shared/Options.h"
 #include "game/map/MapDecals.h"
 #include "game/units/UnitDraw.h"
 #include "game/units/UnitTypes.h"

@@ -1,8 +1,8 @@
 // Units on the map: figures from the camera's side, flags, relation marks,
 // destination flags and way points, flag animation and picking.
-#include "game/battle/CUnitBrig.h"
 #include "game/map/SpriteViewFrame.h"
-#include "game/units/UnitAttributeTable.h"
+#include "game/map/UnitAttributeTable.h"
+#include "game/units/CUnitBrig.h"
 #include "tests/game/units/UnitDrawFixture.h"
 
 namespace {

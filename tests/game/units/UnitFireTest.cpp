@@ -1,8 +1,8 @@
 // Musket fire: the target search in a figure's cone and the rolls of each
 // man's shot, with every draw at its low bound (each shot goes off and hits
 // unless cover stops it).
-#include "game/battle/UnitList.h"
 #include "game/map/BattleMap.h"
+#include "game/units/UnitList.h"
 #include "tests/game/units/CombatFixture.h"
 
 namespace unittest {

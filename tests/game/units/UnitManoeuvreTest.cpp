@@ -22,7 +22,7 @@ protected:
         unit->ChangeState(1, 1);
     }
     FormationDef& Line() {
-        return App.drills.formations[static_cast<size_t>(App.drills.IdByName("Line"))];
+        return App.drills->formations[static_cast<size_t>(App.drills->IdByName("Line"))];
     }
 
     CUnit* unit = nullptr;
@@ -198,7 +198,7 @@ TEST_F(UnitManoeuvreTest, CoverLaysAFormedUnitDownAndRaisesItAgain) {
     EXPECT_TRUE(Run(*unit, order::kTakeCover));
     EXPECT_EQ(unit->m_unitFlags, kUnitDetached) << "still on the brigade's detached list";
     unit->ChangeState(1, 1);
-    unit->m_formation = App.drills.ById(App.drills.IdByName("Column"));
+    unit->m_formation = App.drills->ById(App.drills->IdByName("Column"));
     EXPECT_TRUE(Run(*unit, order::kTakeCover));
     EXPECT_EQ(unit->m_state, 1) << "a column never lies down";
 }

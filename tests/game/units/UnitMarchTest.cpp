@@ -1,4 +1,4 @@
-#include "game/battle/CUnitBrig.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/FormationTable.h"
 #include "game/units/MarchGeometry.h"
 #include "tests/game/units/MapFixture.h"

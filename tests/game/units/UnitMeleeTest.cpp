@@ -1,8 +1,8 @@
 // Hand-to-hand fighting and the figure steps of the moving states: pairing,
 // contact, blows, the map edge of a rout, the end of a retreat, the advance
 // that waits for its line, and re-forming the figures.
-#include "game/app/core/GameApp.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/map/BattleMap.h"
 #include "tests/game/units/CombatFixture.h"
 

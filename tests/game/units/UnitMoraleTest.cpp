@@ -1,9 +1,10 @@
 // Morale and losses: the morale cap and the routed unit's refusal, the pace
 // of losses, the split of losses, battle events, overrun, contact capture,
 // surrender, dispersal and the effects applied to a line unit.
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "game/foundation/tables/RuleDefines.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/MoraleRules.h"
 #include "tests/game/units/CombatFixture.h"
 
@@ -23,19 +24,19 @@ protected:
     }
     // Only the unit's Morale level gives modifier `column`, `value`.
     void SetColumn(int column, int value) {
-        for (UnitAttribute& attribute : App.unitAttributes.attributes) {
+        for (UnitAttribute& attribute : App.unitAttributes->attributes) {
             attribute.usesColumn[static_cast<size_t>(column)] = false;
             for (AttributeLevel& level : attribute.levels)
                 level.modifiers[static_cast<size_t>(column)] = 0;
         }
-        UnitAttribute& morale = App.unitAttributes.attributes[kAttrMorale];
+        UnitAttribute& morale = App.unitAttributes->attributes[kAttrMorale];
         morale.usesColumn[static_cast<size_t>(column)] = true;
         morale.levels[static_cast<size_t>(unit->AttributeLevel(kAttrMorale))]
             .modifiers[static_cast<size_t>(column)] = static_cast<int16_t>(value);
     }
     int Top() const {
-        return App.unitAttributes.LevelValue(kAttrMorale,
-                                             App.unitAttributes.LevelCount(kAttrMorale));
+        return App.unitAttributes->LevelValue(kAttrMorale,
+                                              App.unitAttributes->LevelCount(kAttrMorale));
     }
     // The enemy's footprint covers the unit.
     void Cover(CUnit& over) {

@@ -1,7 +1,7 @@
 // Orders that link a unit to others: the brigade link, following, guarding,
 // targets and unit picks, hiding and showing through a superior's
 // hand-overs.
-#include "game/battle/CUnitBrig.h"
+#include "game/units/CUnitBrig.h"
 #include "tests/game/units/OrdersFixture.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // Unit orders: which orders a unit takes, and the effect of each order code
 // on a fixture regiment (state, destination, flags, way points, formation).
-#include "game/battle/CUnitBrig.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/FormationTable.h"
 #include "game/units/UnitTypes.h"
 #include "tests/game/units/OrdersFixture.h"
@@ -19,7 +19,7 @@ protected:
         unit->m_ammo = 100;
         unit->ChangeState(1, 1);
     }
-    static int FormationId(const char* name) { return App.drills.IdByName(name); }
+    static int FormationId(const char* name) { return App.drills->IdByName(name); }
 
     CUnit* unit = nullptr;
     CUnit* enemy = nullptr;

@@ -1,12 +1,12 @@
 // The information panel of the selected unit, its chain of command, its
 // label, status keys and targeting lines; and the battery, cavalry and
 // wagon panels.
+#include "game/app/shared/PanelVariables.h"
 #include "game/foundation/tables/IniMap.h"
-#include "game/screens/PanelVariables.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/CArty.h"
 #include "game/units/CCav.h"
 #include "game/units/CSoldAmmo.h"
-#include "game/units/UnitAttributeTable.h"
 #include "tests/game/units/BattleFixture.h"
 #include "tests/support/TestLanguage.h"
 

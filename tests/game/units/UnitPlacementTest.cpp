@@ -1,6 +1,5 @@
 #include "game/units/UnitPlacement.h"
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/CommandVocabulary.h"
 #include "game/map/GroundHeight.h"
 #include "game/units/FormationTable.h"
 #include "game/units/MarchGeometry.h"

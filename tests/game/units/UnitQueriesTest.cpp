@@ -1,6 +1,7 @@
 // The small questions asked of a unit: engagement, command rights, seen
 // flags, names, targets and reach, and the box helpers.
-#include "game/net/MpSession.h"
+#include "game/app/shared/MpSession.h"
+#include "game/map/Arsenal.h"
 #include "game/units/CArty.h"
 #include "game/units/FixedRect.h"
 #include "game/units/FormationTable.h"
@@ -148,7 +149,7 @@ TEST_F(UnitQueriesTest, TargetsAttackersAndReach) {
     enemy->m_state = 7;
     EXPECT_EQ(own->FindSubordinateInState(), enemy);
     EXPECT_TRUE(own->IsHoldingObjective(0)) << "engaged";
-    EXPECT_EQ(own->FireRange(range), App.arsenal.WeaponRange(own->m_weapon, 4));
+    EXPECT_EQ(own->FireRange(range), App.arsenal->WeaponRange(own->m_weapon, 4));
     EXPECT_GT(range, FixedPos{});
     own->m_weapon = -1;
     EXPECT_EQ(own->FireRange(range), FixedPos{});

@@ -1,6 +1,6 @@
 // Splitting a regiment and joining the halves again, and the rout that sends
 // a regiment to its brigade's routed list.
-#include "game/battle/CUnitBrig.h"
+#include "game/units/CUnitBrig.h"
 #include "tests/game/units/OrdersFixture.h"
 
 #include <algorithm>

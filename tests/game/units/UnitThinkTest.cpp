@@ -1,8 +1,9 @@
 // The think step with a stub plug-in: when a unit decides, what the plug-in's
 // answer does, the halt on an approaching enemy, script triggers, fatigue and
 // the trace lines.
-#include "game/app/commands/GameCommand.h"
-#include "game/units/Arsenal.h"
+#include "game/app/shared/GameCommand.h"
+#include "game/map/Arsenal.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/StateTables.h"
 #include "tests/game/units/BattleFixture.h"
 
@@ -168,19 +169,19 @@ TEST_F(UnitThinkTest, FatigueOnlyAtCountdownZeroAndGainsOnlyInPhaseZero) {
     unit->Think(10, false);
     EXPECT_EQ(fatigue(), start);
     TheUnitList.beatCountdown = 0;
-    App.stateTables.fatigueRows.assign(9, std::array<int16_t, 13>{});
-    App.stateTables.fatigueRows[0][1] = -4;
+    App.stateTables->fatigueRows.assign(9, std::array<int16_t, 13>{});
+    App.stateTables->fatigueRows[0][1] = -4;
     unit->m_attrValue[kAttrFatigue] = 100;
     TheUnitList.beatPhase = 2;
     unit->Think(10, false);
     EXPECT_EQ(fatigue(), 96) << "tiring in any phase";
-    App.stateTables.fatigueRows[0][1] = 3;
+    App.stateTables->fatigueRows[0][1] = 3;
     unit->Think(10, false);
     EXPECT_EQ(fatigue(), 96) << "no rest outside phase 0";
     TheUnitList.beatPhase = 0;
     unit->Think(10, false);
     EXPECT_EQ(fatigue(), 99);
-    EXPECT_EQ(unit->AttributeLevel(kAttrFatigue), App.unitAttributes.LevelOf(kAttrFatigue, 99));
+    EXPECT_EQ(unit->AttributeLevel(kAttrFatigue), App.unitAttributes->LevelOf(kAttrFatigue, 99));
 }
 
 TEST_F(UnitThinkTest, ShakenAndCountdowns) {
@@ -241,7 +242,7 @@ TEST_F(UnitThinkTest, GoldenTraceOfAScriptedRun) {
     const int fatigue = unit->AttributeValue(kAttrFatigue);
     const int level = unit->m_moraleLevel;
     // The decision's morale refresh counts the two bonuses into the level.
-    const int raised = App.unitAttributes.LevelOf(kAttrMorale, morale + 5);
+    const int raised = App.unitAttributes->LevelOf(kAttrMorale, morale + 5);
     const std::string figures = std::to_string(unit->m_figureCount);
     const std::string flags = std::to_string(unit->m_flags);
     StartTrail();

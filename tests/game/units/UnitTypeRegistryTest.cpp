@@ -1,12 +1,12 @@
 // Unit models, types and classes: the three tables over the content sources,
 // the AI modules bound to the types, and finding classes with their sprite
 // sets.
-#include "game/app/settings/Options.h"
+#include "game/app/shared/Options.h"
 #include "game/units/UnitTypes.h"
 #include "platform/win32/Module.h"
 #include "tests/game/units/RulesFixture.h"
 
-#include "game/battle/AiModules.h"
+#include "game/units/AiModules.h"
 #include "game/units/UnitRules.h"
 
 namespace {

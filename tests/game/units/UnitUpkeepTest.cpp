@@ -1,5 +1,5 @@
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/battle/CUnitBrig.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/units/CUnitBrig.h"
 #include "tests/game/units/MapFixture.h"
 
 #include <gtest/gtest.h>

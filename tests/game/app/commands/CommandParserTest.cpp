@@ -1,5 +1,5 @@
-#include "game/app/commands/CommandParser.h"
-#include "game/app/commands/CommandVocabulary.h"
+#include "game/app/shared/CommandParser.h"
+#include "game/app/shared/CommandVocabulary.h"
 #include "tests/game/app/commands/FakeRoster.h"
 
 #include <gtest/gtest.h>

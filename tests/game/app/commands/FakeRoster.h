@@ -3,8 +3,8 @@
 // from small tables. Installing the services lasts as long as the object.
 #pragma once
 
-#include "game/app/commands/CommandServices.h"
-#include "game/app/commands/GameCommand.h"
+#include "game/app/shared/CommandServices.h"
+#include "game/app/shared/GameCommand.h"
 #include "game/foundation/files/PathText.h"
 
 #include <map>

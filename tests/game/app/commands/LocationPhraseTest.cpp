@@ -1,5 +1,5 @@
-#include "game/app/commands/LocationPhrase.h"
-#include "game/app/commands/CommandParser.h"
+#include "game/app/shared/LocationPhrase.h"
+#include "game/app/shared/CommandParser.h"
 #include "tests/game/app/commands/FakeRoster.h"
 
 #include <gtest/gtest.h>

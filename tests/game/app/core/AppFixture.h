@@ -4,12 +4,12 @@
 // screens, the battle and the session.
 #pragma once
 
-#include "game/app/commands/CommandParser.h"
-#include "game/app/core/FrameServices.h"
-#include "game/app/core/GameApp.h"
-#include "game/app/gui/GuiServices.h"
-#include "game/app/gui/LayoutRegistry.h"
-#include "game/app/settings/Options.h"
+#include "game/app/shared/CommandParser.h"
+#include "game/app/shared/FrameServices.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/GuiServices.h"
+#include "game/app/shared/LayoutRegistry.h"
+#include "game/app/shared/Options.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/files/ContentSources.h"
 #include "game/foundation/log/GameLog.h"

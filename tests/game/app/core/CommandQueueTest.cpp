@@ -1,4 +1,4 @@
-#include "game/app/core/CommandQueue.h"
+#include "game/app/shared/CommandQueue.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 // switches of the built-in scenarios and the profiling report.
 #include "engine/core/CBench.h"
 #include "game/app/core/GameAppScenario.h"
-#include "game/app/core/ScenarioGlobals.h"
 #include "game/app/gui/CQKVBaseMgr.h"
 #include "game/app/gui/MsgBoxMgr.h"
 #include "game/app/gui/SLayout.h"
+#include "game/app/shared/MpSession.h"
+#include "game/app/shared/ScenarioGlobals.h"
+#include "game/app/shared/VariableStore.h"
 #include "game/foundation/files/ScenarioFileNames.h"
-#include "game/net/MpSession.h"
 #include "game/scenario/BuiltinScenarios.h"
-#include "game/screens/VariableStore.h"
 #include "tests/game/app/core/AppFixture.h"
 #include "tests/game/app/gui/GuiFixture.h"
 

@@ -1,9 +1,9 @@
 // What the application answers while no multiplayer session and no screen
 // interpreter exist: messages are shown in single player only, only a
 // session's host ends a scenario for all, and "exit" still ends the program.
-#include "game/app/commands/CommandParser.h"
-#include "game/net/MpSession.h"
-#include "game/screens/VariableStore.h"
+#include "game/app/shared/CommandParser.h"
+#include "game/app/shared/MpSession.h"
+#include "game/app/shared/VariableStore.h"
 #include "tests/game/app/core/AppFixture.h"
 
 TEST_F(AppTest, MessagesShowInSinglePlayerOnlyAndOnlyTheHostEndsForAll) {

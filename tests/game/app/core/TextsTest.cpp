@@ -1,5 +1,5 @@
-#include "game/app/core/LocalizeText.h"
-#include "game/app/settings/Highlights.h"
+#include "game/app/shared/Highlights.h"
+#include "game/app/shared/LocalizeText.h"
 #include "tests/game/app/core/AppFixture.h"
 
 #include <MyGUI_LanguageManager.h>

@@ -1,7 +1,7 @@
 // Feeds arbitrary command strings to the parser (with a small battle roster so
 // that unit names, ids and location phrases resolve), to the key-binding split
 // and back through CommandToString, whose output is parsed again.
-#include "game/app/commands/CommandParser.h"
+#include "game/app/shared/CommandParser.h"
 #include "tests/game/app/commands/FakeRoster.h"
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 // (without a sound device every wave load fails).
 #include "engine/core/QVEngine.h"
 #include "engine/scene/QVCamera.h"
-#include "game/app/sound/SoundEffects.h"
+#include "game/app/shared/SoundEffects.h"
 #include "game/foundation/files/CWMemFile.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game/app/commands/CommandParser.h"
-#include "game/app/gui/GuiServices.h"
+#include "game/app/shared/CommandParser.h"
+#include "game/app/shared/GuiServices.h"
 
 #include <string>
 #include <vector>

@@ -4,17 +4,17 @@
 // sources. The tick count is held. Everything is torn down after each test.
 #pragma once
 
-#include "game/app/commands/CommandParser.h"
-#include "game/app/core/GameApp.h"
 #include "game/app/gui/CQKVBaseMgr.h"
-#include "game/app/gui/GuiServices.h"
-#include "game/app/gui/LayoutRegistry.h"
+#include "game/app/shared/CommandParser.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/GuiServices.h"
+#include "game/app/shared/LayoutRegistry.h"
+#include "game/app/shared/VariableStore.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/files/ContentSources.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/tables/IniMap.h"
-#include "game/screens/VariableStore.h"
 #include "platform/win32/Clock.h"
 #include "tests/engine/core/hub/HubFixture.h"
 #include "tests/game/app/gui/FakeGuiServices.h"

@@ -1,5 +1,5 @@
 // Language tags, the language list and choice, and the message boxes.
-#include "game/app/gui/LanguageTags.h"
+#include "game/app/shared/LanguageTags.h"
 #include "game/app/gui/Message.h"
 #include "game/app/gui/MsgBoxMgr.h"
 #include "tests/game/app/gui/GuiFixture.h"

@@ -1,9 +1,9 @@
-#include "game/app/input/Camera.h"
+#include "game/app/shared/Camera.h"
 
 #include "engine/scene/QVCamera.h"
 #include "game/app/gui/CQKVBaseMgr.h"
 #include "game/app/input/MainWnd.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
 #include "platform/d3d9/memory/MemorySurface.h"
 #include "platform/win32/Cursor.h"
 #include "platform/win32/VirtualKeys.h"

@@ -1,11 +1,11 @@
-#include "game/app/settings/Options.h"
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/Options.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MpSession.h"
+#include "game/app/shared/VariableStore.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/tables/IniMap.h"
 #include "game/map/BattleMap.h"
-#include "game/net/MpSession.h"
-#include "game/screens/VariableStore.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "game/app/settings/Options.h"
+#include "game/app/shared/Options.h"
 #include "tests/game/app/sound/SoundFixture.h"
 
 #include <array>

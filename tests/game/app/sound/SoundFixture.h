@@ -4,8 +4,8 @@
 #pragma once
 #include "engine/core/QVEngine.h"
 #include "engine/scene/QVCamera.h"
+#include "game/app/shared/SoundEffects.h"
 #include "game/app/sound/SoundDevice.h"
-#include "game/app/sound/SoundEffects.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/files/ContentSources.h"
 #include "game/foundation/log/GameLog.h"

@@ -1,6 +1,6 @@
 #include "engine/core/QVEngine.h"
 #include "engine/scene/QVCamera.h"
-#include "game/app/world/WorldFrame.h"
+#include "game/app/shared/WorldFrame.h"
 #include "game/foundation/log/SyncLog.h"
 #include "tests/support/MapFixture.h"
 

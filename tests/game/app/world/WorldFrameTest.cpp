@@ -1,9 +1,9 @@
-#include "game/app/world/WorldFrame.h"
+#include "game/app/shared/WorldFrame.h"
 #include "engine/core/QVEngine.h"
 #include "engine/render/QVMaterial.h"
 #include "engine/scene/QVCamera.h"
-#include "game/app/settings/Options.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/app/shared/Options.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/map/BattleMap.h"
 

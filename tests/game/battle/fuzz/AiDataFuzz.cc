@@ -1,9 +1,9 @@
 // Arrays an AI module might hand over, made from arbitrary bytes: the walks
 // must stop at their end marks or the record limit, and the tables built from
 // them must answer every question without reading past what they were given.
-#include "game/app/core/GameApp.h"
-#include "game/battle/AiModules.h"
+#include "game/app/shared/GameApp.h"
 #include "game/foundation/log/GameLog.h"
+#include "game/units/AiModules.h"
 #include "game/units/BattlePlans.h"
 #include "game/units/CUnit.h"
 #include "game/units/OrderTable.h"

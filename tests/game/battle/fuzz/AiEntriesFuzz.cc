@@ -3,21 +3,21 @@
 // poses, commands, numbers and texts of the fixture or null, whole numbers
 // from the input. Whatever is asked, nothing breaks, and a headquarters
 // entry handed no headquarters answers 0 or null.
-#include "game/app/core/GameApp.h"
-#include "game/battle/AiCallbackTable.h"
+#include "game/app/shared/GameApp.h"
 #include "game/battle/BrigadeServices.h"
-#include "game/battle/CArtyOff.h"
-#include "game/battle/CCavOff.h"
-#include "game/battle/CUnitBrig.h"
-#include "game/battle/HqClasses.h"
-#include "game/battle/UnitList.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
+#include "game/units/AiCallbackTable.h"
 #include "game/units/CArty.h"
+#include "game/units/CArtyOff.h"
 #include "game/units/CCav.h"
+#include "game/units/CCavOff.h"
 #include "game/units/CSoldAmmo.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/CombatServices.h"
 #include "game/units/Couriers.h"
+#include "game/units/HqClasses.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitServices.h"
 #include "tests/game/battle/fuzz/FuzzRoster.h"
 

@@ -4,20 +4,20 @@
 // and as two peers of a multiplayer game whose lockstep hands the queued
 // orders back: whatever the records ask, nothing crashes or hangs and no
 // unit but the current one is selected.
-#include "game/app/core/GameApp.h"
-#include "game/app/settings/Options.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MpCourierMessages.h"
+#include "game/app/shared/MpQueueCommand.h"
+#include "game/app/shared/MpSession.h"
+#include "game/app/shared/Options.h"
 #include "game/battle/BrigadeServices.h"
-#include "game/battle/CUnitBrig.h"
-#include "game/battle/HqClasses.h"
-#include "game/battle/UnitList.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
-#include "game/net/MpCourierMessages.h"
-#include "game/net/MpQueueCommand.h"
-#include "game/net/MpSession.h"
 #include "game/units/CSoldAmmo.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/Couriers.h"
+#include "game/units/HqClasses.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitServices.h"
 #include "tests/game/battle/fuzz/FuzzRoster.h"
 

@@ -3,10 +3,10 @@
 // headquarters.
 #pragma once
 
-#include "game/app/commands/GameCommand.h"
-#include "game/battle/CUnitBrig.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/GameCommand.h"
 #include "game/foundation/oob/OobKey.h"
+#include "game/units/CUnitBrig.h"
+#include "game/units/UnitList.h"
 
 #include <cstdint>
 #include <initializer_list>

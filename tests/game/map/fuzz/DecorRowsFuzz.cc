@@ -2,8 +2,8 @@
 // battle map and on a campaign map) and as one casfx.csv copy, then draws,
 // settles and writes them: rows from mods must neither crash the readers nor
 // leave an object outside the coarse grid.
-#include "game/app/core/LocalizeText.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/LocalizeText.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/foundation/files/CWMemFile.h"
 #include "game/map/BattleMap.h"
 #include "game/map/GfxSprite.h"

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the effect table reader as one copy of efx.csv,
 // then spawns, ages and draws a puff of every kind the table could name.
-#include "game/app/core/LocalizeText.h"
-#include "game/app/settings/Options.h"
+#include "game/app/shared/LocalizeText.h"
+#include "game/app/shared/Options.h"
 #include "game/map/MapEffects.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the ground grayscale reader over a 1024-unit map
 // with brushes 0 to 249 (fewer unknown ids keep the log short).
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/map/BattleMap.h"
 #include "game/map/GroundGrayscale.h"
 

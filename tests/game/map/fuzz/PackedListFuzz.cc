@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the packed-sheet reader as one property list,
 // then binds a row of every shape to each packed sprite it made and asks for
 // every frame's page: nothing may read outside the lists.
-#include "game/app/core/LocalizeText.h"
+#include "game/app/shared/LocalizeText.h"
 #include "game/map/GfxSprite.h"
 #include "game/map/PackedSprite.h"
 #include "game/map/SpriteTables.h"

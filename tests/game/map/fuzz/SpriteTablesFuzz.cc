@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the sprite-table reader as one copy of each of the
 // three tables, then looks every sprite up: rows from mods must neither
 // crash the reader nor leave a sprite that draws outside its frames.
-#include "game/app/core/LocalizeText.h"
+#include "game/app/shared/LocalizeText.h"
 #include "game/foundation/files/CWMemFile.h"
 #include "game/map/GfxSprite.h"
 #include "game/map/PackedSprite.h"

@@ -1,6 +1,6 @@
 // The campaign map's commands and the campaign AI plug-in's binding.
-#include "game/scenario/CampaignCommands.h"
-#include "game/app/commands/CommandVocabulary.h"
+#include "game/battle/CampaignCommands.h"
+#include "game/app/shared/CommandVocabulary.h"
 #include "game/scenario/CampaignFlows.h"
 #include "platform/win32/Module.h"
 #include "tests/game/scenario/campaign/CampaignFixture.h"

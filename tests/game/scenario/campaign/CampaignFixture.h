@@ -5,13 +5,13 @@
 // Game time runs from 06:00 of day 0; the player is side 1.
 #pragma once
 
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/core/CommandQueue.h"
+#include "game/app/shared/CommandQueue.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/battle/SbcCampaign.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/kdtree/KdTree.h"
 #include "game/map/MapCells.h"
 #include "game/map/MapDecor.h"
-#include "game/scenario/SbcCampaign.h"
 #include "tests/game/battle/CommandFixture.h"
 
 #include <filesystem>

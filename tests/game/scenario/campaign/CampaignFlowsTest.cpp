@@ -3,7 +3,7 @@
 // what was asked.
 #include "game/scenario/CampaignFlows.h"
 #include "engine/core/QVEngine.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/files/ContentSources.h"
 #include "game/foundation/system/GameGlobals.h"

@@ -1,6 +1,6 @@
+#include "game/app/shared/PanelVariables.h"
 #include "game/foundation/text/GameTime.h"
 #include "game/foundation/text/PrintfCheck.h"
-#include "game/screens/PanelVariables.h"
 #include "tests/game/scenario/campaign/CampaignFixture.h"
 #include "tests/support/TestLanguage.h"
 

@@ -1,4 +1,5 @@
-#include "game/scenario/SbcCampaign.h"
+#include "game/battle/SbcCampaign.h"
+#include "game/map/UnitAttributeTable.h"
 #include "tests/game/scenario/campaign/CampaignFixture.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ TEST_F(CampaignRecordTest, UnitRecordIsMadeFromItsRowOnce) {
     for (int a = 1; a <= 8; ++a) {
         EXPECT_EQ(record[static_cast<size_t>(kRecLevel + a)], levels[a - 1]) << a;
         EXPECT_EQ(record[static_cast<size_t>(kRecRaw + a)],
-                  App.unitAttributes.LevelValue(a, levels[a - 1]))
+                  App.unitAttributes->LevelValue(a, levels[a - 1]))
             << a;
     }
     EXPECT_EQ(record[kRecRaw], 0);

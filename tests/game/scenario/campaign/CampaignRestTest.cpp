@@ -1,4 +1,5 @@
 #include "game/foundation/text/GameTime.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/scenario/OobRows.h"
 #include "tests/game/scenario/campaign/CampaignFixture.h"
 
@@ -18,8 +19,8 @@ protected:
         north.moraleRecovery = 10;
         north.woundedRecovery = 20;
         north.trainingSkill = 2;
-        topFatigue = App.unitAttributes.LevelValue(kAttrFatigue, 100000);
-        topMorale = App.unitAttributes.LevelValue(kAttrMorale, 100000);
+        topFatigue = App.unitAttributes->LevelValue(kAttrFatigue, 100000);
+        topMorale = App.unitAttributes->LevelValue(kAttrMorale, 100000);
     }
     CampaignUnitRecord& Record(const std::string& name = "B1R1") {
         return campaign->UnitRecordFor(name, 0);
@@ -43,7 +44,7 @@ TEST_F(CampaignRestTest, MarchingTiresOncePerHourMarkDownToZero) {
     Fatigue("B2R1") = 10;
     Rest(kTicksPerHour / 2, 7);
     EXPECT_EQ(Fatigue(), 100 - 3 * 17);
-    EXPECT_EQ(Record()[kRecLevel + kAttrFatigue], App.unitAttributes.LevelOf(kAttrFatigue, 49));
+    EXPECT_EQ(Record()[kRecLevel + kAttrFatigue], App.unitAttributes->LevelOf(kAttrFatigue, 49));
     EXPECT_EQ(Fatigue("B2R1"), 0);
     EXPECT_EQ(Record("WAGON")[kRecRestClock], 7 * kTicksPerHour / 2) << "companies of the regiment";
     EXPECT_EQ(Record("B1")[kRecRestClock], 0) << "the regiment's own row is not among its rows";

@@ -1,3 +1,4 @@
+#include "game/map/UnitAttributeTable.h"
 #include "game/scenario/OobRows.h"
 #include "tests/game/scenario/campaign/CampaignFixture.h"
 
@@ -91,7 +92,7 @@ TEST_F(CampaignResultTest, SurrenderedUnitsKeepNoMen) {
 }
 
 TEST_F(CampaignResultTest, RisingAnExperienceLevelEarnsALevelPoint) {
-    const UnitAttributeTable& table = App.unitAttributes;
+    const UnitAttributeTable& table = *App.unitAttributes;
     for (const char* name : {"B1R1", "B1R3"}) {
         CUnit& unit = *Named(name);
         unit.m_attrLevel[kAttrExperience] = 2;

@@ -1,12 +1,12 @@
 // The campaign's time step and battle life cycle, with the test campaign AI
 // plug-in bound to record the events and answer battle questions.
-#include "game/app/world/MapSettings.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/map/BattleMap.h"
 #include "game/map/CHex.h"
 #include "game/map/MapCells.h"
 #include "game/scenario/CampaignFlows.h"
+#include "game/units/UnitList.h"
 #include "platform/win32/Module.h"
 #include "tests/game/scenario/campaign/CampaignFixture.h"
 

@@ -1,14 +1,14 @@
 // The campaign map's sprites drawn on the OpenGL device and read back by
 // pixels: a battle's sprite at army A, an army at a town in its side's
 // colour, nothing for a marching army.
-#include "game/app/world/MapSettings.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/battle/SbcCampaign.h"
 #include "game/foundation/kdtree/KdTree.h"
 #include "game/map/MapCells.h"
 #include "game/map/MapDecor.h"
 #include "game/scenario/CampaignMapDraw.h"
-#include "game/scenario/SbcCampaign.h"
 #include "game/units/CUnit.h"
+#include "game/units/UnitList.h"
 #include "tests/game/map/GlSpriteFixture.h"
 
 #include <algorithm>

@@ -2,14 +2,14 @@
 // units (the first byte picks the multiplayer role and the draws), then runs
 // the due events over a day of game time, raises every type for every unit
 // and location, fires the units' pending events and the remaining queries.
-#include "game/app/core/GameApp.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MpSession.h"
 #include "game/foundation/files/CWMemFile.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
-#include "game/net/MpSession.h"
-#include "game/scenario/BattleScript.h"
+#include "game/units/BattleScript.h"
 #include "game/units/CUnit.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitServices.h"
 #include "platform/win32/Random.h"
 

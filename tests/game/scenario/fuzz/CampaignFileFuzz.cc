@@ -2,10 +2,10 @@
 // the record as it was; one that loads must keep only the campaign's own save
 // names and bounded counts, survive the record operations, and store and load
 // back to the same record.
+#include "game/battle/SbcCampaign.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/text/FormatString.h"
-#include "game/scenario/SbcCampaign.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,14 +2,13 @@
 // tables, a flat map with a fort and a brigade of two regiments.
 #pragma once
 
-#include "game/app/core/GameApp.h"
-#include "game/app/world/MapSettings.h"
-#include "game/battle/CUnitBrig.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/map/BattleMap.h"
 #include "game/map/MapTypes.h"
 #include "game/units/CUnit.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/UnitCreation.h"
+#include "game/units/UnitList.h"
 #include "tests/support/DemoRuleTables.h"
 
 #include <cstdlib>

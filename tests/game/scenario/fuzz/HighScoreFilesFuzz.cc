@@ -1,13 +1,13 @@
 // Stores arbitrary text as the entry of each of the four high-score files,
 // fills every score list and the score variables from them, and checks that
 // what the readers keep is read back whole after it is written again.
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/VariableStore.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/files/CWMemFile.h"
 #include "game/foundation/files/PackageBuilder.h"
 #include "game/scenario/HighScoreFiles.h"
 #include "game/scenario/HighScoreLists.h"
-#include "game/screens/VariableStore.h"
 #include "tests/support/TestLanguage.h"
 
 #include <cstddef>

@@ -2,17 +2,17 @@
 // frames, hold surveys, the location commands, the recording lines and the
 // screen and AI views; or an objective tip format that the checker must
 // pass only when the formatter can take the tip's values.
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/commands/GameCommand.h"
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/GameCommand.h"
+#include "game/app/shared/VariableStore.h"
+#include "game/battle/MapLocationQueries.h"
+#include "game/battle/MapLocationViews.h"
 #include "game/foundation/files/CWMemFile.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/text/FormatString.h"
 #include "game/foundation/text/PrintfCheck.h"
-#include "game/scenario/MapLocationQueries.h"
-#include "game/scenario/MapLocationViews.h"
-#include "game/screens/VariableStore.h"
 #include "tests/support/TestLanguage.h"
 
 #include <cstddef>

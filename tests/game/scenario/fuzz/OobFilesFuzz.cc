@@ -1,10 +1,10 @@
 // Reads arbitrary text as a master file, as a scenario over a fixed master
 // or as a sandbox file (the first byte picks), then builds the command tree,
 // filters the command rows and runs every row operation on the store.
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
+#include "game/battle/OobFiles.h"
 #include "game/foundation/files/CWMemFile.h"
 #include "game/foundation/log/GameLog.h"
-#include "game/scenario/OobFiles.h"
 #include "game/scenario/OobRows.h"
 
 #include <cstddef>

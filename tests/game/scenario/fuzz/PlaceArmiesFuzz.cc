@@ -2,9 +2,9 @@
 // placement. The first byte picks the player's side; every order-of-battle
 // row must keep its count and its key, and get the "1,0," facing and a
 // place that is zero or a position of a start-place line.
+#include "game/battle/SbcCampaign.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/scenario/OobRows.h"
-#include "game/scenario/SbcCampaign.h"
 
 #include <cstddef>
 #include <cstdint>

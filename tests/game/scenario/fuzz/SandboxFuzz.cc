@@ -4,14 +4,14 @@
 // the level's size and the objective count; the text before the first '|'
 // is the master's rows, the rest the map's objectives.
 #include "engine/core/QVEngine.h"
-#include "game/app/core/GameApp.h"
-#include "game/app/world/MapSettings.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/app/shared/VariableStore.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/files/ContentSources.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/scenario/SandboxScenario.h"
-#include "game/screens/VariableStore.h"
 #include "tests/game/scenario/SizedLevelLink.h"
 
 #include <cstddef>

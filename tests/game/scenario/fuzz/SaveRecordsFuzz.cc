@@ -3,19 +3,19 @@
 // headquarters' or a division's links, the battle script, the casualty
 // sprites, a headquarters of each class or a courier unit with its riders)
 // and the file version. Every list loaded must hold roster units only.
-#include "game/app/world/MapSettings.h"
-#include "game/battle/HqClasses.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/foundation/files/CWMemFile.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/map/BattleMap.h"
 #include "game/map/MapDecor.h"
-#include "game/scenario/BattleScript.h"
 #include "game/scenario/save/SaveArchive.h"
+#include "game/units/BattleScript.h"
 #include "game/units/CArty.h"
 #include "game/units/CCav.h"
 #include "game/units/CSoldAmmo.h"
 #include "game/units/Couriers.h"
+#include "game/units/HqClasses.h"
+#include "game/units/UnitList.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,19 +4,19 @@
 // roster whose ids are its indices and whose links, lists, top commanders,
 // highlights and fort garrisons name roster units; one that fails leaves no
 // unit and the archive closed.
-#include "game/app/core/GameApp.h"
-#include "game/app/core/MessageTexts.h"
-#include "game/app/settings/Highlights.h"
-#include "game/app/world/MapSettings.h"
-#include "game/battle/CUnitBrig.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/Highlights.h"
+#include "game/app/shared/MapSettings.h"
+#include "game/app/shared/MessageTexts.h"
+#include "game/battle/MapLocation.h"
 #include "game/map/BattleMap.h"
 #include "game/map/MapTypes.h"
-#include "game/scenario/BattleScript.h"
-#include "game/scenario/MapLocation.h"
 #include "game/scenario/save/SaveArchive.h"
 #include "game/scenario/save/SavedGame.h"
+#include "game/units/BattleScript.h"
 #include "game/units/CUnit.h"
+#include "game/units/CUnitBrig.h"
+#include "game/units/UnitList.h"
 #include "tests/game/scenario/fuzz/FuzzBattle.h"
 #include "tests/support/DemoRuleTables.h"
 

@@ -1,5 +1,5 @@
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/scenario/BattleScript.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/units/BattleScript.h"
 #include "tests/game/scenario/save/SaveFixture.h"
 
 namespace unittest {

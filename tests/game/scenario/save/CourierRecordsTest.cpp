@@ -1,4 +1,4 @@
-#include "game/app/commands/CommandVocabulary.h"
+#include "game/app/shared/CommandVocabulary.h"
 #include "tests/game/scenario/save/HqSaveFixture.h"
 
 #include <cstring>

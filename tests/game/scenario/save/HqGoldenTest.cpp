@@ -1,11 +1,11 @@
 // The archive bytes of a small division and a courier unit with one rider
 // carrying one command, pinned in a fixture file. Set VUX_WRITE_GOLDEN to
 // write the file anew after a deliberate format change.
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/battle/HqClasses.h"
+#include "game/app/shared/CommandVocabulary.h"
 #include "game/foundation/files/CWReplacingFile.h"
 #include "game/scenario/save/SaveArchive.h"
 #include "game/units/Couriers.h"
+#include "game/units/HqClasses.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 // one.
 #pragma once
 
-#include "game/battle/HqClasses.h"
 #include "game/units/BattlePlans.h"
 #include "game/units/Couriers.h"
+#include "game/units/HqClasses.h"
 #include "game/units/OrderTable.h"
 #include "game/units/Personalities.h"
 #include "game/units/UnitCreation.h"

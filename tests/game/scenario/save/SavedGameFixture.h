@@ -6,19 +6,19 @@
 // multiplayer parts are recorded.
 #pragma once
 
-#include "game/app/commands/CommandVocabulary.h"
-#include "game/app/core/GameApp.h"
-#include "game/app/core/MessageTexts.h"
-#include "game/app/core/ScenarioGlobals.h"
-#include "game/app/settings/Highlights.h"
+#include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/Highlights.h"
+#include "game/app/shared/MessageTexts.h"
+#include "game/app/shared/MpSession.h"
+#include "game/app/shared/ScenarioGlobals.h"
 #include "game/battle/BattleStateHash.h"
+#include "game/battle/MapLocation.h"
 #include "game/map/LineOfSight.h"
 #include "game/map/MapDecor.h"
-#include "game/net/MpSession.h"
-#include "game/scenario/BattleScript.h"
-#include "game/scenario/MapLocation.h"
 #include "game/scenario/save/SaveArchive.h"
 #include "game/scenario/save/SavedGame.h"
+#include "game/units/BattleScript.h"
 #include "game/units/Couriers.h"
 #include "tests/game/battle/CommandFixture.h"
 

@@ -1,6 +1,6 @@
 // Unit copies through the archive: names, ids, fields and links of the copy,
 // and the copies refused while the archive is busy or the roster is full.
-#include "game/scenario/save/UnitClone.h"
+#include "game/units/UnitClone.h"
 #include "game/foundation/files/CWMemFile.h"
 #include "game/scenario/save/SaveArchive.h"
 #include "tests/game/battle/CommandFixture.h"

@@ -1,5 +1,5 @@
 #include "game/scenario/save/UnitLinks.h"
-#include "game/battle/UnitList.h"
+#include "game/units/UnitList.h"
 #include "tests/game/scenario/save/SaveFixture.h"
 
 namespace unittest {

@@ -1,3 +1,5 @@
+#include "game/map/Arsenal.h"
+#include "game/units/FormationTable.h"
 #include "game/units/UnitCreation.h"
 #include "tests/game/scenario/save/SaveFixture.h"
 
@@ -117,7 +119,7 @@ TEST_F(UnitRecordTest, AFewFiguresStillGetTwoSlots) {
 TEST_F(UnitRecordTest, TheFormationIsFoundByNameSinceVersionTwentyAndByIdBefore) {
     ASSERT_NE(enemy->m_formation, nullptr);
     const FormationDef* own = enemy->m_formation;
-    const FormationDef* other = &App.drills.formations[own->id == 0 ? 1 : 0];
+    const FormationDef* other = &App.drills->formations[own->id == 0 ? 1 : 0];
     std::string bytes = StoreUnit(*enemy);
     const size_t name = Find(bytes, own->name) - 4;
     // Version 20: the id in the file does not count.
@@ -142,7 +144,7 @@ TEST_F(UnitRecordTest, AVersionFiveFileHoldsTheWeaponIndexAndShorterFigures) {
     std::string bytes = StoreUnit(*enemy);
     // The weapon name becomes its index, each figure loses its last byte and
     // the formation its name.
-    const std::string weapon = App.arsenal.WeaponName(enemy->m_weapon);
+    const std::string weapon = App.arsenal->WeaponName(enemy->m_weapon);
     char index[4] = {static_cast<char>(enemy->m_weapon), 0, 0, 0};
     bytes.replace(855, 4 + weapon.size(), index, 4);
     const size_t men = 855 + 4 + 281 + 4;
@@ -190,7 +192,7 @@ TEST_F(UnitRecordTest, BadStoredValuesAreBroughtIntoRange) {
     // The state code follows the names, ids, flags, a FixedPos and nine ints.
     const size_t state = 256 * 3 + 7 + 2 * 3 + 4 * 5 + 1 + 8 + 4 * 9;
     bytes[state] = 13;
-    const std::string weapon = App.arsenal.WeaponName(enemy->m_weapon);
+    const std::string weapon = App.arsenal->WeaponName(enemy->m_weapon);
     bytes.replace(Find(bytes, weapon), weapon.size(), std::string(weapon.size(), 'Z'));
     auto copy = Fresh(*enemy);
     ASSERT_TRUE(LoadUnit(bytes, *copy));
@@ -210,7 +212,7 @@ TEST_F(UnitRecordTest, CutOrOverlongRecordsFailWithoutCrashing) {
     const size_t legacy = men + 2 + 4 + 4;
     // The weapon name starts at 855; 281 bytes of fixed fields follow it.
     const size_t waypoints =
-        855 + 4 + std::string(App.arsenal.WeaponName(battery->m_weapon)).size() + 281;
+        855 + 4 + std::string(App.arsenal->WeaponName(battery->m_weapon)).size() + 281;
     ASSERT_EQ(bytes.substr(waypoints, 4), std::string("\x03\0\0\0", 4));
     const struct {
         size_t offset;

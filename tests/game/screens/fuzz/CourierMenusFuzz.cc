@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as a courier.csv and walks the lists it made.
+#include "game/app/shared/VariableStore.h"
 #include "game/foundation/files/CWMemFile.h"
 #include "game/screens/CourierMenus.h"
-#include "game/screens/VariableStore.h"
 
 #include <cstddef>
 #include <cstdint>

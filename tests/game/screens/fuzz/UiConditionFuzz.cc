@@ -1,7 +1,7 @@
 // Parses arbitrary condition texts and evaluates them against a store that
 // holds a few numbers and texts.
+#include "game/app/shared/VariableStore.h"
 #include "game/screens/UiCondition.h"
-#include "game/screens/VariableStore.h"
 
 #include <cstddef>
 #include <cstdint>

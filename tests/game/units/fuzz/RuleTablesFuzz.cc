@@ -1,11 +1,16 @@
 // Reads arbitrary text as one of the rule tables' files (the first byte picks
 // which) and asks the table it made the questions the unit rules ask.
-#include "game/app/core/GameApp.h"
+#include "game/app/shared/GameApp.h"
 #include "game/foundation/files/CWMemFile.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/tables/IniMap.h"
 #include "game/foundation/tables/RuleDefines.h"
+#include "game/map/Arsenal.h"
+#include "game/map/ArtyTables.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/ArtyFire.h"
+#include "game/units/FormationTable.h"
+#include "game/units/StateTables.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -51,7 +56,7 @@ void Drills(CWFile& file) {
 
 void Weapons(CWFile& file, bool guns) {
     Arsenal a;
-    a.ReadRows(file, guns, App.artyTables);
+    a.ReadRows(file, guns, *App.artyTables);
     for (int w = -1; w <= a.WeaponCount(); ++w) {
         for (const int p : kProbes) {
             a.WeaponRangeYards(w, p);
@@ -66,9 +71,9 @@ void Weapons(CWFile& file, bool guns) {
 }
 
 void Munitions(CWFile& file) {
-    App.artyTables.ReadMunitionRows(file);
+    App.artyTables->ReadMunitionRows(file);
     int32_t morale = 0;
-    for (const Munition& m : App.artyTables.munitions) {
+    for (const Munition& m : App.artyTables->munitions) {
         for (const int p : kProbes) {
             const FixedPos d = FixedPos::FromInt(p);
             if (CanisterCasualties(d, m, p % 2 == 0) < 0 ||
@@ -78,13 +83,13 @@ void Munitions(CWFile& file) {
             ArtyCasualtiesBattery(m, p, d, p, morale);
         }
     }
-    App.artyTables.FreeMunitions();
+    App.artyTables->FreeMunitions();
 }
 
 void FireTables(CWFile& file) {
-    App.artyTables.ReadFireTableRows(file);
+    App.artyTables->ReadFireTableRows(file);
     for (const int p : kProbes) {
-        App.artyTables.FireTableValue(p % 4, p);
+        App.artyTables->FireTableValue(p % 4, p);
         FireTableSpread(FixedPos::FromInt(p), p % 3, p);
     }
 }

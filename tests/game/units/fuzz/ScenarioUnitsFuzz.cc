@@ -3,12 +3,12 @@
 // precedes its units and lists them once and that head counts add up, then
 // lets every unit think once and write its recording and debug lines. The
 // first byte sets the campaign map and the player's side.
-#include "game/app/core/GameApp.h"
-#include "game/app/world/MapSettings.h"
-#include "game/battle/CUnitBrig.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/units/CUnit.h"
+#include "game/units/CUnitBrig.h"
 #include "game/units/UnitCreation.h"
+#include "game/units/UnitList.h"
 #include "tests/support/DemoRuleTables.h"
 
 #include <algorithm>

@@ -5,16 +5,16 @@
 // flags, argument, amount, pose, minimum morale and a text; after every
 // order each unit's state stays within 0..12 and its figures within their
 // records. Splits get copies of the split unit.
-#include "game/app/commands/GameCommand.h"
-#include "game/app/core/GameApp.h"
-#include "game/app/world/MapSettings.h"
-#include "game/battle/UnitList.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/GameCommand.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/map/BattleMap.h"
 #include "game/map/CHex.h"
 #include "game/map/MapTypes.h"
 #include "game/units/CUnit.h"
 #include "game/units/CombatServices.h"
 #include "game/units/UnitCreation.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitServices.h"
 #include "tests/support/DemoRuleTables.h"
 

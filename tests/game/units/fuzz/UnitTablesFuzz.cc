@@ -1,11 +1,11 @@
 // Reads arbitrary text as one of the unit tables (the first byte picks which
 // and the uniform level) over small well-formed copies of the other two, then
 // finds and completes every class with its sprite sets and related classes.
-#include "game/app/core/GameApp.h"
-#include "game/app/settings/Options.h"
-#include "game/battle/AiCallbackTable.h"
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/Options.h"
 #include "game/foundation/files/CWMemFile.h"
 #include "game/foundation/log/GameLog.h"
+#include "game/units/AiCallbackTable.h"
 #include "game/units/UnitTypes.h"
 
 #include <cstddef>

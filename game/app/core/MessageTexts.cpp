@@ -1,8 +1,0 @@
-#include "game/app/core/MessageTexts.h"
-
-#include "engine/core/QVEngine.h"
-
-MessageTextTable& GameMessageTexts() {
-    static MessageTextTable table([] { return QV.math.GetRand(); });
-    return table;
-}

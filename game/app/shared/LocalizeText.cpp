@@ -1,0 +1,31 @@
+#include "game/app/shared/LocalizeText.h"
+
+#include "game/app/shared/LanguageTags.h"
+
+namespace {
+
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) {
+        return {};
+    }
+    const size_t last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+} // namespace
+
+bool LocalizeText(std::string& text, bool logMissing, bool wrap) {
+    const std::string given = text;
+    if (wrap && text.find("#{") == std::string::npos) {
+        text = "#{" + Trimmed(text) + "}";
+        if (!given.starts_with("IDS_")) {
+            logMissing = false;
+        }
+    }
+    TranslateTags(text, logMissing);
+    if (wrap && text.starts_with("#")) {
+        text = given;
+    }
+    return TranslateTags(text, logMissing) && text != given;
+}

@@ -1,3 +1,0 @@
-#include "game/scenario/OobEntry.h"
-
-OobEntry::OobEntry(int32_t rowIndex, const OobKey& key) : rowIndex(rowIndex), key(key) {}
