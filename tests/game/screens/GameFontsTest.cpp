@@ -84,8 +84,9 @@ TEST_F(GameFontsTest, MeasuringPlacesTheTextByItsAlignment) {
     LoadFonts();
     const TextStyle left = Style("Default", 'L', 100, 50);
     std::string text = "Wide text";
-    if (Width(left, text) % 2 == 0)
-        text += "i";
+    for (const char extra : std::string("ilW.,:"))
+        if (Width(left, text) % 2 == 0)
+            text += extra;
     const int32_t width = Width(left, text);
     ASSERT_EQ(width % 2, 1) << "an odd width shows the rounding";
     EXPECT_EQ(Width(left, ""), Width(left, " ")) << "nothing measures as a blank";

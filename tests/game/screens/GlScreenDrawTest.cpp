@@ -22,6 +22,9 @@ using spritetest::kRed;
 
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kYellow = 0xFFFFFF00;
+// 2D depths lie between the camera's near and far planes (10 and 100000).
+constexpr float kDepth = 20.0f;
+constexpr float kBackDepth = 40.0f;
 
 class GlScreenDrawTest : public spritetest::GlSpriteFixture {
 protected:
@@ -102,9 +105,9 @@ TEST_F(GlScreenDrawTest, BackgroundTextWithAVariableAndAHotButton) {
     ASSERT_TRUE(button.IsOn(0));
     const std::vector<uint32_t> pixels = Drawn2D([&] {
         const RECT none{};
-        background.DrawSprite(0.9f, sprite.get(), &none);
-        text.DrawContents(0.5f, 0, text.textStyle.get(), &screen.variableStyle);
-        button.DrawContents(0.5f, 0, nullptr, nullptr);
+        background.DrawSprite(kBackDepth, sprite.get(), &none);
+        text.DrawContents(kDepth, 0, text.textStyle.get(), &screen.variableStyle);
+        button.DrawContents(kDepth, 0, nullptr, nullptr);
     });
     EXPECT_GT(CountIn(pixels, {0, 45, 64, 64}, kBlue), 18 * 64 * 9 / 10) << "the background";
     const int32_t valueX = 2 + static_cast<int32_t>(QV.fontEngine.GetStringWidth("ab "));
@@ -119,14 +122,15 @@ TEST_F(GlScreenDrawTest, ToolTipBoxAndMessagePanel) {
     AddMessage("", "hi");
     SetPendingToolTip("tip", *table, RECT{20, 50, 40, 60});
     const std::vector<uint32_t> pixels = Drawn2D([&] {
-        float depth = 0.5f;
+        float depth = kBackDepth;
         DrawMessagePanel({}, depth, 1);
-        DrawToolTip(0.3f);
+        DrawToolTip(kDepth);
     });
     // The panel: from the corner down to y 15 + 7 + 2 measured; the tip box
     // ends a pixel under the text, which ends two pixels above y 50.
-    EXPECT_GT(CountIn(pixels, {0, 0, 10, 5}, kRed), 40) << "the panel's box";
-    EXPECT_GT(CountIn(pixels, {20, 40, 30, 48}, kGreen), 40) << "the tool-tip box";
+    EXPECT_EQ(CountIn(pixels, {1, 1, 10, 5}, kRed), 36) << "the panel's box inside its edges";
+    EXPECT_GT(CountIn(pixels, {20, 41, 30, 48}, kGreen), 25) << "the tool-tip box";
+    EXPECT_GT(CountIn(pixels, {20, 41, 30, 48}, 0xFF000000), 5) << "its text in front of it";
     EXPECT_EQ(CountIn(pixels, {45, 20, 64, 35}, kGreen) + CountIn(pixels, {45, 20, 64, 35}, kRed),
               0)
         << "nothing elsewhere";

@@ -70,6 +70,7 @@ TEST_F(MessagePanelTest, EmptyTextsAreDroppedAtTheNextDraw) {
 }
 
 TEST_F(MessagePanelTest, MessagesReachTheDebugListAndDebugMessagesNeedLevelTwo) {
+    App.debugLines.clear();
     AddMessage("Officer", "Forward!");
     EXPECT_EQ(Messages(), std::vector<std::string>{"Officer: Forward!"});
     EXPECT_EQ(App.debugLines, std::vector<std::string>{"Officer: Forward!"});

@@ -115,6 +115,8 @@ TEST_F(ScreenRowsTest, HoverKeywordsMustMatchTheWholeFieldAndConditionsDecideVis
     EXPECT_FALSE(hotOnly.IsOn(0));
     hotOnly.hot = true;
     EXPECT_TRUE(hotOnly.IsOn(0));
+    EXPECT_TRUE(screen.widgets[3]->IsOn(0));
+    screen.widgets[3]->hot = true;
     EXPECT_FALSE(screen.widgets[3]->IsOn(0)) << "while hot";
     EXPECT_FALSE(screen.widgets[4]->visible);
     std::string name;
