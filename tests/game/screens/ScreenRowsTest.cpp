@@ -89,6 +89,17 @@ TEST_F(ScreenRowsTest, ScreensMoveToTheMiddleOfLargerScreensAndLowOnesKeepTheirB
     }
 }
 
+TEST_F(ScreenRowsTest, ABackgroundWithAVariablePublishesTheScreenAndIsPicturedByIt) {
+    ScrScreen& screen = Build({"NEW", "", "", "", "0", 0, 0, 64, 64, "", "", "$current"}, {});
+    CScrObj& background = *screen.widgets[0];
+    background.Update();
+    std::string text;
+    EXPECT_EQ(store.GetText("$current", text), "name");
+    std::string picture;
+    EXPECT_TRUE(background.GraphicName(picture));
+    EXPECT_EQ(picture, "name");
+}
+
 TEST_F(ScreenRowsTest, CoordinatesBeyondSixteenBitsAreClamped) {
     ScrScreen& screen =
         Build(Background(), {{"PICT", "p.dds", "", "", "0", 2000000000, 0, 2000000000, 1}});
