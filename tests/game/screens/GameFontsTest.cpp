@@ -24,17 +24,19 @@ std::string CutByPrefixes(const TextStyle& style, const std::string& text, int32
 
 TEST_F(GameFontsTest, TheTableKeepsTheLastDefinitionOfANameAndLoadsAFileOnce) {
     Write("Logistics/gamefonts.csv", std::string(kFontTable) + "3,DEFAULT,game.pft,2\n"
+                                                               "6,Other,GAME.PFT,1\n"
                                                                ",comment row\n\n"
                                                                "4,Gone,missing.pft,1\n"
                                                                "5,Outside,..\\game.pft,1\n");
     GameFonts& table = LoadFonts();
     EXPECT_EQ(CurrentGameFonts, &table);
-    ASSERT_EQ(table.fonts.size(), 2u);
+    ASSERT_EQ(table.fonts.size(), 3u);
     GameFont* font = FontByName("default");
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->name, "DEFAULT");
     EXPECT_EQ(font->scale, 2.0f);
     EXPECT_EQ(table.engineFonts.size(), 2u) << "game.pft and large.pft, once each";
+    EXPECT_EQ(FontByName("other")->engineFont, font->engineFont);
     EXPECT_EQ(table.plainStyle.font, font);
     const std::string log = LogText();
     EXPECT_NE(log.find("Font file not found NAME:Gone at FILE:missing.pft"), std::string::npos);
