@@ -17,9 +17,8 @@ Quorvane::QVFontEngine& Printer(const TextStyle& style) {
     return QV.fontEngine;
 }
 
-// The rectangle of a text `width` wide at the style's anchor.
-RECT PlaceWidth(const TextStyle& style, int32_t width, bool centreVertically) {
-    const int32_t height = LineHeight(style);
+// The rectangle of a text `width` by `height` at the style's anchor.
+RECT Place(const TextStyle& style, int32_t width, int32_t height, bool centreVertically) {
     RECT rect{style.x, style.y, 0, 0};
     if (style.alignment == 'C') {
         rect.left = style.x - width / 2;
@@ -52,6 +51,7 @@ struct Cut {
 Cut CutAtWidth(const TextStyle& style, std::string_view text, int32_t right) {
     text = text.substr(0, text.find('\0'));
     Quorvane::QVFontEngine& printer = Printer(style);
+    const int32_t height = LineHeight(style);
     Cut cut;
     int32_t width = 0;
     while (cut.length < text.size()) {
@@ -60,7 +60,7 @@ Cut CutAtWidth(const TextStyle& style, std::string_view text, int32_t right) {
         width += static_cast<int32_t>(
             printer.GetStringWidth(std::string(text.substr(cut.length, size))));
         cut.length += size;
-        cut.rect = PlaceWidth(style, width, true);
+        cut.rect = Place(style, width, height, true);
         if (cut.rect.right > right)
             break;
     }
@@ -87,7 +87,7 @@ int32_t LineHeight(const TextStyle& style) {
 RECT MeasureTextRect(const TextStyle& style, const std::string& text, bool centreVertically) {
     const std::string& measured = text.empty() ? std::string(" ") : text;
     const auto width = static_cast<int32_t>(Printer(style).GetStringWidth(measured));
-    return PlaceWidth(style, width, centreVertically);
+    return Place(style, width, LineHeight(style), centreVertically);
 }
 
 void PrintText(const TextStyle& style, const std::string& text, POINT& position, float depth,
@@ -102,7 +102,8 @@ void PrintText(const TextStyle& style, const std::string& text, POINT& position,
         *height = rect.bottom - rect.top;
     if (depth == 0.0f)
         return;
-    const RECT placed = PlaceWidth(style, rect.right - rect.left, centreVertically);
+    const RECT placed =
+        Place(style, rect.right - rect.left, rect.bottom - rect.top, centreVertically);
     position = {placed.left, placed.top};
     PrintAt(style, text, position, depth);
 }
