@@ -12,6 +12,8 @@
 #include "game/scenario/CampaignMapDraw.h"
 #include "game/scenario/MapLocationDraw.h"
 #include "game/scenario/save/SavedGame.h"
+#include "game/screens/fonts/MessagePanel.h"
+#include "game/screens/fonts/TextDrawing.h"
 #include "game/units/BattleScript.h"
 #include "game/units/UnitList.h"
 
@@ -41,13 +43,16 @@ bool FrameServices::HandleScreenKeys() {
 void FrameServices::DrawLoadingFrame(float, int32_t, int32_t, const std::string&) {
     Missing("drawing a loading frame");
 }
-void FrameServices::DrawToolTip(float) {}
-void FrameServices::DrawMessagePanel(const std::vector<std::string>&, float, int32_t) {
-    Missing("the message panel");
+void FrameServices::DrawToolTip(float depth) {
+    ::DrawToolTip(depth);
+}
+void FrameServices::DrawMessagePanel(const std::vector<std::string>& lines, float depth,
+                                     int32_t ticks) {
+    ::DrawMessagePanel(lines, depth, ticks);
 }
 void FrameServices::AddWidgetItem(const std::string&, const std::string&) {}
 void FrameServices::AddMessage(const std::string& prefix, const std::string& text) {
-    Log("Frame: message not shown (no message list yet): %s %s", prefix.c_str(), text.c_str());
+    ::AddMessage(prefix, text);
 }
 void FrameServices::ScreenMouseDown(int32_t, int32_t) {
     Missing("custom screen mouse");

@@ -60,6 +60,10 @@ public:
     const std::string& GetText(const std::string& name, std::string& out,
                                int32_t* number = nullptr);
     int32_t GetNumber(const std::string& name);
+    // GetText, but six names are computed: "$playername", "$playergrade",
+    // "$mylocalip", "$msgmeat", "$msgtime" and "$msgsender" (any case); one
+    // without its source gives its own name.
+    std::string GetTextOrComputed(const std::string& name);
     // A "$" name in memory gives its value; any other text is itself.
     std::string ResolveText(const std::string& text) const;
     // A "#" name gives its number (0 when not in memory); any other text its

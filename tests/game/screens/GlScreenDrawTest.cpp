@@ -1,0 +1,139 @@
+// A screen, a tool-tip and the message panel drawn on the OpenGL device into
+// a 64 x 64 target and read back by pixel regions: the background picture,
+// a text whose variable shows in the variable colour, a hot text button,
+// the tool-tip box and the panel's box.
+#include "game/app/shared/VariableStore.h"
+#include "game/foundation/tables/RuleDefines.h"
+#include "game/map/BattleMap.h"
+#include "game/screens/fonts/MessagePanel.h"
+#include "game/screens/fonts/TextDrawing.h"
+#include "game/screens/widgets/CScrText.h"
+#include "game/screens/widgets/ScrButtons.h"
+#include "game/screens/widgets/ScreenWidgetFactory.h"
+#include "tests/game/map/GlSpriteFixture.h"
+
+#include <filesystem>
+
+namespace {
+
+using spritetest::kBlue;
+using spritetest::kGreen;
+using spritetest::kRed;
+
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kYellow = 0xFFFFFF00;
+// 2D depths lie between the camera's near and far planes (10 and 100000).
+constexpr float kDepth = 20.0f;
+constexpr float kBackDepth = 40.0f;
+
+class GlScreenDrawTest : public spritetest::GlSpriteFixture {
+protected:
+    void SetUp() override {
+        GlSpriteFixture::SetUp();
+        RuleDefines.clear();
+        App.variables = &store;
+        App.inBattleFrame = true;
+        App.width = App.height = 64;
+        const std::string fonts = GameFolder + "Base/Graphics/Fonts/";
+        std::filesystem::create_directories(fonts);
+        std::filesystem::copy_file(std::string(VUX_CONTENT_BUILD_DIR) +
+                                       "/Base/Graphics/Fonts/game.pft",
+                                   fonts + "game.pft");
+        WriteTable("gamefonts.csv", {"1,Default,game.pft,1"});
+        Write("Logistics\\defines.ini", "[Defines]\nDefaultFont=Default\nTTGColor=255\n");
+        WriteDds("Graphics\\Screens\\back.dds", 64, 64, [](int32_t, int32_t) { return kBlue; });
+        table = std::make_unique<GameFonts>();
+        QV.graphics.SetClip(0, 0, 63, 63);
+        camera.SetActive();
+    }
+    void TearDown() override {
+        screens.clear();
+        sprite.reset();
+        table.reset();
+        TheMessagePanel = MessagePanel{};
+        QV.graphics.SetClip(0, 0, 0, 0);
+        RuleDefines.clear();
+        GlSpriteFixture::TearDown();
+    }
+    // Draws 2D work into a black screen and reads it back.
+    template <class Draw> std::vector<uint32_t> Drawn2D(Draw draw) {
+        QV.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        QV.device->BeginScene();
+        draw();
+        QV.RenderAlphaPolys(1);
+        QV.device->EndScene();
+        return Pixels();
+    }
+    // Pixels near the colour inside the rectangle (right and bottom excluded).
+    static int32_t CountIn(const std::vector<uint32_t>& pixels, RECT r, uint32_t colour) {
+        int32_t count = 0;
+        for (int32_t y = r.top; y < r.bottom; ++y) {
+            for (int32_t x = r.left; x < r.right; ++x)
+                count += Close(At(pixels, x, y), colour, 40);
+        }
+        return count;
+    }
+    ScrScreen& Build(const std::vector<std::string>& rows) {
+        ScreenRowReader reader(screens);
+        reader.ReadRow("NEW,shot,back.dds,,,0,0,0,64,64,0,0,,,", "gl.csv", 1);
+        for (const std::string& row : rows)
+            reader.ReadRow(row, "gl.csv", 2);
+        ScrScreen& screen = *screens.back();
+        for (const auto& widget : screen.widgets)
+            widget->Update();
+        return screen;
+    }
+
+    VariableStore store;
+    std::unique_ptr<GameFonts> table;
+    std::unique_ptr<GfxSprite> sprite;
+    std::vector<std::unique_ptr<ScrScreen>> screens;
+};
+
+TEST_F(GlScreenDrawTest, BackgroundTextWithAVariableAndAHotButton) {
+    store.SetText("$score", "77");
+    ScrScreen& screen = Build({"TEXT,t,ab $score,Default-L-255-255-255,,0,2,4,60,10,0,0,,,",
+                               "BUTTON,b,Go,Default-L-255-255-0,,0,2,30,40,10,0,0,,,pause"});
+    screen.variableStyle.green = screen.variableStyle.blue = 0;
+    CScrObj& background = *screen.widgets[0];
+    sprite = std::make_unique<GfxSprite>();
+    ASSERT_TRUE(background.LoadGraphic(sprite.get(), "back.dds"));
+    auto& text = static_cast<CScrText&>(*screen.widgets[1]);
+    ASSERT_EQ(text.displayText, "ab 77");
+    CScrObj& button = *screen.widgets[2];
+    button.hot = true;
+    ASSERT_TRUE(button.IsOn(0));
+    const std::vector<uint32_t> pixels = Drawn2D([&] {
+        const RECT none{};
+        background.DrawSprite(kBackDepth, sprite.get(), &none);
+        text.DrawContents(kDepth, 0, text.textStyle.get(), &screen.variableStyle);
+        button.DrawContents(kDepth, 0, nullptr, nullptr);
+    });
+    EXPECT_GT(CountIn(pixels, {0, 45, 64, 64}, kBlue), 18 * 64 * 9 / 10) << "the background";
+    const int32_t valueX = 2 + static_cast<int32_t>(QV.fontEngine.GetStringWidth("ab "));
+    EXPECT_GT(CountIn(pixels, {2, 4, valueX, 12}, kWhite), 5) << "the text in its own colour";
+    EXPECT_EQ(CountIn(pixels, {2, 4, valueX - 1, 12}, kRed), 0);
+    EXPECT_GT(CountIn(pixels, {valueX, 4, valueX + 16, 12}, kRed), 5) << "the value in red";
+    EXPECT_GT(CountIn(pixels, {2, 30, 20, 38}, kYellow), 5) << "the hot caption";
+}
+
+TEST_F(GlScreenDrawTest, ToolTipBoxAndMessagePanel) {
+    MessageColours = {Quorvane::QVGraphics::MakeColor(255, 0, 0), 0, 0};
+    AddMessage("", "hi");
+    SetPendingToolTip("tip", *table, RECT{20, 50, 40, 60});
+    const std::vector<uint32_t> pixels = Drawn2D([&] {
+        float depth = kBackDepth;
+        DrawMessagePanel({}, depth, 1);
+        DrawToolTip(kDepth);
+    });
+    // The panel: from the corner down to y 15 + 7 + 2 measured; the tip box
+    // ends a pixel under the text, which ends two pixels above y 50.
+    EXPECT_EQ(CountIn(pixels, {1, 1, 10, 5}, kRed), 36) << "the panel's box inside its edges";
+    EXPECT_GT(CountIn(pixels, {20, 41, 30, 48}, kGreen), 25) << "the tool-tip box";
+    EXPECT_GT(CountIn(pixels, {20, 41, 30, 48}, 0xFF000000), 5) << "its text in front of it";
+    EXPECT_EQ(CountIn(pixels, {45, 20, 64, 35}, kGreen) + CountIn(pixels, {45, 20, 64, 35}, kRed),
+              0)
+        << "nothing elsewhere";
+}
+
+} // namespace
