@@ -74,8 +74,9 @@ public:
 // resolver). On failure `errors`, when given, receives the messages as text
 // ("name(line,column): error: what"). The text is preprocessed first (see
 // Preprocessor.h): `defines` are defined before it, includes go through
-// `include` when given, else are looked for beside the file. Effect pools
-// are not supported and fail the call.
+// `include` when given, else are looked for beside the file. With a pool the
+// effect's `shared` parameters join it: one already there keeps its value
+// and must have the same type, else the call fails.
 HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* device, const char* path,
                                   const D3DXMACRO* defines, ID3DXInclude* include, DWORD flags,
                                   ID3DXEffectPool* pool, ID3DXEffect** effect,
@@ -86,3 +87,6 @@ HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* device, const char* path,
 HRESULT D3DXCreateEffect(IDirect3DDevice9* device, const void* data, UINT length,
                          const D3DXMACRO* defines, ID3DXInclude* include, DWORD flags,
                          ID3DXEffectPool* pool, ID3DXEffect** effect, ID3DXBuffer** errors);
+
+// A pool for effects to share parameters through.
+HRESULT D3DXCreateEffectPool(ID3DXEffectPool** pool);

@@ -17,10 +17,6 @@ HRESULT Create(IDirect3DDevice9* device, std::string_view text,
                const plat::d3dx9::PreprocessOptions& options, ID3DXEffectPool* pool,
                ID3DXEffect** effect, ID3DXBuffer** errors) {
     using plat::d3dx9::ReturnErrorText;
-    if (pool) {
-        return ReturnErrorText(E_NOTIMPL, options.name + ": error: effect pools are not supported",
-                               errors);
-    }
     std::string messages;
     const auto preprocessed = plat::d3dx9::Preprocess(text, options, messages);
     if (!preprocessed) {
@@ -32,7 +28,8 @@ HRESULT Create(IDirect3DDevice9* device, std::string_view text,
     }
     description->shaderText = WithLineMarks(description->shaderText, *preprocessed);
     auto* made = new plat::d3dx9::EffectObject(std::move(*description));
-    if (!made->Build(device, messages)) {
+    if ((pool && !made->JoinPool(static_cast<plat::d3dx9::EffectPool*>(pool), messages)) ||
+        !made->Build(device, messages)) {
         made->Release();
         return ReturnErrorText(D3DXERR_INVALIDDATA, options.name + ": " + messages, errors);
     }

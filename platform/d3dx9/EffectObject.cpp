@@ -30,6 +30,14 @@ EffectObject::EffectObject(EffectDescription description)
 }
 
 EffectObject::~EffectObject() {
+    if (pool_) {
+        for (EffectVariable& v : parameters_.All()) {
+            if (v.shared) {
+                pool_->Leave(v);
+            }
+        }
+        pool_->Release();
+    }
     if (defaultPoolHold_) {
         defaultPoolHold_->Release();
     }
@@ -43,6 +51,29 @@ bool EffectObject::Build(IDirect3DDevice9* device, std::string& errors) {
     device_->AddRef();
     HoldDefaultPool();
     return passes_.Build(device, source_, errors);
+}
+
+bool EffectObject::JoinPool(EffectPool* pool, std::string& errors) {
+    pool_ = pool;
+    pool_->AddRef();
+    for (EffectVariable& v : parameters_.All()) {
+        if (v.shared && !pool_->Join(v)) {
+            errors = "error: shared parameter '" + v.name + "' differs from the pool's";
+            return false;
+        }
+    }
+    return true;
+}
+
+void EffectObject::TouchShared() {
+    if (!pool_) {
+        return;
+    }
+    for (EffectVariable& v : parameters_.All()) {
+        if (v.shared) {
+            pool_->Touch(v);
+        }
+    }
 }
 
 void EffectObject::HoldDefaultPool() {
@@ -66,16 +97,20 @@ EffectVariable* EffectObject::Variable(D3DXHANDLE handle) {
     if (!handle) {
         return nullptr;
     }
-    if (EffectVariable* v = parameters_.Find(handle)) {
-        return v;
+    EffectVariable* v = parameters_.Find(handle);
+    if (!v) {
+        if (EffectVariable* annotation = passes_.FindAnnotation(handle)) {
+            return annotation;
+        }
+        if (passes_.FindTechnique(handle) || passes_.FindPass(handle)) {
+            return nullptr;
+        }
+        v = parameters_.ByName(handle);
     }
-    if (EffectVariable* v = passes_.FindAnnotation(handle)) {
-        return v;
+    if (v && v->shared && pool_) {
+        pool_->Touch(*v);
     }
-    if (passes_.FindTechnique(handle) || passes_.FindPass(handle)) {
-        return nullptr;
-    }
-    return parameters_.ByName(handle);
+    return v;
 }
 
 EffectVariable* EffectObject::Numeric(D3DXHANDLE handle) {
@@ -260,13 +295,16 @@ HRESULT EffectObject::FindNextValidTechnique(D3DXHANDLE start, D3DXHANDLE* next)
 }
 
 HRESULT EffectObject::Begin(UINT* passes, DWORD flags) {
+    TouchShared();
     return current_ ? passes_.Begin(*current_, passes, flags) : D3DERR_INVALIDCALL;
 }
 
 HRESULT EffectObject::BeginPass(UINT pass) {
+    TouchShared();
     return passes_.BeginPass(pass);
 }
 HRESULT EffectObject::CommitChanges() {
+    TouchShared();
     return passes_.Commit();
 }
 HRESULT EffectObject::EndPass() {

@@ -7,6 +7,7 @@
 
 #include "platform/d3dx9/Effect.h"
 #include "platform/d3dx9/EffectPasses.h"
+#include "platform/d3dx9/EffectPool.h"
 
 #include <string>
 
@@ -18,6 +19,9 @@ public:
 
     // Makes the shaders on the device; false with `errors` set on failure.
     bool Build(IDirect3DDevice9* device, std::string& errors);
+    // Joins the shared parameters to the pool; false with `errors` set when
+    // the pool holds one of their names with another type.
+    bool JoinPool(EffectPool* pool, std::string& errors);
 
     HRESULT QueryInterface(REFIID riid, void** object) override {
         return QueryUnknownOnly(this, riid, object);
@@ -83,6 +87,8 @@ private:
     const EffectTechniqueInfo* Technique(D3DXHANDLE handle);
     const std::vector<EffectVariable>* AnnotationsOf(D3DXHANDLE object);
     void HoldDefaultPool();
+    // The shared parameters brought up to the pool's values before a draw.
+    void TouchShared();
     HRESULT WriteFloats(D3DXHANDLE parameter, const float* values, size_t count);
     HRESULT WriteMatrices(D3DXHANDLE parameter, const void* matrices, UINT count, bool transpose);
 
@@ -92,6 +98,7 @@ private:
     EffectPasses passes_;
     IDirect3DDevice9* device_ = nullptr;
     IDirect3DVertexBuffer9* defaultPoolHold_ = nullptr;
+    EffectPool* pool_ = nullptr;
     const EffectTechniqueInfo* current_ = nullptr;
     plat::ComRefCount refs_;
 };

@@ -35,6 +35,7 @@ public:
     EffectParameters& operator=(const EffectParameters&) = delete;
 
     const std::vector<EffectVariable>& All() const { return parameters_; }
+    std::vector<EffectVariable>& All() { return parameters_; }
     // A parameter or a parameter's annotation by its handle (never read as a
     // name: the handle may belong to a technique); null when unknown.
     EffectVariable* Find(D3DXHANDLE handle);

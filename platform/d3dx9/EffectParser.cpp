@@ -123,8 +123,11 @@ private:
             return;
         }
         bool isStatic = false;
+        bool isShared = false;
         while (Peek().kind == EffectToken::Identifier && IsTypeModifier(Peek().text)) {
-            isStatic |= Take().text == "static";
+            const std::string& modifier = Take().text;
+            isStatic |= modifier == "static";
+            isShared |= modifier == "shared";
         }
         const EffectToken typeToken = Peek();
         const std::string typeName = Identifier("a type");
@@ -138,6 +141,7 @@ private:
             FailAt(typeToken, "unknown parameter type '" + typeName + "'");
         }
         EffectVariable parameter = Variable(*shape, name, true);
+        parameter.shared = isShared;
         if (parameter.type >= D3DXPT_STRING && parameter.type <= D3DXPT_TEXTURECUBE) {
             EffectOnly(from);
         }

@@ -47,6 +47,7 @@ struct EffectVariable {
     int samplerRegister = -1;                   // from register(sN)
     int constantRegister = -1;                  // from register(cN)
     bool initialised = false;                   // the text gave the data
+    bool shared = false;                        // declared `shared`: joins a pool
 
     bool IsNumeric() const {
         return type == D3DXPT_BOOL || type == D3DXPT_INT || type == D3DXPT_FLOAT;

@@ -11,7 +11,6 @@ using D3DXHANDLE = const char*;
 struct D3DXVECTOR4;
 struct D3DXMATRIX;
 class ID3DXInclude;
-class ID3DXEffectPool;
 
 struct D3DXMACRO {
     const char* Name;
@@ -108,3 +107,7 @@ public:
     virtual void* GetBufferPointer() = 0;
     virtual DWORD GetBufferSize() = 0;
 };
+
+// Holds the parameters declared `shared` by the effects created with it, so
+// a value set through one effect is the value the others read and draw with.
+class ID3DXEffectPool : public IUnknown {};

@@ -281,6 +281,49 @@ TEST_F(EffectTest, ParameterValuesConvertAndStayInBounds) {
     EXPECT_EQ(effect->SetFloat("noSuchThing", 1.0f), D3DERR_INVALIDCALL);
 }
 
+TEST_F(EffectTest, EffectsOfOnePoolShareTheirSharedParameters) {
+    Open();
+    ID3DXEffectPool* pool = nullptr;
+    ASSERT_EQ(D3DXCreateEffectPool(&pool), D3D_OK);
+    const auto make = [&](const std::string& text, ID3DXEffect** made) {
+        return D3DXCreateEffect(device, text.c_str(), static_cast<UINT>(text.size()), nullptr,
+                                nullptr, 0, pool, made, nullptr);
+    };
+    const auto read = [](ID3DXEffect* from, const char* name) {
+        float value = -1.0f;
+        from->GetFloat(name, &value);
+        return value;
+    };
+    ID3DXEffect* first = nullptr;
+    ID3DXEffect* second = nullptr;
+    ASSERT_EQ(make("shared float s = 1; float own = 1;", &first), D3D_OK);
+    ASSERT_EQ(make("shared float s = 5; float own = 2;", &second), D3D_OK);
+    EXPECT_EQ(read(second, "s"), 1.0f); // the pool's value stands
+    EXPECT_EQ(read(second, "own"), 2.0f);
+    second->SetFloat("s", 3.0f);
+    second->SetFloat("own", 4.0f);
+    EXPECT_EQ(read(first, "s"), 3.0f);
+    EXPECT_EQ(read(first, "own"), 1.0f);
+    first->SetFloat("s", 6.0f);
+    first->Release();
+    EXPECT_EQ(read(second, "s"), 6.0f); // kept after its last setter went
+    second->Release();
+    ASSERT_EQ(make("shared float s;", &first), D3D_OK);
+    EXPECT_EQ(read(first, "s"), 6.0f);
+    ID3DXBuffer* errors = nullptr;
+    const std::string other = "shared float2 s;";
+    EXPECT_EQ(D3DXCreateEffect(device, other.c_str(), static_cast<UINT>(other.size()), nullptr,
+                               nullptr, 0, pool, &second, &errors),
+              D3DXERR_INVALIDDATA);
+    ASSERT_NE(errors, nullptr);
+    EXPECT_NE(std::string(static_cast<const char*>(errors->GetBufferPointer()))
+                  .find("shared parameter 's' differs from the pool's"),
+              std::string::npos);
+    errors->Release();
+    first->Release();
+    pool->Release();
+}
+
 TEST_F(EffectTest, MalformedEffectsAreRefusedWithAnErrorText) {
     struct Case {
         const char* text;

@@ -2,6 +2,7 @@
 // whole screen on the OpenGL device and checked against colours worked out by
 // hand; the memory device, given the same draw, records the same calls.
 #include "platform/d3d9/memory/MemoryDevice.h"
+#include "platform/d3dx9/D3DXMath.h"
 #include "platform/d3dx9/Effect.h"
 #include "tests/platform/d3d9/gl/GlDeviceFixture.h"
 
@@ -21,27 +22,65 @@ struct FixtureDraw {
     const char* file;
     std::vector<D3DXMACRO> macros; // ends with {nullptr, nullptr}
     uint32_t colour;               // 0xRRGGBB over the whole screen
+    // Made first, in one pool with the drawn effect; once both are made its
+    // "Tint" is set to the colour expected.
+    const char* partner = nullptr;
 };
 
 const FixtureDraw kDraws[] = {
     {"Preprocessor.fx", {{nullptr, nullptr}}, 0xFF0000},
     {"Preprocessor.fx", {{"USE_GREEN", nullptr}, {nullptr, nullptr}}, 0x008000},
     {"Preprocessor.fx", {{"USE_BLUE", "1"}, {nullptr, nullptr}}, 0x0000FF},
+    {"PoolDraw.fx", {{nullptr, nullptr}}, 0xFF0000},
+    {"PoolDraw.fx", {{nullptr, nullptr}}, 0x00FF80, "PoolPartner.fx"},
 };
+
+// Creates the fixture's effect (in `pool` when given); the errors, or "".
+std::string Create(IDirect3DDevice9* device, const char* file, const FixtureDraw& draw,
+                   ID3DXEffectPool* pool, ID3DXEffect** effect) {
+    const std::string path = std::string(VUX_FIXTURES_DIR) + "/effects/draw/" + file;
+    ID3DXBuffer* errors = nullptr;
+    if (SUCCEEDED(D3DXCreateEffectFromFileA(device, path.c_str(), draw.macros.data(), nullptr, 0,
+                                            pool, effect, &errors))) {
+        return "";
+    }
+    std::string text = errors ? static_cast<const char*>(errors->GetBufferPointer()) : "?";
+    if (errors) {
+        errors->Release();
+    }
+    return text;
+}
+
+// The draw's partner made in a new pool; null without one.
+ID3DXEffect* MakePartner(IDirect3DDevice9* device, const FixtureDraw& draw,
+                         ID3DXEffectPool** pool) {
+    ID3DXEffect* partner = nullptr;
+    if (draw.partner) {
+        EXPECT_EQ(D3DXCreateEffectPool(pool), D3D_OK);
+        EXPECT_EQ(Create(device, draw.partner, draw, *pool, &partner), "");
+    }
+    return partner;
+}
 
 // Creates the fixture's effect and draws the clip-space square with its first
 // technique's passes; the errors, or "" on success.
 std::string DrawFixture(IDirect3DDevice9* device, const FixtureDraw& draw) {
-    const std::string path = std::string(VUX_FIXTURES_DIR) + "/effects/draw/" + draw.file;
+    ID3DXEffectPool* pool = nullptr;
+    ID3DXEffect* partner = MakePartner(device, draw, &pool);
     ID3DXEffect* effect = nullptr;
-    ID3DXBuffer* errors = nullptr;
-    if (FAILED(D3DXCreateEffectFromFileA(device, path.c_str(), draw.macros.data(), nullptr, 0,
-                                         nullptr, &effect, &errors))) {
-        std::string text = errors ? static_cast<const char*>(errors->GetBufferPointer()) : "?";
-        if (errors) {
-            errors->Release();
-        }
-        return text;
+    const std::string errors = Create(device, draw.file, draw, pool, &effect);
+    if (pool) {
+        pool->Release();
+    }
+    if (!errors.empty()) {
+        return errors;
+    }
+    if (partner) {
+        const D3DXVECTOR4 tint((draw.colour >> 16 & 0xFF) / 255.0f,
+                               (draw.colour >> 8 & 0xFF) / 255.0f, (draw.colour & 0xFF) / 255.0f,
+                               1.0f);
+        partner->SetVector("Tint", &tint);
+        partner->Release();
     }
     const ClipVertex square[4] = {{-1, 1, 0.5f, 0xFFFFFFFF, 0, 0},
                                   {1, 1, 0.5f, 0xFFFFFFFF, 1, 0},
