@@ -25,6 +25,13 @@ int64_t WholePart(double value) {
     return value < 4294967296.0 ? static_cast<int64_t>(value) : 4294967295;
 }
 
+ExpressionStep Step(ExpressionStep::Op op, double number = 0.0) {
+    ExpressionStep step;
+    step.op = op;
+    step.number = number;
+    return step;
+}
+
 class Parser {
 public:
     explicit Parser(std::vector<EffectToken> tokens) : tokens_(std::move(tokens)) {}
@@ -379,17 +386,120 @@ private:
         if (Is("NULL") || Is("null")) {
             Take();
             value.kind = StateValue::NullObject;
-        } else if (Is("<") || Is("(")) {
+        } else if (Is("<") || (Is("(") && Peek(2).text == ")")) {
             value.kind = StateValue::ParameterRef;
             value.parameter = Reference(a);
         } else if (Accept("compile")) {
             value = Compile(a);
         } else if (a.state.kind == ValueKind::Object) {
             Fail("'" + a.name + "' needs a parameter in angle brackets");
+        } else if (Is("(") || MentionsParameter()) {
+            value.kind = StateValue::Expression;
+            Sum(a, value.expression, 0);
         } else {
             value.constant = Constant(a);
         }
         return value;
+    }
+
+    const EffectVariable* ParameterNamed(std::string_view name) const {
+        for (const EffectVariable& p : effect_.parameters) {
+            if (p.name == name) {
+                return &p;
+            }
+        }
+        return nullptr;
+    }
+
+    // Whether the value up to its ';' names a numeric parameter.
+    bool MentionsParameter() const {
+        for (size_t i = 0; !Peek(i).text.empty() && Peek(i).text != ";"; ++i) {
+            const EffectVariable* p =
+                Peek(i).kind == EffectToken::Identifier ? ParameterNamed(Peek(i).text) : nullptr;
+            if (p && p->IsNumeric()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // --- State expressions: sums of products of signed terms ---
+    void Sum(const StateAssignment& a, StateExpression& out, int depth) {
+        Product(a, out, depth);
+        while (Is("+") || Is("-")) {
+            const auto op = Take().text == "+" ? ExpressionStep::Add : ExpressionStep::Subtract;
+            Product(a, out, depth);
+            out.push_back(Step(op));
+        }
+    }
+
+    void Product(const StateAssignment& a, StateExpression& out, int depth) {
+        Signed(a, out, depth);
+        while (Is("*") || Is("/")) {
+            const auto op = Take().text == "*" ? ExpressionStep::Multiply : ExpressionStep::Divide;
+            Signed(a, out, depth);
+            out.push_back(Step(op));
+        }
+    }
+
+    void Signed(const StateAssignment& a, StateExpression& out, int depth) {
+        if (depth > kMaxNesting) {
+            Fail("expression nested too deeply");
+        }
+        if (Accept("-")) {
+            Signed(a, out, depth + 1);
+            out.push_back(Step(ExpressionStep::Negate));
+        } else if (Accept("(")) {
+            Sum(a, out, depth + 1);
+            Expect(")");
+        } else if (Peek().kind == EffectToken::Number) {
+            out.push_back(Step(ExpressionStep::Number, NumberValue(Take().text)));
+        } else {
+            Term(a, out);
+        }
+    }
+
+    // A parameter's value, true or false, or a named value of the state.
+    void Term(const StateAssignment& a, StateExpression& out) {
+        const EffectToken wordToken = Peek();
+        const std::string word = Identifier("a value");
+        if (const EffectVariable* p = ParameterNamed(word)) {
+            ExpressionStep step = Step(ExpressionStep::Parameter);
+            step.parameter = word;
+            step.word = ParameterWord(*p, wordToken);
+            out.push_back(std::move(step));
+            return;
+        }
+        const auto named = ValueByName(a.state.kind, word);
+        const auto boolean = ValueByName(ValueKind::Bool, word);
+        if (!named && !boolean) {
+            FailAt(wordToken, "unknown value '" + word + "' for '" + a.name + "'");
+        }
+        out.push_back(Step(ExpressionStep::Number, named ? *named : *boolean));
+    }
+
+    // Which word of the parameter: its [element] and .component, if given.
+    UINT ParameterWord(const EffectVariable& p, const EffectToken& at) {
+        if (!p.IsNumeric()) {
+            FailAt(at, "parameter '" + p.name + "' is no number");
+        }
+        size_t word = 0;
+        if (Accept("[")) {
+            word = size_t{Count()} * p.rows * p.columns;
+            Expect("]");
+        }
+        if (Accept(".")) {
+            const std::string component = Identifier("a component");
+            const size_t which = std::string_view("xyzwrgba").find(component);
+            if (component.size() != 1 || which == std::string_view::npos) {
+                Fail("unknown component '" + component + "'");
+            }
+            word += which % 4;
+        }
+        if (word >= p.Words()) {
+            FailAt(at, "'" + p.name + "' has no such value");
+        }
+        return static_cast<UINT>(word);
     }
 
     std::string Reference(const StateAssignment& a) {

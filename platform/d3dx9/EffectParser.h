@@ -7,6 +7,7 @@
 
 #include "platform/d3dx9/EffectStates.h"
 #include "platform/d3dx9/EffectTypes.h"
+#include "platform/d3dx9/StateExpression.h"
 
 #include <optional>
 #include <string>
@@ -17,11 +18,12 @@ namespace plat::d3dx9 {
 
 // The right-hand side of a state assignment.
 struct StateValue {
-    enum Kind { Constant, ParameterRef, Shader, NullObject } kind = Constant;
-    DWORD constant = 0;     // float states hold the float's bits
-    std::string parameter;  // ParameterRef: the parameter's name
-    std::string profile;    // Shader: "vs_2_0"...
-    std::string entryPoint; // Shader: the function
+    enum Kind { Constant, ParameterRef, Shader, NullObject, Expression } kind = Constant;
+    DWORD constant = 0;         // float states hold the float's bits
+    StateExpression expression; // Expression: worked when a pass begins
+    std::string parameter;      // ParameterRef: the parameter's name
+    std::string profile;        // Shader: "vs_2_0"...
+    std::string entryPoint;     // Shader: the function
 };
 
 struct StateAssignment {

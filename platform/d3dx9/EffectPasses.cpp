@@ -114,6 +114,14 @@ bool EffectPasses::Valid(const EffectTechniqueInfo& technique) const {
 }
 
 DWORD EffectPasses::Evaluate(const StateAssignment& a) const {
+    if (a.value.kind == StateValue::Expression) {
+        const double value =
+            EvaluateExpression(a.value.expression, [this](const std::string& name, UINT word) {
+                const EffectVariable* p = parameters_.ByName(name);
+                return p && word < p->data.size() ? ReadFloat(*p, word) : 0.0f;
+            });
+        return StateWord(value, a.state.kind == ValueKind::Float);
+    }
     if (a.value.kind != StateValue::ParameterRef) {
         return a.value.constant;
     }

@@ -281,6 +281,29 @@ TEST_F(EffectTest, ParameterValuesConvertAndStayInBounds) {
     EXPECT_EQ(effect->SetFloat("noSuchThing", 1.0f), D3DERR_INVALIDCALL);
 }
 
+TEST_F(EffectTest, StateExpressionsAreWorkedFromTheParametersEachPass) {
+    Open();
+    const std::string text = "float Ref = 10; float2 Fog = {1, 8};"
+                             "technique T { pass P { AlphaRef = -(Ref * 2 + 1) / -1;"
+                             " FogDensity = Fog.y / 4 - Fog[0].x; CullMode = Ref - Ref + CW; } }";
+    ASSERT_EQ(D3DXCreateEffect(device, text.c_str(), static_cast<UINT>(text.size()), nullptr,
+                               nullptr, 0, nullptr, &effect, nullptr),
+              D3D_OK);
+    effect->SetFloat("Ref", 20.7f);
+    UINT passes = 0;
+    ASSERT_EQ(effect->Begin(&passes, D3DXFX_DONOTSAVESTATE), D3D_OK);
+    ASSERT_EQ(effect->BeginPass(0), D3D_OK);
+    DWORD value = 0;
+    device->GetRenderState(D3DRS_ALPHAREF, &value);
+    EXPECT_EQ(value, 42u); // 2 * 20.7 + 1, its whole part
+    device->GetRenderState(D3DRS_FOGDENSITY, &value);
+    EXPECT_EQ(std::bit_cast<float>(value), 1.0f);
+    device->GetRenderState(D3DRS_CULLMODE, &value);
+    EXPECT_EQ(value, static_cast<DWORD>(D3DCULL_CW));
+    effect->EndPass();
+    effect->End();
+}
+
 TEST_F(EffectTest, EffectsOfOnePoolShareTheirSharedParameters) {
     Open();
     ID3DXEffectPool* pool = nullptr;
@@ -343,6 +366,13 @@ TEST_F(EffectTest, MalformedEffectsAreRefusedWithAnErrorText) {
         {"float4 f(float4 p : POSITION) { return p;", "missing '}'"},
         {"string s = \"open", "unterminated string"},
         {"float f = {{{{{{{{{{{{{{{{{{{{1}}}}}}}}}}}}}}}}}}}};", "nested too deeply"},
+        {"float f; technique T { pass P { AlphaRef = f.q; } }", "unknown component 'q'"},
+        {"float2 f; technique T { pass P { AlphaRef = f[1]; } }", "'f' has no such value"},
+        {"float f; technique T { pass P { AlphaRef = f * Wide; } }",
+         "unknown value 'Wide' for 'AlphaRef'"},
+        {"float f; technique T { pass P { AlphaRef = f * (1 + 2; } }", "expected ')'"},
+        {"float f; technique T { pass P { AlphaRef = ------------------f; } }",
+         "nested too deeply"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -33,6 +33,9 @@ const FixtureDraw kDraws[] = {
     {"Preprocessor.fx", {{"USE_BLUE", "1"}, {nullptr, nullptr}}, 0x0000FF},
     {"PoolDraw.fx", {{nullptr, nullptr}}, 0xFF0000},
     {"PoolDraw.fx", {{nullptr, nullptr}}, 0x00FF80, "PoolPartner.fx"},
+    {"StateExpression.fx", {{nullptr, nullptr}}, 0x0000FF},
+    {"StateExpression.fx", {{"PURPLE", nullptr}, {nullptr, nullptr}}, 0xFF00FF},
+    {"StateExpression.fx", {{"CUT", nullptr}, {nullptr, nullptr}}, 0x000000},
 };
 
 // Creates the fixture's effect (in `pool` when given); the errors, or "".
