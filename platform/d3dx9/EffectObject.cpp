@@ -166,9 +166,10 @@ HRESULT EffectObject::GetParameterDesc(D3DXHANDLE parameter, D3DXPARAMETER_DESC*
              v->columns,
              v->elements,
              static_cast<UINT>(v->annotations.size()),
+             static_cast<UINT>(v->elements && !v->members.empty() ? v->members[0].members.size()
+                                                                  : v->members.size()),
              0,
-             0,
-             v->Words() * 4};
+             static_cast<UINT>(FlatValues(*v).size() * 4)};
     return D3D_OK;
 }
 
@@ -191,12 +192,22 @@ HRESULT EffectObject::GetPassDesc(D3DXHANDLE pass, D3DXPASS_DESC* desc) {
     return D3D_OK;
 }
 
+// Under a parent: a structure's fields, an array of structures' elements.
 D3DXHANDLE EffectObject::GetParameter(D3DXHANDLE parent, UINT index) {
-    return parent ? nullptr : NthHandle(parameters_.All(), index);
+    if (!parent) {
+        return NthHandle(parameters_.All(), index);
+    }
+    const EffectVariable* v = Variable(parent);
+    return v ? NthHandle(v->members, index) : nullptr;
 }
 
 D3DXHANDLE EffectObject::GetParameterByName(D3DXHANDLE parent, const char* name) {
-    return parent ? nullptr : NamedHandle(parameters_.All(), name);
+    if (parent) {
+        const EffectVariable* v = Variable(parent);
+        return v ? NamedHandle(v->members, name) : nullptr;
+    }
+    const EffectVariable* v = name ? parameters_.ByName(name) : nullptr;
+    return v ? HandleOf(*v) : nullptr;
 }
 
 D3DXHANDLE EffectObject::GetParameterBySemantic(D3DXHANDLE parent, const char* semantic) {

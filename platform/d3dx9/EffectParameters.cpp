@@ -62,6 +62,37 @@ void WriteInt(EffectVariable& v, size_t index, INT value) {
     }
 }
 
+namespace {
+
+void AppendStructure(const EffectVariable& v, std::vector<float>& out) {
+    for (const EffectVariable& m : v.members) {
+        if (!m.members.empty()) {
+            AppendStructure(m, out);
+            continue;
+        }
+        for (size_t row = 0; row * m.columns < m.data.size(); ++row) {
+            for (size_t column = 0; column < 4; ++column) {
+                const size_t word = row * m.columns + column;
+                out.push_back(column < m.columns ? ReadFloat(m, word) : 0.0f);
+            }
+        }
+    }
+}
+
+} // namespace
+
+std::vector<float> FlatValues(const EffectVariable& v) {
+    std::vector<float> values;
+    if (v.members.empty()) {
+        for (size_t i = 0; i < v.data.size(); ++i) {
+            values.push_back(ReadFloat(v, i));
+        }
+    } else {
+        AppendStructure(v, values);
+    }
+    return values;
+}
+
 EffectParameters::~EffectParameters() {
     for (auto& [variable, texture] : textures_) {
         if (texture) {
@@ -71,7 +102,11 @@ EffectParameters::~EffectParameters() {
 }
 
 EffectVariable* EffectParameters::Find(D3DXHANDLE handle) {
-    for (EffectVariable& p : parameters_) {
+    return FindIn(parameters_, handle);
+}
+
+EffectVariable* EffectParameters::FindIn(std::vector<EffectVariable>& list, D3DXHANDLE handle) {
+    for (EffectVariable& p : list) {
         if (Names(handle, p)) {
             return &p;
         }
@@ -80,17 +115,54 @@ EffectVariable* EffectParameters::Find(D3DXHANDLE handle) {
                 return &a;
             }
         }
+        if (EffectVariable* member = FindIn(p.members, handle)) {
+            return member;
+        }
     }
     return nullptr;
 }
 
+// A name, or a path into structures: "lights[1].colour".
 EffectVariable* EffectParameters::ByName(std::string_view name) {
-    for (EffectVariable& p : parameters_) {
-        if (p.name == name) {
-            return &p;
+    std::vector<EffectVariable>* list = &parameters_;
+    EffectVariable* found = nullptr;
+    while (!name.empty()) {
+        const size_t cut = std::min(name.find('.'), name.find('['));
+        const std::string_view part = name.substr(0, cut);
+        found = nullptr;
+        for (EffectVariable& p : *list) {
+            found = p.name == part ? &p : found;
         }
+        name = cut == std::string_view::npos ? std::string_view() : name.substr(cut);
+        if (found && name.starts_with('[')) {
+            found = Element(*found, name);
+        }
+        if (!found || (!name.empty() && !name.starts_with('.'))) {
+            return nullptr;
+        }
+        name.remove_prefix(name.empty() ? 0 : 1);
+        list = &found->members;
     }
-    return nullptr;
+    return found;
+}
+
+// The structure element that "[n]" at the front of `rest` picks; `rest` is
+// left after the "]".
+EffectVariable* EffectParameters::Element(EffectVariable& v, std::string_view& rest) {
+    const size_t close = rest.find(']');
+    if (close == std::string_view::npos || close < 2 || v.elements == 0 ||
+        v.members.size() != v.elements) {
+        return nullptr;
+    }
+    size_t index = 0;
+    for (const char c : rest.substr(1, close - 1)) {
+        if (c < '0' || c > '9' || index >= v.elements) {
+            return nullptr;
+        }
+        index = index * 10 + static_cast<size_t>(c - '0');
+    }
+    rest.remove_prefix(close + 1);
+    return index < v.elements ? &v.members[index] : nullptr;
 }
 
 const EffectVariable* EffectParameters::ByName(std::string_view name) const {

@@ -26,6 +26,11 @@ template <class T> bool Names(D3DXHANDLE handle, const T& object) {
     return handle == HandleOf(object);
 }
 
+// The values as the shader's constant registers hold them: a number
+// parameter's words in order; a structure's fields one after another, each
+// from a register of its own, a row or element per register.
+std::vector<float> FlatValues(const EffectVariable& v);
+
 class EffectParameters {
 public:
     explicit EffectParameters(std::vector<EffectVariable> parameters)
@@ -39,6 +44,7 @@ public:
     // A parameter or a parameter's annotation by its handle (never read as a
     // name: the handle may belong to a technique); null when unknown.
     EffectVariable* Find(D3DXHANDLE handle);
+    // By name, or by a path into structures and their arrays: "a[1].b".
     EffectVariable* ByName(std::string_view name);
     const EffectVariable* ByName(std::string_view name) const;
     // Case-insensitive, as semantics are.
@@ -49,6 +55,9 @@ public:
     void SetTexture(const EffectVariable& v, IDirect3DBaseTexture9* texture);
 
 private:
+    static EffectVariable* FindIn(std::vector<EffectVariable>& list, D3DXHANDLE handle);
+    static EffectVariable* Element(EffectVariable& v, std::string_view& rest);
+
     std::vector<EffectVariable> parameters_;
     std::map<const EffectVariable*, IDirect3DBaseTexture9*> textures_;
 };

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
 
 namespace plat::d3dx9 {
@@ -124,9 +125,7 @@ private:
             return;
         }
         if (Accept("struct")) {
-            Identifier("a structure name");
-            SkipBalanced("{", "}");
-            Expect(";");
+            Structure();
             return;
         }
         bool isStatic = false;
@@ -143,11 +142,12 @@ private:
             Function(name);
             return;
         }
-        const auto shape = ParseTypeName(typeName);
+        const auto shape = ShapeOf(typeName);
         if (!shape) {
             FailAt(typeToken, "unknown parameter type '" + typeName + "'");
         }
         EffectVariable parameter = Variable(*shape, name, true);
+        GiveMembers(parameter, typeName);
         parameter.shared = isShared;
         if (parameter.type >= D3DXPT_STRING && parameter.type <= D3DXPT_TEXTURECUBE) {
             EffectOnly(from);
@@ -155,6 +155,66 @@ private:
         if (!isStatic) {
             effect_.parameters.push_back(std::move(parameter));
         }
+    }
+
+    // A structure's members, kept as the fields its parameters get; the
+    // declaration stays in the text the shader compiler reads. One with
+    // members no parameter can hold (vertex inputs may) is only skipped.
+    void Structure() {
+        const std::string name = Identifier("a structure name");
+        const size_t start = pos_;
+        try {
+            structures_[name] = Fields();
+        } catch (const ParseError&) {
+            structures_.erase(name);
+            pos_ = start;
+            SkipBalanced("{", "}");
+        }
+        Expect(";");
+    }
+
+    std::vector<EffectVariable> Fields() {
+        std::vector<EffectVariable> fields;
+        Expect("{");
+        while (!Accept("}")) {
+            while (Peek().kind == EffectToken::Identifier && IsTypeModifier(Peek().text)) {
+                Take();
+            }
+            const std::string typeName = Identifier("a member type");
+            const auto shape = ShapeOf(typeName);
+            if (!shape || shape->cls == D3DXPC_OBJECT) {
+                Fail("unknown member type '" + typeName + "'");
+            }
+            EffectVariable field = Variable(*shape, Identifier("a member name"), true);
+            GiveMembers(field, typeName);
+            fields.push_back(std::move(field));
+        }
+        return fields;
+    }
+
+    std::optional<TypeShape> ShapeOf(const std::string& typeName) const {
+        if (structures_.contains(typeName)) {
+            return TypeShape{D3DXPC_STRUCT, D3DXPT_VOID, 1, 1};
+        }
+        return ParseTypeName(typeName);
+    }
+
+    // A structure's fields, or for an array of them its elements, each with
+    // the fields.
+    void GiveMembers(EffectVariable& v, const std::string& typeName) const {
+        const auto found = structures_.find(typeName);
+        if (found == structures_.end()) {
+            return;
+        }
+        if (v.elements == 0) {
+            v.members = found->second;
+            return;
+        }
+        EffectVariable element = v;
+        element.elements = 0;
+        element.annotations.clear();
+        element.members = found->second;
+        v.members.assign(v.elements, element);
     }
 
     void Function(const std::string& name) {
@@ -562,6 +622,7 @@ private:
     std::vector<EffectToken> tokens_;
     size_t pos_ = 0;
     EffectDescription effect_;
+    std::map<std::string, std::vector<EffectVariable>> structures_;
     std::vector<std::pair<size_t, size_t>> effectOnly_;
 };
 

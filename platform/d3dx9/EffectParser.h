@@ -45,6 +45,8 @@ struct EffectVariable {
     std::vector<DWORD> data; // numbers: float bits, ints or BOOLs, Words() of them
     std::string text;        // a string's value
     std::vector<EffectVariable> annotations;
+    // A structure's fields; an array of structures' elements, each with them.
+    std::vector<EffectVariable> members;
     std::vector<StateAssignment> samplerStates; // a sampler's sampler_state block
     int samplerRegister = -1;                   // from register(sN)
     int constantRegister = -1;                  // from register(cN)

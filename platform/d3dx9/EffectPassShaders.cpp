@@ -89,13 +89,10 @@ void EffectPasses::SetConstants(const PassShaders& shaders) {
         }
         for (const ShaderConstantInfo& c : table->Constants()) {
             const EffectVariable* p = parameters_.ByName(c.name);
-            if (c.set != D3DXRS_FLOAT4 || !p || !p->IsNumeric()) {
+            if (c.set != D3DXRS_FLOAT4 || !p || (!p->IsNumeric() && p->members.empty())) {
                 continue;
             }
-            values.resize(p->data.size());
-            for (size_t i = 0; i < values.size(); ++i) {
-                values[i] = ReadFloat(*p, i);
-            }
+            values = FlatValues(*p);
             table->SetFloatArray(device_, c.name.c_str(), values.data(),
                                  static_cast<UINT>(values.size()));
         }

@@ -29,6 +29,19 @@ const EffectVariable* Declared(const EffectDescription* declared, const std::str
     return nullptr;
 }
 
+// Whether each member of the structure starts a register, as a Direct3D
+// structure constant's members do.
+bool RegisterPerMember(spvc_compiler compiler, spvc_type type) {
+    for (unsigned i = 0; i < spvc_type_get_num_member_types(type); ++i) {
+        unsigned offset = 0;
+        spvc_compiler_type_struct_member_offset(compiler, type, i, &offset);
+        if (offset % 16 != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Shape of a member from its SPIR-V type. The front end turns a matrix's
 // rows into SPIR-V columns; a row-major SPIR-V layout is Direct3D's
 // column-major packing (a register per column).
@@ -63,6 +76,11 @@ bool Describe(spvc_compiler compiler, spvc_type_id block, unsigned index, Member
         c.type = D3DXPT_BOOL;
         break;
     case SPVC_BASETYPE_STRUCT:
+        if (!RegisterPerMember(compiler, type)) {
+            errors =
+                "error: constant '" + c.name + "' is a structure whose members share a register";
+            return false;
+        }
         c.cls = D3DXPC_STRUCT;
         c.type = D3DXPT_VOID;
         c.columns = c.elementRegisters * 4;

@@ -304,6 +304,42 @@ TEST_F(EffectTest, StateExpressionsAreWorkedFromTheParametersEachPass) {
     effect->End();
 }
 
+TEST_F(EffectTest, StructureFieldsAndElementsAreReachedByPathIndexAndName) {
+    Open();
+    const std::string text =
+        "struct L { float4 c; float3 d[2]; }; struct V { float4 p : POSITION; };"
+        "L one; L many[3];";
+    ASSERT_EQ(D3DXCreateEffect(device, text.c_str(), static_cast<UINT>(text.size()), nullptr,
+                               nullptr, 0, nullptr, &effect, nullptr),
+              D3D_OK);
+    D3DXPARAMETER_DESC desc{};
+    ASSERT_EQ(effect->GetParameterDesc("many", &desc), D3D_OK);
+    EXPECT_EQ(desc.Class, D3DXPC_STRUCT);
+    EXPECT_EQ(desc.Elements, 3u);
+    EXPECT_EQ(desc.StructMembers, 2u);
+    EXPECT_EQ(desc.Bytes, 3u * 3 * 16); // a register per field and per element of one
+    const D3DXHANDLE second = effect->GetParameter(effect->GetParameterByName(nullptr, "many"), 1);
+    const D3DXHANDLE field = effect->GetParameterByName(second, "d");
+    EXPECT_EQ(field, effect->GetParameterByName(nullptr, "many[1].d"));
+    EXPECT_EQ(effect->GetParameter(effect->GetParameterByName(nullptr, "one"), 0),
+              effect->GetParameterByName(nullptr, "one.c"));
+    const float values[6] = {1, 2, 3, 4, 5, 6};
+    ASSERT_EQ(effect->SetFloatArray(field, values, 6), D3D_OK);
+    float back[6] = {};
+    effect->GetFloatArray("many[1].d", back, 6);
+    EXPECT_EQ(back[5], 6.0f);
+    effect->GetFloatArray("many[0].d", back, 6);
+    EXPECT_EQ(back[5], 0.0f);
+    for (const char* bad : {"many[3].c", "one.e", "many.c", "one[0].c", "many[1]x", "many[]"}) {
+        EXPECT_EQ(effect->GetParameterByName(nullptr, bad), nullptr) << bad;
+    }
+    // A structure no parameter can hold, such as a vertex input, is kept for
+    // the shaders only.
+    const std::string input = "struct In { float4 p : POSITION; sampler s; };";
+    EXPECT_EQ(Build(input + "float4 f;"), "");
+    EXPECT_NE(Build(input + "In f;").find("unknown parameter type 'In'"), std::string::npos);
+}
+
 TEST_F(EffectTest, EffectsOfOnePoolShareTheirSharedParameters) {
     Open();
     ID3DXEffectPool* pool = nullptr;
@@ -371,6 +407,9 @@ TEST_F(EffectTest, MalformedEffectsAreRefusedWithAnErrorText) {
         {"float f; technique T { pass P { AlphaRef = f * Wide; } }",
          "unknown value 'Wide' for 'AlphaRef'"},
         {"float f; technique T { pass P { AlphaRef = f * (1 + 2; } }", "expected ')'"},
+        {"struct S { float a; float b; }; S s; float4 ps() : COLOR { return s.a + s.b; }"
+         "technique T { pass P { PixelShader = compile ps_2_0 ps(); } }",
+         "members share a register"},
         {"float f; technique T { pass P { AlphaRef = ------------------f; } }",
          "nested too deeply"},
     };

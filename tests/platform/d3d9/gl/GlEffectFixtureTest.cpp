@@ -25,6 +25,8 @@ struct FixtureDraw {
     // Made first, in one pool with the drawn effect; once both are made its
     // "Tint" is set to the colour expected.
     const char* partner = nullptr;
+    // Set on the drawn effect before it draws, by name or path.
+    std::vector<std::pair<const char*, std::vector<float>>> values = {};
 };
 
 const FixtureDraw kDraws[] = {
@@ -36,6 +38,16 @@ const FixtureDraw kDraws[] = {
     {"StateExpression.fx", {{nullptr, nullptr}}, 0x0000FF},
     {"StateExpression.fx", {{"PURPLE", nullptr}, {nullptr, nullptr}}, 0xFF00FF},
     {"StateExpression.fx", {{"CUT", nullptr}, {nullptr, nullptr}}, 0x000000},
+    {"Structures.fx",
+     {{nullptr, nullptr}},
+     0x808000,
+     nullptr,
+     {{"Sun.colour", {0.5f, 0, 0, 1}},
+      {"Sun.direction", {1, 1, 1}},
+      {"Waves[0].level", {1}},
+      {"Waves[0].tint", {0, 0, 1, 0}},
+      {"Waves[1].level", {0.5f}},
+      {"Waves[1].tint", {0, 1, 0, 0}}}},
 };
 
 // Creates the fixture's effect (in `pool` when given); the errors, or "".
@@ -84,6 +96,11 @@ std::string DrawFixture(IDirect3DDevice9* device, const FixtureDraw& draw) {
                                1.0f);
         partner->SetVector("Tint", &tint);
         partner->Release();
+    }
+    for (const auto& [name, values] : draw.values) {
+        EXPECT_EQ(effect->SetFloatArray(name, values.data(), static_cast<UINT>(values.size())),
+                  D3D_OK)
+            << name;
     }
     const ClipVertex square[4] = {{-1, 1, 0.5f, 0xFFFFFFFF, 0, 0},
                                   {1, 1, 0.5f, 0xFFFFFFFF, 1, 0},
