@@ -128,6 +128,10 @@ private:
             Structure();
             return;
         }
+        if (Accept("cbuffer")) {
+            ConstantBuffer(from);
+            return;
+        }
         bool isStatic = false;
         bool isShared = false;
         while (Peek().kind == EffectToken::Identifier && IsTypeModifier(Peek().text)) {
@@ -155,6 +159,29 @@ private:
         if (!isStatic) {
             effect_.parameters.push_back(std::move(parameter));
         }
+    }
+
+    // A constant buffer's declarations are parameters like any other; the
+    // shader compiler reads them without the buffer around them, so they land
+    // in constant registers as the effect's other parameters do.
+    void ConstantBuffer(size_t from) {
+        Identifier("a buffer name");
+        if (Accept(":")) {
+            Identifier("a register");
+            SkipBalanced("(", ")");
+        }
+        Expect("{");
+        EffectOnly(from);
+        while (!Is("}")) {
+            if (Peek().kind == EffectToken::End) {
+                Fail("missing '}'");
+            }
+            TopLevel();
+        }
+        const size_t close = Peek().begin;
+        Take();
+        Accept(";");
+        EffectOnly(close);
     }
 
     // A structure's members, kept as the fields its parameters get; the
@@ -267,6 +294,10 @@ private:
 
     void Binding(EffectVariable& v) {
         const std::string word = Identifier("a semantic");
+        if (word == "packoffset") {
+            PackOffset(v);
+            return;
+        }
         if (word != "register") {
             v.semantic = word;
             return;
@@ -280,6 +311,19 @@ private:
             v.samplerRegister = number;
         } else if (reg[0] == 'c' || reg[0] == 'C') {
             v.constantRegister = number;
+        }
+    }
+
+    // packoffset(cN) or packoffset(cN.x): a register of its own; one inside a
+    // register is left to the shader compiler's placing.
+    void PackOffset(EffectVariable& v) {
+        Expect("(");
+        const std::string reg = Identifier("a register");
+        const bool whole = !Accept(".") || Identifier("a component") == "x";
+        Expect(")");
+        const long read = reg.size() > 1 ? std::strtol(reg.c_str() + 1, nullptr, 10) : -1;
+        if ((reg[0] == 'c' || reg[0] == 'C') && whole) {
+            v.constantRegister = read >= 0 && read < 65536 ? static_cast<int>(read) : 65536;
         }
     }
 

@@ -4,6 +4,7 @@
 #include "tests/platform/d3d9/MemoryDeviceFixture.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
@@ -338,6 +339,26 @@ TEST_F(EffectTest, StructureFieldsAndElementsAreReachedByPathIndexAndName) {
     const std::string input = "struct In { float4 p : POSITION; sampler s; };";
     EXPECT_EQ(Build(input + "float4 f;"), "");
     EXPECT_NE(Build(input + "In f;").find("unknown parameter type 'In'"), std::string::npos);
+}
+
+TEST_F(EffectTest, ConstantBufferMembersAreParametersAtTheRegistersTheyName) {
+    Open();
+    const std::string path = Fixture("draw/Buffers.fx");
+    ASSERT_EQ(D3DXCreateEffectFromFileA(device, path.c_str(), nullptr, nullptr, 0, nullptr, &effect,
+                                        nullptr),
+              D3D_OK);
+    EXPECT_NE(effect->GetParameterByName(nullptr, "Scale"), nullptr);
+    auto& memory = *plat::memd3d::AsMemoryDevice(device);
+    UINT passes = 0;
+    effect->Begin(&passes, D3DXFX_DONOTSAVESTATE);
+    memory.Log().Clear();
+    effect->BeginPass(0);
+    const Texts sent = memory.Log().Texts();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "SetPixelShaderConstantF(3,{0.5,0,0,0},1)"),
+              sent.end());
+    effect->EndPass();
+    effect->End();
+    EXPECT_NE(Build("cbuffer B { float a;").find("missing '}'"), std::string::npos);
 }
 
 TEST_F(EffectTest, EffectsOfOnePoolShareTheirSharedParameters) {

@@ -38,6 +38,7 @@ const FixtureDraw kDraws[] = {
     {"StateExpression.fx", {{nullptr, nullptr}}, 0x0000FF},
     {"StateExpression.fx", {{"PURPLE", nullptr}, {nullptr, nullptr}}, 0xFF00FF},
     {"StateExpression.fx", {{"CUT", nullptr}, {nullptr, nullptr}}, 0x000000},
+    {"Buffers.fx", {{nullptr, nullptr}}, 0x800080},
     {"Structures.fx",
      {{nullptr, nullptr}},
      0x808000,
