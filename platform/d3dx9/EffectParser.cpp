@@ -1,7 +1,7 @@
 #include "platform/d3dx9/EffectParser.h"
 
-#include "platform/d3dx9/EffectLexer.h"
 #include "platform/d3dx9/EffectTypeNames.h"
+#include "platform/d3dx9/StateExpressionReader.h"
 
 #include <bit>
 #include <cstdlib>
@@ -12,12 +12,6 @@ namespace plat::d3dx9 {
 
 namespace {
 
-constexpr int kMaxNesting = 16;
-
-struct ParseError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 // Whole part of a number read from text, held to the 32-bit range.
 int64_t WholePart(double value) {
     if (!(value > -4294967296.0)) {
@@ -26,16 +20,9 @@ int64_t WholePart(double value) {
     return value < 4294967296.0 ? static_cast<int64_t>(value) : 4294967295;
 }
 
-ExpressionStep Step(ExpressionStep::Op op, double number = 0.0) {
-    ExpressionStep step;
-    step.op = op;
-    step.number = number;
-    return step;
-}
-
-class Parser {
+class Parser : public EffectTokenReader {
 public:
-    explicit Parser(std::vector<EffectToken> tokens) : tokens_(std::move(tokens)) {}
+    explicit Parser(std::vector<EffectToken> tokens) : EffectTokenReader(std::move(tokens)) {}
 
     EffectDescription Run(std::string_view text) {
         while (Peek().kind != EffectToken::End) {
@@ -53,61 +40,6 @@ public:
     }
 
 private:
-    // --- Tokens ---
-    const EffectToken& Peek(size_t ahead = 0) const {
-        return tokens_[std::min(pos_ + ahead, tokens_.size() - 1)];
-    }
-    const EffectToken& Take() {
-        const EffectToken& token = Peek();
-        if (token.kind != EffectToken::End) {
-            ++pos_;
-        }
-        return token;
-    }
-    bool Is(std::string_view text) const {
-        return Peek().kind != EffectToken::String && Peek().text == text;
-    }
-    bool Accept(std::string_view text) {
-        if (!Is(text)) {
-            return false;
-        }
-        Take();
-        return true;
-    }
-    [[noreturn]] void Fail(const std::string& message) const { FailAt(Peek(), message); }
-    [[noreturn]] static void FailAt(const EffectToken& at, const std::string& message) {
-        throw ParseError("(" + std::to_string(at.line) + "," + std::to_string(at.column) +
-                         "): error: " + message);
-    }
-    void Expect(std::string_view text) {
-        if (!Accept(text)) {
-            Fail("expected '" + std::string(text) + "' but found '" + Peek().text + "'");
-        }
-    }
-    std::string Identifier(const char* what) {
-        if (Peek().kind != EffectToken::Identifier) {
-            Fail(std::string("expected ") + what + " but found '" + Peek().text + "'");
-        }
-        return Take().text;
-    }
-    UINT Count() {
-        if (Peek().kind != EffectToken::Number) {
-            Fail("expected a count");
-        }
-        return static_cast<UINT>(std::strtoul(Take().text.c_str(), nullptr, 0));
-    }
-    // Skips a bracketed run, nested brackets included; the opener is next.
-    void SkipBalanced(std::string_view open, std::string_view close) {
-        Expect(open);
-        for (int depth = 1; depth > 0;) {
-            if (Peek().kind == EffectToken::End) {
-                Fail("missing '" + std::string(close) + "'");
-            }
-            depth += Is(open) ? 1 : Is(close) ? -1 : 0;
-            Take();
-        }
-    }
-
     // What the shader compiler must not read: from `from` to the end of the
     // last token taken.
     void EffectOnly(size_t from) { effectOnly_.emplace_back(from, tokens_[pos_ - 1].end); }
@@ -192,7 +124,7 @@ private:
         const size_t start = pos_;
         try {
             structures_[name] = Fields();
-        } catch (const ParseError&) {
+        } catch (const EffectParseError&) {
             structures_.erase(name);
             pos_ = start;
             SkipBalanced("{", "}");
@@ -414,21 +346,6 @@ private:
         return negative ? -value : value;
     }
 
-    double NumberValue(std::string text) {
-        const bool hex = text.size() > 2 && (text[1] == 'x' || text[1] == 'X');
-        if (!hex && (text.back() == 'f' || text.back() == 'F' || text.back() == 'h' ||
-                     text.back() == 'H')) {
-            text.pop_back();
-        }
-        char* end = nullptr;
-        const double value = hex ? static_cast<double>(std::strtoull(text.c_str(), &end, 16))
-                                 : std::strtod(text.c_str(), &end);
-        if (end == text.c_str() || *end != '\0') {
-            Fail("bad number '" + text + "'");
-        }
-        return value;
-    }
-
     // --- Techniques and passes ---
     EffectTechniqueInfo Technique() {
         EffectTechniqueInfo technique;
@@ -497,113 +414,14 @@ private:
             value = Compile(a);
         } else if (a.state.kind == ValueKind::Object) {
             Fail("'" + a.name + "' needs a parameter in angle brackets");
-        } else if (Is("(") || MentionsParameter()) {
+        } else if (StateExpressionReader reader(*this, a, effect_.parameters);
+                   Is("(") || reader.MentionsParameter()) {
             value.kind = StateValue::Expression;
-            Sum(a, value.expression, 0);
+            value.expression = reader.Read();
         } else {
             value.constant = Constant(a);
         }
         return value;
-    }
-
-    const EffectVariable* ParameterNamed(std::string_view name) const {
-        for (const EffectVariable& p : effect_.parameters) {
-            if (p.name == name) {
-                return &p;
-            }
-        }
-        return nullptr;
-    }
-
-    // Whether the value up to its ';' names a numeric parameter.
-    bool MentionsParameter() const {
-        for (size_t i = 0; !Peek(i).text.empty() && Peek(i).text != ";"; ++i) {
-            const EffectVariable* p =
-                Peek(i).kind == EffectToken::Identifier ? ParameterNamed(Peek(i).text) : nullptr;
-            if (p && p->IsNumeric()) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    // --- State expressions: sums of products of signed terms ---
-    void Sum(const StateAssignment& a, StateExpression& out, int depth) {
-        Product(a, out, depth);
-        while (Is("+") || Is("-")) {
-            const auto op = Take().text == "+" ? ExpressionStep::Add : ExpressionStep::Subtract;
-            Product(a, out, depth);
-            out.push_back(Step(op));
-        }
-    }
-
-    void Product(const StateAssignment& a, StateExpression& out, int depth) {
-        Signed(a, out, depth);
-        while (Is("*") || Is("/")) {
-            const auto op = Take().text == "*" ? ExpressionStep::Multiply : ExpressionStep::Divide;
-            Signed(a, out, depth);
-            out.push_back(Step(op));
-        }
-    }
-
-    void Signed(const StateAssignment& a, StateExpression& out, int depth) {
-        if (depth > kMaxNesting) {
-            Fail("expression nested too deeply");
-        }
-        if (Accept("-")) {
-            Signed(a, out, depth + 1);
-            out.push_back(Step(ExpressionStep::Negate));
-        } else if (Accept("(")) {
-            Sum(a, out, depth + 1);
-            Expect(")");
-        } else if (Peek().kind == EffectToken::Number) {
-            out.push_back(Step(ExpressionStep::Number, NumberValue(Take().text)));
-        } else {
-            Term(a, out);
-        }
-    }
-
-    // A parameter's value, true or false, or a named value of the state.
-    void Term(const StateAssignment& a, StateExpression& out) {
-        const EffectToken wordToken = Peek();
-        const std::string word = Identifier("a value");
-        if (const EffectVariable* p = ParameterNamed(word)) {
-            ExpressionStep step = Step(ExpressionStep::Parameter);
-            step.parameter = word;
-            step.word = ParameterWord(*p, wordToken);
-            out.push_back(std::move(step));
-            return;
-        }
-        const auto named = ValueByName(a.state.kind, word);
-        const auto boolean = ValueByName(ValueKind::Bool, word);
-        if (!named && !boolean) {
-            FailAt(wordToken, "unknown value '" + word + "' for '" + a.name + "'");
-        }
-        out.push_back(Step(ExpressionStep::Number, named ? *named : *boolean));
-    }
-
-    // Which word of the parameter: its [element] and .component, if given.
-    UINT ParameterWord(const EffectVariable& p, const EffectToken& at) {
-        if (!p.IsNumeric()) {
-            FailAt(at, "parameter '" + p.name + "' is no number");
-        }
-        size_t word = 0;
-        if (Accept("[")) {
-            word = size_t{Count()} * p.rows * p.columns;
-            Expect("]");
-        }
-        if (Accept(".")) {
-            const std::string component = Identifier("a component");
-            const size_t which = std::string_view("xyzwrgba").find(component);
-            if (component.size() != 1 || which == std::string_view::npos) {
-                Fail("unknown component '" + component + "'");
-            }
-            word += which % 4;
-        }
-        if (word >= p.Words()) {
-            FailAt(at, "'" + p.name + "' has no such value");
-        }
-        return static_cast<UINT>(word);
     }
 
     std::string Reference(const StateAssignment& a) {
@@ -663,8 +481,6 @@ private:
         return result;
     }
 
-    std::vector<EffectToken> tokens_;
-    size_t pos_ = 0;
     EffectDescription effect_;
     std::map<std::string, std::vector<EffectVariable>> structures_;
     std::vector<std::pair<size_t, size_t>> effectOnly_;
@@ -679,7 +495,7 @@ std::optional<EffectDescription> ParseEffect(std::string_view text, std::string&
     }
     try {
         return Parser(std::move(*tokens)).Run(text);
-    } catch (const ParseError& error) {
+    } catch (const EffectParseError& error) {
         errors = error.what();
         return std::nullopt;
     }
