@@ -42,6 +42,9 @@ public:
 
     // Runs the record when it is an interface command; false otherwise.
     bool ExecuteCommand(const GameCommand& command);
+    // Grade 0 a normal end, 1 a resignation, above 2 or below 0 points added
+    // first; `text` names the grading section (none: chosen by score).
+    void EndScenario(int32_t grade, const std::string* text);
     // Switches to a layout instead of a screen.
     void SwitchToLayout(const std::string& name, int32_t unitId);
 

@@ -2,6 +2,8 @@
 // saved-game screens.
 #include "game/app/shared/GameApp.h"
 #include "game/app/shared/GuiServices.h"
+#include "game/app/shared/MpQueueCommand.h"
+#include "game/app/shared/MpSession.h"
 #include "game/app/shared/ShowMessage.h"
 #include "game/app/shared/VariableStore.h"
 #include "game/foundation/env/StartupEnvironment.h"
@@ -23,6 +25,8 @@ namespace {
 using Params = CommandParams;
 using Manager = ScreenManager;
 using Record = GameCommand;
+
+constexpr int32_t kEndScenarioCode = 92;
 
 bool EndsWith(const std::string& text, const char* end) {
     const std::string tail = end;
@@ -147,6 +151,27 @@ void CloseLevel(Manager&, const Record&, const Params&) {
     App.UnloadLevel(true);
 }
 
+void EndWithText(Manager& m, const Record&, const Params& p) {
+    m.EndScenario(0, &p.first);
+}
+
+void WinBattle(Manager& m, const Record&, const Params& p) {
+    m.EndScenario(p.arg, nullptr);
+}
+
+// The host ends the battle for every player; anyone else ends it alone.
+void Resign(Manager& m, const Record&, const Params&) {
+    if (ActiveGuiServices().IsCampaignMap()) {
+        m.SwitchToLayout("QuitGame", -1);
+    } else if (MpSession && MpCanEndForAll()) {
+        Record end = FreshGameCommand();
+        end.code = kEndScenarioCode;
+        MpQueueCommand(*MpSession, end);
+    } else {
+        m.EndScenario(1, nullptr);
+    }
+}
+
 void GatherHigh(Manager&, const Record&, const Params&) {
     SetHighScoreVars(*App.variables);
 }
@@ -159,7 +184,7 @@ const UiCommandTable& GameCommandTable() {
         {73, LoadGame},        {75, LoadAndPop},    {74, SaveAndPop},     {85, DeleteSave},
         {256, DeleteCampaign}, {213, DeleteReplay}, {212, LoadReplay},    {214, StoreReplay},
         {232, BeginCampaign},  {233, LoadCampaign}, {234, StoreCampaign}, {71, CloseLevel},
-        {87, GatherHigh},
+        {87, GatherHigh},      {92, EndWithText},   {257, WinBattle},     {97, Resign},
     };
     return table;
 }
