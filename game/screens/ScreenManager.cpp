@@ -145,7 +145,7 @@ void ScreenManager::AddVersionText(ScrScreen& screen, const char* placement, REC
     char text[512];
     std::snprintf(text, sizeof text, ",%s %s,", title.c_str(), kVersion);
     const char* font = fonts ? fonts->versionFontName.c_str() : "";
-    std::string row = std::string(placement) + text + font;
+    std::string row = text + std::string(font) + placement;
     CScrObj* widget = CreateScreenWidget("TEXT", screenRect, screen, row);
     if (widget && placement[1] == 'C')
         widget->name = "SPLASH";

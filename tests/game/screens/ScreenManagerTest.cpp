@@ -39,8 +39,11 @@ TEST_F(ScreenManagerTest, MainAndSplashScreensGetTheVersionText) {
     EXPECT_NE(main[1]->displayText.find("1.0106"), std::string::npos);
     EXPECT_TRUE(main[1]->name.empty());
     EXPECT_EQ(splash[1]->name, "SPLASH");
-    EXPECT_EQ(splash[1]->textStyle ? splash[1]->textStyle->font : nullptr,
-              manager->fonts->fonts.at("LARGE").get());
+    EXPECT_NE(splash[1]->displayText.find("1.0106"), std::string::npos);
+    EXPECT_EQ(main[1]->styleText, "large-L-0-0-0");
+    EXPECT_EQ(splash[1]->styleText, "large-C-0-0-0");
+    // Ten pixels above the bottom of a 1024-high screen.
+    EXPECT_EQ(splash[1]->rect.top, 1014);
 }
 
 TEST_F(ScreenManagerTest, SplashCountsNumberedScreensUpToTheFirstGap) {
