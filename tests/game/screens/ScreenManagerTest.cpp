@@ -5,9 +5,14 @@
 #include "tests/game/screens/ScreenManagerFixture.h"
 
 #include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/LocalizeText.h"
+#include "game/app/shared/MessageTexts.h"
 #include "game/app/shared/VariableStore.h"
 #include "game/foundation/system/GameGlobals.h"
+#include "game/scenario/HighScoreFiles.h"
 #include "game/screens/UiCommands.h"
+#include "game/units/CUnit.h"
+#include "game/units/UnitList.h"
 #include "platform/win32/VirtualKeys.h"
 
 #include <array>
@@ -231,6 +236,70 @@ TEST(ReplaceCharTest, CountsWhatItReplaced) {
     std::string text = "a:b:c";
     EXPECT_EQ(ReplaceChar(text, ':', '_'), 2);
     EXPECT_EQ(text, "a_b_c");
+}
+
+} // namespace
+
+namespace {
+
+// A scenario whose grading sections have the thresholds 100 (tie), 500 (win)
+// and 900 (fail), played by a selected unit with the given points.
+class EndScenarioTest : public ScreenManagerTest {
+protected:
+    void SetUp() override {
+        ScreenManagerTest::SetUp();
+        CurrentScenarioName = "Ridge";
+        Write("Scenarios/Ridge/scenario.ini",
+              "[EndWin]\ngrade=500\nscreen=winlayout\n[EndTie]\ngrade=100\nscreen=tielayout\n"
+              "title=RIDGE_HELD\nnote=plain\n[EndFail]\ngrade=900\nscreen=faillayout\n");
+        TheUnitList.playerUnit = &unit;
+        std::string key = "RIDGE_HELD";
+        GameMessageTexts().AddGenerated(key, "Held the ridge", true);
+    }
+    void TearDown() override {
+        TheUnitList.playerUnit = nullptr;
+        GameMessageTexts().Clear();
+        CurrentScenarioName.clear();
+        ScreenManagerTest::TearDown();
+    }
+    static size_t ScoresKept() {
+        std::vector<ScoreRow> rows;
+        LoadScoreRows(ScoreTable::Custom, rows);
+        return rows.size();
+    }
+
+    CUnit unit;
+};
+
+TEST_F(EndScenarioTest, GradesPickPointsHighScoresAndTheSectionByScore) {
+    const struct {
+        const char* command;
+        float points;
+        bool addsPoints;
+        bool records;
+        const char* layout;
+    } cases[] = {
+        {"winbattle:0", 499.0f, false, true, "loadlayout:tielayout"},
+        {"winbattle:1", 499.0f, false, false, "loadlayout:tielayout"},
+        {"winbattle:2", 50.0f, false, false, "loadlayout:tielayout"},
+        {"winbattle:-5", 499.0f, true, true, "loadlayout:tielayout"},
+        {"winbattle:0", 950.0f, false, true, "loadlayout:faillayout"},
+        {"endscenario:EndWin", 50.0f, false, true, "loadlayout:winlayout"},
+    };
+    for (const auto& c : cases) {
+        StoreScoreRows({}, ScoreTable::Custom);
+        gui.ran.clear();
+        unit.m_points = c.points;
+        EXPECT_TRUE(manager->ExecuteCommand(Parse(c.command))) << c.command;
+        ASSERT_FALSE(gui.ran.empty()) << c.command;
+        EXPECT_EQ(gui.ran.back(), c.layout) << c.command;
+        EXPECT_EQ(gui.ran.size(), c.addsPoints ? 2u : 1u) << c.command;
+        EXPECT_EQ(ScoresKept(), c.records ? 1u : 0u) << c.command;
+    }
+    std::string text;
+    EXPECT_EQ(store.GetText("$title", text), "Held the ridge");
+    EXPECT_EQ(store.GetText("$note", text), GetLocalizedText("plain"));
+    EXPECT_EQ(store.GetNumber("#gamewasmulti"), 0);
 }
 
 } // namespace
