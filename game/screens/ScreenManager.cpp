@@ -1,6 +1,7 @@
 #include "game/screens/ScreenManager.h"
 
 #include "engine/core/QVEngine.h"
+#include "game/app/shared/CommandParser.h"
 #include "game/app/shared/FrameServices.h"
 #include "game/app/shared/GameApp.h"
 #include "game/app/shared/GuiServices.h"
@@ -248,6 +249,43 @@ void ScreenManager::ShowSplash() {
     OpenScreen(UpperText(name), -1);
     if (current_)
         current_->fullScreen = true;
+}
+
+void ScreenManager::OpenBattleBars() {
+    PopScreen();
+    CancelChatInput();
+    SetScreenUnit(TheUnitList.currentUnitId);
+    if (LayoutRegistry* layouts = App.layoutRegistry.get()) {
+        if (ActiveGuiServices().IsCampaignMap()) {
+            layouts->OpenToolBar("campbar");
+        } else if (App.replayMode) {
+            layouts->OpenToolBar("replaybar");
+        } else {
+            layouts->OpenToolBar("toolbar");
+            if (ActiveGuiServices().InMultiplayerSession())
+                layouts->OpenToolBar("MPStars");
+        }
+    }
+    UnloadScreens();
+    LoadScreens(false);
+}
+
+bool ScreenManager::OpenCommandMap(const GameCommand& command) {
+    GameCommand open = FreshGameCommand();
+    const std::string text = std::string("loadscreen:") + GetDefine("CommandMap", "Defines");
+    if (!ParseCommand(open, text, -1, -1))
+        return false;
+    ScrScreen* screen = Find(CommandTextOf(open.text));
+    if (screen) {
+        for (const auto& widget : screen->widgets) {
+            if (GameCommand* held = widget->GetCommandRecord()) {
+                *held = command;
+                held->flags = (held->flags & ~CommandFlagNeedsPoint) | CommandFlagForced;
+            }
+        }
+    }
+    RunWidgetCommand(open, false);
+    return screen != nullptr;
 }
 
 void ScreenManager::BeginFadeOut() {

@@ -35,6 +35,12 @@ public:
     // False when no screen was open.
     bool PopScreen();
     void ShowSplash();
+    // After a scenario started: the battle's tool bars, then the game screens
+    // in place of the menu screens.
+    void OpenBattleBars();
+    // Hands a command that still needs a map point to every widget of the
+    // command-map screen and opens that screen; false when none is loaded.
+    bool OpenCommandMap(const GameCommand& command);
     void BeginFadeOut();
     // 0 to 3: who receives the mouse.
     int32_t CurrentInputMode(bool askLayouts);

@@ -39,3 +39,6 @@ int32_t ReplaceChar(std::string& text, char from, char to);
 void SetMessageStartVars();
 // The main menu layout.
 void OpenMainMenu(ScreenManager& manager);
+// The display lines of message log lines ("sender:key:..."); empty log lines
+// are dropped from the input.
+void BuildMessageMarkup(std::vector<std::string>& output, std::vector<std::string>& input);

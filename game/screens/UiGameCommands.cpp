@@ -172,6 +172,10 @@ void Resign(Manager& m, const Record&, const Params&) {
     }
 }
 
+// Surrendering ends the battle for everyone only in a session; alone there is
+// no one to surrender to.
+void Surrender(Manager&, const Record&, const Params&) {}
+
 void GatherHigh(Manager&, const Record&, const Params&) {
     SetHighScoreVars(*App.variables);
 }
@@ -185,6 +189,7 @@ const UiCommandTable& GameCommandTable() {
         {256, DeleteCampaign}, {213, DeleteReplay}, {212, LoadReplay},    {214, StoreReplay},
         {232, BeginCampaign},  {233, LoadCampaign}, {234, StoreCampaign}, {71, CloseLevel},
         {87, GatherHigh},      {92, EndWithText},   {257, WinBattle},     {97, Resign},
+        {200, Surrender},
     };
     return table;
 }

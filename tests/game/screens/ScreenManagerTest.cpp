@@ -232,6 +232,28 @@ TEST_F(ScreenManagerTest, DeletesTakeOnlyBareNamesOfTheirKindAndRunTheFollowUp) 
     SavedGamesFolder.clear();
 }
 
+TEST_F(ScreenManagerTest, MessageLogLinesBecomeDisplayLines) {
+    const std::pair<const char*, const char*> texts[] = {
+        {"ORD1", "Colonel <FONT=big,L,0,0,0>Hold<p> the ridge</p>\\second"},
+        {"WARSTR7", "a\\b\\c\\d\\<h1>Fifth</h1> part\\six"},
+        {"BARE1", "Word"},
+    };
+    for (const auto& [key, text] : texts) {
+        std::string name = key;
+        GameMessageTexts().AddGenerated(name, text, true);
+    }
+    std::vector<std::string> input = {"x:ORD1:y", "", "x:WARSTR7", "x:MISSING", "x:BARE1"};
+    std::vector<std::string> output = {"stale"};
+    BuildMessageMarkup(output, input);
+    EXPECT_EQ(input.size(), 4u);
+    ASSERT_EQ(output.size(), 4u);
+    EXPECT_EQ(output[0], "Hold the ridge");
+    EXPECT_EQ(output[1], "Fifth part");
+    EXPECT_EQ(output[2].substr(output[2].size() - 8), " MISSING");
+    EXPECT_EQ(output[3], "BARE1");
+    GameMessageTexts().Clear();
+}
+
 TEST(ReplaceCharTest, CountsWhatItReplaced) {
     std::string text = "a:b:c";
     EXPECT_EQ(ReplaceChar(text, ':', '_'), 2);
