@@ -157,6 +157,13 @@ ScrScreen* ScreenManager::Find(const std::string& name) const {
     return found == screens_.end() ? nullptr : found->second.get();
 }
 
+std::vector<std::string> ScreenManager::ScreenNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, screen] : screens_)
+        names.push_back(name);
+    return names;
+}
+
 GfxSprite* ScreenManager::Picture(const std::string& name) const {
     const auto found = pictures_.find(UpperText(name));
     return found == pictures_.end() ? nullptr : found->second.get();

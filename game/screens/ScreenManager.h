@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 struct GfxSprite;
 
@@ -71,6 +72,7 @@ public:
     ScrScreen* Current() const { return current_; }
     ScrScreen* Find(const std::string& name) const;
     size_t ScreenCount() const { return screens_.size(); }
+    std::vector<std::string> ScreenNames() const;
     size_t PictureCount() const { return pictures_.size(); }
     GfxSprite* Picture(const std::string& name) const;
 

@@ -139,6 +139,22 @@ TEST_F(ScreenManagerTest, EscapeAndEnterRunTheCancelAndDefaultButtons) {
     EXPECT_EQ(gui.ran, (std::vector<std::string>{"exit forced", "close forced"}));
 }
 
+TEST_F(ScreenManagerTest, TheCommandMapTakesTheCommandThatNeedsAPoint) {
+    Write("Logistics/defines.ini", "[Defines]\nDefaultFont=default\nCommandMap=cmap\n");
+    RuleDefines.clear();
+    GameCommand order = Parse("setvar:$order:1");
+    order.flags |= CommandFlagNeedsPoint;
+    EXPECT_FALSE(manager->OpenCommandMap(order)) << "no screen of that name";
+    Load({NewRow("CMAP"), ButtonRow("BUTTON", 0, "close")});
+    gui.ran.clear();
+    EXPECT_TRUE(manager->OpenCommandMap(order));
+    EXPECT_EQ(gui.ran, std::vector<std::string>{"loadscreen:cmap"});
+    const GameCommand* held = manager->Find("CMAP")->widgets[1]->GetCommandRecord();
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(CommandTextOf(held->text), "$order");
+    EXPECT_EQ(held->flags & (CommandFlagNeedsPoint | CommandFlagForced), CommandFlagForced);
+}
+
 TEST_F(ScreenManagerTest, TheFacadeWithNothingOpenAnswersAsWithoutALayout) {
     std::string key;
     EXPECT_EQ(manager->NextOfficer(-1, key), -1);
