@@ -232,6 +232,10 @@ bool ScreenManager::PopScreen() {
     current_ = nullptr;
     if (!(ActiveGuiServices().IsCampaignMap() && !ActiveFrameServices().CampaignCanResume()))
         App.paused = false;
+    if (!stacked.empty()) {
+        current_ = stacked.front();
+        stacked.pop_front();
+    }
     return true;
 }
 

@@ -55,6 +55,10 @@ public:
     // Switches to a layout instead of a screen.
     void SwitchToLayout(const std::string& name, int32_t unitId);
 
+    // Draws the screens; a whole frame also opens and presents the engine
+    // frame. `text` replaces the splash widget's text; `depth` moves on.
+    void DrawLoadingFrame(const std::string* text, float& depth, int32_t elapsed, bool wholeFrame,
+                          POINT pointer);
     bool ClickAt(int32_t x, int32_t y);
     void MouseDownAt(int32_t x, int32_t y);
     bool ScrollAt(bool up, POINT point);
@@ -81,6 +85,14 @@ public:
     std::list<ScrScreen*> stacked;
 
 private:
+    struct DrawRequest {
+        const std::string* text;
+        float depth;
+        int32_t elapsed;
+        POINT pointer;
+    };
+    GfxSprite* PictureOf(ScrScreen& screen, CScrObj& widget, bool& borrowed);
+    void DrawScreen(ScrScreen& screen, const DrawRequest& request, bool texts);
     void AddVersionText(ScrScreen& screen, const char* placement, RECT& screenRect);
     void ReadRow(std::string line, const std::string& file, int32_t lineNumber);
     void PrepareWidget(ScrScreen& screen, CScrObj& widget);

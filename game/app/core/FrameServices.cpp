@@ -48,8 +48,11 @@ int32_t FrameServices::ScreenFrameMode() {
 bool FrameServices::HandleScreenKeys() {
     return TheScreens.HandleKeys(TheMap.keyState.data(), WheelNotches, {gameMouse.x, gameMouse.y});
 }
-void FrameServices::DrawLoadingFrame(float, int32_t, int32_t, const std::string&) {
-    Missing("drawing a loading frame");
+// Mode 2 draws over the battle's frame; the others make a whole frame.
+void FrameServices::DrawLoadingFrame(float depth, int32_t realTicks, int32_t mode,
+                                     const std::string& text) {
+    TheScreens.DrawLoadingFrame(text.empty() ? nullptr : &text, depth, realTicks, mode != 2,
+                                {gameMouse.x, gameMouse.y});
 }
 void FrameServices::DrawToolTip(float depth) {
     ::DrawToolTip(depth);

@@ -155,6 +155,49 @@ TEST_F(ScreenManagerTest, TheCommandMapTakesTheCommandThatNeedsAPoint) {
     EXPECT_EQ(held->flags & (CommandFlagNeedsPoint | CommandFlagForced), CommandFlagForced);
 }
 
+TEST_F(ScreenManagerTest, AClosingScreenFadesStepByStepAndThenPops) {
+    Load({NewRow("F")});
+    manager->OpenScreen("F", -1);
+    manager->BeginFadeOut();
+    float depth = 50.0f;
+    const std::array<std::pair<int32_t, int16_t>, 4> steps = {
+        {{3, 255}, {3, 245}, {6, 235}, {12, 225}}};
+    for (const auto& [elapsed, level] : steps) {
+        manager->DrawLoadingFrame(nullptr, depth, elapsed, false, {0, 0});
+        ASSERT_NE(manager->Current(), nullptr);
+        EXPECT_EQ(manager->Current()->fadeLevel, level) << "after " << elapsed << " ticks";
+    }
+    EXPECT_LT(depth, 50.0f);
+    int frames = 0;
+    while (manager->Current() && frames < 100) {
+        manager->DrawLoadingFrame(nullptr, depth, 6, false, {0, 0});
+        ++frames;
+    }
+    EXPECT_EQ(frames, 23) << "ten levels a step down to nothing, then popped";
+}
+
+TEST_F(ScreenManagerTest, TheLoadingTextReplacesTheSplashText) {
+    Write("Logistics/defines.ini", "[Defines]\nDefaultFont=default\nSplashScreen=splash\n");
+    RuleDefines.clear();
+    Load({NewRow("SPLASH")});
+    manager->ShowSplash();
+    ASSERT_NE(manager->Current(), nullptr);
+    float depth = 50.0f;
+    const std::string text = "Loading the ridge";
+    manager->DrawLoadingFrame(&text, depth, 1, false, {0, 0});
+    EXPECT_EQ(manager->Current()->widgets[1]->displayText, text);
+}
+
+TEST_F(ScreenManagerTest, StackedScreensTakeFacadeCallsAndComeBackOnPop) {
+    Load({NewRow("Top"), NewRow("Under")});
+    manager->OpenScreen("Top", -1);
+    manager->stacked.push_back(manager->Find("UNDER"));
+    EXPECT_TRUE(manager->PopScreen());
+    ASSERT_NE(manager->Current(), nullptr);
+    EXPECT_EQ(manager->Current()->name, "UNDER");
+    EXPECT_TRUE(manager->stacked.empty());
+}
+
 TEST_F(ScreenManagerTest, TheFacadeWithNothingOpenAnswersAsWithoutALayout) {
     std::string key;
     EXPECT_EQ(manager->NextOfficer(-1, key), -1);
