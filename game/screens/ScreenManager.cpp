@@ -66,12 +66,7 @@ void RunWidgetCommand(const GameCommand& command, bool forced) {
 
 ScreenManager::ScreenManager() = default;
 
-ScreenManager::~ScreenManager() {
-    current_ = nullptr;
-    stacked.clear();
-    for (auto& [name, picture] : pictures_)
-        picture.release(); // the engine is gone by now; its resources went with it
-}
+ScreenManager::~ScreenManager() = default;
 
 void ScreenManager::LoadScreens(bool menu) {
     current_ = nullptr;
