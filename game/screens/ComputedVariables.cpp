@@ -8,6 +8,7 @@
 #include "game/foundation/fixed/FixedConvert.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/text/GameTime.h"
+#include "game/screens/ScreenManager.h"
 #include "game/units/CUnit.h"
 #include "game/units/UnitList.h"
 #include "game/units/UnitServices.h"
@@ -76,9 +77,12 @@ std::string MessageTime(VariableStore&, const std::string&) {
     return FormatGameTime(CurrentGameTime, true);
 }
 
-// The unit the top layout window shows.
+// The unit the open screen, or else the top layout window, shows.
 std::string MessageSender(VariableStore&, const std::string& name) {
-    const int32_t id = App.layoutRegistry ? App.layoutRegistry->UpdateTopLayoutUnit() : -1;
+    const ScrScreen* screen = TheScreens.Current();
+    const int32_t id = screen               ? screen->subjectUnit
+                       : App.layoutRegistry ? App.layoutRegistry->UpdateTopLayoutUnit()
+                                            : -1;
     const CUnit* unit = TheUnitList.GetUnit(id);
     return unit ? unit->Name() : name;
 }

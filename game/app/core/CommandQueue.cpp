@@ -3,15 +3,12 @@
 #include "game/app/shared/CommandParser.h"
 #include "game/app/shared/GameApp.h"
 #include "game/foundation/log/GameLog.h"
+#include "game/screens/ScreenManager.h"
 #include "game/units/UnitList.h"
 
 namespace {
 
 CommandConsumers defaultConsumers;
-
-// "exit" and "deactivate" end the program.
-constexpr int32_t kExit = 79;
-constexpr int32_t kDeactivate = 186;
 
 void LogDeclined(const char* consumer, const GameCommand& command) {
     Log("Commands: no %s to run %s", consumer, CommandToString(command).c_str());
@@ -20,10 +17,8 @@ void LogDeclined(const char* consumer, const GameCommand& command) {
 } // namespace
 
 bool CommandConsumers::ScreenExecute(const GameCommand& command) {
-    if (command.code == kExit || command.code == kDeactivate) {
-        App.quitRequested = true;
+    if (TheScreens.ExecuteCommand(command))
         return true;
-    }
     LogDeclined("screen interpreter", command);
     return false;
 }
@@ -34,7 +29,7 @@ bool CommandConsumers::BattleExecute(const GameCommand& command) {
 }
 
 int32_t CommandConsumers::CurrentInputMode() {
-    return 0;
+    return TheScreens.CurrentInputMode(false);
 }
 
 bool CommandConsumers::InMultiplayerSession() {

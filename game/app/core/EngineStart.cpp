@@ -4,6 +4,7 @@
 #include "game/app/core/MainLoop.h"
 #include "game/app/core/Startup.h"
 #include "game/app/input/MainWnd.h"
+#include "game/app/shared/CommandMap.h"
 #include "game/app/shared/FrameServices.h"
 #include "game/app/shared/GameApp.h"
 #include "game/app/shared/LayoutRegistry.h"
@@ -16,6 +17,7 @@
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/tables/RuleDefines.h"
 #include "game/map/GfxSprite.h"
+#include "game/screens/ScreenManager.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/Cursor.h"
 #include "platform/win32/MessageBox.h"
@@ -83,6 +85,8 @@ int32_t StartEngine(int32_t displayMode, GameApp& app) {
     QV.gameEngine.RegisterEndRenderFunction(EndRenderCallback);
     ApplyDeviceQuality(app);
     ActiveFrameServices().LoadScreens(true);
+    InstallCommandMapOpener(
+        [](const GameCommand& command) { return TheScreens.OpenCommandMap(command); });
     QV.timer.Initialize(60);
     QV.SetD3DPipeline(1);
     if (GameMusic.Initialize() != 0) {

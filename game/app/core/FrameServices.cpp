@@ -1,5 +1,7 @@
 #include "game/app/shared/FrameServices.h"
 
+#include "game/app/gui/CQKVBaseMgr.h"
+#include "game/app/input/MainWnd.h"
 #include "game/app/shared/GameApp.h"
 
 #include "game/app/shared/MapSettings.h"
@@ -7,11 +9,13 @@
 #include "game/battle/SbcCampaign.h"
 #include "game/foundation/fixed/FixedPose.h"
 #include "game/foundation/log/GameLog.h"
+#include "game/map/BattleMap.h"
 #include "game/map/MapDecals.h"
 #include "game/map/MapEffects.h"
 #include "game/scenario/CampaignMapDraw.h"
 #include "game/scenario/MapLocationDraw.h"
 #include "game/scenario/save/SavedGame.h"
+#include "game/screens/ScreenManager.h"
 #include "game/screens/fonts/MessagePanel.h"
 #include "game/screens/fonts/TextDrawing.h"
 #include "game/units/BattleScript.h"
@@ -29,19 +33,26 @@ void Missing(const char* what) {
 
 } // namespace
 
-void FrameServices::LoadScreens(bool) {
-    Missing("loading the custom screens");
+void FrameServices::LoadScreens(bool menu) {
+    TheScreens.LoadScreens(menu);
 }
-void FrameServices::PopScreen() {}
-void FrameServices::UnloadScreens() {}
+void FrameServices::PopScreen() {
+    TheScreens.PopScreen();
+}
+void FrameServices::UnloadScreens() {
+    TheScreens.UnloadScreens();
+}
 int32_t FrameServices::ScreenFrameMode() {
-    return 0;
+    return TheScreens.CurrentInputMode(false);
 }
 bool FrameServices::HandleScreenKeys() {
-    return false;
+    return TheScreens.HandleKeys(TheMap.keyState.data(), WheelNotches, {gameMouse.x, gameMouse.y});
 }
-void FrameServices::DrawLoadingFrame(float, int32_t, int32_t, const std::string&) {
-    Missing("drawing a loading frame");
+// Mode 2 draws over the battle's frame; the others make a whole frame.
+void FrameServices::DrawLoadingFrame(float depth, int32_t realTicks, int32_t mode,
+                                     const std::string& text) {
+    TheScreens.DrawLoadingFrame(text.empty() ? nullptr : &text, depth, realTicks, mode != 2,
+                                {gameMouse.x, gameMouse.y});
 }
 void FrameServices::DrawToolTip(float depth) {
     ::DrawToolTip(depth);
@@ -50,15 +61,17 @@ void FrameServices::DrawMessagePanel(const std::vector<std::string>& lines, floa
                                      int32_t ticks) {
     ::DrawMessagePanel(lines, depth, ticks);
 }
-void FrameServices::AddWidgetItem(const std::string&, const std::string&) {}
+void FrameServices::AddWidgetItem(const std::string& widget, const std::string& text) {
+    TheScreens.AddWidgetItem(widget, text, text);
+}
 void FrameServices::AddMessage(const std::string& prefix, const std::string& text) {
     ::AddMessage(prefix, text);
 }
-void FrameServices::ScreenMouseDown(int32_t, int32_t) {
-    Missing("custom screen mouse");
+void FrameServices::ScreenMouseDown(int32_t x, int32_t y) {
+    TheScreens.MouseDownAt(x, y);
 }
-void FrameServices::ScreenClickAt(int32_t, int32_t) {
-    Missing("custom screen click");
+void FrameServices::ScreenClickAt(int32_t x, int32_t y) {
+    TheScreens.ClickAt(x, y);
 }
 void FrameServices::ScreenHover(int32_t, int32_t) {}
 

@@ -20,6 +20,7 @@
 #include "game/scenario/CarryOver.h"
 #include "game/scenario/Replay.h"
 #include "game/scenario/SandboxScenario.h"
+#include "game/screens/ScreenManager.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Path.h"
 
@@ -48,7 +49,7 @@ void LogWallClock(const char* line) {
 }
 
 void ShowLoading(GameApp& app, const std::string& name) {
-    NotBuiltOnce("ScreenManager::ShowSplash");
+    TheScreens.ShowSplash();
     app.ShowLoadingText(("Loading " + name).c_str());
 }
 
@@ -146,7 +147,7 @@ StartResult RunStart(GameApp& app, const std::string& name, int32_t kind, const 
     if (MpSession)
         NotBuiltOnce("MpWaitForPlayers");
     app.levelReady = true;
-    NotBuiltOnce("ScreenManager::OpenBattleBars");
+    TheScreens.OpenBattleBars();
     return StartResult::Loaded;
 }
 

@@ -4,6 +4,7 @@
 #include "game/app/shared/LayoutRegistry.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
+#include "game/screens/ScreenManager.h"
 #include "game/units/UnitList.h"
 
 namespace {
@@ -18,7 +19,7 @@ bool GuiServices::HitTestCurrentUnit(int32_t x, int32_t y, bool openMenu) {
 }
 
 int32_t GuiServices::CurrentInputMode(bool consultRegistry) {
-    return consultRegistry && App.layoutRegistry ? GetUiMode(*App.layoutRegistry) : 0;
+    return TheScreens.CurrentInputMode(consultRegistry);
 }
 
 bool GuiServices::InMultiplayerSession() {

@@ -1,7 +1,7 @@
 // The command map: the player picks the map point of a command that needs one
-// (the 'M' flag) and the command goes out with it. Until the command map
-// screen exists the opener is a settable hook; the default logs once that it
-// is not built and declines.
+// (the 'M' flag) and the command goes out with it. The opener is a settable
+// hook: the game installs the screen manager's at start-up; the default logs
+// once that there is no command map and declines.
 #pragma once
 
 #include <functional>

@@ -13,9 +13,9 @@
 #include <list>
 #include <memory>
 
-// The consumers of queued records. The default screen interpreter runs the
-// commands that end the program and logs and declines every other record;
-// the default battle executor is the unit list's.
+// The consumers of queued records. The default screen interpreter is the
+// screen manager's, which logs the records it declines; the default battle
+// executor is the unit list's.
 class CommandConsumers {
 public:
     virtual ~CommandConsumers() = default;

@@ -1,5 +1,5 @@
-// What the start-up, the main loop, the keys and the camera ask of parts of
-// the game that are not here yet: the custom screens, the battle's unit list,
+// What the start-up, the main loop, the keys and the camera ask of other parts
+// of the game: the custom screens (the screen manager), the battle's unit list,
 // the battle script and saved games, the campaign and the multiplayer
 // session. The defaults answer for a game with none of them and log every
 // call that needs one; the game installs its own services once those parts

@@ -47,3 +47,8 @@ bool IsContentRelativeName(const std::string& name) {
     }
     return true;
 }
+
+bool IsBareFileName(const std::string& file) {
+    return !file.empty() && file.find_first_of("\\/:*?") == std::string::npos && file != "." &&
+           file != "..";
+}

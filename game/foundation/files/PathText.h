@@ -18,3 +18,6 @@ bool EqualNoCase(const std::string& a, const std::string& b);
 // Whether a name from a data file stays inside the folder it is looked up
 // in: no drive, no leading separator and no ".." component.
 bool IsContentRelativeName(const std::string& name);
+// Whether the text is a file name alone: not empty, no separator, drive or
+// wildcard, and not "." or "..".
+bool IsBareFileName(const std::string& file);

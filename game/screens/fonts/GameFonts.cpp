@@ -24,13 +24,6 @@ uint32_t DefineColour(const char* red, const char* green, const char* blue) {
                                            GetDefineInt(blue, 0, "Defines"));
 }
 
-// Only a bare file name may name a font file: a path would reach outside the
-// fonts folder.
-bool IsBareFileName(const std::string& file) {
-    return !file.empty() && file.find_first_of("\\/:*?") == std::string::npos && file != "." &&
-           file != "..";
-}
-
 // The engine font of the file, loaded on first use; null when no content
 // source has it.
 Quorvane::QVFont* EngineFontOf(GameFonts& table, const std::string& name, const std::string& file) {
@@ -38,6 +31,7 @@ Quorvane::QVFont* EngineFontOf(GameFonts& table, const std::string& name, const 
     if (const auto found = table.engineFonts.find(key); found != table.engineFonts.end())
         return found->second;
     FileSearch search;
+    // A path would reach outside the fonts folder.
     if (IsBareFileName(file))
         MakeFileSearch(nullptr, file.c_str(), search, "Graphics\\Fonts\\", 0);
     if (search.ResultCount() == 0) {

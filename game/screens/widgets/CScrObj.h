@@ -60,7 +60,7 @@ public:
     virtual bool Update();
     virtual void SyncVariable(bool) {}
     virtual void ProcessKeys() {}
-    virtual void SelectByKey(std::string& name, int32_t) { name.clear(); }
+    virtual void SelectByKey(std::string& name, const std::string&) { name.clear(); }
     virtual void AddItem(const std::string&, const std::string&) {}
     virtual int32_t RemoveItem(const std::string&, const std::string&) { return -1; }
     virtual int32_t GetItem(int32_t, std::string&) { return -1; }
@@ -114,6 +114,8 @@ public:
     GfxSprite* sprite = nullptr;
     std::string boundVariable;
     std::string linkName;
+    // Set by the manager on widgets it adds itself.
+    std::string name;
     std::string displayText;
     ScrScreen* owner = nullptr;
 

@@ -50,6 +50,8 @@ TEST_F(DemoBattleTest, StartsFromItsFolderAndUnloadsBackToTheMenu) {
         EXPECT_EQ(App.unitAttributes->Count(), 0);
         EXPECT_TRUE(CurrentScenarioName.empty());
     }
+    EXPECT_EQ(LogText().find("ScreenManager::"), std::string::npos)
+        << "the splash and the battle bars come from the screen manager";
 }
 
 TEST_F(DemoBattleTest, AScenarioWithoutAMapFailsBackAtTheMainMenu) {

@@ -1,6 +1,7 @@
 # Fuzz targets of the screen system's readers: condition texts (parsed and
 # evaluated), courier.csv bytes, and layout rows of every widget keyword with
-# gamefonts.csv rows. Their entry files end in .cc so that the
+# gamefonts.csv rows, and whole screen tables opened and clicked by the screen
+# manager. Their entry files end in .cc so that the
 # test program, which takes every .cpp, leaves them out.
 vux_fuzz_target(fuzz_ui_conditions RUNS 20000
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/screens/fuzz/UiConditionFuzz.cc
@@ -10,4 +11,7 @@ vux_fuzz_target(fuzz_courier_menus RUNS 10000
   LIBS vuxgame)
 vux_fuzz_target(fuzz_screen_rows RUNS 10000
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/screens/fuzz/ScreenRowsFuzz.cc
+  LIBS vuxgame)
+vux_fuzz_target(fuzz_screen_tables RUNS 5000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/screens/fuzz/ScreenTablesFuzz.cc
   LIBS vuxgame)

@@ -1,6 +1,7 @@
-// What the application answers while no multiplayer session and no screen
-// interpreter exist: messages are shown in single player only, only a
-// session's host ends a scenario for all, and "exit" still ends the program.
+// What the application answers while no multiplayer session exists: messages
+// are shown in single player only, only a session's host ends a scenario for
+// all, and outside a battle the screen interpreter ends the program on "exit"
+// and logs what it declines.
 #include "game/app/shared/CommandParser.h"
 #include "game/app/shared/MpSession.h"
 #include "game/app/shared/VariableStore.h"
@@ -32,6 +33,8 @@ TEST_F(AppTest, MessagesShowInSinglePlayerOnlyAndOnlyTheHostEndsForAll) {
 
 TEST_F(AppTest, OutsideABattleExitEndsTheMainLoopAndOtherCommandsAreLogged) {
     InstallGuiServices(nullptr);
+    VariableStore store;
+    App.variables = &store;
     const auto give = [](const char* text) {
         GameCommand command = FreshGameCommand();
         ASSERT_TRUE(ParseCommand(command, text, -1, -1));
@@ -45,4 +48,5 @@ TEST_F(AppTest, OutsideABattleExitEndsTheMainLoopAndOtherCommandsAreLogged) {
     App.quitRequested = false;
     give("deactivate");
     EXPECT_TRUE(App.quitRequested);
+    App.variables = nullptr;
 }
