@@ -4,9 +4,9 @@
 #include "game/app/gui/GuiPanels.h"
 #include "game/app/gui/GuiRenderManager.h"
 #include "game/app/gui/MsgBoxMgr.h"
-#include "game/app/gui/SLayout.h"
 #include "game/app/shared/GuiServices.h"
 #include "game/app/shared/LayoutRegistry.h"
+#include "game/gui/SLayout.h"
 #include "platform/win32/Clock.h"
 
 #include <MyGUI_Gui.h>

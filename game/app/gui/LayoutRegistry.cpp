@@ -5,12 +5,12 @@
 #include "game/app/gui/CQKVBaseMgr.h"
 #include "game/app/gui/Message.h"
 #include "game/app/gui/MsgBoxMgr.h"
-#include "game/app/gui/SLayout.h"
 #include "game/app/shared/GameApp.h"
 #include "game/app/shared/GuiServices.h"
 #include "game/app/shared/LanguageTags.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/system/GameGlobals.h"
+#include "game/gui/SLayout.h"
 
 #include <MyGUI_InputManager.h>
 #include <MyGUI_LayoutManager.h>

@@ -1,4 +1,4 @@
-#include "game/app/gui/SLayout.h"
+#include "game/gui/SLayout.h"
 
 #include "game/app/shared/CommandParser.h"
 #include "game/app/shared/GameApp.h"
