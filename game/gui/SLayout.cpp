@@ -7,6 +7,8 @@
 #include "game/app/shared/SoundEffects.h"
 #include "game/app/shared/VariableStore.h"
 #include "game/foundation/log/GameLog.h"
+#include "game/map/BattleMap.h"
+#include "platform/win32/VirtualKeys.h"
 
 #include <MyGUI_Button.h>
 #include <MyGUI_ComboBox.h>
@@ -44,6 +46,8 @@ constexpr int32_t kSaveMods = 134;
 // A cycle of dependent names spreads no further than this many steps.
 constexpr int kMaxSpreadSteps = 64;
 constexpr const char* kOfficerList = "&listallscenofficers";
+// The bit of the map's key-state table for a key that went down this pass.
+constexpr uint8_t kKeyWentDown = 0x4;
 
 // Counts a handler or set-up of a layout window while it runs.
 struct EventScope {
@@ -413,7 +417,7 @@ void SLayout::RefreshVar(const std::string& name) {
 }
 
 void SLayout::ClickCancelButton() {
-    if (!EscapePressedThisFrame || !EscapePressedThisFrame()) {
+    if (!(TheMap.keyState[VK_ESCAPE] & kKeyWentDown)) {
         return;
     }
     for (const auto& wrapper : wrappers) {

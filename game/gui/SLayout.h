@@ -29,10 +29,6 @@ inline constexpr int32_t LayoutFlagMouseCenter = 1;
 inline constexpr int32_t LayoutFlagUnitPinned = 4;
 inline constexpr int32_t LayoutFlagNoCourierMessages = 8;
 
-// Whether Escape went down this frame; the main window's key handling sets
-// it, and without it no Cancel button is clicked.
-inline bool (*EscapePressedThisFrame)() = nullptr;
-
 // Whether a message box is open; while one is, edits, sliders and combo
 // boxes of layout windows store nothing. The message boxes set it.
 inline bool (*MessageBoxOpen)() = nullptr;

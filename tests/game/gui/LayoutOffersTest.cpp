@@ -1,6 +1,8 @@
 // What a layout window hands its wrappers: values until one takes it,
 // variable changes breadth first with every exec condition at every step,
 // per-frame updates, the Escape key's Cancel button and the ownership filter.
+#include "game/map/BattleMap.h"
+#include "platform/win32/VirtualKeys.h"
 #include "tests/game/gui/BindingFixture.h"
 
 using Texts = std::vector<std::string>;
@@ -88,8 +90,8 @@ TEST_F(BindingTest, EscapeRunsOnlyTheFirstCancelButtonsClick) {
                                         {{"QKVSpecial", "Cancel"}, {"OnClick", "deactivate"}})));
     layout.ClickCancelButton();
     EXPECT_TRUE(services.commands.empty()) << "no Escape this frame";
-    EscapePressedThisFrame = [] { return true; };
+    TheMap.keyState[VK_ESCAPE] = 0x4;
     layout.ClickCancelButton();
-    EscapePressedThisFrame = nullptr;
+    TheMap.keyState[VK_ESCAPE] = 0;
     EXPECT_EQ(services.commands, (Texts{"pause"}));
 }
