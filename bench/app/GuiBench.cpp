@@ -3,14 +3,14 @@
 // in turn in the same run; the counter "ratio" is the time with the GUI over
 // the time without. On the memory device (its call log off) and on the
 // OpenGL device (SDL's offscreen driver).
-#include "bench/app/BenchGui.h"
+#include "tests/support/HeadlessGui.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
 void MainMenuFrame(benchmark::State& state, const char* device) {
-    BenchGui gui(device);
+    HeadlessGui gui(device);
     if (!gui.Ok()) {
         state.SkipWithError("the hub did not start");
         return;
@@ -19,9 +19,9 @@ void MainMenuFrame(benchmark::State& state, const char* device) {
     double with = 0.0;
     double without = 0.0;
     for (auto _ : state) {
-        with += BenchGui::Frame(true);
+        with += HeadlessGui::Frame(true);
         state.PauseTiming();
-        without += BenchGui::Frame(false);
+        without += HeadlessGui::Frame(false);
         state.ResumeTiming();
     }
     state.counters["ratio"] = without > 0.0 ? with / without : 0.0;

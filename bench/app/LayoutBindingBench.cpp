@@ -4,9 +4,9 @@
 // spread through it, against the same frame with the same widgets unbound.
 // The counter "ratio" is the bound frame's time over the unbound one's. On
 // the memory device.
-#include "bench/app/BenchGui.h"
 #include "game/app/shared/VariableStore.h"
 #include "game/gui/SLayout.h"
+#include "tests/support/HeadlessGui.h"
 
 #include <MyGUI_Button.h>
 #include <MyGUI_Gui.h>
@@ -34,7 +34,7 @@ MyGUI::Widget* MakeBar() {
 }
 
 void BattleBarFrame(benchmark::State& state) {
-    BenchGui gui("memory");
+    HeadlessGui gui("memory");
     if (!gui.Ok()) {
         state.SkipWithError("the hub did not start");
         return;
@@ -61,11 +61,11 @@ void BattleBarFrame(benchmark::State& state) {
         bound.FrameUpdate();
         bound.OnVarChanged("#unit", {});
         with += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() +
-                BenchGui::Frame(true);
+                HeadlessGui::Frame(true);
         state.PauseTiming();
         bound.FirstRoot()->setVisible(false);
         unbound->setVisible(true);
-        without += BenchGui::Frame(true);
+        without += HeadlessGui::Frame(true);
         state.ResumeTiming();
     }
     MyGUI::Gui::getInstance().destroyWidget(unbound);

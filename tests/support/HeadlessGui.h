@@ -1,6 +1,6 @@
 // The hub on the memory or the OpenGL device (1024x768, SDL's offscreen
 // driver for OpenGL) with the GUI started over the game's layout folder, for
-// the benchmarks that time GUI frames.
+// the benchmarks that time GUI frames and the fuzz targets that drive layouts.
 #pragma once
 
 #include "engine/core/QVEngine.h"
@@ -14,10 +14,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 
-class BenchGui {
+class HeadlessGui {
 public:
-    explicit BenchGui(const char* device) {
+    // `gameFolder` holds "Base/Layout"; the game's content folder when empty.
+    explicit HeadlessGui(const char* device, const std::string& gameFolder = {}) {
         setenv("VUX_DEVICE", device, 1);
         Quorvane::QVWindowLink& link = Quorvane::WindowLink();
         link.getClientRect = [](HWND, RECT* rect) {
@@ -38,12 +40,12 @@ public:
         if (auto* memory = plat::memd3d::AsMemoryDevice(QV.device)) {
             memory->Log().SetRecording(false);
         }
-        GameFolder = std::string(VUX_CONTENT_DIR) + "/";
+        GameFolder = gameFolder.empty() ? std::string(VUX_CONTENT_DIR) + "/" : gameFolder;
         UserDataFolder = dir_.path() + "/";
         App.layoutRegistry = std::make_unique<LayoutRegistry>();
         App.layoutRegistry->StartGui();
     }
-    ~BenchGui() {
+    ~HeadlessGui() {
         App.layoutRegistry.reset();
         QV.gameEngine.RegisterEndRenderFunction(nullptr);
         QV.Shutdown();
