@@ -15,7 +15,7 @@ floors=(
   "game/units"
   "game/battle"
   "game/scenario"
-  "game/screens game/app/gui game/net"
+  "game/screens game/gui game/app/gui game/net"
   "game/app"
   "plugins tools"
 )
@@ -51,3 +51,11 @@ grep -rnE --include='*.h' --include='*.hpp' --include='*.c' --include='*.cpp' \
       }
     }
     END { exit bad }'
+
+# The layout binding shares the GUI platform's floor but takes of the
+# application only its shared state: the platform reaches it through hooks.
+if grep -rnE --include='*.h' --include='*.cpp' \
+  '^[[:space:]]*#[[:space:]]*include[[:space:]]*"game/app/' game/gui | grep -v '"game/app/shared/'; then
+  echo "game/gui includes from game/app beyond game/app/shared"
+  exit 1
+fi

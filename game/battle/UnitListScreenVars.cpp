@@ -1,6 +1,7 @@
 // What the screens show of the current unit and the battle through UI
 // variables, the fort screen's list, and the map widgets' overlays.
 #include "game/app/shared/GameApp.h"
+#include "game/app/shared/LayoutRegistry.h"
 #include "game/app/shared/MpPlayerQueries.h"
 #include "game/app/shared/PanelVariables.h"
 #include "game/app/shared/VariableStore.h"
@@ -46,10 +47,8 @@ std::string NameBlock(const VariableStore& store, const CUnit& unit) {
 }
 
 void RefreshLayoutVisibility() {
-    static bool noted = false;
-    if (!noted) {
-        noted = true;
-        Log("The layout windows' visibility refresh is not built: layouts keep their visibility");
+    if (App.layoutRegistry) {
+        App.layoutRegistry->RefreshVisibility();
     }
 }
 

@@ -4,9 +4,10 @@
 #include "game/app/gui/GuiPanels.h"
 #include "game/app/gui/GuiRenderManager.h"
 #include "game/app/gui/MsgBoxMgr.h"
-#include "game/app/gui/SLayout.h"
+#include "game/app/shared/GameApp.h"
 #include "game/app/shared/GuiServices.h"
 #include "game/app/shared/LayoutRegistry.h"
+#include "game/gui/SLayout.h"
 #include "platform/win32/Clock.h"
 
 #include <MyGUI_Gui.h>
@@ -73,6 +74,7 @@ void CQKVBaseMgr::DestroyGui() {
         gui_->eventFrameStart -= MyGUI::newDelegate(this, &CQKVBaseMgr::OnFrameStart);
     }
     frameSubscribed_ = false;
+    DropClosedLayouts();
     while (!layouts.empty()) {
         layouts.pop_front();
     }
@@ -92,6 +94,7 @@ void CQKVBaseMgr::DestroyGui() {
 }
 
 void CQKVBaseMgr::InjectMouseMove(int32_t x, int32_t y, int32_t z) {
+    DropClosedLayouts();
     if (!gui_) {
         return;
     }
@@ -120,6 +123,7 @@ bool CQKVBaseMgr::StartToolBarDrag(int32_t x, int32_t y) {
 }
 
 void CQKVBaseMgr::InjectMousePress(int32_t x, int32_t y, int32_t button) {
+    DropClosedLayouts();
     if (!gui_) {
         return;
     }
@@ -148,6 +152,7 @@ void CQKVBaseMgr::InjectMousePress(int32_t x, int32_t y, int32_t button) {
 }
 
 void CQKVBaseMgr::InjectMouseRelease(int32_t x, int32_t y, int32_t button) {
+    DropClosedLayouts();
     if (!gui_) {
         return;
     }
@@ -194,6 +199,7 @@ bool CQKVBaseMgr::KeyPressedEvent(const input::KeyEvent& event) {
 }
 
 void CQKVBaseMgr::InjectKeyPress(int32_t key, uint16_t character) {
+    DropClosedLayouts();
     if (!gui_) {
         return;
     }
@@ -210,6 +216,7 @@ void CQKVBaseMgr::InjectKeyPress(int32_t key, uint16_t character) {
 }
 
 void CQKVBaseMgr::InjectKeyRelease(int32_t key) {
+    DropClosedLayouts();
     if (!gui_) {
         return;
     }
@@ -219,7 +226,15 @@ void CQKVBaseMgr::InjectKeyRelease(int32_t key) {
     }
 }
 
+void CQKVBaseMgr::DropClosedLayouts() {
+    closedLayouts.clear();
+}
+
 void CQKVBaseMgr::OnFrameStart(float seconds) {
+    DropClosedLayouts();
+    if (App.layoutRegistry) {
+        App.layoutRegistry->FrameUpdate();
+    }
     if (focusInfo) {
         focusInfo->Update();
     }

@@ -54,11 +54,15 @@ public:
     void InjectKeyRelease(int32_t key) override;
 
     void OnFrameStart(float seconds);
+    void DropClosedLayouts();
 
     // Front = the top window.
     std::list<std::unique_ptr<SLayout>> layouts;
     // In opening order.
     std::list<std::unique_ptr<SLayout>> toolBars;
+    // Windows closed by their own commands, destroyed once the GUI's event
+    // dispatch that ran them has returned.
+    std::list<std::unique_ptr<SLayout>> closedLayouts;
     MouseCaptureMode captureMode = CaptureNone;
     bool rightButtonHeld = false;
     int32_t dragStartX = 0;

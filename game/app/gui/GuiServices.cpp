@@ -35,8 +35,11 @@ bool GuiServices::IsCampaignMap() {
 }
 
 int32_t GuiServices::CommandableUnitId(int32_t ownerId) {
-    Log("GUI: no battle to find the commandable unit of %d in", ownerId);
-    return -1;
+    return TheUnitList.CommandableUnitId(ownerId);
+}
+
+int32_t GuiServices::CurrentUnitAllegiance() {
+    return TheUnitList.CurrentUnitAllegiance();
 }
 
 // The battle view takes it; without a battle map it goes to the screen

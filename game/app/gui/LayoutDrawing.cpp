@@ -4,9 +4,9 @@
 #include "engine/core/QVViewport.h"
 #include "game/app/gui/CQKVBaseMgr.h"
 #include "game/app/gui/MsgBoxMgr.h"
-#include "game/app/gui/SLayout.h"
 #include "game/app/shared/GameApp.h"
 #include "game/app/shared/LayoutRegistry.h"
+#include "game/gui/SLayout.h"
 
 namespace {
 

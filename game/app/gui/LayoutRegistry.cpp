@@ -5,12 +5,12 @@
 #include "game/app/gui/CQKVBaseMgr.h"
 #include "game/app/gui/Message.h"
 #include "game/app/gui/MsgBoxMgr.h"
-#include "game/app/gui/SLayout.h"
 #include "game/app/shared/GameApp.h"
 #include "game/app/shared/GuiServices.h"
 #include "game/app/shared/LanguageTags.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/system/GameGlobals.h"
+#include "game/gui/SLayout.h"
 
 #include <MyGUI_InputManager.h>
 #include <MyGUI_LayoutManager.h>
@@ -68,6 +68,7 @@ void LayoutRegistry::StartGui() {
     manager->CreateGui(layoutFolder.c_str(), logFile.c_str());
     MyGUI::ResourceManager::getInstance().load("VUXKTResources.xml");
     ApplyLanguage();
+    MessageBoxOpen = [] { return OpenMessageBoxCount() > 0; };
 }
 
 void LayoutRegistry::ShutdownGui() {
@@ -102,6 +103,7 @@ void LayoutRegistry::Open(std::unique_ptr<SLayout> layout, bool stacked) {
     }
     SLayout* opened = manager->layouts.front().get();
     opened->Setup();
+    manager->DropClosedLayouts();
     manager->WindowResized(false);
     if (GetUiMode(*this) == 3 && !ActiveGuiServices().InMultiplayerSession()) {
         App.paused = true;
@@ -181,6 +183,12 @@ void LayoutRegistry::CloseTopLayout() {
         MyGUI::InputManager::getInstance().removeWidgetModal(top.FirstRoot());
     }
     top.closing = false;
+    // Inside the window's own event or set-up it only leaves the stack: the
+    // dispatch still runs in it and destroys it later.
+    if (LayoutEventDepth > 0) {
+        ShowRoots(top, false);
+        manager->closedLayouts.push_back(std::move(manager->layouts.front()));
+    }
     manager->layouts.pop_front();
     if (!manager->layouts.empty()) {
         ShowRoots(*manager->layouts.front(), true);

@@ -1,12 +1,12 @@
 #include "game/app/gui/MsgBoxMgr.h"
 
 #include "game/app/gui/Message.h"
-#include "game/app/gui/SLayout.h"
 #include "game/app/shared/GameApp.h"
 #include "game/app/shared/GuiServices.h"
 #include "game/app/shared/LanguageTags.h"
 #include "game/app/shared/VariableStore.h"
 #include "game/foundation/log/GameLog.h"
+#include "game/gui/SLayout.h"
 
 #include <algorithm>
 

@@ -26,6 +26,9 @@ public:
     virtual bool IsCampaignMap();
     // The unit a window may command for its owner unit; -1 when none.
     virtual int32_t CommandableUnitId(int32_t ownerId);
+    // The current unit's side as seen by the player: 1 own or commandable,
+    // 2 same side, 3 other side or none.
+    virtual int32_t CurrentUnitAllegiance();
     // The battle view's handling of a command a widget gave.
     virtual void HandleUserCommand(const GameCommand& command);
     // The text with its variable references ("<VAR=" and "<NVAR=" ... ">")

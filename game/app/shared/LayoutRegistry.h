@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CQKVBaseMgr;
 struct GameApp;
@@ -54,6 +55,21 @@ struct LayoutRegistry {
     // The top layout's unit becomes the one it may command; -1 when no
     // layout is open.
     int32_t UpdateTopLayoutUnit();
+
+    // Forwarded to the open windows (the top one, or every one, and the
+    // tool bars) and their wrappers.
+    void FrameUpdate();
+    void RefreshVisibility();
+    void AddWidgetItem(const std::string& list, const std::string& key, const std::string* text);
+    void RemoveWidgetItem(const std::string& list, const std::string& key);
+    void ClearWidgetItems(const std::string& list);
+    bool GetListItems(const std::string& list, std::vector<std::string>& keys,
+                      std::vector<int32_t>& states) const;
+    void SetWidgetValue(const std::string& name, const std::string& value);
+    void GetOfficerName(const std::string& officer, std::string& name);
+    int32_t NextOfficer(int32_t index, std::string& key);
+    void RefreshEdits(const std::string& name);
+    void RefreshDependents(const std::string& name, const std::string& extra);
 
     // The engine's end-render callback: the GUI over the finished frame.
     void DrawGui();

@@ -17,6 +17,7 @@ struct FakeGuiServices : GuiServices {
     bool BattleTerrainLoaded() override { return terrain; }
     bool IsCampaignMap() override { return campaignMap; }
     int32_t CommandableUnitId(int32_t) override { return commandable; }
+    int32_t CurrentUnitAllegiance() override { return allegiance; }
     void HandleUserCommand(const GameCommand& command) override {
         commands.push_back(CommandToString(command));
     }
@@ -26,5 +27,6 @@ struct FakeGuiServices : GuiServices {
     bool terrain = false;
     bool campaignMap = false;
     int32_t commandable = -1;
+    int32_t allegiance = 3;
     std::vector<std::string> commands;
 };

@@ -6,7 +6,7 @@
 #include "game/app/gui/GuiPanels.h"
 #include "game/app/gui/Message.h"
 #include "game/app/gui/MsgBoxMgr.h"
-#include "game/app/gui/SLayout.h"
+#include "game/gui/SLayout.h"
 #include "tests/game/app/gui/GuiFixture.h"
 
 #include <MyGUI_DataManager.h>

@@ -3,7 +3,7 @@
 // the title's rectangle, and a message box fading in over the held clock.
 #include "game/app/gui/Message.h"
 #include "game/app/gui/MsgBoxMgr.h"
-#include "game/app/gui/SLayout.h"
+#include "game/gui/SLayout.h"
 #include "tests/engine/core/hub/OnGlDevice.h"
 #include "tests/game/app/gui/GuiFixture.h"
 #include "tests/support/ScreenshotPixels.h"

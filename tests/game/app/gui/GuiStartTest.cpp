@@ -3,7 +3,7 @@
 #include "game/app/gui/GuiRenderManager.h"
 #include "game/app/gui/Message.h"
 #include "game/app/gui/MsgBoxMgr.h"
-#include "game/app/gui/SLayout.h"
+#include "game/gui/SLayout.h"
 #include "tests/game/app/gui/GuiFixture.h"
 
 #include <MyGUI_Gui.h>

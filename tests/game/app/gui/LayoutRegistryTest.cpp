@@ -2,7 +2,7 @@
 // empty layouts, the UI mode, rectangle fitting and the GUI pass's device state.
 #include "game/app/gui/Message.h"
 #include "game/app/gui/MsgBoxMgr.h"
-#include "game/app/gui/SLayout.h"
+#include "game/gui/SLayout.h"
 #include "tests/game/app/gui/GuiFixture.h"
 
 #include <MyGUI_InputManager.h>

@@ -2,7 +2,7 @@
 // are posted and close the top window, other commands go to the battle view.
 // Buttons of a layout run them when clicked, toggles and radio buttons keep
 // their variable.
-#include "game/app/gui/SLayout.h"
+#include "game/gui/SLayout.h"
 #include "tests/game/app/gui/GuiFixture.h"
 
 #include <MyGUI_Button.h>

@@ -1,0 +1,71 @@
+// Chooses the wrapper kind of a widget. The type test accepts derived
+// classes, so the order matters: a menu item is a button, a combo box an edit
+// box, a window a text box. Kinds not built yet take the plain base, which
+// still reads the shared keys.
+#include "game/gui/CMGObj.h"
+#include "game/gui/SLayout.h"
+
+#include <MyGUI_Button.h>
+#include <MyGUI_ComboBox.h>
+#include <MyGUI_EditBox.h>
+#include <MyGUI_ImageBox.h>
+#include <MyGUI_ListBox.h>
+#include <MyGUI_MultiListBox.h>
+#include <MyGUI_ProgressBar.h>
+#include <MyGUI_ScrollBar.h>
+#include <MyGUI_TextBox.h>
+
+namespace {
+
+using Maker = std::unique_ptr<CMGObj> (*)(MyGUI::Widget*, SLayout*);
+
+std::unique_ptr<CMGObj> MakePlain(MyGUI::Widget* widget, SLayout* layout) {
+    return std::make_unique<CMGObj>(widget, layout);
+}
+
+// A widget that names a check list; none otherwise.
+std::unique_ptr<CMGObj> MakeCheckList(MyGUI::Widget* widget, SLayout* layout) {
+    if (GetWidgetUserString(widget, "CheckList").empty()) {
+        return nullptr;
+    }
+    return MakePlain(widget, layout);
+}
+
+std::unique_ptr<CMGObj> MakeTextOrCheckList(MyGUI::Widget* widget, SLayout* layout) {
+    std::unique_ptr<CMGObj> list = MakeCheckList(widget, layout);
+    return list ? std::move(list) : MakePlain(widget, layout);
+}
+
+struct Kind {
+    bool (*matches)(MyGUI::Widget*);
+    Maker make;
+};
+
+template <typename T> bool Is(MyGUI::Widget* widget) {
+    return widget->isType<T>();
+}
+
+// The hyper-text box and the tree control join this list, ahead of the list
+// box, when they are built.
+constexpr Kind kKinds[] = {
+    {Is<MyGUI::Button>, MakePlain},
+    {Is<MyGUI::ListBox>, MakePlain},
+    {Is<MyGUI::ProgressBar>, MakePlain},
+    {Is<MyGUI::MultiListBox>, MakePlain},
+    {Is<MyGUI::ComboBox>, MakePlain},
+    {Is<MyGUI::EditBox>, MakePlain},
+    {Is<MyGUI::ScrollBar>, MakePlain},
+    {Is<MyGUI::ImageBox>, MakePlain},
+    {Is<MyGUI::TextBox>, MakeTextOrCheckList},
+};
+
+} // namespace
+
+std::unique_ptr<CMGObj> CreateWidgetWrapper(MyGUI::Widget* widget, SLayout* layout) {
+    for (const Kind& kind : kKinds) {
+        if (kind.matches(widget)) {
+            return kind.make(widget, layout);
+        }
+    }
+    return MakeCheckList(widget, layout);
+}

@@ -1,0 +1,70 @@
+// The item-box templates: rows kept as item-data pointers, and the box's
+// drag and tip events handed to the owner with the row under the pointer.
+#include "game/gui/BaseCellView.h"
+#include "game/gui/BaseItemBox.h"
+#include "tests/game/gui/BindingFixture.h"
+
+#include <MyGUI_Gui.h>
+
+namespace {
+
+struct Row {
+    std::string name;
+};
+
+struct RowCell : wraps::BaseCellView<Row*> {
+    explicit RowCell(MyGUI::Widget* parent) : BaseCellView("RowCell.layout", parent) {
+        assignWidget(text, "text");
+    }
+    static void getCellDimension(MyGUI::ItemBox*, MyGUI::IntCoord& coord, bool) {
+        coord.set(0, 0, 40, 40);
+    }
+    void update(const MyGUI::IBDrawItemInfo&, Row* row) override { text->setCaption(row->name); }
+    MyGUI::TextBox* text = nullptr;
+};
+
+class ItemBoxTemplateTest : public BindingTest {
+protected:
+    void SetUp() override {
+        BindingTest::SetUp();
+        WriteGameFile("Base/Layout/Rows.layout",
+                      "<MyGUI type=\"Layout\" version=\"3.2.0\">" +
+                          WidgetXml("ItemBox", "VuxPanel", "0 0 100 100", "Box", {}, {}, "Back") +
+                          "</MyGUI>");
+        WriteGameFile("Base/Layout/RowCell.layout",
+                      "<MyGUI type=\"Layout\" version=\"3.2.0\">" +
+                          WidgetXml("Widget", "VuxPanel", "0 0 40 40", "Back", {},
+                                    WidgetXml("TextBox", "TextBox", "0 0 40 40", "text", {})) +
+                          "</MyGUI>");
+        StartGui();
+    }
+};
+
+} // namespace
+
+TEST_F(ItemBoxTemplateTest, DragsAndTipsReachTheOwner) {
+    Row row{"Only"};
+    wraps::BaseItemBox<RowCell> box("Rows.layout", nullptr);
+    box.addItem(&row);
+    EXPECT_EQ(box.getItemDataAt(0), &row);
+    std::vector<std::string> heard;
+    box.onStartDrag = [&](const MyGUI::DDItemInfo& info, bool& result) {
+        heard.push_back("start " + std::to_string(info.sender_index));
+        result = true;
+    };
+    box.onDropResult = [&](const MyGUI::DDItemInfo&, bool result) {
+        heard.push_back(result ? "dropped" : "refused");
+    };
+    box.onToolTip = [&](const MyGUI::ToolTipInfo&, Row* const* data) {
+        heard.push_back(data ? (*data)->name : "none");
+    };
+    MyGUI::ItemBox* items = box.getItemBox();
+    MyGUI::DDItemInfo info(items, 0, nullptr, MyGUI::ITEM_NONE);
+    bool result = false;
+    items->eventStartDrag(items, info, result);
+    items->eventDropResult(items, info, false);
+    items->eventToolTip(items, MyGUI::ToolTipInfo(MyGUI::ToolTipInfo::Show, 0, {}));
+    items->eventToolTip(items, MyGUI::ToolTipInfo(MyGUI::ToolTipInfo::Show, 5, {}));
+    EXPECT_TRUE(result);
+    EXPECT_EQ(heard, (std::vector<std::string>{"start 0", "refused", "Only", "none"}));
+}
