@@ -8,6 +8,7 @@
 #include "game/map/LineOfSight.h"
 #include "game/map/MapCells.h"
 #include "game/units/CUnit.h"
+#include "game/units/UnitSight.h"
 #include "tests/engine/world/terrain/TerrainFixture.h"
 #include "tests/support/TempDir.h"
 

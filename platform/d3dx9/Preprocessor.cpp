@@ -267,13 +267,13 @@ private:
         return static_cast<uint32_t>(out_.files.size() - 1);
     }
 
-    bool Include(FileRun& run, int line, const std::string& spec) {
-        const bool quoted = spec.size() >= 2 && spec.front() == '"' && spec.back() == '"';
-        const bool angled = spec.size() >= 2 && spec.front() == '<' && spec.back() == '>';
+    bool Include(FileRun& run, int line, const std::string& operand) {
+        const bool quoted = operand.size() >= 2 && operand.front() == '"' && operand.back() == '"';
+        const bool angled = operand.size() >= 2 && operand.front() == '<' && operand.back() == '>';
         if (!quoted && !angled) {
             return Fail(run, line, "#include needs a \"name\" or <name>");
         }
-        const std::string name = spec.substr(1, spec.size() - 2);
+        const std::string name = operand.substr(1, operand.size() - 2);
         if (run.depth >= kMaxIncludeDepth) {
             return Fail(run, line, "includes nest deeper than " + std::to_string(kMaxIncludeDepth));
         }
