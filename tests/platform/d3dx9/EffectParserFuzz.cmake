@@ -5,6 +5,8 @@ vux_fuzz_target(fuzz_effect_parser RUNS 20000 SOURCES
   ${CMAKE_SOURCE_DIR}/platform/d3dx9/EffectParser.cpp
   ${CMAKE_SOURCE_DIR}/platform/d3dx9/EffectLexer.cpp
   ${CMAKE_SOURCE_DIR}/platform/d3dx9/EffectStates.cpp
+  ${CMAKE_SOURCE_DIR}/platform/d3dx9/EffectTokenReader.cpp
+  ${CMAKE_SOURCE_DIR}/platform/d3dx9/StateExpressionReader.cpp
   ${CMAKE_SOURCE_DIR}/platform/d3dx9/EffectTypeNames.cpp
   ${CMAKE_SOURCE_DIR}/platform/d3dx9/Preprocessor.cpp
   ${CMAKE_SOURCE_DIR}/platform/d3dx9/PreprocessedText.cpp
