@@ -92,8 +92,16 @@ void AddFiringLine(std::string& row) {
     FixedVec2::Normalize(line.dir);
     line.facing = third - line.end1;
     FixedVec2::Normalize(line.facing);
-    fort->capacity += line.capacity;
-    fort->maxDamage += line.maxDamage;
+    int32_t capacity = 0;
+    int32_t maxDamage = 0;
+    if (__builtin_add_overflow(fort->capacity, line.capacity, &capacity) ||
+        __builtin_add_overflow(fort->maxDamage, line.maxDamage, &maxDamage)) {
+        Log("Map definition: FIRING LINE of fort %d overflows its capacity or damage; row skipped",
+            fortId);
+        return;
+    }
+    fort->capacity = capacity;
+    fort->maxDamage = maxDamage;
     const auto index = static_cast<int32_t>(FortLines.size());
     int32_t* free = std::find(std::begin(fort->fortLines), std::end(fort->fortLines), -1);
     if (free != std::end(fort->fortLines)) {

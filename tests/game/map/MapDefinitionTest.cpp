@@ -169,6 +169,17 @@ TEST_F(MapDefinitionTest, FortKeepsSevenLinesButListsSix) {
     EXPECT_EQ(CountInLog("FIRING LINE names no fort"), 2);
 }
 
+TEST_F(MapDefinitionTest, FiringLinesThatOverflowTheFortAreSkipped) {
+    Load(MapCsv({Brush("Grass", 0, "1.0")}, {},
+                {"Redoubt,40,0,30,500,600", "FIRING LINE,40,2147483647,0,0,30,40,0,10,5",
+                 "FIRING LINE,40,1,0,0,30,40,0,10,5", "FIRING LINE,40,0,0,0,30,40,0,10,-2147483648",
+                 "FIRING LINE,40,0,0,0,30,40,0,10,-6"}));
+    EXPECT_EQ(B(40).capacity, 2147483647);
+    EXPECT_EQ(B(40).maxDamage, -2147483643);
+    EXPECT_EQ(FortLines.size(), 2u);
+    EXPECT_EQ(CountInLog("overflows its capacity or damage"), 2);
+}
+
 TEST_F(MapDefinitionTest, RosterRowsBySideAndArmy) {
     Write("Logistics\\replroster.csv", "side,army,name\n1,0,Smith\n1,2,Jones\n2,1,Brown\n"
                                        ",1,Skipped\n0,1,Skipped\n1,-1,Bad\n300,1,Bad\n1,0,Young\n");
