@@ -7,9 +7,9 @@
 // while every sight pass went to the workers; 22.8 before the clears, the
 // fixed-point division and root, the sight cache and the pool's wake-ups
 // were made faster), ratio_4n 3.1 to 3.6.
-#include "engine/core/QVWindowLink.h"
 #include "game/foundation/text/GameTime.h"
 #include "tests/support/HeadlessGame.h"
+#include "tests/support/StandInWindow.h"
 #include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
@@ -27,17 +27,7 @@ constexpr int32_t kMeasuredTicks = 3 * kRecordingInterval;
 class BenchBattle {
 public:
     BenchBattle() {
-        Quorvane::QVWindowLink& link = Quorvane::WindowLink();
-        link.getClientRect = [](HWND, RECT* rect) {
-            *rect = RECT{0, 0, 1024, 768};
-            return true;
-        };
-        link.desktopBitsPerPixel = [] { return int32_t{32}; };
-        link.showAndFocus = [](HWND) {};
-        link.defaultProcedure = [](HWND, UINT, uintptr_t, intptr_t) -> intptr_t { return 0; };
-        QV.log.logSwitch = 0;
-        QV.config.windowed = 1;
-        QV.SetWindow(reinterpret_cast<HWND>(uintptr_t{0x5EED}));
+        UseStandInWindow();
         session_.Open(dir_.path() + "/");
     }
     ~BenchBattle() {

@@ -4,12 +4,12 @@
 #pragma once
 
 #include "engine/core/QVEngine.h"
-#include "engine/core/QVWindowLink.h"
 #include "game/app/shared/GameApp.h"
 #include "game/app/shared/LayoutRegistry.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "platform/d3d9/memory/MemoryDevice.h"
+#include "tests/support/StandInWindow.h"
 #include "tests/support/TempDir.h"
 
 #include <chrono>
@@ -21,17 +21,7 @@ public:
     // `gameFolder` holds "Base/Layout"; the game's content folder when empty.
     explicit HeadlessGui(const char* device, const std::string& gameFolder = {}) {
         setenv("VUX_DEVICE", device, 1);
-        Quorvane::QVWindowLink& link = Quorvane::WindowLink();
-        link.getClientRect = [](HWND, RECT* rect) {
-            *rect = RECT{0, 0, 1024, 768};
-            return true;
-        };
-        link.desktopBitsPerPixel = [] { return int32_t{32}; };
-        link.showAndFocus = [](HWND) {};
-        link.defaultProcedure = [](HWND, UINT, uintptr_t, intptr_t) -> intptr_t { return 0; };
-        QV.log.logSwitch = 0;
-        QV.config.windowed = 1;
-        QV.SetWindow(reinterpret_cast<HWND>(uintptr_t{0x5EED}));
+        UseStandInWindow();
         QV.Initialize();
         ok_ = QV.SetMode(1024, 768) == 1;
         if (!ok_) {
