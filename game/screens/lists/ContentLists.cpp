@@ -12,11 +12,12 @@
 
 namespace {
 
-// "Mods\Big.Mod\" -> "Big".
+// "Mods\Big.Mod\" -> "Big"; the game folder's part may be written with
+// either separator.
 std::string ShortName(std::string path) {
-    if (!path.empty() && path.back() == '\\')
+    if (!path.empty() && (path.back() == '\\' || path.back() == '/'))
         path.pop_back();
-    const size_t slash = path.rfind('\\');
+    const size_t slash = path.find_last_of("\\/");
     if (slash != std::string::npos)
         path.erase(0, slash + 1);
     const size_t dot = path.rfind('.');
