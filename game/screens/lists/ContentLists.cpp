@@ -67,7 +67,8 @@ void AddOns(ListRequest& request) {
 void CampaignPlaces(ListRequest& request) {
     FileSearch search;
     CWMemFile file;
-    if (!search.Start("Maps\\", "KTCampaign.csv", nullptr, 0) || !search.NextFile(file, true, nullptr))
+    if (!search.Start("Maps\\", "KTCampaign.csv", nullptr, 0) ||
+        !search.NextFile(file, true, nullptr))
         return;
     std::vector<std::string> lines;
     ReadTerrainTableSection(lines, "SOUNDS", file);

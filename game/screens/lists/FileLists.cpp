@@ -34,9 +34,9 @@ std::vector<FolderFile> ListFolder(const std::string& folder, const char* patter
     if (find != INVALID_HANDLE_VALUE) {
         do {
             if (!(record.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && record.cFileName[0] != '.')
-                files.push_back({record.cFileName,
-                                 uint64_t{record.ftLastWriteTime.dwHighDateTime} << 32 |
-                                     record.ftLastWriteTime.dwLowDateTime});
+                files.push_back(
+                    {record.cFileName, uint64_t{record.ftLastWriteTime.dwHighDateTime} << 32 |
+                                           record.ftLastWriteTime.dwLowDateTime});
         } while (FindNextFileA(find, &record));
         FindClose(find);
     }

@@ -22,7 +22,9 @@ struct ListToken {
     Builder build;
 };
 
-template <int Kind> void Scores(ListRequest& r) { lists::HighScores(r, Kind); }
+template <int Kind> void Scores(ListRequest& r) {
+    lists::HighScores(r, Kind);
+}
 template <lists::ScenarioListKind Kind> void ScenarioList(ListRequest& r) {
     lists::Scenarios(r, Kind);
 }

@@ -166,7 +166,8 @@ void ScenarioOfficers(ListRequest& request, bool all) {
         return;
     const OobKey command = all ? OobKey{} : CommandKey(scenario);
     const bool commandSet = command.levels[0] != 0;
-    OrderOfBattle oob = OrderOfBattle::OrderOfBattleFromFile("Scenarios\\", "scenario.csv", scenario);
+    OrderOfBattle oob =
+        OrderOfBattle::OrderOfBattleFromFile("Scenarios\\", "scenario.csv", scenario);
     QuietLoading quiet;
     UnitTypeRegistry registry;
     ArmyMarker marker;

@@ -50,10 +50,10 @@ protected:
 };
 
 TEST_F(DemoBattleListsTest, UnitListsAndOfficerTreesForTheSelectedAndANamedUnit) {
-    const char* tokens[] = {"&listcas",   "&listtarg",     "&listsubs",    "&listallsubs",
-                            "&listoffsubs", "&listpeersub", "&listdetach", "&listpeers",
-                            "&listsbcoff", "&treesbcseloff", "&treeseloff", "&liststats",
-                            "&treealloob", "&listallpeers"};
+    const char* tokens[] = {"&listcas",     "&listtarg",      "&listsubs",   "&listallsubs",
+                            "&listoffsubs", "&listpeersub",   "&listdetach", "&listpeers",
+                            "&listsbcoff",  "&treesbcseloff", "&treeseloff", "&liststats",
+                            "&treealloob",  "&listallpeers"};
     for (const int32_t unit : {-1, IdOf("NORTH_DIV"), IdOf("SOUTH_BDE2")}) {
         for (const char* token : tokens) {
             ScreenList expected;
@@ -76,7 +76,8 @@ TEST_F(DemoBattleListsTest, ObjectivesMessagesAndScores) {
     ASSERT_FALSE(objectives.texts.empty());
     EXPECT_EQ(objectives.values, objectives.texts);
 
-    App.mapLocations->receivedMessages = {"NORTH_DIV:IDS_NO_SUCH_ONE:1", "", "SOUTH_DIV:IDS_NO_SUCH_TWO:2"};
+    App.mapLocations->receivedMessages = {"NORTH_DIV:IDS_NO_SUCH_ONE:1", "",
+                                          "SOUTH_DIV:IDS_NO_SUCH_TWO:2"};
     App.mapLocations->sentMessages = {"NORTH_SIDE:IDS_NO_SUCH_SENT:3"};
     const Rows received = Build("&listreceivedmessages");
     ASSERT_EQ(received.texts.size(), 2u);

@@ -1,8 +1,8 @@
+#include "game/screens/lists/ListProviders.h"
 #include "engine/core/QVEngine.h"
 #include "game/app/shared/FrameServices.h"
 #include "game/foundation/files/DiskFiles.h"
 #include "game/foundation/log/LoggedRand.h"
-#include "game/screens/lists/ListProviders.h"
 #include "platform/win32/Random.h"
 #include "tests/game/screens/ListTreeFixture.h"
 
@@ -21,8 +21,8 @@ TEST_F(ListDispatchTest, TokensInAnyCaseListVariablesAndUnknownNames) {
     Texts texts = {"stale"};
     Texts values = {"stale"};
     ASSERT_TRUE(store.BuildList("&LISTCOMPASS", {}, texts, values, -1));
-    EXPECT_EQ(texts, (Texts{"north", "northeast", "east", "southeast", "south", "southwest",
-                            "west", "northwest"}));
+    EXPECT_EQ(texts, (Texts{"north", "northeast", "east", "southeast", "south", "southwest", "west",
+                            "northwest"}));
     EXPECT_EQ(values, texts);
 
     EXPECT_TRUE(store.BuildList("&list", {}, texts, values, -1));
@@ -42,7 +42,8 @@ TEST_F(ListDispatchTest, TokensInAnyCaseListVariablesAndUnknownNames) {
     EXPECT_EQ(LogLines(), before + 1);
     EXPECT_NE(LogText().find("List not found &orders"), std::string::npos);
 
-    for (const char* direct : {"&listplyrs", "&listlobbyusers", "&listlobbyrooms", "&listroomusers"}) {
+    for (const char* direct :
+         {"&listplyrs", "&listlobbyusers", "&listlobbyrooms", "&listroomusers"}) {
         EXPECT_TRUE(store.BuildList(direct, {}, texts, values, -1)) << direct;
         EXPECT_TRUE(texts.empty());
         EXPECT_NE(store.FindList(direct), nullptr) << direct;
@@ -73,9 +74,9 @@ TEST_F(ListDispatchTest, DebugLinesAndServersOfTheSettings) {
 TEST_F(ListDispatchTest, ScreenModesSkipSmallAndSixteenBitModes) {
     std::array<Quorvane::QVVideoMode, Quorvane::kMaxModes + 1> saved;
     std::copy(std::begin(QV.modeTable), std::end(QV.modeTable), saved.begin());
-    const Quorvane::QVVideoMode modes[] = {{0, 800, 600, 32, 0},    {1, 1024, 768, 16, 0},
-                                           {2, 1024, 768, 32, 0},   {3, 1280, 720, 32, 0},
-                                           {4, 1280, 1024, 32, 0},  {-1, 0, 0, 0, 0}};
+    const Quorvane::QVVideoMode modes[] = {{0, 800, 600, 32, 0},   {1, 1024, 768, 16, 0},
+                                           {2, 1024, 768, 32, 0},  {3, 1280, 720, 32, 0},
+                                           {4, 1280, 1024, 32, 0}, {-1, 0, 0, 0, 0}};
     std::copy(std::begin(modes), std::end(modes), QV.modeTable);
     Texts texts;
     Texts values;
@@ -163,10 +164,11 @@ TEST_F(ContentListsTest, ScenarioListsByTypeWithoutBuiltInTitles) {
     const struct {
         const char* folder;
         const char* type;
-    } scenarios[] = {{"Base/Scenarios/Alpha", "sp"}, {"Base/Scenarios/Beta", "mp"},
-                     {"Base/Scenarios/Camp1", "camp"}, {"Base/Scenarios/DEMO", "sp"},
-                     {"Base/Scenarios/Zeta", nullptr}, {"DLC/Extra/Scenarios/Gamma", "sp"},
-                     {"DLC/Extra/Scenarios/Delta", "mp"}, {"DLC/Extra/Scenarios/harrow ford", "mp"}};
+    } scenarios[] = {
+        {"Base/Scenarios/Alpha", "sp"},      {"Base/Scenarios/Beta", "mp"},
+        {"Base/Scenarios/Camp1", "camp"},    {"Base/Scenarios/DEMO", "sp"},
+        {"Base/Scenarios/Zeta", nullptr},    {"DLC/Extra/Scenarios/Gamma", "sp"},
+        {"DLC/Extra/Scenarios/Delta", "mp"}, {"DLC/Extra/Scenarios/harrow ford", "mp"}};
     for (const auto& s : scenarios)
         Game(std::string(s.folder) + "/scenario.ini",
              s.type ? std::string("[Init]\ntype=") + s.type + "\n" : "[Init]\nMap=demo\n");

@@ -24,7 +24,8 @@ protected:
         SavedGamesFolder = UserDataFolder + "Saved Games/";
         CampaignFolder = UserDataFolder + "Campaign/";
         ReplayFolder = SavedGamesFolder + "Replay/";
-        for (const std::string& folder : {game + "Base", game + "DLC/Extra", ReplayFolder, CampaignFolder})
+        for (const std::string& folder :
+             {game + "Base", game + "DLC/Extra", ReplayFolder, CampaignFolder})
             std::filesystem::create_directories(folder);
         ScanContentSources(false, true);
     }

@@ -65,8 +65,8 @@ protected:
     // identifier, in the given order) and a "Rank" section.
     void WriteScenario(const std::string& name, const std::vector<std::string>& ids,
                        const std::string& rank) {
-        const std::string demo = logcount::FileText(std::string(VUX_CONTENT_DIR) +
-                                                    "/Base/Scenarios/Demo/scenario.csv");
+        const std::string demo =
+            logcount::FileText(std::string(VUX_CONTENT_DIR) + "/Base/Scenarios/Demo/scenario.csv");
         std::string csv = demo.substr(0, demo.find('\n', demo.find("MASTER")) + 1);
         for (const std::string& id : ids) {
             const size_t at = demo.find("Scen," + id + ",");
@@ -114,8 +114,8 @@ TEST_F(OfficerListsTest, OpenOrdersOfBattleAndPicksLeaveTheSimulationGeneratorAl
     EXPECT_EQ(RandDrawCount, draws);
 
     for (const char* token : {"&listallopenoob", "&listallofficers"}) {
-        const char* variable = token == std::string("&listallopenoob") ? "$setrandomoob"
-                                                                        : "$setrandomofficer";
+        const char* variable =
+            token == std::string("&listallopenoob") ? "$setrandomoob" : "$setrandomofficer";
         std::vector<std::string> picks;
         for (int run = 0; run < 2; ++run) {
             SeedListPicks(42);
@@ -137,9 +137,10 @@ TEST_F(OfficerListsTest, ScenarioOfficersWithAndWithoutTheCommandKey) {
     EXPECT_EQ(std::vector<int>(key.levels, key.levels + 6), (std::vector<int>{1, 1, 1, 1, 1, 0}));
 
     // A regiment-level row first; no command key (a level outside a byte).
-    WriteScenario("Fix", {"SOUTH_BDE1", "NORTH_SIDE", "NORTH_BDE1_REG1", "NORTH_WAGON",
-                          "NORTH_ARTY", "SOUTH_SIDE"},
-                  "CmdLvl1=300\nCmdLvl2=1\n");
+    WriteScenario(
+        "Fix",
+        {"SOUTH_BDE1", "NORTH_SIDE", "NORTH_BDE1_REG1", "NORTH_WAGON", "NORTH_ARTY", "SOUTH_SIDE"},
+        "CmdLvl1=300\nCmdLvl2=1\n");
     App.variables->SetLocal("$scen", "Fix");
     EXPECT_EQ(Build("&listscenofficers", {"$scen"}, nullptr),
               (Texts{"1-----#{SOUTH_BDE1}", "4-#{NORTH_SIDE}", "3-----#{NORTH_ARTY}",
