@@ -11,6 +11,8 @@ namespace lists {
 void UnitLists(ListRequest& request);
 void Campaign(ListRequest& request);
 void Objectives(ListRequest& request);
+// Kind 0 custom, 1 add-on, 2 multiplayer, 3 built-in scenarios; values
+// numbered.
 void HighScores(ListRequest& request, int kind);
 void MapLocations(ListRequest& request);
 void FortUnits(ListRequest& request);

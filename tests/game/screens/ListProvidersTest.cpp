@@ -172,9 +172,11 @@ TEST_F(ContentListsTest, ScenarioListsByTypeWithoutBuiltInTitles) {
     for (const auto& s : scenarios)
         Game(std::string(s.folder) + "/scenario.ini",
              s.type ? std::string("[Init]\ntype=") + s.type + "\n" : "[Init]\nMap=demo\n");
-    EXPECT_EQ(Build("&listscenarios").values, (Texts{"Alpha", "Beta", "Zeta", "Delta", "Gamma"}));
-    EXPECT_EQ(Build("&listspscenarios").values, (Texts{"Alpha", "Gamma", "Zeta"}));
-    EXPECT_EQ(Build("&listmpscenarios").values, (Texts{"Beta", "Delta", "Zeta"}));
+    Game("Base/Scenarios/Pack.vux", "");
+    EXPECT_EQ(Build("&listscenarios").values,
+              (Texts{"Alpha", "Beta", "Zeta", "Delta", "Gamma", "Pack.vux"}));
+    EXPECT_EQ(Build("&listspscenarios").values, (Texts{"Alpha", "Gamma", "Pack.vux", "Zeta"}));
+    EXPECT_EQ(Build("&listmpscenarios").values, (Texts{"Beta", "Delta", "Pack.vux", "Zeta"}));
 
     store.SetLocal("$addonID", ContentSources[static_cast<size_t>(FirstDlcSource)]);
     EXPECT_EQ(Build("&listaoscenarios").values, (Texts{"Gamma"}));

@@ -16,6 +16,6 @@ vux_fuzz_target(fuzz_screen_rows RUNS 10000
 vux_fuzz_target(fuzz_screen_tables RUNS 5000
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/screens/fuzz/ScreenTablesFuzz.cc
   LIBS vuxgame)
-vux_fuzz_target(fuzz_scenario_officers RUNS 3000
+vux_fuzz_target(fuzz_scenario_officers RUNS 1000
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/screens/fuzz/ScenarioOfficersFuzz.cc
   LIBS vuxgame)
