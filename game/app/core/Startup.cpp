@@ -20,6 +20,7 @@
 #include "game/foundation/system/CommandLine.h"
 #include "game/foundation/tables/IniMap.h"
 #include "game/map/BattleMap.h"
+#include "game/screens/lists/ListProviders.h"
 #include "platform/win32/Com.h"
 #include "platform/win32/Cursor.h"
 #include "platform/win32/Random.h"
@@ -174,6 +175,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int) {
 bool InitApplication(GameApp& app) {
     CoInitialize(nullptr);
     srand(static_cast<uint32_t>(std::time(nullptr)));
+    SeedListPicks(static_cast<uint32_t>(std::time(nullptr)));
     const std::string baseFolder =
         BaseFolder(CommandLineArgs.empty() ? std::string() : CommandLineArgs[0]);
     QV.fileSystem.InitPath(baseFolder.c_str());

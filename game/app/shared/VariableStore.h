@@ -83,6 +83,15 @@ public:
     // stays valid until ResetLists.
     UiList& StartList(const std::string& listName, const std::string& title);
 
+    // The rows of a list: a list token of the screens' list providers (any
+    // case) or a list variable of the store (items numbered "%u"). `params`
+    // are the widget's watched names, `unitId` the subject unit (-1: the
+    // selected one). Both vectors are emptied first; false for a name that
+    // is neither, logged.
+    bool BuildList(const std::string& name, const std::vector<std::string>& params,
+                   std::vector<std::string>& texts, std::vector<std::string>& values,
+                   int32_t unitId);
+
     // Sets prefix + "0", prefix + "1", ... to 0 where they exist: always 0
     // to 14, further only while none was missing.
     void ResetIndexed(const std::string& prefix);

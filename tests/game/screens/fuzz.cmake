@@ -1,7 +1,8 @@
 # Fuzz targets of the screen system's readers: condition texts (parsed and
 # evaluated), courier.csv bytes, and layout rows of every widget keyword with
 # gamefonts.csv rows, and whole screen tables opened and clicked by the screen
-# manager. Their entry files end in .cc so that the
+# manager, and both scenario officer lists over fuzzed scenario.ini and
+# scenario.csv text. Their entry files end in .cc so that the
 # test program, which takes every .cpp, leaves them out.
 vux_fuzz_target(fuzz_ui_conditions RUNS 20000
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/screens/fuzz/UiConditionFuzz.cc
@@ -14,4 +15,7 @@ vux_fuzz_target(fuzz_screen_rows RUNS 10000
   LIBS vuxgame)
 vux_fuzz_target(fuzz_screen_tables RUNS 5000
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/screens/fuzz/ScreenTablesFuzz.cc
+  LIBS vuxgame)
+vux_fuzz_target(fuzz_scenario_officers RUNS 1000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/screens/fuzz/ScenarioOfficersFuzz.cc
   LIBS vuxgame)
