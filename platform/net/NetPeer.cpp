@@ -332,7 +332,7 @@ void NetPeer::CloseConnection(const SystemAddress& address, bool notify) {
         return;
     links_.at(peer)->ended = true;
     if (notify) {
-        enet_peer_disconnect(peer, GracefulDisconnect);
+        enet_peer_disconnect_later(peer, GracefulDisconnect);
         enet_host_flush(host_);
     } else {
         enet_peer_reset(peer);
