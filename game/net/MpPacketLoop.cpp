@@ -129,6 +129,7 @@ void OnServerInit(MpNetSession& session, const NetPacket& packet) {
     session.joined = true;
     MpMessage("<SYSTEM> Server is " + record.name);
     MpMessage("<SYSTEM> You are " + session.local.name);
+    MpRefreshPlayerList(false);
     GameIniSetString("MPHosts", record.name.c_str(), packet.address.ToString());
 }
 

@@ -135,18 +135,18 @@ TEST(MpRecordsTest, APlayerListMessageHasTheGoldenBytes) {
     BitStream out;
     out.Write(uint8_t{126});
     MpSerializePlayerList(record, false, out);
-    const std::vector<uint8_t> golden = {
-        126,  126,  0,    0,    0,    3,    0,    3,    0,    2,    'A', 'b', 0, 0, 0,
-        1, // ids, counter, scenario, count
-        0,    2,    'C',  'd',  0,    0,    1,    2,    0,    0,    0,   0,   0, // name, version,
-                                                                                 // key
-        0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, // map loaded, address
-        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,             // peer id
-        0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,   0,   0, 0, 0,
-        100, // map check, officer, percentage
-        0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,   0,   0, 0}; // rule check,
-                                                                                     // counter,
-                                                                                     // spare
+    const std::vector<uint8_t> golden = {126, 126, 0, 0, 0, 3, 0, 3, 0, 2, 'A', 'b', 0, 0, 0,
+                                         1, // ids, counter, scenario, count
+                                         0, 2, 'C', 'd', 0, 0, 1, 2, 0, 0, 0, 0, 0, // name,
+                                                                                    // version, key
+                                         0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                         0xFF, // map loaded, address
+                                         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, // peer id
+                                         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                         100, // map check, officer, percentage
+                                         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}; // rule check,
+                                                                                    // counter,
+                                                                                    // spare
     EXPECT_EQ(Bytes(out), golden);
 }
 
