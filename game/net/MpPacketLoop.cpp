@@ -130,7 +130,9 @@ void OnServerInit(MpNetSession& session, const NetPacket& packet) {
     MpMessage("<SYSTEM> Server is " + record.name);
     MpMessage("<SYSTEM> You are " + session.local.name);
     MpRefreshPlayerList(false);
-    GameIniSetString("MPHosts", record.name.c_str(), packet.address.ToString());
+    // The host's name becomes a settings key: only names that cannot break the file.
+    if (record.name.find_first_of("=[];") == std::string::npos)
+        GameIniSetString("MPHosts", record.name.c_str(), packet.address.ToString());
 }
 
 void OnChat(MpNetSession& session, const NetPacket& packet, uint8_t id) {
