@@ -78,7 +78,7 @@ bool NetPeer::Startup(uint32_t maxConnections, uint16_t port, const std::string&
         plat::Log("network: cannot bind port " + std::to_string(port));
         return false;
     }
-    host_->maximumPacketSize = maxPacket_;
+    host_->maximumPacketSize = std::max(maxPacket_, DefaultMaximumPacketSize);
     return true;
 }
 
@@ -117,6 +117,15 @@ void NetPeer::SetTimeoutTime(uint32_t ms) {
     timeoutMs_ = ms;
     for (auto& [peer, link] : links_)
         enet_peer_timeout(peer, 0, ms, ms);
+}
+
+void NetPeer::SetMaximumPacketSize(size_t bytes) {
+    // The transport itself keeps a limit no lower than the default, so that a
+    // message over our cap is received whole and dropped here rather than left
+    // unacknowledged until the connection times out.
+    maxPacket_ = bytes;
+    if (host_)
+        host_->maximumPacketSize = std::max(bytes, DefaultMaximumPacketSize);
 }
 
 bool NetPeer::Connect(const std::string& address, uint16_t port, const std::string& password) {

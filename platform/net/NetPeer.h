@@ -37,7 +37,7 @@ public:
     void SetIncomingPassword(const std::string& password) { password_ = password; }
     void SetMaximumIncomingConnections(uint32_t count) { maxIncoming_ = count; }
     void SetTimeoutTime(uint32_t ms);
-    void SetMaximumPacketSize(size_t bytes) { maxPacket_ = bytes; }
+    void SetMaximumPacketSize(size_t bytes);
 
     // Starts a connection; the outcome arrives as a packet. False when the
     // peer is not started or the address is not a dotted IPv4 address.

@@ -181,6 +181,28 @@ TEST_F(MpClientTest, AWrongPasswordOrNoHostLeavesTheSessionOpenSayingSo) {
     peers.clear();
 }
 
+TEST_F(MpClientTest, ADirectConnectionToNobodyFailsWithTheSessionOpen) {
+    NetPeer vacated;
+    ASSERT_TRUE(vacated.Startup(1, 0, "127.0.0.1"));
+    const uint16_t port = vacated.Port();
+    vacated.Shutdown(0);
+    MpSessionSetup setup;
+    setup.host = false;
+    setup.name = "Cleo";
+    setup.serverAddress = "127.0.0.1";
+    setup.port = port;
+    setup.password = TestPassword;
+    setup.bindAddress = "127.0.0.1";
+    ASSERT_TRUE(MpOpenSessionWith(setup));
+    TheMpSession->peer.SetTimeoutTime(200);
+    ASSERT_TRUE(Pump([&] { return screens->Logged("<MULTI> Could not connect to Server."); }));
+    EXPECT_NE(TheMpSession, nullptr);
+
+    setup.serverAddress = "not an address";
+    ASSERT_TRUE(MpOpenSessionWith(setup));
+    EXPECT_TRUE(screens->Logged("Connection Error."));
+}
+
 // The lookups that units make, through the unit services while a session exists.
 TEST_F(MpClientTest, UnitsAskThePlayerListWhoCommandsThem) {
     OpenHost();
