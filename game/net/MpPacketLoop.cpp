@@ -1,139 +1,18 @@
 #include "game/app/shared/GameApp.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/log/SyncLog.h"
-#include "game/foundation/tables/IniMap.h"
 #include "game/net/MpNetSession.h"
+#include "game/net/MpPacketHelpers.h"
 #include "game/net/MpPlayerList.h"
 #include "game/net/MpScreenFacade.h"
 
 #include <algorithm>
-#include <set>
 
 namespace {
 
+using namespace mp;
+
 constexpr size_t MaxVariableValue = 1024;
-constexpr size_t MaxNameLength = 64;
-
-void NotAvailable(const char* what) {
-    static std::set<const char*> noted;
-    if (noted.insert(what).second)
-        Log("Multiplayer: %s is not available yet", what);
-}
-
-void Dropped(const NetPacket& packet, const char* why) {
-    Log("Multiplayer: dropped message %u from %s: %s",
-        packet.data.empty() ? 0u : unsigned{packet.data[0]}, packet.address.ToString().c_str(),
-        why);
-}
-
-bool HasControlCharacters(const std::string& text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 32; });
-}
-
-// A reader over the packet past its id byte.
-BitStream Body(const NetPacket& packet) {
-    return BitStream(packet.data.data() + 1, packet.data.size() - 1);
-}
-
-// The index of the entry bound to the packet's connection; -1 none.
-int32_t SenderIndex(const MpNetSession& session, const NetPacket& packet) {
-    for (size_t i = 1; i < session.players.size(); ++i) {
-        if (!session.players[i].name.empty() && session.players[i].guid == packet.guid)
-            return static_cast<int32_t>(i);
-    }
-    return -1;
-}
-
-void OnConnectionAccepted(MpNetSession& session, const NetPacket& packet) {
-    MpMessage("<MULTI> Connection to Server Accepted.");
-    if (session.inBattle || session.joined) {
-        MpMessage("<MULTI> Already in game, odd...");
-        return;
-    }
-    if (session.players.empty()) {
-        MpPlayer host;
-        host.address = packet.address;
-        host.guid = packet.guid;
-        session.players.push_back(host);
-    }
-    MpPlayer join;
-    join.name = session.local.name;
-    join.version = MpVersionText;
-    join.ruleCheck = session.local.ruleCheck;
-    join.percentage = session.local.percentage;
-    join.counter = session.NextCounter();
-    join.address = packet.address;
-    join.guid = packet.guid;
-    BitStream stream;
-    MpSerializePlayer(stream, join, false);
-    MpSendTo(session.players[0].address, session, eActJoin, stream);
-    MpMessage("<MULTI> Join Request Sent.");
-}
-
-bool AcceptableName(const std::string& name) {
-    return !name.empty() && name.size() <= MaxNameLength && !HasControlCharacters(name);
-}
-
-void OnJoinRequest(MpNetSession& session, const NetPacket& packet) {
-    BitStream stream = Body(packet);
-    MpPlayer joiner;
-    if (!MpSerializePlayer(stream, joiner, true) || !AcceptableName(joiner.name))
-        return Dropped(packet, "bad join record");
-    if (session.inBattle)
-        return Dropped(packet, "the battle has begun");
-    const bool known = SenderIndex(session, packet) >= 0;
-    if (!known && session.players.size() >= MpMaxPlayers)
-        return Dropped(packet, "the player list is full");
-    if (known)
-        MpMessage("<MULTI> " + joiner.name + " already added to game.");
-    MpPlayer reply = session.players[0];
-    reply.address = packet.address;
-    joiner.address = packet.address;
-    joiner.guid = packet.guid;
-    joiner.key = OobKey();
-    joiner.percentage =
-        joiner.percentage >= 50 && joiner.percentage <= 200 ? joiner.percentage : 100;
-    joiner.counter = session.NextCounter();
-    if (!known) {
-        MpMessage("<SYSTEM> " + joiner.name + " joined the game.");
-        session.players.push_back(joiner);
-    }
-    BitStream out;
-    MpSerializePlayer(out, reply, false);
-    MpSendTo(packet.address, session, eActServInit, out);
-    ++session.pendingListResends;
-    if (!known) {
-        MpRefreshPlayerList(false);
-        NotAvailable("sending the scenario files");
-        MpSendPlayerList(session);
-    }
-}
-
-void OnServerInit(MpNetSession& session, const NetPacket& packet) {
-    if (session.joined)
-        return;
-    BitStream stream = Body(packet);
-    MpPlayer record;
-    if (!MpSerializePlayer(stream, record, true) || !AcceptableName(record.name))
-        return Dropped(packet, "bad server record");
-    if (session.players.empty())
-        return Dropped(packet, "no host entry");
-    session.local.address = record.address;
-    session.players[0].name = record.name;
-    session.players[0].percentage = record.percentage;
-    MpPlayer own = record;
-    own.name = session.local.name;
-    own.percentage = session.local.percentage;
-    session.players.push_back(own);
-    session.joined = true;
-    MpMessage("<SYSTEM> Server is " + record.name);
-    MpMessage("<SYSTEM> You are " + session.local.name);
-    MpRefreshPlayerList(false);
-    // The host's name becomes a settings key: only names that cannot break the file.
-    if (record.name.find_first_of("=[];") == std::string::npos)
-        GameIniSetString("MPHosts", record.name.c_str(), packet.address.ToString());
-}
 
 void OnChat(MpNetSession& session, const NetPacket& packet, uint8_t id) {
     MpRelay(session, packet, 3);
@@ -315,71 +194,6 @@ void OnStartGame(MpNetSession& session, const NetPacket& packet) {
     NotAvailable("starting the lockstep battle");
 }
 
-// The host forgets a client that left outside a battle and tells the others.
-void DropPlayer(MpNetSession& session, const NetPacket& packet) {
-    const int32_t index = SenderIndex(session, packet);
-    if (index < 0)
-        return;
-    MpMessage("<SYSTEM> " + session.players[static_cast<size_t>(index)].name + " left the field.");
-    MpPlayerNote note;
-    note.id = eActDropped;
-    note.playerIndex = index;
-    note.counter = session.NextCounter();
-    note.value1 = session.inBattle ? session.completedTurns : 0;
-    if (!session.inBattle)
-        session.players.erase(session.players.begin() + index);
-    BitStream stream;
-    stream.Write(uint8_t{eActDropped});
-    MpSerializeNote(stream, note, false);
-    session.peer.Send(stream.Data(), stream.Size(), 0, UnassignedSystemAddress, true);
-    if (session.inBattle) {
-        NotAvailable("dropping a player from the lockstep");
-        return;
-    }
-    MpRefreshPlayerList(false);
-    MpSendPlayerList(session);
-}
-
-bool SystemMessage(MpNetSession& session, const NetPacket& packet) {
-    switch (packet.data[0]) {
-    case NetConnectionAccepted:
-        if (!session.local.host)
-            OnConnectionAccepted(session, packet);
-        return true;
-    case NetConnectionAttemptFailed:
-        MpMessage("<MULTI> Could not connect to Server.");
-        return false;
-    case NetAlreadyConnected:
-        MpMessage("<MULTI> Already Connected.");
-        return false;
-    case NetNewIncomingConnection:
-        MpMessage("<MULTI> New Incoming Connection.");
-        if (const int32_t index = SenderIndex(session, packet); index > 0)
-            MpMessage("<MULTI> Client Already Connected " +
-                      session.players[static_cast<size_t>(index)].name + ".");
-        return false;
-    case NetNoFreeIncomingConnections:
-        MpMessage("<MULTI> Connections Full.");
-        return false;
-    case NetDisconnectionNotification:
-    case NetConnectionLost:
-        MpMessage(packet.data[0] == NetConnectionLost ? "<MULTI> connection lost."
-                                                      : "<MULTI> disconnect notification.");
-        if (session.local.host) {
-            DropPlayer(session, packet);
-        } else {
-            MpMessage("<MULTI> host has ended the game.");
-            MpScreens().QueueCommand("multifree");
-        }
-        return false;
-    default: {
-        const char* name = MpPacketName(packet.data[0]);
-        MpMessage(name ? name : " ");
-        return false;
-    }
-    }
-}
-
 } // namespace
 
 bool MpPacketLoop(MpNetSession& session, const NetPacket& packet) {
@@ -387,7 +201,7 @@ bool MpPacketLoop(MpNetSession& session, const NetPacket& packet) {
         return false;
     const uint8_t id = packet.data[0];
     if (id < eActServInit)
-        return SystemMessage(session, packet);
+        return mp::SystemMessage(session, packet);
     // The host hears only from clients that joined, except for their join.
     if (session.local.host && id != eActJoin && SenderIndex(session, packet) < 0) {
         Dropped(packet, "sender has not joined");
@@ -395,11 +209,11 @@ bool MpPacketLoop(MpNetSession& session, const NetPacket& packet) {
     }
     switch (id) {
     case eActServInit:
-        OnServerInit(session, packet);
+        mp::OnServerInit(session, packet);
         return false;
     case eActJoin:
         if (session.local.host)
-            OnJoinRequest(session, packet);
+            mp::OnJoinRequest(session, packet);
         return true;
     case eActStartGame:
         OnStartGame(session, packet);

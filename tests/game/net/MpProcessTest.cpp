@@ -21,10 +21,10 @@ using MpProcessTest = MpSessionFixture;
 
 // The client half, run only in a child process.
 TEST_F(MpProcessTest, ClientProcess) {
-    const char* spec = std::getenv(PeerVariable);
-    if (!spec)
+    const char* peerSetting = std::getenv(PeerVariable);
+    if (!peerSetting)
         GTEST_SKIP() << "runs as a child of HostAndTwoClientProcessesChat";
-    std::istringstream fields(spec);
+    std::istringstream fields(peerSetting);
     std::string port, name, role;
     std::getline(fields, port, ':');
     std::getline(fields, name, ':');
