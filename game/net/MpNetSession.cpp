@@ -203,8 +203,7 @@ void MpRelay(MpNetSession& session, const NetPacket& packet, uint8_t channel) {
         session.peer.Send(packet.data.data(), packet.data.size(), channel, packet.address, true);
 }
 
-bool MpRunCommand(const std::string& text1, const std::string& text2, const GameCommand& command) {
-    (void)text2;
+bool MpRunCommand(const std::string& text1, const std::string&, const GameCommand& command) {
     switch (command.code) {
     case 114:
         MpOpenSession();
@@ -230,6 +229,7 @@ bool MpRunCommand(const std::string& text1, const std::string& text2, const Game
     case 115:
     case 119:
     case 135:
+    case 192:
         Log("Multiplayer: command %d is not available yet", command.code);
         return false;
     default:
