@@ -25,6 +25,7 @@ find_package(ZLIB REQUIRED)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 # nettle: the platform's cipher, hash and data-protection stand-ins.
 pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
+pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 # libjpeg, libpng and Imath's half: the engine's picture readers and writers.

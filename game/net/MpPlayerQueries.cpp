@@ -4,7 +4,7 @@ const MpPlayer* MpFindPlayerHolding(const OobKey& key) {
     if (!MpSession)
         return nullptr;
     for (const MpPlayer& player : MpSession->players) {
-        if (OobKey::Equals(player.key, key))
+        if (!player.name.empty() && OobKey::Equals(player.key, key))
             return &player;
     }
     return nullptr;

@@ -12,6 +12,8 @@ bool MpIsUnitFreeUnderHq(const OobKey& hqKey, const OobKey& unitKey) {
     if (!MpSession)
         return true;
     for (const MpPlayer& player : MpSession->players) {
+        if (player.name.empty())
+            continue;
         if (OobKey::Equals(player.key, unitKey))
             return false;
         if (OobKey::SubordinateDepth(player.key, hqKey) > 0 &&
@@ -26,11 +28,12 @@ bool MpFindCommandingPlayer(const OobKey& key, std::string& name) {
         return false;
     const auto& players = MpSession->players;
     auto found = std::find_if(players.begin(), players.end(), [&key](const MpPlayer& player) {
-        return OobKey::Equals(player.key, key);
+        return !player.name.empty() && OobKey::Equals(player.key, key);
     });
     if (found == players.end())
         found = std::find_if(players.begin(), players.end(), [&key](const MpPlayer& player) {
-            return player.key.levels[0] != 0 && OobKey::SubordinateDepth(key, player.key) > 0 &&
+            return !player.name.empty() && player.key.levels[0] != 0 &&
+                   OobKey::SubordinateDepth(key, player.key) > 0 &&
                    MpIsUnitFreeUnderHq(player.key, key);
         });
     if (found == players.end())

@@ -4,10 +4,12 @@
 #pragma once
 
 #include "game/foundation/oob/OobKey.h"
+#include "platform/net/NetTypes.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The local player's record in the session; the host may end a scenario for
@@ -16,12 +18,27 @@ struct MultiplayerPlayer {
     bool host = false;
 };
 
-// One player of the game: name, percentage value and the key of the player's
-// officer.
+// One human player of the game: name, percentage value (handicap) and the
+// key of the player's officer (first byte 0: none chosen); an entry with an
+// empty name is a player who left. The rest is what the join and the map
+// load report and where the player's connection is.
 struct MpPlayer {
+    MpPlayer() = default;
+    MpPlayer(std::string playerName, int32_t playerPercentage, const OobKey& playerKey)
+        : name(std::move(playerName)), percentage(playerPercentage), key(playerKey) {}
+
     std::string name;
     int32_t percentage = 100;
     OobKey key;
+    std::string version;
+    int32_t mapLoaded = 0;
+    int32_t officerUnitIndex = 0;
+    std::string spare;
+    uint64_t ruleCheck = 0;
+    uint64_t mapCheck = 0;
+    uint32_t counter = 0;
+    SystemAddress address;
+    PeerGuid guid = UnassignedPeerGuid;
 };
 
 struct MultiplayerSession {

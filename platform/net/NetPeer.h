@@ -1,0 +1,76 @@
+// The network peer: one UDP host with reliable, per-channel ordered delivery.
+// Connections are accepted only after the connection password check; the
+// transport raises its own messages (accepted, failed, new incoming, full,
+// disconnected, lost, wrong password) as packets whose first byte is their
+// id. Nothing runs on another thread: Receive services the network.
+#pragma once
+
+#include "platform/net/NetTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+struct _ENetHost;
+struct _ENetPeer;
+
+class NetPeer {
+public:
+    // Largest message accepted or sent unless set otherwise.
+    static constexpr size_t DefaultMaximumPacketSize = 64 * 1024;
+
+    NetPeer();
+    ~NetPeer();
+    NetPeer(const NetPeer&) = delete;
+    NetPeer& operator=(const NetPeer&) = delete;
+
+    // Binds the port (0: any free one) on the address (empty: every address).
+    bool Startup(uint32_t maxConnections, uint16_t port, const std::string& bindAddress = "");
+    void Shutdown(uint32_t waitMs);
+    bool IsActive() const { return host_ != nullptr; }
+    uint16_t Port() const;
+    PeerGuid MyGuid() const { return guid_; }
+
+    void SetIncomingPassword(const std::string& password) { password_ = password; }
+    void SetMaximumIncomingConnections(uint32_t count) { maxIncoming_ = count; }
+    void SetTimeoutTime(uint32_t ms);
+    void SetMaximumPacketSize(size_t bytes);
+
+    // Starts a connection; the outcome arrives as a packet. False when the
+    // peer is not started or the address is not a dotted IPv4 address.
+    bool Connect(const std::string& address, uint16_t port, const std::string& password);
+    // Sends reliably on the channel to the target or, with `broadcast`, to
+    // every connection but the target (an unassigned target: to everyone).
+    bool Send(const uint8_t* data, size_t size, uint8_t channel, const SystemAddress& target,
+              bool broadcast);
+    // Waits up to `waitMs` for the next packet.
+    bool Receive(NetPacket& packet, uint32_t waitMs);
+    void CloseConnection(const SystemAddress& address, bool notify);
+    PeerGuid GetGuidFromSystemAddress(const SystemAddress& address) const;
+    size_t NumberOfConnections() const;
+
+private:
+    struct Link;
+
+    void Service(uint32_t waitMs);
+    void OnConnect(_ENetPeer* peer);
+    void OnDisconnect(_ENetPeer* peer, uint32_t data);
+    void OnReceive(_ENetPeer* peer, uint8_t channel, const uint8_t* data, size_t size);
+    void OnControl(_ENetPeer* peer, Link& link, const uint8_t* data, size_t size);
+    void SendControl(_ENetPeer* peer, const uint8_t* data, size_t size);
+    void Raise(_ENetPeer* peer, uint8_t id);
+    void Refuse(_ENetPeer* peer, uint8_t control);
+    _ENetPeer* FindVerified(const SystemAddress& address) const;
+
+    _ENetHost* host_ = nullptr;
+    PeerGuid guid_;
+    std::string password_;
+    uint32_t maxIncoming_ = 0;
+    uint32_t timeoutMs_ = 10000;
+    size_t maxPacket_ = DefaultMaximumPacketSize;
+    std::unordered_map<_ENetPeer*, std::unique_ptr<Link>> links_;
+    std::deque<NetPacket> ready_;
+};

@@ -1,0 +1,9 @@
+# The multiplayer record readers and the session's packet handler over
+# arbitrary bytes. The entry files end in .cc so that the test program, which
+# takes every .cpp, leaves them out.
+vux_fuzz_target(fuzz_mp_records RUNS 20000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/net/fuzz/MpRecordsFuzz.cc
+  LIBS vuxgame)
+vux_fuzz_target(fuzz_mp_packet_loop RUNS 20000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/net/fuzz/MpPacketLoopFuzz.cc
+  LIBS vuxgame)
