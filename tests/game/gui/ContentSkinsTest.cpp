@@ -12,17 +12,6 @@
 #include <MyGUI_ScrollBar.h>
 #include <MyGUI_ScrollView.h>
 
-#include <fstream>
-
-namespace {
-
-std::string GuiLog(const std::string& folder) {
-    std::ifstream in(folder + "/MyGUI.log");
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-} // namespace
-
 TEST_F(BindingTest, ContentSkinsMakeWorkingWidgets) {
     Open(PanelXml({},
                   WidgetXml("EditBox", "EditBox", "0 0 100 24", "Edit", {}) +
@@ -74,7 +63,7 @@ TEST_F(BindingTest, ContentSkinsMakeWorkingWidgets) {
     view->setCanvasSize(300, 300);
     EXPECT_LT(view->getViewCoord().width, 100) << "the view leaves room for its bars";
 
-    const std::string log = GuiLog(dir.path());
+    const std::string log = GuiLogText();
     EXPECT_EQ(log.find("Error"), std::string::npos) << log;
     EXPECT_EQ(log.find("not found"), std::string::npos) << log;
 }
@@ -93,5 +82,5 @@ TEST_F(BindingTest, ContentTipWindowSizesToItsText) {
     const int shortWidth = window->getWidth();
     layout.toolTip->show("A much, much longer text than the first one was", "Title");
     EXPECT_GT(window->getWidth(), shortWidth) << "the window follows its text";
-    EXPECT_EQ(GuiLog(dir.path()).find("Error"), std::string::npos);
+    EXPECT_EQ(GuiLogText().find("Error"), std::string::npos);
 }
