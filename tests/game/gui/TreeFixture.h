@@ -12,14 +12,14 @@
 
 class TreeTest : public BindingTest {
 protected:
-    // A layout window holding a tree of the size at (100, 100), its events
-    // recorded; the GUI draws in every engine frame.
+    // A tree of the size at (100, 100), added to an open window after its
+    // binding (so no wrapper acts on it), its events recorded.
     MyGUI::TreeControl* MakeTree(int width = 200, int height = 110) {
         const std::string size = std::to_string(width) + " " + std::to_string(height);
-        Open(PanelXml({}, WidgetXml("TreeControl", "TreeControl", "0 0 " + size, "Tree", {}),
-                      "100 100 " + size));
+        SLayout& window = Open(PanelXml({}, {}, "100 100 " + size));
         RegisterGuiDrawing();
-        tree = Find("Tree")->castType<MyGUI::TreeControl>();
+        tree = window.FirstRoot()->createWidget<MyGUI::TreeControl>(
+            "TreeControl", MyGUI::IntCoord(0, 0, width, height), MyGUI::Align::Default);
         tree->eventNodeSelected += MyGUI::newDelegate(this, &TreeTest::Selected);
         tree->eventNodeContextMenu += MyGUI::newDelegate(this, &TreeTest::ContextMenu);
         tree->eventTreeScrolled += MyGUI::newDelegate(this, &TreeTest::Scrolled);
