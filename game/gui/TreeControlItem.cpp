@@ -19,6 +19,10 @@ void TreeControlItem::initialiseOverride() {
     mExpandCollapse->eventMouseLostFocus += newDelegate(this, &TreeControlItem::OnButtonLostFocus);
     mExpandCollapse->eventMouseWheel += newDelegate(this, &TreeControlItem::OnButtonWheel);
     assignWidget(mImage, "Image");
+    // The row skin names the image set its image box shows.
+    if (mImage && isUserString("ImageResource")) {
+        mImage->setItemResource(getUserString("ImageResource"));
+    }
 }
 
 void TreeControlItem::shutdownOverride() {
