@@ -1,6 +1,9 @@
 #include "game/gui/GameWidgets.h"
 
+#include "game/gui/ScrollViewPanel.h"
+#include "game/gui/StackPanel.h"
 #include "game/gui/TreeControl.h"
+#include "game/gui/WrapPanel.h"
 
 #include <MyGUI_FactoryManager.h>
 
@@ -14,12 +17,18 @@ void RegisterGameWidgets() {
     MyGUI::FactoryManager& factories = MyGUI::FactoryManager::getInstance();
     factories.registerFactory<MyGUI::TreeControl>(kCategory);
     factories.registerFactory<MyGUI::TreeControlItem>(kCategory);
+    factories.registerFactory<MyGUI::StackPanel>(kCategory);
+    factories.registerFactory<MyGUI::WrapPanel>(kCategory);
+    factories.registerFactory<MyGUI::ScrollViewPanel>(kCategory);
 }
 
 void UnregisterGameWidgets() {
     MyGUI::FactoryManager& factories = MyGUI::FactoryManager::getInstance();
     factories.unregisterFactory<MyGUI::TreeControl>(kCategory);
     factories.unregisterFactory<MyGUI::TreeControlItem>(kCategory);
+    factories.unregisterFactory<MyGUI::StackPanel>(kCategory);
+    factories.unregisterFactory<MyGUI::WrapPanel>(kCategory);
+    factories.unregisterFactory<MyGUI::ScrollViewPanel>(kCategory);
 }
 
 bool HoldsBrokenWidget(const MyGUI::VectorWidgetPtr& widgets) {
