@@ -31,6 +31,11 @@ public:
         mItemBox->eventDropResult += MyGUI::newDelegate(this, &BaseItemBox::DropResult);
         mItemBox->eventNotifyItem += MyGUI::newDelegate(this, &BaseItemBox::NotifyItem);
         mItemBox->eventToolTip += MyGUI::newDelegate(this, &BaseItemBox::ToolTip);
+        // The box measured its cells before it could ask; a change of its
+        // alignment (set back at once) makes it measure them again.
+        const bool vertical = mItemBox->getVerticalAlignment();
+        mItemBox->setVerticalAlignment(!vertical);
+        mItemBox->setVerticalAlignment(vertical);
     }
     ~BaseItemBox() override {
         // The cells' widgets go with the box, after the cells.

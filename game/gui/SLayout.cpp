@@ -67,7 +67,8 @@ bool ReadPair(const std::string& text, int32_t& first, int32_t& second) {
     return static_cast<bool>(in >> first >> second);
 }
 
-// The number form of a variable name: its first character becomes "#".
+} // namespace
+
 std::string NumberForm(const std::string& name) {
     return name.empty() ? name : "#" + name.substr(1);
 }
@@ -75,8 +76,6 @@ std::string NumberForm(const std::string& name) {
 int32_t NumberOf(const std::string& text) {
     return static_cast<int32_t>(std::atoi(text.c_str()));
 }
-
-} // namespace
 
 std::string GetWidgetUserString(MyGUI::Widget* widget, const std::string& key) {
     if (!widget) {

@@ -17,6 +17,8 @@
 #include <vector>
 
 namespace MyGUI {
+class TreeControl;
+class TreeNode;
 class ComboBox;
 class EditBox;
 class ListBox;
@@ -81,6 +83,12 @@ struct SLayout {
     void OnComboChange(MyGUI::ComboBox* combo, size_t index);
     void OnListSelect(MyGUI::ListBox* list, size_t index);
     void OnMultiListSelect(MyGUI::MultiListBox* list, size_t index);
+    // A node chosen in a tree: its name, value and rank variables, a repeat
+    // entry ("DUPE_") handing over to its parent, and "QKVSetWndUnit".
+    void OnTreeSelect(MyGUI::TreeControl* tree, MyGUI::TreeNode* node);
+    // A node counted for the first time: its children go (filled again by
+    // whoever owns the tree).
+    void OnTreePrepare(MyGUI::TreeControl* tree, MyGUI::TreeNode* node);
 
     MyGUI::Widget* FirstRoot() const { return rootWidgets.empty() ? nullptr : rootWidgets.front(); }
 
@@ -119,6 +127,10 @@ private:
     void ShapeToolBar(MyGUI::Widget* root);
 };
 
+// The number form of a variable name: its first character becomes "#".
+std::string NumberForm(const std::string& name);
+// The decimal value of the text's leading number; 0 when there is none.
+int32_t NumberOf(const std::string& text);
 // The widget's user string under the key, trimmed at both ends; empty when absent.
 std::string GetWidgetUserString(MyGUI::Widget* widget, const std::string& key);
 // Runs the commands in the widget's user strings key, key1, key2 ... until

@@ -3,7 +3,9 @@
 // box, a window a text box. Kinds not built yet take the plain base, which
 // still reads the shared keys.
 #include "game/gui/CMGObj.h"
+#include "game/gui/CMGTree.h"
 #include "game/gui/SLayout.h"
+#include "game/gui/TreeControl.h"
 
 #include <MyGUI_Button.h>
 #include <MyGUI_ComboBox.h>
@@ -31,6 +33,10 @@ std::unique_ptr<CMGObj> MakeCheckList(MyGUI::Widget* widget, SLayout* layout) {
     return MakePlain(widget, layout);
 }
 
+std::unique_ptr<CMGObj> MakeTree(MyGUI::Widget* widget, SLayout* layout) {
+    return std::make_unique<CMGTree>(widget, layout);
+}
+
 std::unique_ptr<CMGObj> MakeTextOrCheckList(MyGUI::Widget* widget, SLayout* layout) {
     std::unique_ptr<CMGObj> list = MakeCheckList(widget, layout);
     return list ? std::move(list) : MakePlain(widget, layout);
@@ -45,18 +51,14 @@ template <typename T> bool Is(MyGUI::Widget* widget) {
     return widget->isType<T>();
 }
 
-// The hyper-text box and the tree control join this list, ahead of the list
-// box, when they are built.
+// The hyper-text box joins this list, ahead of the tree control, when it is
+// built.
 constexpr Kind kKinds[] = {
-    {Is<MyGUI::Button>, MakePlain},
-    {Is<MyGUI::ListBox>, MakePlain},
-    {Is<MyGUI::ProgressBar>, MakePlain},
-    {Is<MyGUI::MultiListBox>, MakePlain},
-    {Is<MyGUI::ComboBox>, MakePlain},
-    {Is<MyGUI::EditBox>, MakePlain},
-    {Is<MyGUI::ScrollBar>, MakePlain},
-    {Is<MyGUI::ImageBox>, MakePlain},
-    {Is<MyGUI::TextBox>, MakeTextOrCheckList},
+    {Is<MyGUI::Button>, MakePlain},       {Is<MyGUI::TreeControl>, MakeTree},
+    {Is<MyGUI::ListBox>, MakePlain},      {Is<MyGUI::ProgressBar>, MakePlain},
+    {Is<MyGUI::MultiListBox>, MakePlain}, {Is<MyGUI::ComboBox>, MakePlain},
+    {Is<MyGUI::EditBox>, MakePlain},      {Is<MyGUI::ScrollBar>, MakePlain},
+    {Is<MyGUI::ImageBox>, MakePlain},     {Is<MyGUI::TextBox>, MakeTextOrCheckList},
 };
 
 } // namespace

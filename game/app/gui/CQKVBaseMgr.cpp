@@ -7,6 +7,7 @@
 #include "game/app/shared/GameApp.h"
 #include "game/app/shared/GuiServices.h"
 #include "game/app/shared/LayoutRegistry.h"
+#include "game/gui/GameWidgets.h"
 #include "game/gui/SLayout.h"
 #include "platform/win32/Clock.h"
 
@@ -57,6 +58,7 @@ void CQKVBaseMgr::CreateGui(const char* layoutFolder, const char* logFile) {
     manager->addResourceLocation(rootMedia_, true);
     gui_ = new MyGUI::Gui();
     gui_->initialise("");
+    RegisterGameWidgets();
     manager->initialise();
     MyGUI::ResourceManager::getInstance().load(coreFile_);
     statisticPanel = std::make_unique<StatisticPanel>();
@@ -89,6 +91,9 @@ void CQKVBaseMgr::DestroyGui() {
     focusInfo.reset();
     if (platform_ && platform_->data) {
         static_cast<CQKVDataManager*>(platform_->data.get())->shutdown();
+    }
+    if (gui_) {
+        UnregisterGameWidgets();
     }
     base::BaseManager::DestroyGui();
 }

@@ -42,6 +42,14 @@ int32_t GuiServices::CurrentUnitAllegiance() {
     return TheUnitList.CurrentUnitAllegiance();
 }
 
+int32_t GuiServices::CommandLevelOf(int32_t unitId) {
+    return TheUnitList.CommandLevelOf(unitId);
+}
+
+void GuiServices::SelectUnitById(int32_t unitId) {
+    TheUnitList.SelectUnitById(unitId);
+}
+
 // The battle view takes it; without a battle map it goes to the screen
 // interpreter.
 void GuiServices::HandleUserCommand(const GameCommand& command) {

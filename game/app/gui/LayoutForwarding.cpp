@@ -88,3 +88,9 @@ void LayoutRegistry::RefreshDependents(const std::string& name, const std::strin
         top->OnVarChanged(name, extra);
     }
 }
+
+void LayoutRegistry::ClickCancelButton() {
+    if (SLayout* top = TopLayout(manager.get())) {
+        top->ClickCancelButton();
+    }
+}

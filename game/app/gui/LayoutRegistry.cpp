@@ -9,7 +9,9 @@
 #include "game/app/shared/GuiServices.h"
 #include "game/app/shared/LanguageTags.h"
 #include "game/foundation/env/StartupEnvironment.h"
+#include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
+#include "game/gui/GameWidgets.h"
 #include "game/gui/SLayout.h"
 
 #include <MyGUI_InputManager.h>
@@ -83,6 +85,12 @@ std::unique_ptr<SLayout> LayoutRegistry::LoadLayout(const std::string& name) con
     auto layout = std::make_unique<SLayout>();
     layout->fileName = name + ".layout";
     layout->rootWidgets = MyGUI::LayoutManager::getInstance().loadLayout(layout->fileName);
+    if (HoldsBrokenWidget(layout->rootWidgets)) {
+        Log("Layout %s not opened: a widget's skin lacks a part it needs",
+            layout->fileName.c_str());
+        MyGUI::LayoutManager::getInstance().unloadLayout(layout->rootWidgets);
+        layout->rootWidgets.clear();
+    }
     return layout->rootWidgets.empty() ? nullptr : std::move(layout);
 }
 

@@ -29,6 +29,10 @@ public:
     // The current unit's side as seen by the player: 1 own or commandable,
     // 2 same side, 3 other side or none.
     virtual int32_t CurrentUnitAllegiance();
+    // The command level of the unit's order-of-battle key: 0 a top commander
+    // down to 5; -1 with no battle.
+    virtual int32_t CommandLevelOf(int32_t unitId);
+    virtual void SelectUnitById(int32_t unitId);
     // The battle view's handling of a command a widget gave.
     virtual void HandleUserCommand(const GameCommand& command);
     // The text with its variable references ("<VAR=" and "<NVAR=" ... ">")

@@ -70,6 +70,8 @@ struct LayoutRegistry {
     int32_t NextOfficer(int32_t index, std::string& key);
     void RefreshEdits(const std::string& name);
     void RefreshDependents(const std::string& name, const std::string& extra);
+    // Escape on the top window: its first Cancel button's commands.
+    void ClickCancelButton();
 
     // The engine's end-render callback: the GUI over the finished frame.
     void DrawGui();

@@ -3,12 +3,11 @@
 // rectangles the binding computed.
 #include "tests/engine/core/hub/OnGlDevice.h"
 #include "tests/game/gui/BindingFixture.h"
-#include "tests/support/ScreenshotPixels.h"
+#include "tests/game/gui/GuiShot.h"
 
 namespace {
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+constexpr int kWidth = kShotWidth;
 
 // The badge's red and yellow, and the blends of the two that stretching it
 // filters in: strong red, little blue.
@@ -18,16 +17,7 @@ bool Badge(uint32_t colour) {
 
 class BindingScreenshotTest : public OnGlDevice<BindingTest> {
 protected:
-    // One engine frame with the GUI, read back as 0xRRGGBB, rows top first.
-    std::vector<uint32_t> Shot() {
-        static int number = 0;
-        const std::string prefix = "binding" + std::to_string(++number) + "_";
-        QV.NewFrame();
-        QV.RenderFrame();
-        std::vector<uint32_t> pixels = ScreenshotPixels(dir.path(), prefix, kWidth, kHeight);
-        QV.Flip();
-        return pixels;
-    }
+    std::vector<uint32_t> Shot() { return GuiShot(dir.path()); }
     // Badge pixels inside the rectangle and in the ring `ring` pixels wide around it.
     static std::pair<int, int> BadgeCount(const std::vector<uint32_t>& shot,
                                           const MyGUI::IntCoord& at, int ring) {

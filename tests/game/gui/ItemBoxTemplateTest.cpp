@@ -29,7 +29,7 @@ protected:
         BindingTest::SetUp();
         WriteGameFile("Base/Layout/Rows.layout",
                       "<MyGUI type=\"Layout\" version=\"3.2.0\">" +
-                          WidgetXml("ItemBox", "VuxPanel", "0 0 100 100", "Box", {}, {}, "Back") +
+                          WidgetXml("ItemBox", "ItemBox", "0 0 100 100", "Box", {}, {}, "Back") +
                           "</MyGUI>");
         WriteGameFile("Base/Layout/RowCell.layout",
                       "<MyGUI type=\"Layout\" version=\"3.2.0\">" +
@@ -67,4 +67,23 @@ TEST_F(ItemBoxTemplateTest, DragsAndTipsReachTheOwner) {
     items->eventToolTip(items, MyGUI::ToolTipInfo(MyGUI::ToolTipInfo::Show, 5, {}));
     EXPECT_TRUE(result);
     EXPECT_EQ(heard, (std::vector<std::string>{"start 0", "refused", "Only", "none"}));
+}
+
+TEST_F(ItemBoxTemplateTest, CellsAreMadeOnlyForVisibleRows) {
+    std::vector<Row> rows(40);
+    wraps::BaseItemBox<RowCell> box("Rows.layout", nullptr);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i].name = "row" + std::to_string(i);
+        box.addItem(&rows[i]);
+    }
+    // A client of 82x96 and cells of 40x40: two to a line, the three lines in
+    // sight and one more.
+    EXPECT_EQ(box.getCellCount(), 8u);
+    MyGUI::ItemBox* items = box.getItemBox();
+    for (size_t i = 0; i < 6; ++i) {
+        MyGUI::Widget* cell = items->getWidgetByIndex(i);
+        ASSERT_NE(cell, nullptr) << i;
+        EXPECT_EQ((*cell->getUserData<RowCell*>())->text->getCaption(), rows[i].name);
+    }
+    EXPECT_EQ(items->getWidgetByIndex(10), nullptr) << "a row out of sight has no cell";
 }

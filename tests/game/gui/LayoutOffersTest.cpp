@@ -2,6 +2,7 @@
 // variable changes breadth first with every exec condition at every step,
 // per-frame updates, the Escape key's Cancel button and the ownership filter.
 #include "game/map/BattleMap.h"
+#include "game/screens/ScreenManager.h"
 #include "platform/win32/VirtualKeys.h"
 #include "tests/game/gui/BindingFixture.h"
 
@@ -12,7 +13,7 @@ TEST_F(BindingTest, SetValueStopsAtTheFirstWrapperThatAnswers) {
     Record(layout, "a");
     Record(layout, "b").selectAnswer = "#picked";
     Record(layout, "c");
-    layout.SetValue("&list", "7");
+    TheScreens.SetWidgetValue("&list", "7"); // no custom screen: handed to the layouts
     EXPECT_EQ(log, (Texts{"a select &list=7", "b select &list=7", "a:#picked", "b:#picked",
                           "c:#picked"}));
 }
@@ -83,15 +84,17 @@ TEST_F(BindingTest, OwnershipFilterFollowsTheCurrentUnitsAllegiance) {
 }
 
 TEST_F(BindingTest, EscapeRunsOnlyTheFirstCancelButtonsClick) {
-    SLayout& layout =
-        Open(PanelXml({}, WidgetXml("Button", "Button", "0 0 10 10", "First",
-                                    {{"QKVSpecial", "Cancel"}, {"OnClick", "pause"}}) +
-                              WidgetXml("Button", "Button", "0 10 10 10", "Second",
-                                        {{"QKVSpecial", "Cancel"}, {"OnClick", "deactivate"}})));
-    layout.ClickCancelButton();
+    Open(PanelXml({}, WidgetXml("Button", "Button", "0 0 10 10", "First",
+                                {{"QKVSpecial", "Cancel"}, {"OnClick", "pause"}}) +
+                          WidgetXml("Button", "Button", "0 10 10 10", "Second",
+                                    {{"QKVSpecial", "Cancel"}, {"OnClick", "deactivate"}})));
+    // The screen manager's key handling hands Escape to the top layout while
+    // no custom screen is open.
+    const auto keys = [] { TheScreens.HandleKeys(TheMap.keyState.data(), 0.0f, {0, 0}); };
+    keys();
     EXPECT_TRUE(services.commands.empty()) << "no Escape this frame";
     TheMap.keyState[VK_ESCAPE] = 0x4;
-    layout.ClickCancelButton();
+    keys();
     TheMap.keyState[VK_ESCAPE] = 0;
     EXPECT_EQ(services.commands, (Texts{"pause"}));
 }

@@ -18,6 +18,8 @@ struct FakeGuiServices : GuiServices {
     bool IsCampaignMap() override { return campaignMap; }
     int32_t CommandableUnitId(int32_t) override { return commandable; }
     int32_t CurrentUnitAllegiance() override { return allegiance; }
+    int32_t CommandLevelOf(int32_t unit) override { return unit < 0 ? -1 : unit % 6; }
+    void SelectUnitById(int32_t unit) override { selected.push_back(unit); }
     void HandleUserCommand(const GameCommand& command) override {
         commands.push_back(CommandToString(command));
     }
@@ -29,4 +31,5 @@ struct FakeGuiServices : GuiServices {
     int32_t commandable = -1;
     int32_t allegiance = 3;
     std::vector<std::string> commands;
+    std::vector<int32_t> selected;
 };
