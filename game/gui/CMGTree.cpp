@@ -50,18 +50,6 @@ std::string Text(const std::string& name) {
     return App.variables->GetText(name, out);
 }
 
-// The rows of a list variable of the store: its item texts, numbered "%u".
-void ListVariableRows(const std::string& token, std::vector<std::string>& texts,
-                      std::vector<std::string>& values) {
-    texts.clear();
-    values.clear();
-    const UiList* list = App.variables->FindList(token);
-    for (size_t i = 0; list && i < list->items.size(); ++i) {
-        texts.push_back(list->items[i].text);
-        values.push_back(std::to_string(i));
-    }
-}
-
 void PreOrder(MyGUI::TreeNode* node, std::vector<MyGUI::TreeNode*>& out) {
     for (MyGUI::TreeNode* child : node->children) {
         out.push_back(child);
@@ -83,11 +71,10 @@ std::string CMGTree::Token() const {
     return "&" + GetWidgetUserString(widget, "QKVTree");
 }
 
-// The rows of the tree's list token. The list providers, which read the
-// battle's officer trees for the subject unit, take over here once they are in;
-// until then the token names a list variable.
-void CMGTree::Rows(int32_t, std::vector<std::string>& texts, std::vector<std::string>& values) {
-    ListVariableRows(Token(), texts, values);
+// The rows of the tree's list token, for the subject unit.
+void CMGTree::Rows(int32_t unitId, std::vector<std::string>& texts,
+                   std::vector<std::string>& values) {
+    App.variables->BuildList(Token(), {}, texts, values, unitId);
 }
 
 void CMGTree::Bind() {
