@@ -71,10 +71,11 @@ std::string CMGTree::Token() const {
     return "&" + GetWidgetUserString(widget, "QKVTree");
 }
 
-// The rows of the tree's list token, for the subject unit.
+// The rows of the tree's list token for the subject unit, with the watched names.
 void CMGTree::Rows(int32_t unitId, std::vector<std::string>& texts,
                    std::vector<std::string>& values) {
-    App.variables->BuildList(Token(), {}, texts, values, unitId);
+    App.variables->BuildList(Token(), {dependencies.begin(), dependencies.end()}, texts, values,
+                             unitId);
 }
 
 void CMGTree::Bind() {

@@ -29,11 +29,11 @@ public:
     std::string DependentNames(const std::string& name) override;
 
     int32_t EntryCount() const { return entryCount; }
-
-private:
     // Adds the rows under the (empty) root, selecting row `selection`.
     void FillTree(const std::vector<std::string>& texts, const std::vector<std::string>& values,
                   size_t selection);
+
+private:
     // Selects the first entry below `start`, in pre-order, carrying `value`;
     // the ID variable's name, or empty when none does.
     std::string SelectByValue(MyGUI::TreeNode* start, const std::string& value);

@@ -24,15 +24,16 @@ std::string Shape(const MyGUI::TreeNode* node) {
 
 class TreeWrapperTest : public TreeTest {
 protected:
-    // The rows as the list variable "&listallscenofficers"; the layout's tree
+    // The rows as the list variable "&officerrows" (no provider token); the layout's tree
     // shows them bound to "$tree".
     SLayout& OpenTree(const Texts& rows,
-                      std::vector<std::pair<std::string, std::string>> strings = {}) {
-        UiList& list = variables.StartList("&listallscenofficers", "Officers");
+                      std::vector<std::pair<std::string, std::string>> strings = {},
+                      const std::string& token = "officerrows") {
+        UiList& list = variables.StartList("&" + token, "Officers");
         for (const std::string& row : rows) {
             list.items.emplace_back().text = row;
         }
-        strings.emplace_back("QKVTree", "listallscenofficers");
+        strings.emplace_back("QKVTree", token);
         strings.emplace_back("OnTree", "$tree");
         SLayout& layout = Open(
             PanelXml({}, WidgetXml("TreeControl", "TreeControl", "0 0 200 200", "Tree", strings),
@@ -87,11 +88,11 @@ TEST_F(TreeWrapperTest, InitialSelectionExpandsItsAncestorsAndFillsTheVariables)
 
 TEST_F(TreeWrapperTest, SelectRequestsFindValuesAtAnyDepth) {
     SLayout& layout = OpenTree({"4-alpha", "--beta", "---gamma", "--delta"});
-    layout.SetValue("&listallscenofficers", "2");
+    layout.SetValue("&officerrows", "2");
     EXPECT_EQ(tree->getSelection()->text, "gamma");
     EXPECT_TRUE(tree->getSelection()->parent->expanded);
     EXPECT_EQ(Text("$treeID"), "2");
-    layout.SetValue("&listallscenofficers", "9");
+    layout.SetValue("&officerrows", "9");
     EXPECT_EQ(Text("$treeID"), "");
     EXPECT_EQ(Text("$tree"), "");
     layout.SetValue("&other", "1");
@@ -99,7 +100,12 @@ TEST_F(TreeWrapperTest, SelectRequestsFindValuesAtAnyDepth) {
 }
 
 TEST_F(TreeWrapperTest, OfficersAreEnumeratedInPreOrderAndClearedThroughTheScreens) {
-    OpenTree({"4-alpha", "--beta", "---gamma", "--delta", "4-omega"});
+    // The scenario's officer tree as its list provider would give it.
+    SLayout& layout = OpenTree({}, {}, "listallscenofficers");
+    auto* wrapper = dynamic_cast<CMGTree*>(layout.wrappers.back().get());
+    ASSERT_NE(wrapper, nullptr);
+    wrapper->FillTree({"4-alpha", "--beta", "---gamma", "--delta", "4-omega"},
+                      {"0", "1", "2", "3", "4"}, 0);
     std::string key;
     EXPECT_EQ(TheScreens.NextOfficer(-1, key), 5);
     Texts keys;
@@ -152,7 +158,7 @@ TEST_F(TreeWrapperTest, SetWindowUnitPinsSelectsAndRunsTheClickUnlessInASession)
         services.commands.clear();
         SLayout& layout = OpenTree({"4-a", "--b", "---c", "--d"},
                                    {{"QKVSetWndUnit", c.mode}, {"OnClick", "pause"}});
-        layout.SetValue("&listallscenofficers", "3");
+        layout.SetValue("&officerrows", "3");
         EXPECT_EQ((layout.flags & LayoutFlagUnitPinned) != 0, c.pinned) << c.mode;
         EXPECT_EQ(services.selected, c.selected) << c.mode;
         EXPECT_EQ(services.commands, c.commands) << c.mode;
@@ -167,7 +173,7 @@ TEST_F(TreeWrapperTest, SetWindowUnitPinsSelectsAndRunsTheClickUnlessInASession)
 
 TEST_F(TreeWrapperTest, AWatchedChangeRebuildsTheTreeAndSelectsItsFirstRow) {
     SLayout& layout = OpenTree({"4-old"}, {{"QKVDepends1", "#side"}});
-    UiList& list = variables.StartList("&listallscenofficers", "Officers");
+    UiList& list = variables.StartList("&officerrows", "Officers");
     list.items.clear();
     list.items.emplace_back().text = "4-new";
     list.items.emplace_back().text = "--under";
