@@ -1,9 +1,11 @@
 // Clicks, scrolling and keys on the open screen, and the lists by widget name.
 #include "game/screens/ScreenManager.h"
 
+#include "game/app/gui/CQKVBaseMgr.h"
 #include "game/app/shared/GameApp.h"
+#include "game/app/shared/LayoutRegistry.h"
 #include "game/app/shared/SoundEffects.h"
-#include "game/foundation/log/GameLog.h"
+#include "game/gui/SLayout.h"
 #include "game/screens/widgets/ScrButtons.h"
 #include "platform/win32/VirtualKeys.h"
 
@@ -47,8 +49,8 @@ void PressEnter(ScrScreen& screen) {
     }
 }
 
-void LayoutForward(const char* call, const std::string& name) {
-    Log("%s %s: no layout binding", call, name.c_str());
+LayoutRegistry* Layouts() {
+    return App.layoutRegistry.get();
 }
 
 } // namespace
@@ -82,6 +84,17 @@ bool ScreenManager::ClickAt(int32_t x, int32_t y) {
     return false;
 }
 
+// The background never turns hot; a text widget may narrow its hot area to
+// the text it shows.
+void ScreenManager::HoverAt(int32_t x, int32_t y) {
+    if (!current_)
+        return;
+    for (const auto& widget : current_->widgets) {
+        widget->hot = widget != current_->widgets.front() && widget->Contains(x, y);
+        widget->MouseMove(x, y);
+    }
+}
+
 void ScreenManager::MouseDownAt(int32_t x, int32_t y) {
     if (current_)
         current_->MouseDown(x, y);
@@ -98,8 +111,11 @@ bool ScreenManager::ScrollAt(bool up, POINT point) {
 }
 
 bool ScreenManager::HandleKeys(const uint8_t* keys, float wheel, POINT pointer) {
-    if (!current_)
-        return false; // the layouts' own Escape comes with their binding
+    if (!current_) {
+        if (Layouts() && Layouts()->manager && !Layouts()->manager->layouts.empty())
+            Layouts()->manager->layouts.front()->ClickCancelButton();
+        return false;
+    }
 
     ScrScreen& screen = *current_;
     if (keys[VK_ESCAPE] & kPressed) {
@@ -134,8 +150,11 @@ template <class Call> void ScreenManager::ForNamed(const std::string& name, Call
 }
 
 void ScreenManager::SetWidgetValue(const std::string& name, const std::string& key) {
-    if (!current_)
-        return LayoutForward("SetWidgetValue", name);
+    if (!current_) {
+        if (Layouts())
+            Layouts()->SetWidgetValue(name, key);
+        return;
+    }
     ForNamed(name, [&](ScrScreen& screen, CScrObj& widget) {
         std::string changed;
         widget.SelectByKey(changed, key);
@@ -148,8 +167,11 @@ void ScreenManager::SetWidgetValue(const std::string& name, const std::string& k
 
 void ScreenManager::AddWidgetItem(const std::string& name, const std::string& key,
                                   const std::string& text) {
-    if (!current_)
-        return LayoutForward("AddWidgetItem", name);
+    if (!current_) {
+        if (Layouts())
+            Layouts()->AddWidgetItem(name, key, &text);
+        return;
+    }
     ForNamed(name, [&](ScrScreen&, CScrObj& widget) {
         widget.AddItem(key, text);
         return false;
@@ -157,8 +179,11 @@ void ScreenManager::AddWidgetItem(const std::string& name, const std::string& ke
 }
 
 void ScreenManager::RemoveWidgetItem(const std::string& name, const std::string& key) {
-    if (!current_)
-        return LayoutForward("RemoveWidgetItem", name);
+    if (!current_) {
+        if (Layouts())
+            Layouts()->RemoveWidgetItem(name, key);
+        return;
+    }
     ForNamed(name, [&](ScrScreen&, CScrObj& widget) {
         widget.RemoveItem(key, {});
         return false;
@@ -166,8 +191,11 @@ void ScreenManager::RemoveWidgetItem(const std::string& name, const std::string&
 }
 
 void ScreenManager::ClearWidgetItems(const std::string& name) {
-    if (!current_)
-        return LayoutForward("ClearWidgetItems", name);
+    if (!current_) {
+        if (Layouts())
+            Layouts()->ClearWidgetItems(name);
+        return;
+    }
     ForNamed(name, [&](ScrScreen&, CScrObj& widget) {
         widget.RemoveItem({}, {});
         return false;
@@ -175,8 +203,11 @@ void ScreenManager::ClearWidgetItems(const std::string& name) {
 }
 
 void ScreenManager::GetOfficerName(const std::string& key, std::string& out) {
-    if (!current_)
-        return LayoutForward("GetOfficerName", key);
+    if (!current_) {
+        if (Layouts())
+            Layouts()->GetOfficerName(key, out);
+        return;
+    }
     ForNamed("&listallscenofficers", [&](ScrScreen&, CScrObj& widget) {
         widget.ItemTextByKey(key, out);
         return false;
@@ -184,10 +215,8 @@ void ScreenManager::GetOfficerName(const std::string& key, std::string& out) {
 }
 
 int32_t ScreenManager::NextOfficer(int32_t index, std::string& key) {
-    if (!current_) {
-        LayoutForward("NextOfficer", key);
-        return -1;
-    }
+    if (!current_)
+        return Layouts() ? Layouts()->NextOfficer(index, key) : -1;
     int32_t next = -1;
     ForNamed("&listallscenofficers", [&](ScrScreen& screen, CScrObj& widget) {
         if (next != -1 && &screen != current_)

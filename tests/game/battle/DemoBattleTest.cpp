@@ -6,6 +6,7 @@
 #include "game/scenario/CampaignFlows.h"
 #include "game/scenario/CampaignLinks.h"
 #include "game/scenario/SandboxScenario.h"
+#include "game/screens/ScreenManager.h"
 #include "game/units/UnitRules.h"
 #include "platform/win32/Path.h"
 #include "tests/game/battle/DemoSandboxMenu.h"
@@ -23,9 +24,16 @@ TEST_F(DemoBattleTest, StartsFromItsFolderAndUnloadsBackToTheMenu) {
     // Difficulty 5 gives a player radius of 10 yards (300 units), 2 none.
     const int32_t difficulty[] = {5, 2, 5};
     const int32_t radiusSq[] = {90000, 0, 90000};
+    TheScreens.LoadScreens(true);
     for (int cycle = 0; cycle < 3; ++cycle) {
+        App.variables->SetText("$openscreen", "");
         GameIniSetInt("Options", "difficulty", difficulty[cycle]);
         ASSERT_TRUE(Start("Demo", 0, 1)) << "cycle " << cycle;
+        EXPECT_NE(TheScreens.Find("Paused"), nullptr) << "the game screens replace the menu's";
+        EXPECT_EQ(TheScreens.Find("Splash"), nullptr);
+        EXPECT_EQ(TheScreens.Current(), nullptr) << "the battle bars close the splash";
+        std::string shown;
+        EXPECT_EQ(App.variables->GetText("$openscreen", shown), "SPLASH") << "the splash opened";
         EXPECT_EQ(PlayerRadiusSq, FixedPos::FromInt(radiusSq[cycle])) << "cycle " << cycle;
         EXPECT_TRUE(App.levelReady);
         EXPECT_TRUE(BattleMapLoaded);
@@ -49,9 +57,13 @@ TEST_F(DemoBattleTest, StartsFromItsFolderAndUnloadsBackToTheMenu) {
         EXPECT_TRUE(UnitRules.battlePlans.plans.empty());
         EXPECT_EQ(App.unitAttributes->Count(), 0);
         EXPECT_TRUE(CurrentScenarioName.empty());
+        EXPECT_NE(TheScreens.Find("Splash"), nullptr) << "the menu screens are back";
     }
-    EXPECT_EQ(LogText().find("ScreenManager::"), std::string::npos)
-        << "the splash and the battle bars come from the screen manager";
+    const std::string log = LogText();
+    for (const char* missing : {"not built", "ScreenManager::", "ERROR LOADING", "Screen not Found",
+                                "unknown screen widget"})
+        EXPECT_EQ(log.find(missing), std::string::npos) << missing;
+    TheScreens.UnloadScreens();
 }
 
 TEST_F(DemoBattleTest, AScenarioWithoutAMapFailsBackAtTheMainMenu) {
