@@ -1,6 +1,8 @@
 // The demo battle headless from its scenario folder: started, run and taken
 // down as the game does it.
+#include "game/app/shared/CommandParser.h"
 #include "game/app/shared/ScenarioGlobals.h"
+#include "game/battle/BrigadeServices.h"
 #include "game/battle/SbcCampaign.h"
 #include "game/map/UnitAttributeTable.h"
 #include "game/scenario/CampaignFlows.h"
@@ -63,6 +65,46 @@ TEST_F(DemoBattleTest, StartsFromItsFolderAndUnloadsBackToTheMenu) {
     for (const char* missing : {"not built", "ScreenManager::", "ERROR LOADING", "Screen not Found",
                                 "unknown screen widget"})
         EXPECT_EQ(log.find(missing), std::string::npos) << missing;
+    TheScreens.UnloadScreens();
+}
+
+// A line composed on a screen open for the player's brigade goes by courier
+// (or, without a courier at hand, on the timed list) to the unit named by
+// "#msgrecvID".
+TEST_F(DemoBattleTest, ACourierMessageComposedOnAScreenIsSent) {
+    ASSERT_TRUE(Start("Demo", 0, 1));
+    CUnit* player = TheUnitList.FindUnitByKey(App.playerKey);
+    ASSERT_NE(player, nullptr);
+    CUnit* recipient = nullptr;
+    for (CUnit* unit : TheUnitList.roster) {
+        if (unit && unit->m_superior == player && !recipient)
+            recipient = unit;
+    }
+    ASSERT_NE(recipient, nullptr);
+    std::vector<std::string> carried;
+    const BrigadeServiceHooks kept = BrigadeServices;
+    BrigadeServices.sendCourierOrders = [&](CUnitBrig& hq, CUnit& to, const std::string& title,
+                                            int32_t time, CUnit& courier,
+                                            const std::vector<GameCommand>& commands) {
+        for (const GameCommand& command : commands)
+            carried.push_back(std::to_string(to.m_id) + " " + CommandToString(command));
+        kept.sendCourierOrders(hq, to, title, time, courier, commands);
+    };
+    BrigadeServices.addTimedCommand = [&](int32_t time, const GameCommand& command) {
+        carried.push_back(std::to_string(command.unitId) + " " + CommandToString(command));
+        kept.addTimedCommand(time, command);
+    };
+    TheScreens.OpenScreen("Paused", player->m_id);
+    App.variables->SetNumber("#msgrecvID", recipient->m_id);
+    for (const char* text : {"addcourtxt:hold the ford", "sendcourmsg"}) {
+        GameCommand command = FreshGameCommand();
+        ASSERT_TRUE(ParseCommand(command, text, -1, -1));
+        EXPECT_TRUE(TheScreens.ExecuteCommand(command)) << text;
+    }
+    BrigadeServices = kept;
+    TheScreens.PopScreen();
+    EXPECT_EQ(carried, std::vector<std::string>{std::to_string(recipient->m_id) +
+                                                " addcourtxt:hold the ford"});
     TheScreens.UnloadScreens();
 }
 
