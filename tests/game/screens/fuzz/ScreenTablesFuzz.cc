@@ -23,15 +23,19 @@ struct QuietServices : GuiServices {
     bool BattleTerrainLoaded() override { return false; }
 };
 
+// The hub and the font table are made once: loading the fonts for every
+// input would cost more than the rest of the run.
 struct Session {
     Session() : gui("memory") {
         App.width = 1024;
         App.height = 768;
         ScanContentSources(false, true);
         InstallGuiServices(&services);
+        fonts = std::make_unique<GameFonts>();
     }
     HeadlessGui gui;
     QuietServices services;
+    std::unique_ptr<GameFonts> fonts;
 };
 
 void Exercise(ScreenManager& manager, ScrScreen& screen) {
@@ -59,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     App.inBattleFrame = true;
     {
         ScreenManager manager;
-        manager.fonts = std::make_unique<GameFonts>();
+        manager.fonts = std::move(session.fonts);
         manager.ReadScreenTable(std::string(reinterpret_cast<const char*>(data), size), "fuzz.csv");
         for (const std::string& name : manager.ScreenNames()) {
             manager.OpenScreen(name, 1);
@@ -67,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 Exercise(manager, *screen);
             manager.PopScreen();
         }
+        session.fonts = std::move(manager.fonts);
         manager.UnloadScreens();
     }
     App.variables = nullptr;
