@@ -1,6 +1,7 @@
 // Clicks, scrolling and keys on the open screen, and the lists by widget name.
 #include "game/screens/ScreenManager.h"
 
+#include "game/app/gui/CQKVBaseMgr.h"
 #include "game/app/shared/GameApp.h"
 #include "game/app/shared/LayoutRegistry.h"
 #include "game/app/shared/SoundEffects.h"
@@ -76,6 +77,17 @@ bool ScreenManager::ClickAt(int32_t x, int32_t y) {
         return true;
     }
     return false;
+}
+
+// The background never turns hot; a text widget may narrow its hot area to
+// the text it shows.
+void ScreenManager::HoverAt(int32_t x, int32_t y) {
+    if (!current_)
+        return;
+    for (const auto& widget : current_->widgets) {
+        widget->hot = widget != current_->widgets.front() && widget->Contains(x, y);
+        widget->MouseMove(x, y);
+    }
 }
 
 void ScreenManager::MouseDownAt(int32_t x, int32_t y) {

@@ -61,6 +61,8 @@ public:
                           POINT pointer);
     bool ClickAt(int32_t x, int32_t y);
     void MouseDownAt(int32_t x, int32_t y);
+    // A pointer move: which widgets are hot.
+    void HoverAt(int32_t x, int32_t y);
     bool ScrollAt(bool up, POINT point);
     // `keys` is indexed by virtual key (bit 0x2: pressed since the last
     // frame); `wheel` the frame's wheel notches.

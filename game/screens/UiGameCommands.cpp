@@ -1,5 +1,6 @@
 // Scenario starts, saved games, replays, campaigns and the deletes of the
 // saved-game screens.
+#include "game/app/shared/FrameServices.h"
 #include "game/app/shared/GameApp.h"
 #include "game/app/shared/GuiServices.h"
 #include "game/app/shared/MpQueueCommand.h"
@@ -11,6 +12,7 @@
 #include "game/foundation/files/PathText.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/FileUtils.h"
+#include "game/foundation/system/GameGlobals.h"
 #include "game/scenario/BuiltinScenarios.h"
 #include "game/scenario/CampaignFlows.h"
 #include "game/scenario/HighScoreLists.h"
@@ -81,6 +83,15 @@ void BeginSandbox(Manager& m, const Record&, const Params& p) {
 
 void LoadGame(Manager&, const Record&, const Params& p) {
     SerializeSavedGame(App, p.first, false);
+}
+
+// A saved game below the program's folder; a path leaving it is refused.
+void LoadBelowBase(Manager&, const Record&, const Params& p) {
+    if (p.first.empty() || !IsContentRelativeName(p.first)) {
+        Log("Not loaded: %s", p.first.c_str());
+        return;
+    }
+    LoadSavedGameFile(App, GameFolder + p.first);
 }
 
 void LoadAndPop(Manager& m, const Record&, const Params& p) {
@@ -180,6 +191,10 @@ void GatherHigh(Manager&, const Record&, const Params&) {
     SetHighScoreVars(*App.variables);
 }
 
+void GatherCarry(Manager&, const Record&, const Params&) {
+    ActiveFrameServices().UpdateCarryOverFlags();
+}
+
 } // namespace
 
 const UiCommandTable& GameCommandTable() {
@@ -189,7 +204,7 @@ const UiCommandTable& GameCommandTable() {
         {256, DeleteCampaign}, {213, DeleteReplay}, {212, LoadReplay},    {214, StoreReplay},
         {232, BeginCampaign},  {233, LoadCampaign}, {234, StoreCampaign}, {71, CloseLevel},
         {87, GatherHigh},      {92, EndWithText},   {257, WinBattle},     {97, Resign},
-        {200, Surrender},
+        {200, Surrender},      {72, LoadBelowBase}, {101, GatherCarry},
     };
     return table;
 }

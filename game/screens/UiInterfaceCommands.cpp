@@ -12,6 +12,7 @@
 #include "game/app/shared/SoundEffects.h"
 #include "game/app/shared/VariableStore.h"
 #include "game/app/shared/WorldFrame.h"
+#include "game/foundation/files/ContentSources.h"
 #include "game/map/BattleMap.h"
 #include "game/map/SpriteTables.h"
 #include "game/screens/ScreenManager.h"
@@ -136,9 +137,12 @@ void FlushVars(Manager&, const Record& c, const Params&) {
     Vars().ResetIndexed(First(c));
 }
 
+// The open screen, or without one the open layouts, re-read the variable.
 void NotifyCleared(Manager& m, const std::string& name) {
     if (m.Current())
         m.Current()->NotifyVariable(name);
+    else if (Layouts())
+        Layouts()->RefreshEdits(name);
 }
 
 void LobbySend(Manager& m, const Record& c, const Params&) {
@@ -156,6 +160,10 @@ void FillServer(Manager& m, const Record&, const Params& p) {
 
 void ToggleBench(Manager&, const Record&, const Params&) {
     gbBench = gbBench ? 0 : 1;
+}
+
+void ToggleUnitsOnly(Manager&, const Record&, const Params&) {
+    TheMap.plainView = TheMap.plainView ? 0 : 1;
 }
 
 void PlayMusic(Manager&, const Record& c, const Params&) {
@@ -197,6 +205,24 @@ void LoadOptions(Manager&, const Record&, const Params&) {
 void DefaultOptions(Manager& m, const Record& c, const Params&) {
     OptionDefaultsToVariables();
     OptionsFollowUp(m, c);
+}
+
+// The mod check list of the top layout becomes the mod settings and the GUI
+// starts again on the named layout; without that list the named screen opens.
+void SaveMods(Manager& m, const Record& c, const Params& p) {
+    App.SetCursorKind(1);
+    std::vector<std::string> names;
+    std::vector<int32_t> flags;
+    const std::string next = Second(c);
+    if (Layouts() && Layouts()->GetListItems("&" + First(c), names, flags)) {
+        SaveModSettings(names, flags);
+        RestartGui(App);
+        if (!next.empty())
+            Layouts()->SwitchLayout(next);
+    } else if (!next.empty()) {
+        m.OpenScreen(next, p.arg);
+    }
+    App.SetCursorKind(0);
 }
 
 void MoveItem(Manager& m, const Record& c, bool up) {
@@ -247,8 +273,10 @@ void AddCourierText(Manager&, const Record& c, const Params&) {
         Vars().SetText(first, "");
 }
 
-void PopCourierLine(Manager&, const Record&, const Params&) {
+void PopCourierLine(Manager&, const Record& c, const Params&) {
     Vars().DropLastAssignment();
+    if (LayoutGuiActive())
+        Layouts()->RefreshDependents(First(c), {});
 }
 
 void ClearCourierLines(Manager& m, const Record&, const Params&) {
@@ -330,6 +358,7 @@ const UiCommandTable& InterfaceCommandTable() {
         {79, Quit},
         {186, Quit},
         {263, ToggleBench},
+        {217, ToggleUnitsOnly},
         {88, PlayMusic},
         {94, StopMusic},
         {100, CloseNoMusic},
@@ -337,6 +366,7 @@ const UiCommandTable& InterfaceCommandTable() {
         {91, SaveOptions},
         {98, LoadOptions},
         {99, DefaultOptions},
+        {134, SaveMods},
         {132, MoveUp},
         {133, MoveDown},
         {126, Sunrise},

@@ -1,5 +1,6 @@
 #include "game/app/shared/FrameServices.h"
 
+#include "game/app/core/GameAppScenario.h"
 #include "game/app/gui/CQKVBaseMgr.h"
 #include "game/app/input/MainWnd.h"
 #include "game/app/shared/GameApp.h"
@@ -73,7 +74,9 @@ void FrameServices::ScreenMouseDown(int32_t x, int32_t y) {
 void FrameServices::ScreenClickAt(int32_t x, int32_t y) {
     TheScreens.ClickAt(x, y);
 }
-void FrameServices::ScreenHover(int32_t, int32_t) {}
+void FrameServices::ScreenHover(int32_t x, int32_t y) {
+    TheScreens.HoverAt(x, y);
+}
 
 void FrameServices::UpdateUnits(int32_t frameTicks, bool paused) {
     TheUnitList.Update(frameTicks, paused);
@@ -143,6 +146,9 @@ bool FrameServices::TownAtScreen(int32_t, int32_t, FixedVec2&) {
 }
 bool FrameServices::CampaignCanResume() {
     return !RunningSbcCampaign || RunningSbcCampaign->CanResume();
+}
+void FrameServices::UpdateCarryOverFlags() {
+    ::UpdateCarryOverFlags(App);
 }
 
 void FrameServices::ReceivePackets() {}

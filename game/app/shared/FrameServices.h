@@ -66,6 +66,8 @@ public:
     // when none is there.
     virtual bool TownAtScreen(int32_t x, int32_t y, FixedVec2& position);
     virtual bool CampaignCanResume();
+    // "#carryNNenable" of the built-in scenarios from their result files.
+    virtual void UpdateCarryOverFlags();
 
     // --- Multiplayer ---
     virtual void ReceivePackets();

@@ -277,6 +277,11 @@ bool SerializeSavedGame(GameApp& app, const std::string& name, bool storing) {
     return StoreSavedGameFile(app, file, path);
 }
 
+bool LoadSavedGameFile(GameApp& app, const std::string& path) {
+    TheSaveArchive().carryOver = false;
+    return LoadGame(app, path, path);
+}
+
 bool SerializeGameState(GameApp& app) {
     SaveArchive& archive = TheSaveArchive();
     Scalars(archive, app);

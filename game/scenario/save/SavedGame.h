@@ -59,6 +59,8 @@ std::string SavedGamePath(const GameApp& app, const std::string& name);
 // be read, is damaged beyond its sum, names an unknown class or its scenario
 // does not start; a file whose sum differs loads with the player on side 1.
 bool SerializeSavedGame(GameApp& app, const std::string& name, bool storing);
+// Loads the saved game at the path, as SerializeSavedGame loads by name.
+bool LoadSavedGameFile(GameApp& app, const std::string& path);
 
 // The store of SerializeSavedGame into the given file at the path.
 bool StoreSavedGameFile(GameApp& app, CWReplacingFile& file, const std::string& path);

@@ -1,11 +1,14 @@
 // The demo battle headless from its scenario folder: started, run and taken
 // down as the game does it.
+#include "game/app/shared/CommandParser.h"
 #include "game/app/shared/ScenarioGlobals.h"
+#include "game/battle/BrigadeServices.h"
 #include "game/battle/SbcCampaign.h"
 #include "game/map/UnitAttributeTable.h"
 #include "game/scenario/CampaignFlows.h"
 #include "game/scenario/CampaignLinks.h"
 #include "game/scenario/SandboxScenario.h"
+#include "game/screens/ScreenManager.h"
 #include "game/units/UnitRules.h"
 #include "platform/win32/Path.h"
 #include "tests/game/battle/DemoSandboxMenu.h"
@@ -23,9 +26,16 @@ TEST_F(DemoBattleTest, StartsFromItsFolderAndUnloadsBackToTheMenu) {
     // Difficulty 5 gives a player radius of 10 yards (300 units), 2 none.
     const int32_t difficulty[] = {5, 2, 5};
     const int32_t radiusSq[] = {90000, 0, 90000};
+    TheScreens.LoadScreens(true);
     for (int cycle = 0; cycle < 3; ++cycle) {
+        App.variables->SetText("$openscreen", "");
         GameIniSetInt("Options", "difficulty", difficulty[cycle]);
         ASSERT_TRUE(Start("Demo", 0, 1)) << "cycle " << cycle;
+        EXPECT_NE(TheScreens.Find("Paused"), nullptr) << "the game screens replace the menu's";
+        EXPECT_EQ(TheScreens.Find("Splash"), nullptr);
+        EXPECT_EQ(TheScreens.Current(), nullptr) << "the battle bars close the splash";
+        std::string shown;
+        EXPECT_EQ(App.variables->GetText("$openscreen", shown), "SPLASH") << "the splash opened";
         EXPECT_EQ(PlayerRadiusSq, FixedPos::FromInt(radiusSq[cycle])) << "cycle " << cycle;
         EXPECT_TRUE(App.levelReady);
         EXPECT_TRUE(BattleMapLoaded);
@@ -49,9 +59,53 @@ TEST_F(DemoBattleTest, StartsFromItsFolderAndUnloadsBackToTheMenu) {
         EXPECT_TRUE(UnitRules.battlePlans.plans.empty());
         EXPECT_EQ(App.unitAttributes->Count(), 0);
         EXPECT_TRUE(CurrentScenarioName.empty());
+        EXPECT_NE(TheScreens.Find("Splash"), nullptr) << "the menu screens are back";
     }
-    EXPECT_EQ(LogText().find("ScreenManager::"), std::string::npos)
-        << "the splash and the battle bars come from the screen manager";
+    const std::string log = LogText();
+    for (const char* missing : {"not built", "ScreenManager::", "ERROR LOADING", "Screen not Found",
+                                "unknown screen widget"})
+        EXPECT_EQ(log.find(missing), std::string::npos) << missing;
+    TheScreens.UnloadScreens();
+}
+
+// A line composed on a screen open for the player's brigade goes by courier
+// (or, without a courier at hand, on the timed list) to the unit named by
+// "#msgrecvID".
+TEST_F(DemoBattleTest, ACourierMessageComposedOnAScreenIsSent) {
+    ASSERT_TRUE(Start("Demo", 0, 1));
+    CUnit* player = TheUnitList.FindUnitByKey(App.playerKey);
+    ASSERT_NE(player, nullptr);
+    CUnit* recipient = nullptr;
+    for (CUnit* unit : TheUnitList.roster) {
+        if (unit && unit->m_superior == player && !recipient)
+            recipient = unit;
+    }
+    ASSERT_NE(recipient, nullptr);
+    std::vector<std::string> carried;
+    const BrigadeServiceHooks kept = BrigadeServices;
+    BrigadeServices.sendCourierOrders = [&](CUnitBrig& hq, CUnit& to, const std::string& title,
+                                            int32_t time, CUnit& courier,
+                                            const std::vector<GameCommand>& commands) {
+        for (const GameCommand& command : commands)
+            carried.push_back(std::to_string(to.m_id) + " " + CommandToString(command));
+        kept.sendCourierOrders(hq, to, title, time, courier, commands);
+    };
+    BrigadeServices.addTimedCommand = [&](int32_t time, const GameCommand& command) {
+        carried.push_back(std::to_string(command.unitId) + " " + CommandToString(command));
+        kept.addTimedCommand(time, command);
+    };
+    TheScreens.OpenScreen("Paused", player->m_id);
+    App.variables->SetNumber("#msgrecvID", recipient->m_id);
+    for (const char* text : {"addcourtxt:hold the ford", "sendcourmsg"}) {
+        GameCommand command = FreshGameCommand();
+        ASSERT_TRUE(ParseCommand(command, text, -1, -1));
+        EXPECT_TRUE(TheScreens.ExecuteCommand(command)) << text;
+    }
+    BrigadeServices = kept;
+    TheScreens.PopScreen();
+    EXPECT_EQ(carried, std::vector<std::string>{std::to_string(recipient->m_id) +
+                                                " addcourtxt:hold the ford"});
+    TheScreens.UnloadScreens();
 }
 
 TEST_F(DemoBattleTest, AScenarioWithoutAMapFailsBackAtTheMainMenu) {

@@ -1,10 +1,13 @@
 // A screen, a tool-tip and the message panel drawn on the OpenGL device into
 // a 64 x 64 target and read back by pixel regions: the background picture,
 // a text whose variable shows in the variable colour, a hot text button,
-// the tool-tip box and the panel's box.
+// the tool-tip box and the panel's box; through the screen manager, a splash
+// stretched over the screen with its version text, and a closing screen
+// drawn frame by frame until it is gone.
 #include "game/app/shared/VariableStore.h"
 #include "game/foundation/tables/RuleDefines.h"
 #include "game/map/BattleMap.h"
+#include "game/screens/ScreenManager.h"
 #include "game/screens/fonts/MessagePanel.h"
 #include "game/screens/fonts/TextDrawing.h"
 #include "game/screens/widgets/CScrText.h"
@@ -134,6 +137,78 @@ TEST_F(GlScreenDrawTest, ToolTipBoxAndMessagePanel) {
     EXPECT_EQ(CountIn(pixels, {45, 20, 64, 35}, kGreen) + CountIn(pixels, {45, 20, 64, 35}, kRed),
               0)
         << "nothing elsewhere";
+}
+
+// The manager's screens come from a table whose background picture is a
+// 16 x 16 blue square; the version text is black ("Default-C-0-0-0").
+class GlScreenManagerTest : public GlScreenDrawTest {
+protected:
+    void SetUp() override {
+        GlScreenDrawTest::SetUp();
+        Write("Logistics\\defines.ini", "[Defines]\nDefaultFont=Default\nSplashScreen=Splash\n"
+                                        "VersionFont=Default\n");
+        RuleDefines.clear();
+        WriteDds("Graphics\\Screens\\square.dds", 16, 16, [](int32_t, int32_t) { return kBlue; });
+        table.reset();
+        manager.fonts = std::make_unique<GameFonts>();
+    }
+    void TearDown() override {
+        manager.UnloadScreens();
+        GlScreenDrawTest::TearDown();
+    }
+    // A frame over a green screen, so that a frame drawing nothing shows.
+    std::vector<uint32_t> Frame(int32_t elapsed) {
+        QV.device->Clear(0, nullptr, D3DCLEAR_TARGET, kGreen, 1.0f, 0);
+        QV.device->BeginScene();
+        float depth = kBackDepth;
+        manager.DrawLoadingFrame(nullptr, depth, elapsed, false, {0, 0});
+        QV.RenderAlphaPolys(1);
+        QV.device->EndScene();
+        return Pixels();
+    }
+
+    ScreenManager manager;
+};
+
+// The splash's background sits far left of the screen (x -480), so only the
+// stretch brings its picture to the right half; the version text is centred
+// 480 pixels right of it, ten pixels above the bottom edge.
+TEST_F(GlScreenManagerTest, TheSplashIsStretchedUnderItsVersionText) {
+    manager.ReadScreenTable("Keyword,Name\nNEW,Splash1,square.dds,,,0,-480,0,16,16,0,0,,,\n",
+                            "mscreens.csv");
+    manager.ShowSplash();
+    ASSERT_NE(manager.Current(), nullptr);
+    const std::vector<uint32_t> pixels = Frame(1);
+    EXPECT_GT(CountIn(pixels, {0, 0, 64, 50}, kBlue), 64 * 50 * 95 / 100) << "stretched";
+    EXPECT_GT(CountIn(pixels, {40, 20, 64, 40}, kBlue), 24 * 20 - 1) << "past the picture's size";
+    EXPECT_GT(CountIn(pixels, {8, 50, 56, 64}, 0xFF000000), 10) << "the version text";
+    EXPECT_EQ(CountIn(pixels, {0, 0, 64, 50}, 0xFF000000), 0) << "nothing else in black";
+    EXPECT_EQ(CountIn(pixels, {0, 0, 64, 64}, kGreen), 0) << "nothing left uncovered";
+}
+
+// Each frame of six ticks takes the fade ten levels down; the screen is drawn
+// until its level reaches nothing, and the frame after shows nothing.
+TEST_F(GlScreenManagerTest, AClosingScreenIsDrawnUntilItsFadeEnds) {
+    manager.ReadScreenTable("Keyword,Name\nNEW,Shot,back.dds,,,0,0,0,64,64,0,0,,,\n",
+                            "mscreens.csv");
+    manager.OpenScreen("shot", -1);
+    ASSERT_NE(manager.Current(), nullptr);
+    manager.BeginFadeOut();
+    int32_t frames = 0;
+    for (int16_t level = 245; level >= 0; level = static_cast<int16_t>(level - 10)) {
+        ASSERT_NE(manager.Current(), nullptr) << "popped early, before level " << level;
+        const std::vector<uint32_t> pixels = Frame(6);
+        ++frames;
+        EXPECT_GT(CountIn(pixels, {0, 0, 64, 64}, kBlue), 64 * 64 * 95 / 100) << "frame " << frames;
+        if (manager.Current()) {
+            EXPECT_EQ(manager.Current()->fadeLevel, level) << "frame " << frames;
+        }
+    }
+    ASSERT_NE(manager.Current(), nullptr);
+    EXPECT_GT(CountIn(Frame(6), {0, 0, 64, 64}, kBlue), 64 * 64 * 95 / 100) << "the last level";
+    EXPECT_EQ(manager.Current(), nullptr) << "popped once the level reached nothing";
+    EXPECT_EQ(CountIn(Frame(6), {0, 0, 64, 64}, kGreen), 64 * 64) << "gone";
+    EXPECT_EQ(frames, 25);
 }
 
 } // namespace

@@ -20,11 +20,12 @@ public:
     }
     bool InMultiplayerSession() override { return session; }
     bool BattleTerrainLoaded() override { return false; }
-    bool IsCampaignMap() override { return false; }
+    bool IsCampaignMap() override { return campaignMap; }
     int32_t CommandableUnitId(int32_t owner) override { return owner; }
 
     std::vector<std::string> ran;
     bool session = false;
+    bool campaignMap = false;
 };
 
 class ScreenManagerTest : public GameFontsTest {

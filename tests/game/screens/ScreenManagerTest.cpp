@@ -5,6 +5,7 @@
 #include "tests/game/screens/ScreenManagerFixture.h"
 
 #include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/FrameServices.h"
 #include "game/app/shared/LocalizeText.h"
 #include "game/app/shared/MessageTexts.h"
 #include "game/app/shared/VariableStore.h"
@@ -14,6 +15,7 @@
 #include "game/units/CUnit.h"
 #include "game/units/UnitList.h"
 #include "platform/win32/VirtualKeys.h"
+#include "tools/vuxsprite/DdsPage.h"
 
 #include <array>
 #include <filesystem>
@@ -87,6 +89,24 @@ TEST_F(ScreenManagerTest, PausingScreensPauseOutsideASession) {
     EXPECT_FALSE(App.paused);
 }
 
+// On the campaign map a campaign that may not resume keeps the game paused
+// when a screen closes.
+TEST_F(ScreenManagerTest, TheCampaignMapKeepsThePauseWhileItMayNotResume) {
+    struct NoResume : FrameServices {
+        bool CampaignCanResume() override { return false; }
+    } noResume;
+    FrameServices* previous = InstallFrameServices(&noResume);
+    Load({NewRow("P", kPausingScreen)});
+    gui.campaignMap = true;
+    manager->OpenScreen("P", -1);
+    EXPECT_TRUE(manager->PopScreen());
+    EXPECT_TRUE(App.paused);
+    InstallFrameServices(previous);
+    manager->OpenScreen("P", -1);
+    manager->PopScreen();
+    EXPECT_FALSE(App.paused);
+}
+
 TEST_F(ScreenManagerTest, InputModeFollowsTheScreenType) {
     Load({NewRow("A", 0), NewRow("B", kPanelScreen), NewRow("C", kPausingScreen)});
     EXPECT_EQ(manager->CurrentInputMode(false), 0);
@@ -111,6 +131,37 @@ TEST_F(ScreenManagerTest, AMissingPictureIsNeitherCachedNorHandedOut) {
     const size_t first = log.find("ERROR LOADING NONE.DDS");
     ASSERT_NE(first, std::string::npos);
     EXPECT_NE(log.find("ERROR LOADING NONE.DDS", first + 1), std::string::npos);
+}
+
+// Two widgets showing one picture share it; it stays while a screen is
+// stacked and goes when the last screen closes.
+TEST_F(ScreenManagerTest, PicturesAreSharedAndFreedWhenNothingIsStacked) {
+    Write("Graphics/Screens/flag.dds",
+          vuxsprite::DdsBytes(4, 4, std::vector<uint32_t>(16, 0xFF00FF00)));
+    Load({NewRow("G"), "GRAPHIC,a,flag.dds,,,0,0,0,4,4,0,0,,,",
+          "GRAPHIC,b,FLAG.DDS,,,0,8,0,4,4,0,0,,,", NewRow("Under")});
+    manager->OpenScreen("G", -1);
+    const auto& widgets = manager->Current()->widgets;
+    ASSERT_NE(widgets[1]->sprite, nullptr);
+    EXPECT_EQ(widgets[1]->sprite, widgets[2]->sprite);
+    EXPECT_EQ(manager->PictureCount(), 1u);
+    manager->stacked.push_back(manager->Find("UNDER"));
+    manager->PopScreen();
+    EXPECT_EQ(manager->PictureCount(), 1u) << "a screen is stacked";
+    manager->PopScreen();
+    EXPECT_EQ(manager->PictureCount(), 0u);
+}
+
+// The pointer makes the widget under it hot, never the background.
+TEST_F(ScreenManagerTest, PointerMovesMarkTheWidgetUnderThePointer) {
+    Load({NewRow("H"), ButtonRow("BUTTON", 100, "close")});
+    manager->OpenScreen("H", -1);
+    const auto& widgets = manager->Current()->widgets;
+    manager->HoverAt(105, 5);
+    EXPECT_FALSE(widgets[0]->hot);
+    EXPECT_TRUE(widgets[1]->hot);
+    manager->HoverAt(500, 500);
+    EXPECT_FALSE(widgets[1]->hot);
 }
 
 TEST_F(ScreenManagerTest, ClicksRunTheWidgetCommandForced) {

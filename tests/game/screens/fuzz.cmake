@@ -1,7 +1,7 @@
 # Fuzz targets of the screen system's readers: condition texts (parsed and
 # evaluated), courier.csv bytes, and layout rows of every widget keyword with
 # gamefonts.csv rows, and whole screen tables opened and clicked by the screen
-# manager, and both scenario officer lists over fuzzed scenario.ini and
+# manager and drawn, and both scenario officer lists over fuzzed scenario.ini and
 # scenario.csv text. Their entry files end in .cc so that the
 # test program, which takes every .cpp, leaves them out.
 vux_fuzz_target(fuzz_ui_conditions RUNS 20000
@@ -19,3 +19,8 @@ vux_fuzz_target(fuzz_screen_tables RUNS 5000
 vux_fuzz_target(fuzz_scenario_officers RUNS 1000
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/screens/fuzz/ScenarioOfficersFuzz.cc
   LIBS vuxgame)
+# The tables' screens are drawn with the demo content's fonts and pictures.
+if(TARGET fuzz_screen_tables)
+  target_compile_definitions(fuzz_screen_tables PRIVATE VUX_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")
+  set_tests_properties(fuzz_screen_tables PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;VUX_HEADLESS=1")
+endif()
