@@ -146,11 +146,12 @@ void GameRoom::handleMUCConfigResult(gloox::MUCRoom* room, bool success,
 }
 
 void GameRoom::OnSelf(const gloox::MUCRoomParticipant& participant, bool available) {
-    if (!available && finished_)
+    const bool destroyed = participant.flags & gloox::UserRoomDestroyed;
+    const bool removed = participant.flags & (gloox::UserKicked | gloox::UserBanned);
+    // A late answer to an earlier stay in this room says nothing about this one.
+    if (!available && (finished_ || (!entered_ && !destroyed && !removed)))
         return;
     if (!available) {
-        const bool destroyed = participant.flags & gloox::UserRoomDestroyed;
-        const bool removed = participant.flags & (gloox::UserKicked | gloox::UserBanned);
         if (destroyed)
             events_.Push(kLobbyRoomClosed, 0);
         else if (entered_ || removed)

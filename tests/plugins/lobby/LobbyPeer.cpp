@@ -38,11 +38,13 @@ bool AwaitEvent(const LobbyPeer& peer, int event, int status, const std::string&
         if (peer.Has(event, status, text))
             return true;
         if (std::chrono::steady_clock::now() > deadline) {
-            std::fprintf(stderr, "waited for %d/%d \"%s\"; delivered:", event, status,
-                         text.c_str());
-            for (const lobby::LobbyEvent& e : peer.events)
-                std::fprintf(stderr, " %d/%d \"%s\"", e.event, e.status, e.text.c_str());
-            std::fprintf(stderr, "\n");
+            std::fprintf(stderr, "waited for %d/%d \"%s\"\n", event, status, text.c_str());
+            for (const LobbyPeer* p : living) {
+                std::fprintf(stderr, "%s delivered:", p == &peer ? "it" : "another");
+                for (const lobby::LobbyEvent& e : p->events)
+                    std::fprintf(stderr, " %d/%d \"%s\"", e.event, e.status, e.text.c_str());
+                std::fprintf(stderr, "\n");
+            }
             return false;
         }
         poll(sockets.data(), sockets.size(), 100);

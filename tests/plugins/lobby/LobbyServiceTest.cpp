@@ -86,8 +86,9 @@ TEST_F(LobbyServer, PasswordRoomListedEnteredAndLaunchedByItsOwner) {
     EXPECT_TRUE(gus.service.LeaveRoom());
     EXPECT_TRUE(AwaitEvent(gus, kLobbyRoomLeft, 0));
     EXPECT_TRUE(AwaitEvent(hana, kLobbyRoomUserLeft, 0, "gus"));
+    gus.events.clear();
     gus.service.EnterRoom("Fort Henry", "pw");
-    ASSERT_TRUE(AwaitEvent(gus, kLobbyRoomUserJoined, 0, "gus"));
+    ASSERT_TRUE(AwaitEvent(gus, kLobbyRoomEntered, 0));
     EXPECT_TRUE(hana.service.DestroyRoom());
     EXPECT_TRUE(AwaitEvent(hana, kLobbyRoomClosed, 0));
     EXPECT_TRUE(AwaitEvent(gus, kLobbyRoomClosed, 0));

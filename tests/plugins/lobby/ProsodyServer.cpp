@@ -1,20 +1,14 @@
 #include "ProsodyServer.h"
 
 #include <arpa/inet.h>
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-constexpr auto kStartLimit = std::chrono::seconds(20);
 
 int FreeLoopbackPort() {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -34,62 +28,20 @@ int FreeLoopbackPort() {
 
 ProsodyServer::ProsodyServer() {
     char folder[] = "/tmp/vuxprosody.XXXXXX";
-    if (!mkdtemp(folder)) {
-        failure_ = "no temporary folder";
+    if (!mkdtemp(folder))
         return;
-    }
     folder_ = folder;
     port_ = FreeLoopbackPort();
     const std::string config = folder_ + "/prosody.cfg.lua";
     WriteConfig(config);
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) {
-        failure_ = "no pipe";
-        return;
-    }
-    pid_ = fork();
-    if (pid_ == 0) {
-        dup2(out[1], 1);
-        dup2(out[1], 2);
-        execlp("prosody", "prosody", "--config", config.c_str(), "-F", nullptr);
-        _exit(127);
-    }
-    close(out[1]);
-    reader_ = std::thread([this, fd = out[0]] { ReadOutput(fd); });
-    std::unique_lock lock(mutex_);
-    const bool up = changed_.wait_for(lock, kStartLimit, [this] {
-        return ended_ || output_.find("Activated service 'c2s'") != std::string::npos;
-    });
-    if (!up || ended_)
-        failure_ = "the chat server did not start: " + output_.substr(0, 2000);
+    process_ = std::make_unique<ServiceProcess>(
+        std::vector<std::string>{"prosody", "--config", config, "-F"}, "Activated service 'c2s'");
 }
 
 ProsodyServer::~ProsodyServer() {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    if (reader_.joinable())
-        reader_.join();
+    process_.reset();
     if (!folder_.empty())
         std::filesystem::remove_all(folder_);
-}
-
-void ProsodyServer::ReadOutput(int fd) {
-    char piece[4096];
-    for (;;) {
-        const ssize_t n = read(fd, piece, sizeof piece);
-        std::lock_guard lock(mutex_);
-        if (n <= 0) {
-            ended_ = true;
-            changed_.notify_all();
-            break;
-        }
-        if (output_.size() < 65536)
-            output_.append(piece, static_cast<size_t>(n));
-        changed_.notify_all();
-    }
-    close(fd);
 }
 
 void ProsodyServer::WriteConfig(const std::string& path) const {
