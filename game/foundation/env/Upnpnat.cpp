@@ -68,6 +68,15 @@ enum class SearchAnswer { kOther, kUnusable, kFound };
 
 } // namespace
 
+bool ParseSearchAnswer(const char* datagram, std::string& url) {
+    const char* start = strstr(datagram, "http://");
+    const char* end = start ? strchr(start, '\r') : nullptr;
+    if (!strstr(datagram, "200 OK") || !end)
+        return false;
+    url.assign(start, static_cast<size_t>(end - start));
+    return true;
+}
+
 bool SplitHttpUrl(const std::string& url, std::string& host, uint16_t& port, std::string& path) {
     const size_t scheme = url.find("://");
     if (scheme == std::string::npos)
@@ -219,13 +228,6 @@ bool UPNPNAT::send_search() {
                   sizeof target) == static_cast<ssize_t>(length);
 }
 
-bool UPNPNAT::take_search_answer(const char* datagram) {
-    const char* url = strstr(datagram, "http://");
-    const char* end = url ? strchr(url, '\r') : nullptr;
-    describeUrl_.assign(url, static_cast<size_t>(end - url));
-    return get_description() && parser_description();
-}
-
 bool UPNPNAT::discovery() {
     if (!send_search()) {
         CloseSocket(udpSocket_);
@@ -241,12 +243,10 @@ bool UPNPNAT::discovery() {
             wait_(udpSocket_, delay_);
             continue;
         }
-        const char* text = datagram.data();
-        const char* url = strstr(text, "http://");
-        if (static_cast<size_t>(n) > kDatagramSize || !strstr(text, "200 OK") || !url ||
-            !strchr(url, '\r'))
+        if (static_cast<size_t>(n) > kDatagramSize ||
+            !ParseSearchAnswer(datagram.data(), describeUrl_))
             continue;
-        if (take_search_answer(text)) {
+        if (get_description() && parser_description()) {
             CloseSocket(udpSocket_);
             return true;
         }

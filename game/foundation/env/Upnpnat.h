@@ -11,6 +11,10 @@
 // no "://", no '/' after the host, or a port that is no number in 1-65535.
 bool SplitHttpUrl(const std::string& url, std::string& host, uint16_t& port, std::string& path);
 
+// The description URL of a search answer: from "http://" up to the next
+// carriage return, in an answer that says "200 OK"; false for any other text.
+bool ParseSearchAnswer(const char* datagram, std::string& url);
+
 class UPNPNAT {
 public:
     // Waits up to `ms` milliseconds; `fd` is a socket whose readiness may end
@@ -45,7 +49,6 @@ private:
     bool parser_description();
     bool read_answer(std::string& answer);
     bool send_search();
-    bool take_search_answer(const char* datagram);
     void close_sockets();
 
     int udpSocket_ = -1;
