@@ -4,22 +4,14 @@
 
 #include <gloox/message.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-// The TLS layer allocates fresh credentials while disconnecting and never
-// frees them; leak checking is paused around that call.
-#define VUX_TLS_LEAKS_PAUSE() __lsan_disable()
-#define VUX_TLS_LEAKS_RESUME() __lsan_enable()
-#else
-#define VUX_TLS_LEAKS_PAUSE()
-#define VUX_TLS_LEAKS_RESUME()
-#endif
-
 namespace lobby {
 
 namespace {
 
 constexpr const char* kLobbyRoom = "lobby";
+// The system's certificate authorities, against which the server's TLS
+// certificate is checked.
+constexpr const char* kAuthorities = "/etc/ssl/certs/ca-certificates.crt";
 
 int Number(const std::string& text) {
     if (text.empty() || text.size() > 9 ||
@@ -67,6 +59,7 @@ bool LobbyService::Connect(const std::string& host) {
     client_->setPort(port_);
     client_->setSASLMechanisms(gloox::SaslMechScramSha1 | gloox::SaslMechScramSha1Plus);
     client_->setTls(gloox::TLSOptional);
+    client_->setCACerts({kAuthorities});
     client_->setCompression(false);
     client_->registerConnectionListener(this);
     client_->registerMessageHandler(this);
@@ -84,9 +77,7 @@ void LobbyService::Drop() {
     registration_.reset();
     if (client_) {
         client_->removeConnectionListener(this);
-        VUX_TLS_LEAKS_PAUSE();
         client_->disconnect();
-        VUX_TLS_LEAKS_RESUME();
     }
     client_.reset();
     connected_ = loggingOn_ = encrypted_ = false;

@@ -114,4 +114,14 @@ TEST_F(LobbyServer, RefusedRooms) {
     EXPECT_TRUE(AwaitEvent(olga, kLobbyRoomMade, kLobbyAlreadyInRoom));
 }
 
+TEST(LobbyTls, AServerWhoseCertificateNobodyVouchesForIsRefused) {
+    ProsodyServer server(true);
+    if (!server.Failure().empty())
+        GTEST_SKIP() << server.Failure();
+    LobbyPeer peer;
+    peer.service.Connect(server.Host());
+    EXPECT_TRUE(AwaitEvent(peer, kLobbyConnected, kLobbyNotConnected));
+    EXPECT_FALSE(peer.Has(kLobbyConnected, 0, ""));
+}
+
 } // namespace

@@ -26,14 +26,21 @@ int FreeLoopbackPort() {
 
 } // namespace
 
-ProsodyServer::ProsodyServer() {
+ProsodyServer::ProsodyServer(bool selfSigned) {
     char folder[] = "/tmp/vuxprosody.XXXXXX";
     if (!mkdtemp(folder))
         return;
     folder_ = folder;
     port_ = FreeLoopbackPort();
     const std::string config = folder_ + "/prosody.cfg.lua";
-    WriteConfig(config);
+    if (selfSigned && std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "
+                                   "/CN=localhost -keyout " +
+                                   folder_ + "/key.pem -out " + folder_ + "/cert.pem 2>/dev/null")
+                                      .c_str()) != 0) {
+        failure_ = "no certificate could be made";
+        return;
+    }
+    WriteConfig(config, selfSigned);
     process_ = std::make_unique<ServiceProcess>(
         std::vector<std::string>{"prosody", "--config", config, "-F"}, "Activated service 'c2s'");
 }
@@ -44,7 +51,7 @@ ProsodyServer::~ProsodyServer() {
         std::filesystem::remove_all(folder_);
 }
 
-void ProsodyServer::WriteConfig(const std::string& path) const {
+void ProsodyServer::WriteConfig(const std::string& path, bool selfSigned) const {
     std::ofstream out(path);
     out << "run_as_root = true\n"
         << "data_path = \"" << folder_ << "\"\n"
@@ -57,6 +64,10 @@ void ProsodyServer::WriteConfig(const std::string& path) const {
         << "allow_registration = true\nc2s_require_encryption = false\n"
         << "authentication = \"internal_hashed\"\nstorage = \"internal\"\n"
         << "log = { { levels = { min = \"info\" }, to = \"console\" } }\n"
+        << (selfSigned ? "modules_enabled = { \"roster\"; \"saslauth\"; \"disco\"; "
+                         "\"register\"; \"tls\" }\nssl = { key = \"" +
+                             folder_ + "/key.pem\", certificate = \"" + folder_ + "/cert.pem\" }\n"
+                       : "")
         << "VirtualHost \"localhost\"\n"
         << "Component \"conference.localhost\" \"muc\"\n"
         << "    restrict_room_creation = false\n";

@@ -10,7 +10,9 @@
 
 class ProsodyServer {
 public:
-    ProsodyServer();
+    // With `selfSigned`, the server offers TLS with a certificate of its own
+    // making that nobody vouches for.
+    explicit ProsodyServer(bool selfSigned = false);
     ~ProsodyServer();
     // Empty when the server runs; otherwise why it could not start.
     const std::string& Failure() const { return process_ ? process_->Failure() : failure_; }
@@ -18,7 +20,7 @@ public:
     std::string Host() const { return "localhost:" + std::to_string(port_); }
 
 private:
-    void WriteConfig(const std::string& path) const;
+    void WriteConfig(const std::string& path, bool selfSigned) const;
 
     std::string folder_;
     std::string failure_ = "no temporary folder";
