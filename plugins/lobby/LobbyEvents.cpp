@@ -29,4 +29,11 @@ std::string Field(const std::string& text, int n) {
     return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
+int ParseCount(const std::string& text) {
+    if (text.empty() || text.size() > 9 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return std::stoi(text);
+}
+
 } // namespace lobby

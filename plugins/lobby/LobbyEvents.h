@@ -23,6 +23,9 @@ std::string CleanText(const std::string& text, size_t limit = 1024);
 // Field `n` (from 1) of a ';'-separated text; empty when it has fewer fields.
 std::string Field(const std::string& text, int n);
 
+// A decimal count of at most nine digits; 0 for any other text.
+int ParseCount(const std::string& text);
+
 class EventQueue {
 public:
     void Push(int event, int status, const std::string& text = "") {

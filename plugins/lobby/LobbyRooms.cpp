@@ -23,13 +23,6 @@ std::string FormValue(const gloox::Disco::Info& info, const char* name) {
     return field ? field->value() : "";
 }
 
-int Count(const std::string& text) {
-    if (text.empty() || text.size() > 9 ||
-        text.find_first_not_of("0123456789") != std::string::npos)
-        return 0;
-    return std::stoi(text);
-}
-
 // A game room's description names the room and its host.
 bool IsGameRoom(const std::string& description) {
     return !Field(description, 1).empty() && !Field(description, 2).empty();
@@ -136,14 +129,14 @@ void LobbyService::handleDiscoItems(const gloox::JID&, const gloox::Disco::Items
 void LobbyService::handleDiscoInfo(const gloox::JID& from, const gloox::Disco::Info& info,
                                    int context) {
     const std::string description = CleanText(FormValue(info, "muc#roominfo_description"));
-    const int occupants = Count(FormValue(info, "muc#roominfo_occupants"));
+    const int occupants = ParseCount(FormValue(info, "muc#roominfo_occupants"));
     if (context == kListInfo && IsGameRoom(description)) {
         rooms_[from.username()] = {description, occupants};
         events_.Push(kLobbyRoomListed, 0, description);
     }
     if (context != kEnterCheck || enterName_.empty())
         return;
-    const int maxUsers = Count(Field(description, 3));
+    const int maxUsers = ParseCount(Field(description, 3));
     const std::string name = std::exchange(enterName_, "");
     if (!IsGameRoom(description))
         events_.Push(kLobbyRoomEntered, kLobbyNoSuchRoom);

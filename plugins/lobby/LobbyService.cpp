@@ -13,13 +13,6 @@ constexpr const char* kLobbyRoom = "lobby";
 // certificate is checked.
 constexpr const char* kAuthorities = "/etc/ssl/certs/ca-certificates.crt";
 
-int Number(const std::string& text) {
-    if (text.empty() || text.size() > 9 ||
-        text.find_first_not_of("0123456789") != std::string::npos)
-        return 0;
-    return std::stoi(text);
-}
-
 } // namespace
 
 bool SplitServerHost(const std::string& text, std::string& domain, int& port) {
@@ -33,7 +26,7 @@ bool SplitServerHost(const std::string& text, std::string& domain, int& port) {
         return false;
     if (colon == std::string::npos)
         return true;
-    port = Number(text.substr(colon + 1));
+    port = ParseCount(text.substr(colon + 1));
     return port >= 1 && port <= 65535;
 }
 
