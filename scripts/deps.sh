@@ -9,6 +9,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libpugixml-dev zlib1g-dev libminizip-dev
   libjpeg-dev libpng-dev libimath-dev libenet-dev nettle-dev glslang-dev glslang-tools spirv-cross
   libspirv-cross-c-shared-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libgloox-dev prosody openssl miniupnpd-nftables nftables iproute2
   xvfb xauth libxtst-dev libxdamage-dev libgl1-mesa-dri libgl-dev libegl-dev libopengl-dev mesa-utils
 )
 

@@ -1,6 +1,8 @@
 #include "game/foundation/env/PortMapping.h"
 
+#include "game/foundation/env/Upnpnat.h"
+
 int MapGamePort(uint16_t port) {
-    Log("Port %u not mapped: the UPnP client is not available", unsigned{port});
-    return kPortNetworkDown;
+    UPNPNAT client;
+    return MapGamePortWith(client, port);
 }

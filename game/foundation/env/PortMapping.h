@@ -20,18 +20,17 @@ template <typename Client> int MapGamePortWith(Client& client, uint16_t port) {
     if (!client.init(20, 1000))
         return kPortNetworkDown;
     if (!client.discovery()) {
-        Log("Discovery error is %s\n", client.last_error());
+        Log("Discovery error is %s\n", client.get_last_error());
         return kPortDiscoveryFailed;
     }
     std::string response;
     if (!client.add_port_mapping("VuxKT", nullptr, port, port, "UDP", response)) {
-        Log("Add port mapping error is %s\n", client.last_error());
+        Log("Add port mapping error is %s\n", client.get_last_error());
         Log("%s", response.c_str());
         return kPortMappingFailed;
     }
     return kPortMapped;
 }
 
-// The mapping through the multiplayer's UPnP client; until that client is
-// built, the network layer counts as not started (logged).
+// The mapping through the UPnP client.
 int MapGamePort(uint16_t port);

@@ -28,7 +28,7 @@ struct FakeRouter {
         response = "HTTP/1.1 500 %s%n";
         return maps;
     }
-    const char* last_error() const { return "Fail to find an UPNP NAT."; }
+    const char* get_last_error() const { return "Fail to find an UPNP NAT."; }
 };
 
 TEST(PortMapping, ReportsWhichStepFailed) {
@@ -46,7 +46,6 @@ TEST(PortMapping, ReportsWhichStepFailed) {
     FakeRouter refused;
     refused.maps = false;
     EXPECT_EQ(MapGamePortWith(refused, 1), kPortMappingFailed); // a response with % is safe
-    EXPECT_EQ(MapGamePort(6073), kPortNetworkDown);
 }
 
 } // namespace
