@@ -11,6 +11,10 @@ bool IsSampler(const EffectVariable& v) {
     return v.type >= D3DXPT_SAMPLER && v.type <= D3DXPT_SAMPLERCUBE;
 }
 
+bool IsTexture(const EffectVariable& v) {
+    return v.type >= D3DXPT_TEXTURE && v.type <= D3DXPT_TEXTURECUBE;
+}
+
 std::string Text(ID3DXBuffer* buffer) {
     std::string text = buffer ? static_cast<const char*>(buffer->GetBufferPointer()) : "";
     if (buffer) {
@@ -66,7 +70,7 @@ bool EffectPasses::BuildShader(const StateAssignment& a, const std::string& sour
 }
 
 // The samplers the pass's shaders read, at the registers their constant
-// tables give.
+// tables give; a texture object the shader reads goes to its sampler's stage.
 void EffectPasses::AddShaderSamplers(const PassShaders& shaders, std::vector<Op>& ops) const {
     for (const ConstantTable* table : {shaders.vertexConstants, shaders.pixelConstants}) {
         if (!table) {
@@ -74,8 +78,13 @@ void EffectPasses::AddShaderSamplers(const PassShaders& shaders, std::vector<Op>
         }
         for (const ShaderConstantInfo& c : table->Constants()) {
             const EffectVariable* p = parameters_.ByName(c.name);
-            if (c.set == D3DXRS_SAMPLER && p && IsSampler(*p)) {
+            if (c.set != D3DXRS_SAMPLER || !p) {
+                continue;
+            }
+            if (IsSampler(*p)) {
                 AddSampler(*p, c.reg, ops);
+            } else if (IsTexture(*p)) {
+                ops.push_back({StateTarget::Texture, c.reg, 0, 0, parameters_.Texture(*p)});
             }
         }
     }

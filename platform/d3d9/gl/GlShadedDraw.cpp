@@ -59,8 +59,11 @@ int32_t WholeValue(float value) {
 
 } // namespace
 
+// A sampler the shader reads by comparison needs a depth texture; the others
+// read a depth texture's depth.
 bool GlDrawer::BindShaderTextures(const DrawInputs& inputs) {
     const uint32_t samplers = inputs.pixelShader.code->samplers;
+    const uint32_t compared = inputs.pixelShader.code->comparedSamplers;
     for (UINT unit = 0; unit < 16; ++unit) {
         if (!((samplers >> unit) & 1u)) {
             continue;
@@ -70,13 +73,21 @@ bool GlDrawer::BindShaderTextures(const DrawInputs& inputs) {
                       " is beyond the eight texture units drawn with");
             return false;
         }
+        const bool depth = inputs.textures[unit] &&
+                           GlTextureCache::SamplerOf(inputs.textures[unit]) == kDepthCompareSampler;
+        const bool compares = (compared >> unit) & 1u;
+        if (compares && !depth) {
+            plat::Log("Direct3D (gl): comparison sampler " + std::to_string(unit) +
+                      " has no depth texture bound");
+            return false;
+        }
         if (!inputs.textures[unit]) {
             textures_.Unbind(unit);
         } else if (!textures_.Bind(unit, inputs.textures[unit], inputs.textureIds[unit],
                                    inputs.state->sampler[unit], inputs.rendered[unit])) {
             return false;
-        } else if (GlTextureCache::SamplerOf(inputs.textures[unit]) == kDepthCompareSampler) {
-            textures_.Compare(unit, false);
+        } else if (depth) {
+            textures_.Compare(unit, compares);
         }
     }
     return true;

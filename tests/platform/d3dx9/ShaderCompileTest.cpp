@@ -1,3 +1,4 @@
+#include "platform/d3d9/ShaderCode.h"
 #include "platform/d3dx9/D3DXMath.h"
 #include "tests/platform/d3d9/MemoryDeviceFixture.h"
 #include "tests/platform/d3dx9/CompiledShader.h"
@@ -160,6 +161,35 @@ float4 ps(float2 uv : TEXCOORD0) : COLOR { return tex2D(Base, uv) + tex2D(Detail
     EXPECT_EQ(ps.table->GetSamplerIndex("Base"), 0u);
     EXPECT_EQ(Desc(ps.table, "Base").Type, D3DXPT_SAMPLER2D);
     EXPECT_EQ(ps.table->GetSamplerIndex("Transform"), static_cast<UINT>(-1));
+}
+
+// Texture objects are read on the stage of their register (else the lowest
+// free one), named in the table by the texture and by the sampler object
+// read through; a texture read by comparison marks its stage as compared.
+TEST_F(ShaderCompileTest, TextureObjectsAreSampledOnTheirStages) {
+    const char* text = R"(
+Texture2D Ground : register(t5);
+Texture2D Sky;
+Texture2D Depth : register(t2);
+SamplerState Smooth;
+SamplerComparisonState Shadow;
+float4 ps(float2 uv : TEXCOORD0) : COLOR {
+    return Ground.Sample(Smooth, uv) + Sky.Sample(Smooth, uv)
+         * Depth.SampleCmpLevelZero(Shadow, uv, 0.5);
+}
+)";
+    CompiledShader ps(text, "ps", "ps_3_0");
+    ASSERT_EQ(ps.result, D3D_OK) << ps.errors;
+    EXPECT_EQ(ps.table->GetSamplerIndex("Ground"), 5u);
+    EXPECT_EQ(ps.table->GetSamplerIndex("Depth"), 2u);
+    EXPECT_EQ(ps.table->GetSamplerIndex("Sky"), 0u);
+    EXPECT_EQ(ps.table->GetSamplerIndex("Shadow"), 2u);
+    EXPECT_EQ(Desc(ps.table, "Sky").Type, D3DXPT_SAMPLER2D);
+    const auto code =
+        plat::d3d9::DecodeShaderCode(static_cast<const DWORD*>(ps.code->GetBufferPointer()));
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->samplers, (1u << 0) | (1u << 2) | (1u << 5));
+    EXPECT_EQ(code->comparedSamplers, 1u << 2);
 }
 
 // Values are given in the constant's own order and land as the shader reads
