@@ -163,12 +163,10 @@ private:
         if (!SamplerUses(resources, uses, errors)) {
             return false;
         }
-        if (!uses.empty() && !pixel_) {
-            errors = "error: vertex shaders cannot sample textures on this device";
-            return false;
-        }
+        // Vertex shaders read the four vertex texture samplers.
+        const int limit = pixel_ ? 16 : 4;
         for (const SamplerUse& use : uses) {
-            if (use.reg >= 16 || (use.reg >= 0 && Taken(out, use.reg))) {
+            if (use.reg >= limit || (use.reg >= 0 && Taken(out, use.reg))) {
                 errors = "error: sampler '" + use.name + "' has a bad register";
                 return false;
             }
@@ -180,7 +178,7 @@ private:
             int reg = use.reg;
             for (reg = reg < 0 ? 0 : reg; use.reg < 0 && Taken(out, reg); ++reg) {
             }
-            if (reg >= 16) {
+            if (reg >= limit) {
                 errors = "error: too many samplers";
                 return false;
             }
@@ -213,7 +211,8 @@ private:
             c.name = use.samplerName;
             out.constants.push_back(std::move(c));
         }
-        spvc_compiler_set_name(compiler_, use.id, ("qv_s" + std::to_string(reg)).c_str());
+        const std::string name = (pixel_ ? "qv_s" : "qv_vs") + std::to_string(reg);
+        spvc_compiler_set_name(compiler_, use.id, name.c_str());
         spvc_compiler_unset_decoration(compiler_, use.id, SpvDecorationBinding);
         spvc_compiler_unset_decoration(compiler_, use.id, SpvDecorationDescriptorSet);
     }

@@ -93,6 +93,29 @@ bool GlDrawer::BindShaderTextures(const DrawInputs& inputs) {
     return true;
 }
 
+// The vertex shader's samplers read the vertex texture samplers' textures,
+// with their states, on the units after the pixel stages'.
+bool GlDrawer::BindVertexTextures(const DrawInputs& inputs) {
+    const uint32_t samplers = inputs.vertexShader.code->samplers;
+    for (UINT n = 0; n < kVertexSamplers; ++n) {
+        if (!((samplers >> n) & 1u)) {
+            continue;
+        }
+        const UINT unit = kVertexSamplerUnit + n;
+        const auto& states =
+            inputs.state->sampler[plat::memd3d::SamplerSlot(D3DVERTEXTEXTURESAMPLER0 + n)];
+        if (!inputs.vertexTextures[n]) {
+            textures_.Unbind(unit);
+        } else if (!textures_.Bind(unit, inputs.vertexTextures[n], inputs.vertexTextureIds[n],
+                                   states, inputs.vertexRendered[n])) {
+            return false;
+        } else if (GlTextureCache::SamplerOf(inputs.vertexTextures[n]) == kDepthCompareSampler) {
+            textures_.Compare(unit, false);
+        }
+    }
+    return true;
+}
+
 // The shader's uniform block from the device's registers.
 void GlDrawer::UploadConstants(const BoundShader& shader, const std::vector<float>& registers,
                                unsigned binding) {
@@ -144,7 +167,8 @@ HRESULT GlDrawer::DrawShaded(const DrawInputs& inputs, const DrawRange& range) {
         return D3DERR_DRIVERINTERNALERROR;
     }
     const bool texturesBound =
-        inputs.pixelShader.code ? BindShaderTextures(inputs) : BindTextures(inputs, key);
+        (inputs.pixelShader.code ? BindShaderTextures(inputs) : BindTextures(inputs, key)) &&
+        (!inputs.vertexShader.code || BindVertexTextures(inputs));
     if (!texturesBound) {
         return D3DERR_INVALIDCALL;
     }

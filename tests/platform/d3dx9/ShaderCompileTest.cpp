@@ -40,9 +40,9 @@ TEST_F(ShaderCompileTest, FaultyTextAndRequestsComeBackAsErrorText) {
         {"float4 main() : COLOR { return 1; }", "main", "ps_9_9", "unknown shader profile"},
         {"float4 main(float4 w : TEXCOORD9) : POSITION { return w; }", "main", "vs_2_0",
          "vertex input 'TEXCOORD9' is not supported"},
-        {"sampler2D s; float4 main(float2 uv : TEXCOORD0) : POSITION { return tex2Dlod(s, "
-         "float4(uv, 0, 0)); }",
-         "main", "vs_3_0", "vertex shaders cannot sample textures"},
+        {"sampler2D s : register(s4); float4 main(float2 uv : TEXCOORD0) : POSITION { return "
+         "tex2Dlod(s, float4(uv, 0, 0)); }",
+         "main", "vs_3_0", "sampler 's' has a bad register"},
         {"float4 main(float4 p : BLENDWEIGHT3) : COLOR { return p; }", "main", "ps_2_0",
          "pixel input 'BLENDWEIGHT3' is not supported"},
         {"float4 c : register(c300); float4 main() : COLOR { return c; }", "main", "ps_2_0",
