@@ -98,6 +98,7 @@ private:
     // shader compiler reads them without the buffer around them, so they land
     // in constant registers as the effect's other parameters do.
     void ConstantBuffer(size_t from) {
+        effect_.constantBuffers = true;
         Identifier("a buffer name");
         if (Accept(":")) {
             Identifier("a register");

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace {
@@ -161,6 +162,34 @@ float4 ps(float2 uv : TEXCOORD0) : COLOR { return tex2D(Base, uv) + tex2D(Detail
     EXPECT_EQ(ps.table->GetSamplerIndex("Base"), 0u);
     EXPECT_EQ(Desc(ps.table, "Base").Type, D3DXPT_SAMPLER2D);
     EXPECT_EQ(ps.table->GetSamplerIndex("Transform"), static_cast<UINT>(-1));
+}
+
+// Constant buffers in a plain compile: their constants are placed in float
+// registers like the others, packoffset naming a register, and reached
+// through the table.
+TEST_F(ShaderCompileTest, ConstantBuffersPlaceTheirConstantsInRegisters) {
+    const char* text = R"(
+cbuffer Lights : register(b0) {
+    float4 Warm : packoffset(c3);
+    float4 Cool;
+};
+cbuffer Extra {
+    float Scale;
+}
+float4 Tint;
+float4 ps() : COLOR { return Warm + Cool * Scale + Tint; }
+)";
+    CompiledShader ps(text, "ps", "ps_2_0");
+    ASSERT_EQ(ps.result, D3D_OK) << ps.errors;
+    EXPECT_EQ(Desc(ps.table, "Warm").RegisterIndex, 3u);
+    std::set<UINT> others;
+    for (const char* name : {"Cool", "Scale", "Tint"}) {
+        const D3DXCONSTANT_DESC d = Desc(ps.table, name);
+        EXPECT_EQ(d.RegisterSet, D3DXRS_FLOAT4) << name;
+        EXPECT_NE(d.RegisterIndex, 3u) << name;
+        others.insert(d.RegisterIndex);
+    }
+    EXPECT_EQ(others.size(), 3u);
 }
 
 // Texture objects are read on the stage of their register (else the lowest
