@@ -10,7 +10,8 @@ constexpr DWORD kMagic = 0x4C475651; // "QVGL"
 constexpr DWORD kMaxWords = 1u << 22;
 constexpr DWORD kMaxBlockBytes = 1u << 16;
 constexpr DWORD kCopyWords = 4;
-// Version, magic, total words, block bytes, samplers, constants, text bytes.
+// Version, magic, total words, block bytes, samplers (the compared ones in the
+// high half), constants, text bytes.
 constexpr DWORD kHeaderWords = 7;
 
 bool KnownVersion(DWORD version) {
@@ -27,7 +28,7 @@ std::vector<DWORD> EncodeShaderCode(const ShaderCode& code) {
                              kMagic,
                              0,
                              code.blockBytes,
-                             code.samplers,
+                             (code.comparedSamplers << 16) | (code.samplers & 0xFFFF),
                              static_cast<DWORD>(code.constants.size()),
                              static_cast<DWORD>(code.glsl.size())};
     for (const ConstantCopy& c : code.constants) {
@@ -52,11 +53,13 @@ std::optional<ShaderCode> DecodeShaderCode(const DWORD* function) {
     ShaderCode code;
     code.version = function[0];
     code.blockBytes = function[3];
-    code.samplers = function[4];
+    code.samplers = function[4] & 0xFFFF;
+    code.comparedSamplers = function[4] >> 16;
     const uint64_t copies = function[5];
     const uint64_t textBytes = function[6];
     const uint64_t text = kHeaderWords + kCopyWords * copies;
-    if (code.blockBytes > kMaxBlockBytes || text + (textBytes + 4) / 4 + 1 != total) {
+    if (code.blockBytes > kMaxBlockBytes || (code.comparedSamplers & ~code.samplers) ||
+        text + (textBytes + 4) / 4 + 1 != total) {
         return std::nullopt;
     }
     for (uint64_t i = 0; i < copies; ++i) {

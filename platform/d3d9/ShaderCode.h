@@ -2,7 +2,8 @@
 // and CreatePixelShader. It is a DWORD stream like Direct3D's (a version token
 // first, an end token last) carrying the GLSL of the stage and what a backend
 // needs to feed it: where each constant's float registers go in the stage's
-// uniform block, and the sampler registers it samples.
+// uniform block, and the sampler registers it samples (and which of them it
+// reads as depth comparisons).
 #pragma once
 
 #include "platform/d3d9/D3D9Types.h"
@@ -30,6 +31,8 @@ struct ShaderCode {
     uint32_t blockBytes = 0; // size of the uniform block, 0 without one
     std::vector<ConstantCopy> constants;
     uint32_t samplers = 0; // bit per sampler register
+    // Of those, the ones read as a depth comparison (shadow samplers).
+    uint32_t comparedSamplers = 0;
 
     bool IsPixel() const { return (version >> 16) == 0xFFFF; }
 };

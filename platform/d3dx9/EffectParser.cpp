@@ -85,7 +85,8 @@ private:
         EffectVariable parameter = Variable(*shape, name, true);
         GiveMembers(parameter, typeName);
         parameter.shared = isShared;
-        if (parameter.type >= D3DXPT_STRING && parameter.type <= D3DXPT_TEXTURECUBE) {
+        if (parameter.type >= D3DXPT_STRING && parameter.type <= D3DXPT_TEXTURECUBE &&
+            !IsShaderObjectType(typeName)) {
             EffectOnly(from);
         }
         if (!isStatic) {
@@ -97,6 +98,7 @@ private:
     // shader compiler reads them without the buffer around them, so they land
     // in constant registers as the effect's other parameters do.
     void ConstantBuffer(size_t from) {
+        effect_.constantBuffers = true;
         Identifier("a buffer name");
         if (Accept(":")) {
             Identifier("a register");
@@ -239,7 +241,8 @@ private:
         Expect(")");
         const long read = reg.size() > 1 ? std::strtol(reg.c_str() + 1, nullptr, 10) : -1;
         const int number = read >= 0 && read < 65536 ? static_cast<int>(read) : 65536;
-        if (reg[0] == 's' || reg[0] == 'S') {
+        // A texture object's register is the sampler stage it is read on.
+        if (reg[0] == 's' || reg[0] == 'S' || reg[0] == 't' || reg[0] == 'T') {
             v.samplerRegister = number;
         } else if (reg[0] == 'c' || reg[0] == 'C') {
             v.constantRegister = number;

@@ -79,6 +79,8 @@ struct EffectDescription {
     // annotations, sampler_state blocks) blanked out, lines kept: what the
     // shader compiler reads.
     std::string shaderText;
+    // Whether the text declares constant buffers, which shaderText unwraps.
+    bool constantBuffers = false;
 };
 
 // The effect's structure, or nothing with `errors` set to

@@ -11,6 +11,10 @@ bool IsSampler(const EffectVariable& v) {
     return v.type >= D3DXPT_SAMPLER && v.type <= D3DXPT_SAMPLERCUBE;
 }
 
+bool IsTexture(const EffectVariable& v) {
+    return v.type >= D3DXPT_TEXTURE && v.type <= D3DXPT_TEXTURECUBE;
+}
+
 std::string Text(ID3DXBuffer* buffer) {
     std::string text = buffer ? static_cast<const char*>(buffer->GetBufferPointer()) : "";
     if (buffer) {
@@ -66,16 +70,23 @@ bool EffectPasses::BuildShader(const StateAssignment& a, const std::string& sour
 }
 
 // The samplers the pass's shaders read, at the registers their constant
-// tables give.
+// tables give (a vertex shader's are the vertex texture samplers); a texture
+// object the shader reads goes to its sampler's stage.
 void EffectPasses::AddShaderSamplers(const PassShaders& shaders, std::vector<Op>& ops) const {
     for (const ConstantTable* table : {shaders.vertexConstants, shaders.pixelConstants}) {
         if (!table) {
             continue;
         }
+        const UINT first = table == shaders.vertexConstants ? D3DVERTEXTEXTURESAMPLER0 : 0;
         for (const ShaderConstantInfo& c : table->Constants()) {
             const EffectVariable* p = parameters_.ByName(c.name);
-            if (c.set == D3DXRS_SAMPLER && p && IsSampler(*p)) {
-                AddSampler(*p, c.reg, ops);
+            if (c.set != D3DXRS_SAMPLER || !p) {
+                continue;
+            }
+            if (IsSampler(*p)) {
+                AddSampler(*p, first + c.reg, ops);
+            } else if (IsTexture(*p)) {
+                ops.push_back({StateTarget::Texture, first + c.reg, 0, 0, parameters_.Texture(*p)});
             }
         }
     }

@@ -6,11 +6,19 @@ namespace plat::d3dx9 {
 
 namespace {
 
+struct Entry {
+    std::string_view name;
+    D3DXPARAMETER_TYPE type;
+};
+
+// Texture and sampler objects declared to the shader compiler as well.
+constexpr Entry kShaderObjects[] = {
+    {"Texture1D", D3DXPT_TEXTURE1D},  {"Texture2D", D3DXPT_TEXTURE2D},
+    {"Texture3D", D3DXPT_TEXTURE3D},  {"TextureCube", D3DXPT_TEXTURECUBE},
+    {"SamplerState", D3DXPT_SAMPLER}, {"SamplerComparisonState", D3DXPT_SAMPLER},
+};
+
 std::optional<D3DXPARAMETER_TYPE> ObjectType(std::string_view name) {
-    struct Entry {
-        std::string_view name;
-        D3DXPARAMETER_TYPE type;
-    };
     static constexpr Entry kObjects[] = {
         {"string", D3DXPT_STRING},           {"texture", D3DXPT_TEXTURE},
         {"texture1D", D3DXPT_TEXTURE1D},     {"texture2D", D3DXPT_TEXTURE2D},
@@ -20,6 +28,11 @@ std::optional<D3DXPARAMETER_TYPE> ObjectType(std::string_view name) {
         {"samplerCUBE", D3DXPT_SAMPLERCUBE},
     };
     for (const Entry& entry : kObjects) {
+        if (entry.name == name) {
+            return entry.type;
+        }
+    }
+    for (const Entry& entry : kShaderObjects) {
         if (entry.name == name) {
             return entry.type;
         }
@@ -61,6 +74,15 @@ std::optional<TypeShape> ParseTypeName(std::string_view name) {
         }
     }
     return std::nullopt;
+}
+
+bool IsShaderObjectType(std::string_view name) {
+    for (const Entry& entry : kShaderObjects) {
+        if (entry.name == name) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool IsTypeModifier(std::string_view word) {

@@ -20,6 +20,10 @@ struct TypeShape {
 // parameter (a structure, a misspelling).
 std::optional<TypeShape> ParseTypeName(std::string_view name);
 
+// Whether a declaration of this object type stays in the text the shader
+// compiler reads ("Texture2D", "SamplerState"...), as the shader samples it.
+bool IsShaderObjectType(std::string_view name);
+
 // "uniform", "static", "const"... that may precede a declaration's type.
 bool IsTypeModifier(std::string_view word);
 

@@ -36,15 +36,20 @@ std::optional<plat::d3dx9::PreprocessedText> Preprocessed(const char* source, UI
 plat::d3dx9::CachedCompile Compiled(const plat::d3dx9::PreprocessedText& preprocessed,
                                     const std::string& marked, const char* function,
                                     DWORD version) {
+    // Read as effect text when it can be: that names the registers the text
+    // fixes and the constants' initial values. Constant buffers are then
+    // unwrapped as an effect's are, so that their constants land in registers.
+    plat::d3dx9::CachedCompile result;
+    const auto declared = plat::d3dx9::ParseEffect(preprocessed.text, result.errors);
+    const std::string unwrapped =
+        declared && declared->constantBuffers
+            ? plat::d3dx9::WithLineMarks(declared->shaderText, preprocessed)
+            : std::string();
     plat::d3dx9::HlslSource hlsl;
-    hlsl.text = marked;
+    hlsl.text = unwrapped.empty() ? std::string_view(marked) : std::string_view(unwrapped);
     hlsl.name = preprocessed.files[0];
     hlsl.entryPoint = function;
     hlsl.pixel = (version & 0xFFFF0000) == plat::d3d9::kPixelVersionTag;
-    // Read as effect text when it can be: that names the registers the text
-    // fixes and the constants' initial values.
-    plat::d3dx9::CachedCompile result;
-    const auto declared = plat::d3dx9::ParseEffect(preprocessed.text, result.errors);
     std::vector<uint32_t> spirv;
     plat::d3dx9::CompiledShader compiled;
     result.errors.clear();

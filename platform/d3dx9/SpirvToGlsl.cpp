@@ -58,11 +58,6 @@ public:
 
     bool Run(spvc_resources resources, CompiledShader& out, std::string& errors) {
         size_t count = 0;
-        Resources(resources, SPVC_RESOURCE_TYPE_SEPARATE_IMAGE, count);
-        if (count) {
-            errors = "error: separate textures and sampler states are not supported";
-            return false;
-        }
         const auto* blocks = Resources(resources, SPVC_RESOURCE_TYPE_UNIFORM_BUFFER, count);
         if (count > 1) {
             errors = "error: constant buffers are not supported";
@@ -99,39 +94,96 @@ private:
         return -1;
     }
 
-    bool Samplers(spvc_resources resources, CompiledShader& out, std::string& errors) {
+    // A sampler the shader reads: a combined one, or a texture object read
+    // through a sampler object (OpenGL gets them combined).
+    struct SamplerUse {
+        spvc_variable_id id = 0;
+        std::string name;        // the texture's (or the combined sampler's)
+        std::string samplerName; // the sampler object's, if separate
+        spvc_type_id imageType = 0;
+        int reg = -1;
+    };
+
+    int Binding(spvc_variable_id id) const {
+        const unsigned bound = spvc_compiler_get_decoration(compiler_, id, SpvDecorationBinding);
+        return !declared_ && bound > 0 ? static_cast<int>(bound) : -1;
+    }
+
+    // The register named for the texture, else for its sampler.
+    int NamedRegister(const SamplerUse& use, spvc_variable_id image,
+                      spvc_variable_id sampler) const {
+        for (const int reg : {DeclaredSampler(use.name), DeclaredSampler(use.samplerName),
+                              Binding(image), sampler ? Binding(sampler) : -1}) {
+            if (reg >= 0) {
+                return reg;
+            }
+        }
+        return -1;
+    }
+
+    bool SamplerUses(spvc_resources resources, std::vector<SamplerUse>& uses, std::string& errors) {
         size_t count = 0;
         const auto* list = Resources(resources, SPVC_RESOURCE_TYPE_SAMPLED_IMAGE, count);
-        if (count && !pixel_) {
-            errors = "error: vertex shaders cannot sample textures on this device";
+        for (size_t i = 0; i < count; ++i) {
+            SamplerUse use{list[i].id, list[i].name, "", list[i].base_type_id};
+            use.reg = NamedRegister(use, list[i].id, 0);
+            uses.push_back(std::move(use));
+        }
+        size_t images = 0;
+        const auto* imageList = Resources(resources, SPVC_RESOURCE_TYPE_SEPARATE_IMAGE, images);
+        if (images == 0) {
+            return true;
+        }
+        const spvc_combined_image_sampler* pairs = nullptr;
+        size_t pairCount = 0;
+        if (spvc_compiler_build_combined_image_samplers(compiler_) != SPVC_SUCCESS ||
+            spvc_compiler_get_combined_image_samplers(compiler_, &pairs, &pairCount) !=
+                SPVC_SUCCESS) {
+            errors = "error: the shader's textures and sampler objects cannot be paired";
             return false;
         }
-        std::vector<int> registers(count, -1);
-        for (size_t i = 0; i < count; ++i) {
-            registers[i] = DeclaredSampler(list[i].name);
-            const unsigned bound =
-                spvc_compiler_get_decoration(compiler_, list[i].id, SpvDecorationBinding);
-            if (registers[i] < 0 && !declared_ && bound > 0) {
-                registers[i] = static_cast<int>(bound);
+        for (size_t i = 0; i < pairCount; ++i) {
+            const auto* image = std::find_if(imageList, imageList + images, [&](const auto& r) {
+                return r.id == pairs[i].image_id;
+            });
+            if (image == imageList + images) {
+                continue;
             }
-            if (registers[i] >= 16 || (registers[i] >= 0 && Taken(out, registers[i]))) {
-                errors = std::string("error: sampler '") + list[i].name + "' has a bad register";
+            SamplerUse use{pairs[i].combined_id, image->name,
+                           spvc_compiler_get_name(compiler_, pairs[i].sampler_id),
+                           image->base_type_id};
+            use.reg = NamedRegister(use, pairs[i].image_id, pairs[i].sampler_id);
+            uses.push_back(std::move(use));
+        }
+        return true;
+    }
+
+    bool Samplers(spvc_resources resources, CompiledShader& out, std::string& errors) {
+        std::vector<SamplerUse> uses;
+        if (!SamplerUses(resources, uses, errors)) {
+            return false;
+        }
+        // Vertex shaders read the four vertex texture samplers.
+        const int limit = pixel_ ? 16 : 4;
+        for (const SamplerUse& use : uses) {
+            if (use.reg >= limit || (use.reg >= 0 && Taken(out, use.reg))) {
+                errors = "error: sampler '" + use.name + "' has a bad register";
                 return false;
             }
-            if (registers[i] >= 0) {
-                out.code.samplers |= 1u << registers[i];
+            if (use.reg >= 0) {
+                out.code.samplers |= 1u << use.reg;
             }
         }
-        for (size_t i = 0; i < count; ++i) {
-            int reg = registers[i];
-            for (reg = reg < 0 ? 0 : reg; registers[i] < 0 && Taken(out, reg); ++reg) {
+        for (const SamplerUse& use : uses) {
+            int reg = use.reg;
+            for (reg = reg < 0 ? 0 : reg; use.reg < 0 && Taken(out, reg); ++reg) {
             }
-            if (reg >= 16) {
+            if (reg >= limit) {
                 errors = "error: too many samplers";
                 return false;
             }
             out.code.samplers |= 1u << reg;
-            AddSampler(list[i], static_cast<UINT>(reg), out);
+            AddSampler(use, static_cast<UINT>(reg), out);
         }
         return true;
     }
@@ -140,19 +192,29 @@ private:
         return reg < 16 && ((out.code.samplers >> reg) & 1u);
     }
 
-    void AddSampler(const spvc_reflected_resource& sampler, UINT reg, CompiledShader& out) {
+    // Named in the constant table by the texture and by its sampler object;
+    // a texture read by comparison marks its register as compared.
+    void AddSampler(const SamplerUse& use, UINT reg, CompiledShader& out) {
         ShaderConstantInfo c;
-        c.name = sampler.name;
+        c.name = use.name;
         c.set = D3DXRS_SAMPLER;
         c.reg = reg;
         c.count = 1;
         c.cls = D3DXPC_OBJECT;
-        const spvc_type type = spvc_compiler_get_type_handle(compiler_, sampler.base_type_id);
+        const spvc_type type = spvc_compiler_get_type_handle(compiler_, use.imageType);
         c.type = SamplerType(spvc_type_get_image_dimension(type));
-        out.constants.push_back(std::move(c));
-        spvc_compiler_set_name(compiler_, sampler.id, ("qv_s" + std::to_string(reg)).c_str());
-        spvc_compiler_unset_decoration(compiler_, sampler.id, SpvDecorationBinding);
-        spvc_compiler_unset_decoration(compiler_, sampler.id, SpvDecorationDescriptorSet);
+        if (spvc_type_get_image_is_depth(type)) {
+            out.code.comparedSamplers |= 1u << reg;
+        }
+        out.constants.push_back(c);
+        if (!use.samplerName.empty()) {
+            c.name = use.samplerName;
+            out.constants.push_back(std::move(c));
+        }
+        const std::string name = (pixel_ ? "qv_s" : "qv_vs") + std::to_string(reg);
+        spvc_compiler_set_name(compiler_, use.id, name.c_str());
+        spvc_compiler_unset_decoration(compiler_, use.id, SpvDecorationBinding);
+        spvc_compiler_unset_decoration(compiler_, use.id, SpvDecorationDescriptorSet);
     }
 
     bool Interface(spvc_resources resources, std::string& errors) {

@@ -3,9 +3,9 @@
 // registers (a register named in the text is kept, the others take the
 // lowest free ones, each constant starting a register of its own) and read
 // from one uniform block that the device fills from its registers; samplers
-// become "qv_sN" for sampler register N; vertex inputs read the attribute
-// slots of their semantics, and the stages meet through the varyings the
-// device's fixed-function programs use as well (see GlslStageGlue.h).
+// become "qv_sN" for sampler register N ("qv_vsN" for a vertex shader's); vertex inputs read the
+// attribute slots of their semantics, and the stages meet through the varyings the device's
+// fixed-function programs use as well (see GlslStageGlue.h).
 #pragma once
 
 #include "platform/d3d9/ShaderCode.h"

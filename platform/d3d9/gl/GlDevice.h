@@ -75,6 +75,8 @@ private:
     void Compose();
     // Fills a fresh DrawInputs with the bound shaders and textures.
     void Inputs(DrawInputs& inputs);
+    // The framebuffer texture standing for a texture drawn into, else 0.
+    unsigned Rendered(IDirect3DBaseTexture9* texture);
     void ReadDrawnFaces(plat::memd3d::MemoryCubeTexture& cube);
     // The vertex layout of the bound declaration, else of the bound format;
     // false (logged) for one the generated programs cannot read.

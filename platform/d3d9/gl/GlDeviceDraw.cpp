@@ -57,26 +57,38 @@ void GlDevice::Inputs(DrawInputs& inputs) {
     inputs.state = &State();
     inputs.vertexShader = Bound(BoundVertexShader());
     inputs.pixelShader = Bound(BoundPixelShader());
+    for (UINT stage = 0; stage < kStages; ++stage) {
+        inputs.textures[stage] = BoundTexture(stage, inputs.textureIds[stage]);
+        inputs.rendered[stage] = Rendered(inputs.textures[stage]);
+    }
+    // Only vertex shaders read the vertex texture samplers.
+    for (UINT n = 0; inputs.vertexShader.code && n < kVertexSamplers; ++n) {
+        const UINT slot = plat::memd3d::SamplerSlot(D3DVERTEXTEXTURESAMPLER0 + n);
+        inputs.vertexTextures[n] = BoundTexture(slot, inputs.vertexTextureIds[n]);
+        inputs.vertexRendered[n] = Rendered(inputs.vertexTextures[n]);
+    }
+}
+
+// The framebuffer texture the device drew a texture's pixels into, else 0;
+// drawn cube faces are read back into the cube instead.
+unsigned GlDevice::Rendered(IDirect3DBaseTexture9* texture) {
     // Only the back buffer (and its depth) has a framebuffer until other
     // targets are set: no texture can have been drawn into before.
-    const bool drawnTextures = targets_.size() > 1 || depths_.size() > 1;
-    for (UINT stage = 0; stage < kStages; ++stage) {
-        IDirect3DBaseTexture9* texture = BoundTexture(stage, inputs.textureIds[stage]);
-        inputs.textures[stage] = texture;
-        if (!texture || !drawnTextures) {
-            continue;
-        }
-        if (auto* memory = dynamic_cast<plat::memd3d::MemoryTexture*>(texture)) {
-            if (GlSurfaceTarget* drawn = FindTarget(memory->Level(0))) {
-                inputs.rendered[stage] = drawn->Target().ColourTexture();
-            } else if (const auto depth = depths_.find(plat::memd3d::ObjectId(memory->Level(0)));
-                       depth != depths_.end()) {
-                inputs.rendered[stage] = depth->second->Texture();
-            }
-        } else if (auto* cube = dynamic_cast<plat::memd3d::MemoryCubeTexture*>(texture)) {
-            ReadDrawnFaces(*cube);
-        }
+    if (!texture || (targets_.size() <= 1 && depths_.size() <= 1)) {
+        return 0;
     }
+    if (auto* memory = dynamic_cast<plat::memd3d::MemoryTexture*>(texture)) {
+        if (GlSurfaceTarget* drawn = FindTarget(memory->Level(0))) {
+            return drawn->Target().ColourTexture();
+        }
+        if (const auto depth = depths_.find(plat::memd3d::ObjectId(memory->Level(0)));
+            depth != depths_.end()) {
+            return depth->second->Texture();
+        }
+    } else if (auto* cube = dynamic_cast<plat::memd3d::MemoryCubeTexture*>(texture)) {
+        ReadDrawnFaces(*cube);
+    }
+    return 0;
 }
 
 // Layouts are worked out once per format or declaration in a row.

@@ -38,6 +38,10 @@ struct DrawInputs {
     std::array<IDirect3DBaseTexture9*, kStages> textures{};
     std::array<uint32_t, kStages> textureIds{}; // their serial numbers
     std::array<unsigned, kStages> rendered{};   // framebuffer textures standing for them
+    // The same of the vertex texture samplers.
+    std::array<IDirect3DBaseTexture9*, kVertexSamplers> vertexTextures{};
+    std::array<uint32_t, kVertexSamplers> vertexTextureIds{};
+    std::array<unsigned, kVertexSamplers> vertexRendered{};
     BoundShader vertexShader;
     BoundShader pixelShader;
     // No call reached the device since the draw before this one.
@@ -135,6 +139,7 @@ private:
     // A draw with a vertex or a pixel shader bound (GlShadedDraw.cpp).
     HRESULT DrawShaded(const DrawInputs& inputs, const DrawRange& range);
     bool BindShaderTextures(const DrawInputs& inputs);
+    bool BindVertexTextures(const DrawInputs& inputs);
     void UploadConstants(const BoundShader& shader, const std::vector<float>& registers,
                          unsigned binding);
 

@@ -59,8 +59,11 @@ int32_t WholeValue(float value) {
 
 } // namespace
 
+// A sampler the shader reads by comparison needs a depth texture; the others
+// read a depth texture's depth.
 bool GlDrawer::BindShaderTextures(const DrawInputs& inputs) {
     const uint32_t samplers = inputs.pixelShader.code->samplers;
+    const uint32_t compared = inputs.pixelShader.code->comparedSamplers;
     for (UINT unit = 0; unit < 16; ++unit) {
         if (!((samplers >> unit) & 1u)) {
             continue;
@@ -70,12 +73,43 @@ bool GlDrawer::BindShaderTextures(const DrawInputs& inputs) {
                       " is beyond the eight texture units drawn with");
             return false;
         }
+        const bool depth = inputs.textures[unit] &&
+                           GlTextureCache::SamplerOf(inputs.textures[unit]) == kDepthCompareSampler;
+        const bool compares = (compared >> unit) & 1u;
+        if (compares && !depth) {
+            plat::Log("Direct3D (gl): comparison sampler " + std::to_string(unit) +
+                      " has no depth texture bound");
+            return false;
+        }
         if (!inputs.textures[unit]) {
             textures_.Unbind(unit);
         } else if (!textures_.Bind(unit, inputs.textures[unit], inputs.textureIds[unit],
                                    inputs.state->sampler[unit], inputs.rendered[unit])) {
             return false;
-        } else if (GlTextureCache::SamplerOf(inputs.textures[unit]) == kDepthCompareSampler) {
+        } else if (depth) {
+            textures_.Compare(unit, compares);
+        }
+    }
+    return true;
+}
+
+// The vertex shader's samplers read the vertex texture samplers' textures,
+// with their states, on the units after the pixel stages'.
+bool GlDrawer::BindVertexTextures(const DrawInputs& inputs) {
+    const uint32_t samplers = inputs.vertexShader.code->samplers;
+    for (UINT n = 0; n < kVertexSamplers; ++n) {
+        if (!((samplers >> n) & 1u)) {
+            continue;
+        }
+        const UINT unit = kVertexSamplerUnit + n;
+        const auto& states =
+            inputs.state->sampler[plat::memd3d::SamplerSlot(D3DVERTEXTEXTURESAMPLER0 + n)];
+        if (!inputs.vertexTextures[n]) {
+            textures_.Unbind(unit);
+        } else if (!textures_.Bind(unit, inputs.vertexTextures[n], inputs.vertexTextureIds[n],
+                                   states, inputs.vertexRendered[n])) {
+            return false;
+        } else if (GlTextureCache::SamplerOf(inputs.vertexTextures[n]) == kDepthCompareSampler) {
             textures_.Compare(unit, false);
         }
     }
@@ -133,7 +167,8 @@ HRESULT GlDrawer::DrawShaded(const DrawInputs& inputs, const DrawRange& range) {
         return D3DERR_DRIVERINTERNALERROR;
     }
     const bool texturesBound =
-        inputs.pixelShader.code ? BindShaderTextures(inputs) : BindTextures(inputs, key);
+        (inputs.pixelShader.code ? BindShaderTextures(inputs) : BindTextures(inputs, key)) &&
+        (!inputs.vertexShader.code || BindVertexTextures(inputs));
     if (!texturesBound) {
         return D3DERR_INVALIDCALL;
     }

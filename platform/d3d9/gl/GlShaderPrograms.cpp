@@ -48,6 +48,13 @@ GlShadedProgram Build(const BoundShader& vertex, const BoundShader& pixel, const
             glUniform1i(glGetUniformLocation(made.fixed.id, name.c_str()), unit);
         }
     }
+    for (GLint reg = 0; vertex.code && reg < static_cast<GLint>(kVertexSamplers); ++reg) {
+        if ((vertex.code->samplers >> reg) & 1u) {
+            const std::string name = "qv_vs" + std::to_string(reg);
+            glUniform1i(glGetUniformLocation(made.fixed.id, name.c_str()),
+                        static_cast<GLint>(kVertexSamplerUnit) + reg);
+        }
+    }
     return made;
 }
 

@@ -1,11 +1,13 @@
 // The buffers draws stream vertices or indices into: one is appended to
 // until full, then the next is taken once the draws that read it last have
 // finished (a fence, mostly passed by then). A write neither waits for
-// queued drawing nor makes the driver copy or allocate a buffer.
+// queued drawing nor makes the driver copy or allocate a buffer. Where the
+// driver lets buffers stay mapped while drawn from, a write is a plain copy.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 struct __GLsync;
 
@@ -34,6 +36,7 @@ private:
     static constexpr size_t kBuffers = 3;
     std::array<unsigned, kBuffers> buffers_{};
     std::array<__GLsync*, kBuffers> fences_{};
+    std::array<uint8_t*, kBuffers> mapped_{}; // null where not kept mapped
     size_t current_ = 0;
     size_t cursor_ = 0;
     // The context's copy-write binding, which only its rings use.

@@ -15,6 +15,9 @@ namespace plat::gld3d {
 
 constexpr UINT kMaxLights = 8;
 constexpr UINT kStages = 8;
+// Vertex texture sampler n is read from texture unit kVertexSamplerUnit + n.
+constexpr UINT kVertexSamplers = 4;
+constexpr UINT kVertexSamplerUnit = kStages;
 
 // A depth texture read by fixed function: three coordinates, the third
 // compared with the stored depth.

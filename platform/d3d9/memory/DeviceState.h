@@ -13,7 +13,10 @@ namespace plat::memd3d {
 
 struct DeviceState {
     static constexpr UINT kStages = 8;
-    static constexpr UINT kSamplers = 16;
+    // The 16 pixel samplers, then the 4 vertex texture samplers.
+    static constexpr UINT kPixelSamplers = 16;
+    static constexpr UINT kVertexSamplers = 4;
+    static constexpr UINT kSamplers = kPixelSamplers + kVertexSamplers;
     static constexpr UINT kStreams = 16;
     static constexpr UINT kClipPlanes = 6;
     static constexpr UINT kRenderTargets = 4;
@@ -47,5 +50,18 @@ struct DeviceState {
 };
 
 D3DMATRIX IdentityMatrix();
+
+// Where a sampler number (0-15, D3DVERTEXTEXTURESAMPLER0-3) is kept in the
+// state; DeviceState::kSamplers for any other.
+constexpr UINT SamplerSlot(DWORD sampler) {
+    if (sampler < DeviceState::kPixelSamplers) {
+        return sampler;
+    }
+    if (sampler >= D3DVERTEXTEXTURESAMPLER0 &&
+        sampler < D3DVERTEXTEXTURESAMPLER0 + DeviceState::kVertexSamplers) {
+        return DeviceState::kPixelSamplers + (sampler - D3DVERTEXTEXTURESAMPLER0);
+    }
+    return DeviceState::kSamplers;
+}
 
 } // namespace plat::memd3d

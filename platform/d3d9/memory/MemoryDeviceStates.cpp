@@ -134,7 +134,8 @@ HRESULT MemoryDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
 
 HRESULT MemoryDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
     log_.Add("SetTexture", stage, texture);
-    if (stage >= textures_.size() || !textures_[stage].Set(texture)) {
+    const UINT slot = SamplerSlot(stage);
+    if (slot >= textures_.size() || !textures_[slot].Set(texture)) {
         return D3DERR_INVALIDCALL;
     }
     return D3D_OK;
@@ -142,7 +143,8 @@ HRESULT MemoryDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
 
 HRESULT MemoryDevice::GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) {
     log_.Add("GetTexture", stage);
-    return stage >= textures_.size() ? D3DERR_INVALIDCALL : textures_[stage].ShareTo(texture);
+    const UINT slot = SamplerSlot(stage);
+    return slot >= textures_.size() ? D3DERR_INVALIDCALL : textures_[slot].ShareTo(texture);
 }
 
 HRESULT MemoryDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
@@ -166,19 +168,21 @@ HRESULT MemoryDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE
 
 HRESULT MemoryDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
     log_.Add("SetSamplerState", sampler, type, value);
-    if (sampler >= DeviceState::kSamplers || type >= D3DSAMP_STATE_LIMIT) {
+    const UINT slot = SamplerSlot(sampler);
+    if (slot >= DeviceState::kSamplers || type >= D3DSAMP_STATE_LIMIT) {
         return D3DERR_INVALIDCALL;
     }
-    state_.sampler[sampler][type] = value;
+    state_.sampler[slot][type] = value;
     return D3D_OK;
 }
 
 HRESULT MemoryDevice::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) {
     log_.Add("GetSamplerState", sampler, type);
-    if (sampler >= DeviceState::kSamplers || type >= D3DSAMP_STATE_LIMIT) {
+    const UINT slot = SamplerSlot(sampler);
+    if (slot >= DeviceState::kSamplers || type >= D3DSAMP_STATE_LIMIT) {
         return D3DERR_INVALIDCALL;
     }
-    return Write(value, state_.sampler[sampler][type]);
+    return Write(value, state_.sampler[slot][type]);
 }
 
 HRESULT MemoryDevice::SetScissorRect(const RECT* rect) {

@@ -1,9 +1,11 @@
+#include "platform/d3d9/ShaderCode.h"
 #include "platform/d3dx9/D3DXMath.h"
 #include "tests/platform/d3d9/MemoryDeviceFixture.h"
 #include "tests/platform/d3dx9/CompiledShader.h"
 
 #include <array>
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace {
@@ -39,9 +41,9 @@ TEST_F(ShaderCompileTest, FaultyTextAndRequestsComeBackAsErrorText) {
         {"float4 main() : COLOR { return 1; }", "main", "ps_9_9", "unknown shader profile"},
         {"float4 main(float4 w : TEXCOORD9) : POSITION { return w; }", "main", "vs_2_0",
          "vertex input 'TEXCOORD9' is not supported"},
-        {"sampler2D s; float4 main(float2 uv : TEXCOORD0) : POSITION { return tex2Dlod(s, "
-         "float4(uv, 0, 0)); }",
-         "main", "vs_3_0", "vertex shaders cannot sample textures"},
+        {"sampler2D s : register(s4); float4 main(float2 uv : TEXCOORD0) : POSITION { return "
+         "tex2Dlod(s, float4(uv, 0, 0)); }",
+         "main", "vs_3_0", "sampler 's' has a bad register"},
         {"float4 main(float4 p : BLENDWEIGHT3) : COLOR { return p; }", "main", "ps_2_0",
          "pixel input 'BLENDWEIGHT3' is not supported"},
         {"float4 c : register(c300); float4 main() : COLOR { return c; }", "main", "ps_2_0",
@@ -160,6 +162,63 @@ float4 ps(float2 uv : TEXCOORD0) : COLOR { return tex2D(Base, uv) + tex2D(Detail
     EXPECT_EQ(ps.table->GetSamplerIndex("Base"), 0u);
     EXPECT_EQ(Desc(ps.table, "Base").Type, D3DXPT_SAMPLER2D);
     EXPECT_EQ(ps.table->GetSamplerIndex("Transform"), static_cast<UINT>(-1));
+}
+
+// Constant buffers in a plain compile: their constants are placed in float
+// registers like the others, packoffset naming a register, and reached
+// through the table.
+TEST_F(ShaderCompileTest, ConstantBuffersPlaceTheirConstantsInRegisters) {
+    const char* text = R"(
+cbuffer Lights : register(b0) {
+    float4 Warm : packoffset(c3);
+    float4 Cool;
+};
+cbuffer Extra {
+    float Scale;
+}
+float4 Tint;
+float4 ps() : COLOR { return Warm + Cool * Scale + Tint; }
+)";
+    CompiledShader ps(text, "ps", "ps_2_0");
+    ASSERT_EQ(ps.result, D3D_OK) << ps.errors;
+    EXPECT_EQ(Desc(ps.table, "Warm").RegisterIndex, 3u);
+    std::set<UINT> others;
+    for (const char* name : {"Cool", "Scale", "Tint"}) {
+        const D3DXCONSTANT_DESC d = Desc(ps.table, name);
+        EXPECT_EQ(d.RegisterSet, D3DXRS_FLOAT4) << name;
+        EXPECT_NE(d.RegisterIndex, 3u) << name;
+        others.insert(d.RegisterIndex);
+    }
+    EXPECT_EQ(others.size(), 3u);
+}
+
+// Texture objects are read on the stage of their register (else the lowest
+// free one), named in the table by the texture and by the sampler object
+// read through; a texture read by comparison marks its stage as compared.
+TEST_F(ShaderCompileTest, TextureObjectsAreSampledOnTheirStages) {
+    const char* text = R"(
+Texture2D Ground : register(t5);
+Texture2D Sky;
+Texture2D Depth : register(t2);
+SamplerState Smooth;
+SamplerComparisonState Shadow;
+float4 ps(float2 uv : TEXCOORD0) : COLOR {
+    return Ground.Sample(Smooth, uv) + Sky.Sample(Smooth, uv)
+         * Depth.SampleCmpLevelZero(Shadow, uv, 0.5);
+}
+)";
+    CompiledShader ps(text, "ps", "ps_3_0");
+    ASSERT_EQ(ps.result, D3D_OK) << ps.errors;
+    EXPECT_EQ(ps.table->GetSamplerIndex("Ground"), 5u);
+    EXPECT_EQ(ps.table->GetSamplerIndex("Depth"), 2u);
+    EXPECT_EQ(ps.table->GetSamplerIndex("Sky"), 0u);
+    EXPECT_EQ(ps.table->GetSamplerIndex("Shadow"), 2u);
+    EXPECT_EQ(Desc(ps.table, "Sky").Type, D3DXPT_SAMPLER2D);
+    const auto code =
+        plat::d3d9::DecodeShaderCode(static_cast<const DWORD*>(ps.code->GetBufferPointer()));
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->samplers, (1u << 0) | (1u << 2) | (1u << 5));
+    EXPECT_EQ(code->comparedSamplers, 1u << 2);
 }
 
 // Values are given in the constant's own order and land as the shader reads

@@ -2,7 +2,10 @@
 // the place of the depth surface and its stencil counts; fixed function then
 // reads the texture as a comparison of the coordinates' third with the drawn
 // depth (1 where it is not farther), as depth textures are read there.
+#include "platform/d3dx9/Effect.h"
 #include "tests/platform/d3d9/gl/GlDeviceFixture.h"
+
+#include <string>
 
 namespace {
 
@@ -26,6 +29,19 @@ protected:
             }
         }
         GlDeviceTest::TearDown();
+    }
+    // Depth 0.125 drawn into the depth texture's top half, 0.25 below.
+    void DrawDepths() {
+        ASSERT_EQ(device->SetRenderTarget(0, colourLevel), D3D_OK);
+        ASSERT_EQ(device->SetDepthStencilSurface(depthLevel), D3D_OK);
+        device->SetRenderState(D3DRS_ZENABLE, TRUE);
+        device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+        device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 0.25f, 0);
+        device->BeginScene();
+        Quad(0, 0, kSize / 2, kSize, 0xFFFFFFFF, 0.75f); // behind the cleared depth: not drawn
+        Quad(0, 0, kSize, kSize / 2, 0xFFFFFFFF, 0.125f);
+        device->EndScene();
     }
     // The depth texture drawn over the back buffer, compared with `reference`.
     void CompareWith(float reference) {
@@ -71,17 +87,7 @@ TEST_F(GlDepthTextureTest, TheFormatIsOfferedForDepthTexturesOnly) {
 }
 
 TEST_F(GlDepthTextureTest, FixedFunctionComparesWithTheDrawnDepth) {
-    ASSERT_EQ(device->SetRenderTarget(0, colourLevel), D3D_OK);
-    ASSERT_EQ(device->SetDepthStencilSurface(depthLevel), D3D_OK);
-    device->SetRenderState(D3DRS_ZENABLE, TRUE);
-    device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
-    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 0.25f, 0);
-    device->BeginScene();
-    Quad(0, 0, kSize / 2, kSize, 0xFFFFFFFF, 0.75f); // behind the cleared depth: not drawn
-    Quad(0, 0, kSize, kSize / 2, 0xFFFFFFFF, 0.125f);
-    device->EndScene();
-    // Depth 0.125 in the top half, 0.25 below.
+    DrawDepths();
     CompareWith(0.2f);
     EXPECT_EQ(Pixel(10, 10), 0u);
     EXPECT_EQ(Pixel(10, 50), 0xFFFFFFu);
@@ -90,6 +96,69 @@ TEST_F(GlDepthTextureTest, FixedFunctionComparesWithTheDrawnDepth) {
     EXPECT_EQ(Pixel(10, 10), 0xFFFFFFu);
     CompareWith(0.3f);
     EXPECT_EQ(Pixel(50, 50), 0u);
+}
+
+// A shader's comparison sampler compares its reference with the drawn depth
+// (lit where not farther); a colour texture read through a sampler object
+// beside it lands on a free stage. Without a depth texture under the
+// comparison sampler the draw fails.
+TEST_F(GlDepthTextureTest, ShadersCompareThroughComparisonSamplers) {
+    const std::string path = std::string(VUX_FIXTURES_DIR) + "/effects/draw/ShadowCompare.fx";
+    ID3DXEffect* effect = nullptr;
+    ID3DXBuffer* errors = nullptr;
+    ASSERT_EQ(D3DXCreateEffectFromFileA(device, path.c_str(), nullptr, nullptr, 0, nullptr, &effect,
+                                        &errors),
+              D3D_OK)
+        << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
+    IDirect3DTexture9* picture = nullptr;
+    ASSERT_EQ(
+        device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &picture, nullptr),
+        D3D_OK);
+    D3DLOCKED_RECT locked{};
+    picture->LockRect(0, &locked, nullptr, 0);
+    for (UINT y = 0; y < 4; ++y) {
+        auto* row =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
+        std::fill(row, row + 4, 0xFF00FF00u);
+    }
+    picture->UnlockRect(0);
+    DrawDepths();
+    device->SetRenderTarget(0, back);
+    device->SetDepthStencilSurface(backDepth);
+    effect->SetTexture("Picture", picture);
+    struct Vertex {
+        float x, y, z, u, v;
+    };
+    const Vertex square[4] = {
+        {-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 1, 0}, {-1, -1, 0.5f, 0, 1}, {1, -1, 0.5f, 1, 1}};
+    const auto draw = [&](float reference, IDirect3DBaseTexture9* map) {
+        effect->SetTexture("ShadowMap", map);
+        effect->SetFloat("Reference", reference);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+        device->BeginScene();
+        device->SetFVF(D3DFVF_XYZ | D3DFVF_TEX1);
+        UINT passes = 0;
+        effect->Begin(&passes, 0);
+        effect->BeginPass(0);
+        const HRESULT hr = device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, square, sizeof(Vertex));
+        effect->EndPass();
+        effect->End();
+        device->EndScene();
+        return hr;
+    };
+    EXPECT_EQ(draw(0.2f, depthTexture), D3D_OK);
+    EXPECT_EQ(Pixel(10, 10), 0u);
+    EXPECT_EQ(Pixel(50, 10), 0u);
+    EXPECT_EQ(Pixel(10, 50), 0x00FF00u);
+    EXPECT_EQ(Pixel(50, 50), 0x00FF00u);
+    EXPECT_EQ(draw(0.1f, depthTexture), D3D_OK);
+    EXPECT_EQ(Pixel(10, 10), 0x00FF00u);
+    EXPECT_EQ(draw(0.3f, depthTexture), D3D_OK);
+    EXPECT_EQ(Pixel(50, 50), 0u);
+    EXPECT_NE(draw(0.1f, picture), D3D_OK);
+    EXPECT_EQ(Pixel(10, 10), 0x0000FFu);
+    effect->Release();
+    picture->Release();
 }
 
 TEST_F(GlDepthTextureTest, ItsStencilCountsLikeADepthSurface) {

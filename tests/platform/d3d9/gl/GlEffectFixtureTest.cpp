@@ -27,6 +27,8 @@ struct FixtureDraw {
     const char* partner = nullptr;
     // Set on the drawn effect before it draws, by name or path.
     std::vector<std::pair<const char*, std::vector<float>>> values = {};
+    // When not 0, "Picture" is set to a 4 x 4 texture of this colour.
+    D3DCOLOR picture = 0;
 };
 
 const FixtureDraw kDraws[] = {
@@ -49,7 +51,25 @@ const FixtureDraw kDraws[] = {
       {"Waves[0].tint", {0, 0, 1, 0}},
       {"Waves[1].level", {0.5f}},
       {"Waves[1].tint", {0, 1, 0, 0}}}},
+    {"VertexFetch.fx", {{nullptr, nullptr}}, 0x00FF00, nullptr, {}, 0xFF00FF00},
 };
+
+// A 4 x 4 texture of one colour.
+IDirect3DTexture9* Picture(IDirect3DDevice9* device, D3DCOLOR colour) {
+    IDirect3DTexture9* texture = nullptr;
+    EXPECT_EQ(
+        device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+        D3D_OK);
+    D3DLOCKED_RECT locked{};
+    texture->LockRect(0, &locked, nullptr, 0);
+    for (UINT y = 0; y < 4; ++y) {
+        auto* row =
+            reinterpret_cast<D3DCOLOR*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
+        std::fill(row, row + 4, colour);
+    }
+    texture->UnlockRect(0);
+    return texture;
+}
 
 // Creates the fixture's effect (in `pool` when given); the errors, or "".
 std::string Create(IDirect3DDevice9* device, const char* file, const FixtureDraw& draw,
@@ -98,6 +118,10 @@ std::string DrawFixture(IDirect3DDevice9* device, const FixtureDraw& draw) {
         partner->SetVector("Tint", &tint);
         partner->Release();
     }
+    IDirect3DTexture9* picture = draw.picture ? Picture(device, draw.picture) : nullptr;
+    if (picture) {
+        effect->SetTexture("Picture", picture);
+    }
     for (const auto& [name, values] : draw.values) {
         EXPECT_EQ(effect->SetFloatArray(name, values.data(), static_cast<UINT>(values.size())),
                   D3D_OK)
@@ -120,6 +144,10 @@ std::string DrawFixture(IDirect3DDevice9* device, const FixtureDraw& draw) {
     effect->End();
     device->EndScene();
     effect->Release();
+    if (picture) {
+        device->SetTexture(D3DVERTEXTEXTURESAMPLER0, nullptr);
+        picture->Release();
+    }
     return "";
 }
 
