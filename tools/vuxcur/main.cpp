@@ -1,8 +1,10 @@
 // vuxcur PICTURE OUTPUT: writes a Windows cursor file (.cur) with one 32-bit
-// image from a text picture:
+// image from a text picture, or, when OUTPUT ends in ".tga", a 32-bit TGA
+// image with its rows top first:
 //
-//   hotspot X Y          the click point, from the top left
+//   hotspot X Y          the click point, from the top left (cursors only)
 //   colour C RRGGBB      the character C paints that opaque colour
+//   colour C AARRGGBB    ... or that colour with that opacity
 //   picture              every following line is one row of pixels
 //
 // '.' is transparent; every row has the same length (1 to 256), and there
@@ -20,6 +22,7 @@ namespace {
 struct Picture {
     int hotX = 0;
     int hotY = 0;
+    // Character to 0xAARRGGBB.
     std::map<char, uint32_t> colours;
     std::vector<std::string> rows;
 };
@@ -27,6 +30,11 @@ struct Picture {
 bool Fail(const std::string& text) {
     std::fprintf(stderr, "vuxcur: %s\n", text.c_str());
     return false;
+}
+
+bool IsColour(const std::string& hex) {
+    return (hex.size() == 6 || hex.size() == 8) &&
+           hex.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
 }
 
 bool ReadPicture(const char* path, Picture& picture) {
@@ -54,8 +62,9 @@ bool ReadPicture(const char* path, Picture& picture) {
             inPicture = true;
         } else if (key == "hotspot" && (words >> picture.hotX >> picture.hotY)) {
         } else if (std::string c, hex; key == "colour" && (words >> c >> hex) && c.size() == 1 &&
-                                       c != "." && hex.size() == 6) {
-            picture.colours[c[0]] = static_cast<uint32_t>(std::stoul(hex, nullptr, 16));
+                                       c != "." && IsColour(hex)) {
+            const auto argb = static_cast<uint32_t>(std::stoul(hex, nullptr, 16));
+            picture.colours[c[0]] = hex.size() == 6 ? (0xFF000000u | argb) : argb;
         } else {
             return Fail("line " + std::to_string(number) + ": cannot read '" + line + "'");
         }
@@ -122,8 +131,7 @@ std::vector<uint8_t> CursorBytes(const Picture& picture) {
     }
     for (uint32_t y = height; y-- > 0;) {
         for (const char c : picture.rows[y]) {
-            const uint32_t rgb = c == '.' ? 0 : picture.colours.at(c);
-            Put32(out, c == '.' ? 0 : (0xFF000000u | rgb));
+            Put32(out, c == '.' ? 0 : picture.colours.at(c));
         }
     }
     for (uint32_t y = height; y-- > 0;) {
@@ -138,6 +146,28 @@ std::vector<uint8_t> CursorBytes(const Picture& picture) {
     return out;
 }
 
+// Uncompressed true-colour TGA, 8 alpha bits, origin at the top left.
+std::vector<uint8_t> TgaBytes(const Picture& picture) {
+    const auto width = static_cast<uint32_t>(picture.rows.front().size());
+    const auto height = static_cast<uint32_t>(picture.rows.size());
+    std::vector<uint8_t> out = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    Put16(out, width);
+    Put16(out, height);
+    out.push_back(32);
+    out.push_back(0x28);
+    for (const std::string& row : picture.rows) {
+        for (const char c : row) {
+            Put32(out, c == '.' ? 0 : picture.colours.at(c));
+        }
+    }
+    return out;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -149,7 +179,8 @@ int main(int argc, char** argv) {
     if (!ReadPicture(argv[1], picture)) {
         return 1;
     }
-    const std::vector<uint8_t> bytes = CursorBytes(picture);
+    const std::vector<uint8_t> bytes =
+        EndsWith(argv[2], ".tga") ? TgaBytes(picture) : CursorBytes(picture);
     std::ofstream out(argv[2], std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
