@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr int32_t kChar = 8;
+// The width of a glyph of the default font; the device clips at x 64.
+constexpr int32_t kChar = 7;
 
 class EditWidgetsTest : public ScreenWidgetsTest {
 protected:
@@ -83,35 +84,44 @@ TEST_F(EditWidgetsTest, AFullBoxIsCutAtTheNextDrawWhileAPasswordIsMaskedWhole) {
     EXPECT_LT(edit.displayText.size(), 8u);
     EXPECT_EQ(edit.displayText, std::string("abcdefgh").substr(0, edit.displayText.size()));
 
-    store.SetText("$name", "old");
-    CScrEdit& pass = MakeEdit("PASS", 5 * kChar);
-    EXPECT_TRUE(VariableStore::IsSecret("$name"));
-    pass.displayText = "secret words";
+    store.SetLocal("$pass", "old");
+    ScrScreen& screen =
+        Build(Background(0, 0, 0), {{"PASS", "$pass", "", "", "0", 10, 10, 3 * kChar, 10}});
+    Open(screen);
+    auto& pass = static_cast<CScrEdit&>(*screen.widgets[1]);
+    EXPECT_TRUE(VariableStore::IsSecret("$pass"));
+    EXPECT_EQ(pass.displayText, "old");
+    pass.displayText = "secret";
     pass.caret = 3;
+    pass.BeginEdit();
     const std::vector<QuadRect> glyphs = Draw(pass);
-    EXPECT_EQ(pass.displayText, "secret words") << "never cut";
-    ASSERT_EQ(glyphs.size(), 13u) << "twelve stars and the caret";
-    EXPECT_EQ(glyphs.back()[0], glyphs[3][0]) << "the caret after three stars";
-    pass.owner->SyncAll(true);
+    EXPECT_EQ(pass.displayText, "secret") << "never cut";
+    EXPECT_EQ(glyphs.size(), 7u) << "six stars and the caret";
+    const int32_t star = Width(Style("Default", 'L', 0, 0), "*");
+    EXPECT_EQ(std::count_if(glyphs.begin(), glyphs.end(),
+                            [&](const QuadRect& g) { return g[0] == 10 + 3 * star; }),
+              2)
+        << "the caret after three stars";
+    screen.SyncAll(true);
     std::string out;
-    EXPECT_EQ(store.GetText("$name", out), "secret words");
-    EXPECT_EQ(Setting("$name"), "(none)");
+    EXPECT_EQ(store.GetText("$pass", out), "secret");
+    EXPECT_EQ(Setting("$pass"), "(none)");
 }
 
 TEST_F(EditWidgetsTest, ASidewaysBoxShowsTheTailWithTheCaretAtItsRightEdge) {
-    CScrEdit& edit = MakeEdit("HEDIT", 10 * kChar);
+    CScrEdit& edit = MakeEdit("HEDIT", 6 * kChar);
     edit.BeginEdit();
     edit.displayText = "abcdefghijklmnopqrstuvwxyz";
     edit.caret = 26;
     std::vector<QuadRect> glyphs = Draw(edit);
     ASSERT_FALSE(glyphs.empty());
     EXPECT_EQ(edit.displayText.size(), 26u) << "the text is never shortened";
-    EXPECT_LT(glyphs.size(), 14u);
+    EXPECT_LT(glyphs.size(), 10u) << "only the tail is shown";
     const auto rightmost =
         std::max_element(glyphs.begin(), glyphs.end(),
                          [](const QuadRect& a, const QuadRect& b) { return a[0] < b[0]; });
-    EXPECT_GT((*rightmost)[0], 10 + 7 * kChar);
-    EXPECT_LE((*rightmost)[0], 10 + 10 * kChar);
+    EXPECT_LT((*rightmost)[0], 10 + 6 * kChar) << "the caret inside the box";
+    EXPECT_GT((*rightmost)[0], 10 + 4 * kChar) << "at its right edge";
 
     Type(edit, {kKeyHome});
     glyphs = Draw(edit);

@@ -28,6 +28,24 @@ protected:
         list.DrawContents(1.0f, 0, &style, nullptr);
         return list.rowHeight;
     }
+    // The glyph colours (without alpha) of the drawn rows, top to bottom, each
+    // change of colour along a row once.
+    static std::vector<std::vector<uint32_t>> RowColours(int32_t top, int32_t rowHeight) {
+        QV.RenderAlphaPolys(1);
+        const auto vertices = DrawnVertices<Quorvane::D3DTLVERTEX_1>(Memory().Log());
+        std::vector<std::vector<uint32_t>> rows;
+        for (size_t at = 0; at + 6 <= vertices.size(); at += 6) {
+            float y = vertices[at].y;
+            for (size_t i = 1; i < 6; ++i)
+                y = std::min(y, vertices[at + i].y);
+            const auto row = static_cast<size_t>((static_cast<int32_t>(y) - top) / rowHeight);
+            rows.resize(std::max(rows.size(), row + 1));
+            const uint32_t colour = vertices[at].diffuse & 0xFFFFFF;
+            if (rows[row].empty() || rows[row].back() != colour)
+                rows[row].push_back(colour);
+        }
+        return rows;
+    }
     void ExpectPicked(const std::string& text, const std::string& key, int32_t number) {
         std::string out;
         EXPECT_EQ(store.GetText("$fruit", out), text);
@@ -196,9 +214,9 @@ TEST_F(ListWidgetsTest, ACheckListOfTheModsSavesTheOrderAndTicks) {
     list.MoveItem(true, beta);
     list.SaveModList();
     std::string out;
-    EXPECT_EQ(IniGetString(GameSettings, "Mods", "ModName0", "", out), "Mods\\Beta\\");
-    EXPECT_EQ(IniGetString(GameSettings, "Mods", "ModActive0", "", out), "1");
-    EXPECT_EQ(IniGetString(GameSettings, "Mods", "ModActive1", "", out), "0");
+    EXPECT_EQ(std::string(IniGetString(GameSettings, "Mods", "ModName0", "", out)), "Mods\\Beta\\");
+    EXPECT_EQ(std::string(IniGetString(GameSettings, "Mods", "ModActive0", "", out)), "1");
+    EXPECT_EQ(std::string(IniGetString(GameSettings, "Mods", "ModActive1", "", out)), "0");
     list.Update();
     EXPECT_EQ(list.keys, (std::vector<std::string>{beta, alpha}));
     EXPECT_EQ(list.flags, (std::vector<int>{1, 0}));
@@ -206,44 +224,51 @@ TEST_F(ListWidgetsTest, ACheckListOfTheModsSavesTheOrderAndTicks) {
 }
 
 TEST_F(ListWidgetsTest, AColumnListColoursRowsByMarkAndClipsItsCells) {
-    CScrList& made = MakeList("LISTCOL", "&none:$fruit", "", "40:70");
-    auto& list = static_cast<CScrListCol&>(made);
-    EXPECT_EQ(list.columns, (std::vector<int32_t>{10, 40, 70}));
+    ScrScreen& screen =
+        Build(Background(0, 0, 0),
+              {{"LISTCOL", "20:35", "", "", "0", 10, 10, 50, 40, "", "", "&none:$fruit"}});
+    auto& list = static_cast<CScrListCol&>(*screen.widgets[1]);
+    EXPECT_EQ(list.columns, (std::vector<int32_t>{10, 20, 35}));
     EXPECT_TRUE(list.graphicName.empty());
     list.Update();
-    list.owner->highStyle.red = 10;
-    list.owner->baseStyle.red = 20;
-    list.AddItem("0", "selected");
-    list.AddItem("1", "X\\own");
-    list.AddItem("2", "Z\\base");
-    list.AddItem("3", "plain");
+    screen.highStyle = Style("Default", 'L', 0, 0);
+    screen.baseStyle = screen.highStyle;
+    screen.highStyle.red = 10;
+    screen.baseStyle.red = 20;
+    for (const char* text : {"ab", "X\\cd", "Z\\ef", "gh"})
+        list.AddItem("k", text);
     list.selection = 0;
     TextStyle style = Style("Default", 'L', 0, 0);
     style.red = 30;
+    style.green = style.blue = screen.highStyle.green = screen.highStyle.blue =
+        screen.baseStyle.green = screen.baseStyle.blue = 5;
     Memory().Log().Clear();
     list.DrawContents(1.0f, 0, &style, nullptr);
-    EXPECT_EQ(GlyphsInColour(30 << 16), 8u) << "the selected row in the given colour";
-    EXPECT_EQ(GlyphsInColour(20 << 16), 4u);
-    EXPECT_EQ(GlyphsInColour(10 << 16), 3u + 5u)
-        << "no own style: \"X\\\" rows take the high colour";
+    const uint32_t given = 0x1E0505, high = 0x0A0505, base = 0x140505;
+    EXPECT_EQ(RowColours(10, list.rowHeight),
+              (std::vector<std::vector<uint32_t>>{{given}, {high}, {base}, {high}}))
+        << "the selected row in the given colour, the others in the high one; \"X\\\" without "
+           "a style of its own takes the high colour, \"Z\\\" the base one";
 
-    list.texts = {"abcdefgh\\ijklmnop\\qrstuvwxyz\\dropped", "@abcdefghijklmnopqrstuvwxyz"};
-    list.keys = {"0", "1"};
+    list.texts = {"abc\\defgh\\ijklmn\\dropped", "@abcdefghijklmnop"};
     Memory().Log().Clear();
     list.DrawContents(1.0f, 0, &style, nullptr);
-    const std::vector<QuadRect> glyphs = Glyphs();
-    const int32_t h = list.rowHeight;
-    for (const QuadRect& glyph : glyphs) {
-        const bool firstRow = glyph[1] < 10 + h;
-        if (firstRow && glyph[0] < 40)
-            EXPECT_LE(glyph[0], 35) << "a cell starts its last glyph before the gap";
-        EXPECT_LE(glyph[0], 110);
+    std::vector<long> first, second;
+    for (const QuadRect& glyph : Glyphs())
+        (glyph[1] < 10 + list.rowHeight ? first : second).push_back(glyph[0]);
+    for (const long column : {10, 20, 35})
+        EXPECT_NE(std::find(first.begin(), first.end(), column), first.end())
+            << "a cell at " << column;
+    for (const long left : first) {
+        const long cut = left < 20 ? 15 : left < 35 ? 30 : 60;
+        EXPECT_LE(left, cut)
+            << "each cell cut 5 pixels before the next column, the last at the edge";
     }
-    const auto firstRowCount = std::count_if(glyphs.begin(), glyphs.end(),
-                                             [&](const QuadRect& g) { return g[1] < 10 + h; });
-    EXPECT_LT(firstRowCount, 26) << "cells are cut and the fourth dropped";
-    EXPECT_GT(glyphs.size() - static_cast<size_t>(firstRowCount), 10u)
-        << "\"@\" prints the whole row across the columns";
+    EXPECT_LT(first.size(), 12u) << "the fourth cell dropped";
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(second.front(), 10);
+    EXPECT_GT(second.back(), 50) << "\"@\" prints the whole row up to the right edge";
+    EXPECT_LE(second.back(), 60);
 }
 
 } // namespace

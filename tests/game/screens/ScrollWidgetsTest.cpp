@@ -79,7 +79,7 @@ TEST_F(ScrollWidgetsTest, TheWheelScrollsOnlyTheHotListThroughTheButtonOfItsDire
     EXPECT_TRUE(Wheel(screen, true));
     EXPECT_TRUE(Wheel(screen, true));
     EXPECT_EQ(list.value, 4);
-    EXPECT_FALSE(screen.widgets[2]->ScrollLinked(true, {0, 0})) << "the down button ignores up";
+    EXPECT_FALSE(screen.widgets[3]->ScrollLinked(true, {0, 0})) << "the down button ignores up";
 }
 
 TEST_F(ScrollWidgetsTest, TheThumbSitsAtTheTopIndexShareAndDragsTheList) {
