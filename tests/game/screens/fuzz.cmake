@@ -22,8 +22,21 @@ vux_fuzz_target(fuzz_scenario_officers RUNS 1000
 vux_fuzz_target(fuzz_edit_keys RUNS 3000
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/screens/fuzz/EditKeysFuzz.cc
   LIBS vuxgame)
+# The entry boxes are drawn with the default game font, which this tree
+# builds with its own copy of the font builder.
 if(TARGET fuzz_edit_keys)
-  add_dependencies(fuzz_edit_keys content_fonts)
-  target_compile_definitions(fuzz_edit_keys PRIVATE
-                             VUX_CONTENT_BUILD_DIR="${CMAKE_BINARY_DIR}/content")
+  set(_font_tool ${CMAKE_SOURCE_DIR}/tools/vuxfont)
+  add_executable(fuzz_vuxfont EXCLUDE_FROM_ALL ${_font_tool}/main.cpp
+                 ${_font_tool}/FontDescription.cpp ${_font_tool}/GlyphPages.cpp)
+  target_include_directories(fuzz_vuxfont PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(fuzz_vuxfont PRIVATE Quorvane6_8)
+  set(_font ${CMAKE_BINARY_DIR}/fuzz-content/game.pft)
+  add_custom_command(OUTPUT ${_font}
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/fuzz-content
+                     COMMAND fuzz_vuxfont ${CMAKE_SOURCE_DIR}/content/Base/Graphics/Fonts/game.font
+                             ${_font}
+                     DEPENDS fuzz_vuxfont ${CMAKE_SOURCE_DIR}/content/Base/Graphics/Fonts/game.font)
+  add_custom_target(fuzz_edit_keys_font DEPENDS ${_font})
+  add_dependencies(fuzz_edit_keys fuzz_edit_keys_font)
+  target_compile_definitions(fuzz_edit_keys PRIVATE VUX_EDIT_FUZZ_FONT="${_font}")
 endif()

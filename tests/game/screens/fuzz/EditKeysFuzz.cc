@@ -33,9 +33,7 @@ GameFonts& Fonts() {
                                  "/vux_edit_fuzz_" + std::to_string(getpid());
         GameFolder = root + "/Game/";
         std::filesystem::create_directories(GameFolder + "Base/Graphics/Fonts");
-        std::filesystem::copy_file(std::string(VUX_CONTENT_BUILD_DIR) +
-                                       "/Base/Graphics/Fonts/game.pft",
-                                   GameFolder + "Base/Graphics/Fonts/game.pft",
+        std::filesystem::copy_file(VUX_EDIT_FUZZ_FONT, GameFolder + "Base/Graphics/Fonts/game.pft",
                                    std::filesystem::copy_options::overwrite_existing);
         WriteFile(GameFolder + "Base/Logistics/gamefonts.csv",
                   "Id,Name,File,Scale\n1,Default,game.pft,1\n");
