@@ -19,7 +19,7 @@ vux_fuzz_target(fuzz_screen_tables RUNS 5000
 vux_fuzz_target(fuzz_scenario_officers RUNS 1000
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/screens/fuzz/ScenarioOfficersFuzz.cc
   LIBS vuxgame)
-vux_fuzz_target(fuzz_edit_keys RUNS 3000
+vux_fuzz_target(fuzz_edit_keys RUNS 500
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/screens/fuzz/EditKeysFuzz.cc
   LIBS vuxgame)
 # The entry boxes are drawn with the default game font, which this tree

@@ -26,12 +26,21 @@ void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// A temporary folder removed when the program ends.
+struct TempRoot {
+    std::string path = std::filesystem::temp_directory_path().string() + "/vux_edit_fuzz_" +
+                       std::to_string(getpid());
+    ~TempRoot() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
 // A game folder with the built default font, a device and the font table.
 GameFonts& Fonts() {
+    static TempRoot root;
     static std::unique_ptr<GameFonts> fonts = [] {
-        const std::string root = std::filesystem::temp_directory_path().string() +
-                                 "/vux_edit_fuzz_" + std::to_string(getpid());
-        GameFolder = root + "/Game/";
+        GameFolder = root.path + "/Game/";
         std::filesystem::create_directories(GameFolder + "Base/Graphics/Fonts");
         std::filesystem::copy_file(VUX_EDIT_FUZZ_FONT, GameFolder + "Base/Graphics/Fonts/game.pft",
                                    std::filesystem::copy_options::overwrite_existing);
