@@ -2,7 +2,6 @@
 
 #include "game/app/shared/CommandParser.h"
 #include "game/app/shared/GuiServices.h"
-#include "game/app/shared/VariableStore.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/tables/NumberText.h"
 #include "game/foundation/text/FormatString.h"
@@ -61,7 +60,7 @@ std::string CScrListMenu::TextForName(const std::string& name) {
 const UiListItem* CScrListMenu::ItemOfRow(int32_t row) const {
     if (!IsIndex(keys[row]))
         return nullptr;
-    const std::string& list = levels.empty() ? linkName : levels.back()->link;
+    const std::string& list = levels.empty() ? linkName : levels.back().link;
     return ScreenVariables().GetListItem(list, DecimalToInt(keys[row].c_str()));
 }
 
@@ -96,10 +95,10 @@ int32_t CScrListMenu::PickPlain(int32_t row, const UiListItem* item) {
     std::string name = item ? item->phrase : texts[row];
     std::string pairValue = item ? item->value : keys[row];
     for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
-        if (!(*level)->phrase.empty())
-            name = ApplyMenuPattern((*level)->phrase, name);
-        if (!(*level)->value.empty())
-            pairValue = ApplyMenuPattern((*level)->value, pairValue);
+        if (!level->phrase.empty())
+            name = ApplyMenuPattern(level->phrase, name);
+        if (!level->value.empty())
+            pairValue = ApplyMenuPattern(level->value, pairValue);
     }
     ScreenVariables().QueueAssignment(name, pairValue);
     Select(row);
@@ -117,11 +116,11 @@ int32_t CScrListMenu::Click(int32_t x, int32_t y, bool playSound, std::string& c
     const UiListItem* item = nullptr;
     if (row == 0 && texts[0] == ".." && !levels.empty()) {
         levels.pop_back();
-        path = levels.empty() ? linkName : levels.back()->link;
+        path = levels.empty() ? linkName : levels.back().link;
     } else if ((item = ItemOfRow(row)) != nullptr && item->kind == kButtonItem) {
         return PickButton(*item, changed);
     } else if (item && item->kind == kSubMenuItem) {
-        levels.push_back(item);
+        levels.push_back(*item);
         path = item->link;
     }
     if (path.empty())

@@ -4,9 +4,8 @@
 // formatted through every open level.
 #pragma once
 
+#include "game/app/shared/VariableStore.h"
 #include "game/screens/widgets/ScrLists.h"
-
-struct UiListItem;
 
 class CScrListMenu : public CScrList {
 public:
@@ -15,8 +14,9 @@ public:
     std::string TextForName(const std::string& name) override;
     int32_t Click(int32_t x, int32_t y, bool playSound, std::string& changed) override;
 
-    // The sub-menus opened, innermost last.
-    std::vector<const UiListItem*> levels;
+    // The sub-menus opened, innermost last; copies, since the store may drop
+    // its lists while the screen is open.
+    std::vector<UiListItem> levels;
 
 private:
     // The item of the row in the current level's list, null for none.
