@@ -71,7 +71,9 @@ TEST_F(MenuListTest, TheDemoCourierMenuOpensLevelsQueuesLeavesAndRunsItsButton) 
     EXPECT_EQ(ClickRow(menu, 0), kClickNotTaken);
     EXPECT_TRUE(menu.levels.empty());
     EXPECT_EQ(menu.texts.size(), 3u);
+    const size_t queued = store.PendingNames().size();
     EXPECT_EQ(ClickRow(menu, 2), kClickTakeFocus);
+    EXPECT_EQ(store.PendingNames().size(), queued + 1) << "the button queues its own pair";
     ASSERT_EQ(gui.ran.size(), 1u);
     EXPECT_NE(gui.ran[0].find("sendcourmsg"), std::string::npos) << gui.ran[0];
     EXPECT_EQ(ClickRow(menu, 0), kClickTaken);
