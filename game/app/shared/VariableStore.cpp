@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 
 namespace {
 
@@ -20,6 +21,22 @@ constexpr const char* kLobbyPassCheck = "$lobbypasscheck";
 // The one list of secret variables: held in memory only, never written to
 // the settings file and never logged.
 constexpr std::array<const char*, 3> kSecrets = {kLobbyPass, kLobbyPassCheck, "$lobbyroompass"};
+
+// Secrets added while screens are read (the variables of masked entries).
+std::mutex& AddedSecretsGuard() {
+    static std::mutex guard;
+    return guard;
+}
+
+std::vector<std::string>& AddedSecrets() {
+    static std::vector<std::string> added;
+    return added;
+}
+
+bool InSecrets(const std::vector<std::string>& secrets, const std::string& name) {
+    return std::any_of(secrets.begin(), secrets.end(),
+                       [&](const std::string& secret) { return EqualNoCase(name, secret); });
+}
 
 bool IsControl(char c) {
     return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
@@ -49,8 +66,17 @@ bool PredefinedFullName(char prefix, int index, std::string& out) {
 } // namespace
 
 bool VariableStore::IsSecret(const std::string& name) {
-    return std::any_of(kSecrets.begin(), kSecrets.end(),
-                       [&](const char* secret) { return EqualNoCase(name, secret); });
+    if (std::any_of(kSecrets.begin(), kSecrets.end(),
+                    [&](const char* secret) { return EqualNoCase(name, secret); }))
+        return true;
+    const std::lock_guard lock(AddedSecretsGuard());
+    return InSecrets(AddedSecrets(), name);
+}
+
+void VariableStore::AddSecret(const std::string& name) {
+    const std::lock_guard lock(AddedSecretsGuard());
+    if (!name.empty() && !InSecrets(AddedSecrets(), name))
+        AddedSecrets().push_back(name);
 }
 
 // Only names that make exactly one settings line are written: no control

@@ -41,6 +41,8 @@ public:
     static const char* PredefinedName(int index);
     // Variables that hold secrets: they are never written to the settings.
     static bool IsSecret(const std::string& name);
+    // Adds a name to the secrets (masked entry boxes bind their variable).
+    static void AddSecret(const std::string& name);
 
     // A "#" name takes the decimal value of the text; any other name holds it.
     void SetText(const std::string& name, const std::string& text);

@@ -101,6 +101,11 @@ void CScrObj::ParseRow(ScrScreen& screen, std::string& row, RECT& screenRect) {
     Place(authoredRect_, screenRect);
 }
 
+void CScrObj::RecheckShown(const std::string& changed) {
+    if (showCondition && showCondition->firstOperand == changed)
+        visible = EvaluateCondition(ScreenVariables(), showCondition.get());
+}
+
 bool CScrObj::Enabled() {
     return !enableCondition || EvaluateCondition(ScreenVariables(), enableCondition.get());
 }

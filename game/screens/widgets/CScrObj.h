@@ -128,6 +128,9 @@ protected:
     // The rectangle and source rectangle from the authored ones, offset by
     // the screen's background.
     void Place(const RECT& authored, const RECT& screenRect);
+    // Evaluates the show condition again when `changed` is the variable of
+    // its first operand.
+    void RecheckShown(const std::string& changed);
     bool Enabled();
     RECT authoredRect_{};
 };

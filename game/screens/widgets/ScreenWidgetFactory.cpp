@@ -3,7 +3,12 @@
 #include "game/foundation/log/GameLog.h"
 #include "game/screens/widgets/CScrText.h"
 #include "game/screens/widgets/ScrButtons.h"
+#include "game/screens/widgets/ScrEdits.h"
+#include "game/screens/widgets/ScrListMenu.h"
+#include "game/screens/widgets/ScrLists.h"
 #include "game/screens/widgets/ScrPlainWidgets.h"
+#include "game/screens/widgets/ScrScroll.h"
+#include "game/screens/widgets/ScrSpin.h"
 
 #include <functional>
 #include <unordered_map>
@@ -18,14 +23,33 @@ template <class Kind> Maker Make() {
 
 const std::unordered_map<std::string, Maker>& Kinds() {
     static const std::unordered_map<std::string, Maker> kinds = {
-        {"NEW", Make<CScrBack>()},        {"GRAPHIC", Make<CScrGraphic>()},
-        {"SETVAR", Make<CScrVar>()},      {"TEXT", Make<CScrText>()},
-        {"FRAME", Make<CScrFrame>()},     {"PROGBAR", Make<CScrProg>()},
-        {"BASEFONT", Make<CScrFont>()},   {"HIGHFONT", Make<CScrHighFont>()},
-        {"VARFONT", Make<CScrVarFont>()}, {"RADIO", Make<CScrRadio>()},
-        {"CHECK", Make<CScrCheck>()},     {"BUTTON", Make<CScrButt>()},
-        {"DEFBUTTON", Make<CScrButt>()},  {"CANBUTTON", Make<CScrButt>()},
-        {"PICT", Make<CScrPict>()},       {"COMMAND", Make<CScrComm>()},
+        {"NEW", Make<CScrBack>()},
+        {"GRAPHIC", Make<CScrGraphic>()},
+        {"SETVAR", Make<CScrVar>()},
+        {"TEXT", Make<CScrText>()},
+        {"FRAME", Make<CScrFrame>()},
+        {"PROGBAR", Make<CScrProg>()},
+        {"BASEFONT", Make<CScrFont>()},
+        {"HIGHFONT", Make<CScrHighFont>()},
+        {"VARFONT", Make<CScrVarFont>()},
+        {"RADIO", Make<CScrRadio>()},
+        {"CHECK", Make<CScrCheck>()},
+        {"BUTTON", Make<CScrButt>()},
+        {"DEFBUTTON", Make<CScrButt>()},
+        {"CANBUTTON", Make<CScrButt>()},
+        {"PICT", Make<CScrPict>()},
+        {"COMMAND", Make<CScrComm>()},
+        {"LIST", Make<CScrList>()},
+        {"LISTMENU", Make<CScrListMenu>()},
+        {"CHECKLIST", Make<CScrChkList>()},
+        {"LISTCOL", Make<CScrListCol>()},
+        {"LISTTEXT", Make<CScrListTxt>()},
+        {"SCROLL", Make<CScrScroll>()},
+        {"THUMB", Make<CScrThumb>()},
+        {"EDIT", Make<CScrEdit>()},
+        {"PASS", [] { return std::make_unique<CScrEdit>(true); }},
+        {"HEDIT", Make<CScrHEdit>()},
+        {"SPIN", Make<CScrSpin>()},
     };
     return kinds;
 }

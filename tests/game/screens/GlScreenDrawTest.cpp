@@ -12,6 +12,9 @@
 #include "game/screens/fonts/TextDrawing.h"
 #include "game/screens/widgets/CScrText.h"
 #include "game/screens/widgets/ScrButtons.h"
+#include "game/screens/widgets/ScrEdits.h"
+#include "game/screens/widgets/ScrLists.h"
+#include "game/screens/widgets/ScrScroll.h"
 #include "game/screens/widgets/ScreenWidgetFactory.h"
 #include "tests/game/map/GlSpriteFixture.h"
 
@@ -209,6 +212,50 @@ TEST_F(GlScreenManagerTest, AClosingScreenIsDrawnUntilItsFadeEnds) {
     EXPECT_EQ(manager.Current(), nullptr) << "popped once the level reached nothing";
     EXPECT_EQ(CountIn(Frame(6), {0, 0, 64, 64}, kGreen), 64 * 64) << "gone";
     EXPECT_EQ(frames, 25);
+}
+
+TEST_F(GlScreenDrawTest, CheckListWithItsThumbAndAnEditCaret) {
+    WriteDds("Graphics\\Screens\\thumb.dds", 8, 8, [](int32_t, int32_t) { return kGreen; });
+    store.StartList("&gl", "").items = {
+        {1, "ab", "", "", ""}, {1, "cd", "", "", ""}, {1, "ef", "", "", ""}};
+    store.SetText("$edit", "xy");
+    ScrScreen& screen =
+        Build({"CHECKLIST,l,,,,0,12,2,30,30,0,0,,,&gl:$gl", "SCROLL,u,,,,-1,50,2,6,6,0,0,,,&gl",
+               "SCROLL,d,,,,1,50,40,6,6,0,0,,,&gl", "THUMB,t,thumb.dds,,,0,0,0,6,6,0,0,,,&gl",
+               "EDIT,e,$edit,,,0,2,48,40,10,0,0,,,"});
+    screen.highStyle.green = screen.highStyle.blue = 0;
+    auto& list = static_cast<CScrChkList&>(*screen.widgets[1]);
+    ASSERT_EQ(list.texts.size(), 3u);
+    list.flags[0] = 1;
+    list.selection = 1;
+    list.value = 1;
+    auto& thumb = static_cast<CScrThumb&>(*screen.widgets[4]);
+    sprite = std::make_unique<GfxSprite>();
+    ASSERT_TRUE(thumb.LoadGraphic(sprite.get(), "thumb.dds"));
+    ASSERT_TRUE(thumb.IsOn(0));
+    ASSERT_EQ(thumb.rect.top, 9 + 12) << "half way down its track";
+    auto& edit = static_cast<CScrEdit&>(*screen.widgets[5]);
+    edit.BeginEdit();
+    const int32_t h = LineHeight(screen.baseStyle);
+    const std::vector<uint32_t> pixels = Drawn2D([&] {
+        const RECT none{};
+        thumb.DrawSprite(kDepth, sprite.get(), &none);
+        list.DrawContents(kDepth, 0, &screen.baseStyle, nullptr);
+        edit.DrawContents(kDepth, 0, &screen.baseStyle, nullptr);
+    });
+    EXPECT_GT(CountIn(pixels, {12, 2, 30, 2 + h}, kRed), 5) << "the selected top row in red";
+    EXPECT_EQ(CountIn(pixels, {12, 2 + h, 30, 2 + 2 * h}, kRed), 0);
+    EXPECT_GT(CountIn(pixels, {12, 2 + h, 30, 2 + 2 * h}, kWhite), 5) << "the next row in white";
+    EXPECT_EQ(CountIn(pixels, {0, 0, 10, 2 + 2 * h}, kRed), 0) << "the selected row has no tick";
+    list.flags = {0, 1, 0};
+    const std::vector<uint32_t> ticked =
+        Drawn2D([&] { list.DrawContents(kDepth, 0, &screen.baseStyle, nullptr); });
+    EXPECT_GT(CountIn(ticked, {2, 2, 10, 2 + h}, kRed), 4) << "the tick beside its row";
+    EXPECT_GT(CountIn(pixels, {50, 21, 56, 27}, kGreen), 30) << "the thumb in its track";
+    EXPECT_EQ(CountIn(pixels, {50, 9, 56, 20}, kGreen), 0);
+    const int32_t caretX = 2 + static_cast<int32_t>(QV.fontEngine.GetStringWidth("xy"));
+    EXPECT_GT(CountIn(pixels, {2, 48, caretX, 58}, kWhite), 5) << "the text";
+    EXPECT_GT(CountIn(pixels, {caretX, 48, caretX + 8, 58}, kWhite), 2) << "the caret after it";
 }
 
 } // namespace

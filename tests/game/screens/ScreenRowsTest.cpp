@@ -50,13 +50,13 @@ TEST_F(ScreenRowsTest, UnknownKeywordsAndRowsBeforeTheFirstScreenAreSkippedAndLo
     EXPECT_TRUE(screens.empty());
     reader.ReadRow(Background().Text(), "g.csv", 6);
     reader.ReadRow("button,x,a.dds,,,0,0,0,1,1,0,0,,,", "g.csv", 7);
-    reader.ReadRow("LIST,x,a.dds,,,0,0,0,1,1,0,0,,,", "g.csv", 8);
+    reader.ReadRow("NOSUCH,x,a.dds,,,0,0,0,1,1,0,0,,,", "g.csv", 8);
     ASSERT_EQ(screens.size(), 1u);
     EXPECT_EQ(screens[0]->widgets.size(), 1u);
     const std::string log = LogText();
     EXPECT_NE(log.find("g.csv line 3: BUTTON before the first NEW row skipped"), std::string::npos);
     EXPECT_NE(log.find("g.csv line 7: unknown screen widget button skipped"), std::string::npos);
-    EXPECT_NE(log.find("g.csv line 8: unknown screen widget LIST skipped"), std::string::npos);
+    EXPECT_NE(log.find("g.csv line 8: unknown screen widget NOSUCH skipped"), std::string::npos);
 }
 
 TEST_F(ScreenRowsTest, ScreensMoveToTheMiddleOfLargerScreensAndLowOnesKeepTheirBottomDistance) {

@@ -14,9 +14,11 @@
 
 namespace {
 
-const char* const kKeywords[] = {"NEW",       "GRAPHIC",   "SETVAR",  "TEXT",    "FRAME", "PROGBAR",
-                                 "BASEFONT",  "HIGHFONT",  "VARFONT", "RADIO",   "CHECK", "BUTTON",
-                                 "DEFBUTTON", "CANBUTTON", "PICT",    "COMMAND", "LIST",  ""};
+const char* const kKeywords[] = {
+    "NEW",      "GRAPHIC", "SETVAR", "TEXT",     "FRAME",     "PROGBAR",   "BASEFONT",
+    "HIGHFONT", "VARFONT", "RADIO",  "CHECK",    "BUTTON",    "DEFBUTTON", "CANBUTTON",
+    "PICT",     "COMMAND", "LIST",   "LISTMENU", "CHECKLIST", "LISTCOL",   "LISTTEXT",
+    "SCROLL",   "THUMB",   "EDIT",   "PASS",     "HEDIT",     "SPIN",      ""};
 
 } // namespace
 
