@@ -37,7 +37,7 @@ UnitServiceHooks Defaults() {
         NotAvailable("MpFindPlayerByKey");
         return false;
     };
-    hooks.startUnitPick = [](const GameCommand&) { NotAvailable("UnitList::StartPickCommand"); };
+    hooks.startUnitPick = [](const GameCommand& command) { TheUnitList.StartPickCommand(command); };
     hooks.selectUnit = [](CUnit& unit) { TheUnitList.SelectUnit(unit); };
     hooks.showOrderText = [](const std::string& text) {
         NotAvailable("ShowOrderText");
