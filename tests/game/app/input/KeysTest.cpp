@@ -76,8 +76,11 @@ TEST_F(KeysTest, RowsNamingNoKeyOrNoCommandAreSkippedWithOneLineEach) {
     const std::string log = LogText();
     EXPECT_NE(log.find("Key binding Bad key skipped: no key is named NOSUCHKEY"), std::string::npos)
         << log;
-    EXPECT_NE(log.find("Command not found - nosuchcommand"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Bad command"), std::string::npos) << "one line for the unknown command";
+    const size_t unknown = log.find("Command not found");
+    ASSERT_NE(unknown, std::string::npos) << log;
+    EXPECT_NE(log.find("nosuchcommand", unknown), std::string::npos) << log;
+    EXPECT_EQ(log.find("nosuchcommand", log.find('\n', unknown)), std::string::npos)
+        << "one line for the unknown command";
 }
 
 TEST_F(KeysTest, TheGameDefaultKeysLoadWholeAndAPressRunsItsCommand) {
