@@ -115,6 +115,11 @@ SfxEntry* GetSfx(const std::string& name) {
     if (entry.soundId >= 0) {
         return &entry;
     }
+    // Without a sound device (a headless game) nothing plays; the wave
+    // loads once a device is there.
+    if (!GameSoundDevice) {
+        return nullptr;
+    }
     if (entry.path.empty()) {
         if (ReportedSfx.insert(key).second) {
             Log("ERROR - Can't load sound %s", key.c_str());

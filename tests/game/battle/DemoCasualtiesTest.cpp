@@ -16,15 +16,18 @@ namespace {
 
 using DemoCasualtiesTest = HeadlessGame;
 
-// The first unit of the branch with a figure at full strength past the lead.
+// The first infantry figure at full strength past the lead, or the first
+// manned gun of a battery.
 std::pair<CUnit*, int> FullFigure(bool artillery) {
     for (CUnit* unit : TheUnitList.roster) {
         if (unit->IsArtillery() != artillery ||
             (!artillery && unit->BranchType() != kBranchInfantry))
             continue;
-        for (size_t figure = 1; figure < unit->m_men.size(); ++figure)
-            if (unit->m_men[figure].men == unit->MenPerSprite() && unit->m_men[figure].men > 1)
+        for (size_t figure = 1; figure < unit->m_men.size(); ++figure) {
+            const int men = unit->m_men[figure].men;
+            if (artillery ? men > 0 : men == unit->MenPerSprite() && men > 1)
                 return {unit, static_cast<int>(figure)};
+        }
     }
     return {nullptr, -1};
 }
@@ -44,8 +47,8 @@ TEST_F(DemoCasualtiesTest, FallenFiguresSettleReachTheTableAndTheNextScenario) {
     ASSERT_NE(infantry, nullptr);
     ASSERT_NE(battery, nullptr);
     const size_t before = TheUnitList.mapDecor->pending.size();
-    // A full figure hit leaves a fallen man; a gun whose last man falls, a
-    // wreck.
+    // A full figure hit leaves a fallen man; a limbered gun whose last man
+    // falls, a wreck.
     ASSERT_TRUE(infantry->KillMan(man, battery->m_id, FixedPos{}));
     while (battery->m_men[static_cast<size_t>(gun)].men > 0)
         ASSERT_TRUE(battery->KillMan(gun, infantry->m_id, FixedPos{}));
@@ -53,8 +56,8 @@ TEST_F(DemoCasualtiesTest, FallenFiguresSettleReachTheTableAndTheNextScenario) {
     EXPECT_EQ(TheUnitList.mapDecor->pending[before]->sprite->key, "FALLEN_INF");
     EXPECT_EQ(TheUnitList.mapDecor->pending.back()->sprite->key, "WRECKED_GUN");
 
-    // The gun's first fallen man and its wreck lie on one square of ground:
-    // the first to settle keeps it.
+    // A gunner who fell when the gun was at full strength settled on the
+    // wreck's square of ground first: the wreck gives way.
     Run(kRecordingInterval);
     const std::string settled = SettledKeys();
     EXPECT_NE(settled.find("FALLEN_INF"), std::string::npos) << settled;

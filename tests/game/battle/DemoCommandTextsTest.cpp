@@ -1,6 +1,7 @@
 // Command texts in the running demo battle: script lines, courier texts and
 // AI texts find the battle's formations, units and map objectives.
 #include "game/app/shared/CommandParser.h"
+#include "game/app/shared/CommandVocabulary.h"
 #include "game/foundation/files/ContentSources.h"
 #include "game/map/BattleMap.h"
 #include "game/units/BattleScript.h"
@@ -39,7 +40,7 @@ TEST_F(DemoCommandTextsTest, ScriptAndCourierTextsFindFormationsCouriersAndObjec
     std::ofstream(folder + "/battlescript.csv", std::ios::app)
         << "10:05:00,NORTH_BDE1_REG1,form:Column,,,,\n"
         << "10:05:00,NORTH_BDE1_REG2,courier:NORTH_BDE1:hold the ridge,NORTH_BDE1_REG2,,,\n"
-        << "10:05:00,NORTH_BDE1,movespec:maploc:1,,,,\n";
+        << "10:05:00,NORTH_BDE1,movespec:maploc:1,NORTH_DIV,,,\n";
     ScanContentSources(false, true);
     ASSERT_TRUE(Start("DemoTexts", 0, 1));
     ASSERT_GE(MapObjectives.size(), 2u);
@@ -56,7 +57,8 @@ TEST_F(DemoCommandTextsTest, ScriptAndCourierTextsFindFormationsCouriersAndObjec
     EXPECT_EQ(CommandTextOf(courier->text), "hold the ridge");
     const GameCommand* objective = ScriptCommand(IdOf("NORTH_BDE1"), kCodeMoveTo);
     ASSERT_NE(objective, nullptr) << "objective";
-    EXPECT_EQ(objective->point, MapObjectives[1].position);
+    const FixedVec2 point = objective->point; // the record is packed
+    EXPECT_EQ(point, MapObjectives[1].position);
 
     // A courier's message text goes through the same parser, sender to
     // recipient.
@@ -65,7 +67,8 @@ TEST_F(DemoCommandTextsTest, ScriptAndCourierTextsFindFormationsCouriersAndObjec
     EXPECT_EQ(message.arg, App.drills->IdByName("Line"));
     ASSERT_TRUE(
         ParseCommand(message, "movespec:maploc:0", IdOf("NORTH_BDE1"), IdOf("NORTH_BDE1_REG1")));
-    EXPECT_EQ(message.point, MapObjectives[0].position);
+    const FixedVec2 messagePoint = message.point;
+    EXPECT_EQ(messagePoint, MapObjectives[0].position);
     EXPECT_EQ(LogText().find("Commands: no"), std::string::npos) << LogText();
 }
 
