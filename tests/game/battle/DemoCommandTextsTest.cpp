@@ -69,7 +69,8 @@ TEST_F(DemoCommandTextsTest, ScriptAndCourierTextsFindFormationsCouriersAndObjec
         ParseCommand(message, "movespec:maploc:0", IdOf("NORTH_BDE1"), IdOf("NORTH_BDE1_REG1")));
     const FixedVec2 messagePoint = message.point;
     EXPECT_EQ(messagePoint, MapObjectives[0].position);
-    EXPECT_EQ(LogText().find("Commands: no"), std::string::npos) << LogText();
+    for (const char* missing : {"no unit list", "no formation table", "no map objective"})
+        EXPECT_EQ(LogText().find(missing), std::string::npos) << missing;
 }
 
 } // namespace
