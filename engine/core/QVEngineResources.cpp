@@ -18,6 +18,7 @@
 #include "engine/world/bsp/QVBspEntity.h"
 #include "engine/world/entities/QVGameEntity.h"
 #include "engine/world/terrain/QVTerrain.h"
+#include "engine/world/terrain/QVTerrainDecal.h"
 
 namespace Quorvane {
 namespace {
@@ -85,6 +86,8 @@ QVEngineResource* Construct(QV_RESOURCE_TYPE kind) {
         return new QVBspEntity;
     case QV_RESOURCE_SHADOWMAP:
         return new QVShadowMap;
+    case QV_RESOURCE_TERRAINDECAL:
+        return new QVTerrainDecal;
     default:
         return nullptr;
     }
@@ -96,10 +99,14 @@ void* QVEngine::CreateResource(const std::string& name, QV_RESOURCE_TYPE kind) {
     if (!ValidKind(kind) || kind == 4 || kind == 22) {
         return nullptr;
     }
+    // Sound files belong to the sound engine, which loads them itself.
+    if (kind == QV_RESOURCE_SOUNDFILE) {
+        LogMessage(QV_LOG_ERROR,
+                   "CreateResource: sound files are made by the sound engine, not as resources");
+        return nullptr;
+    }
     QVEngineResource* resource = Construct(kind);
     if (!resource) {
-        LogMessage(QV_LOG_ERROR, "CreateResource: resources of kind %i cannot be made yet",
-                   static_cast<int32_t>(kind));
         return nullptr;
     }
     resource->name = name;

@@ -15,6 +15,7 @@
 #include "game/units/CUnit.h"
 #include "game/units/UnitForts.h"
 #include "game/units/UnitList.h"
+#include "game/units/UnitPlacement.h"
 #include "game/units/UnitRules.h"
 
 #include <algorithm>
@@ -123,13 +124,16 @@ VuxPlan* NewBoxPlan(VuxBox* box) {
     return HandleOf(
         UnitRules.battlePlans.NewBoxPlan(ReadPoint(&box->corner1), ReadPoint(&box->corner2)));
 }
-int32_t UnitCompassQuarter(VuxUnit*, VuxUnit*) {
-    NoteEntryNotBuilt(65);
-    return 0;
+int32_t UnitCompassQuarter(VuxUnit* unit, VuxUnit* other) {
+    return unit ? UnitOf(unit)->CompassQuarterOf(UnitOf(other)) : 0;
 }
-int32_t CompassQuarterOf(VuxUnit*, VuxPose*) {
-    NoteEntryNotBuilt(66);
-    return 0;
+int32_t CompassQuarterOf(VuxUnit* unit, VuxPose* pose) {
+    if (!unit)
+        return 0;
+    if (!pose)
+        return CompassQuarter(nullptr, *UnitOf(unit));
+    const FixedPose at = ReadPose(pose);
+    return CompassQuarter(&at, *UnitOf(unit));
 }
 int32_t FootprintsOverlap(VuxUnit* a, VuxUnit* b) {
     return TruthOf(a && b && CHex::FootprintsOverlap(UnitOf(a)->m_tiles, UnitOf(b)->m_tiles));

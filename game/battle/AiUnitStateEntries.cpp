@@ -286,6 +286,7 @@ void FillQueryEntries(AiCallbackTable& t) {
     t.AiUnitWithin1Min =
         Query<[](const CUnit& c) { return Within(c.m_lastShockTime, kOneMinute); }>;
     t.AiUnitInState10 = Query<[](const CUnit& c) { return c.m_state == kStateRetreating; }>;
+    t.AiUnitIsActive = Query<[](const CUnit& c) { return c.IsActiveState(); }>;
     t.AiUnitNoOrderCover = NoOrderCover;
     t.AiUnitWasEngaged = WasEngaged;
 }

@@ -2,21 +2,12 @@
 
 #include "game/battle/MapLocation.h"
 #include "game/battle/MapLocationQueries.h"
-#include "game/foundation/log/GameLog.h"
 #include "game/units/BattleScript.h"
 #include "game/units/CUnitBrig.h"
 #include "game/units/Couriers.h"
-
-#include <set>
+#include "game/units/UnitList.h"
 
 namespace {
-
-void NotAvailable(const char* service) {
-    // Keyed by the name's address: each name is one literal.
-    static std::set<const char*> noted;
-    if (noted.insert(service).second)
-        Log("%s is not available yet", service);
-}
 
 // One of the commander's courier units carries from the headquarters to the
 // recipient.
@@ -75,7 +66,9 @@ BrigadeServiceHooks Defaults() {
             CUnitBrig::SendCourierOrders(hq, recipient, title, time, *unit,
                                          static_cast<int>(commands.size()), commands.data());
     };
-    hooks.startPickCommand = [](const GameCommand&) { NotAvailable("UnitList::StartPickCommand"); };
+    hooks.startPickCommand = [](const GameCommand& command) {
+        TheUnitList.StartPickCommand(command);
+    };
     return hooks;
 }
 

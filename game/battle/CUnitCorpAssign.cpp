@@ -13,10 +13,10 @@
 #include "game/units/HqClasses.h"
 #include "game/units/ManoeuvreOps.h"
 #include "game/units/OrderTable.h"
+#include "game/units/PlanCentre.h"
 #include "game/units/StateTables.h"
 #include "game/units/UnitRules.h"
 
-#include <cmath>
 #include <numeric>
 
 namespace {
@@ -39,17 +39,6 @@ FixedPos Eighth() {
 FixedBox WholeMap() {
     const FixedPos extent = FixedPos::FromInt(GetMapExtent());
     return {FixedPos{}, FixedPos{}, extent, extent};
-}
-
-// Each coordinate to the nearer multiple of an eighth of the map.
-FixedVec2 SnapToEighth(FixedVec2 point) {
-    const double step = FixedPos::ToDouble(Eighth());
-    if (step <= 0.0)
-        return point;
-    auto snap = [step](FixedPos v) {
-        return FixedPos::FromDouble(std::round(FixedPos::ToDouble(v) / step) * step);
-    };
-    return {snap(point.x), snap(point.y)};
 }
 
 // The box an eighth of the map wide centred on the point.
@@ -113,7 +102,7 @@ void CUnitCorp::ReEvalTactics() {
         if (option == 1 || option == 2) {
             const MapLocation* objective = FirstOpenMajor();
             const FixedVec2 at = objective ? objective->pose.position : FixedVec2{};
-            m_taskArea = EighthBoxAround(SnapToEighth(at));
+            m_taskArea = EighthBoxAround(SnapToMapEighth(at));
         } else {
             m_taskArea = WholeMap();
         }
@@ -181,7 +170,7 @@ void CUnitCorp::AssignDivisions() {
         } else {
             objectives = 1;
             if (objective &&
-                BoxEquals(EighthBoxAround(SnapToEighth(objective->pose.position)), m_taskArea)) {
+                BoxEquals(EighthBoxAround(SnapToMapEighth(objective->pose.position)), m_taskArea)) {
                 reserves = count;
                 holdInPlace = true;
             }

@@ -9,8 +9,8 @@
 #include "game/app/shared/Options.h"
 #include "game/app/shared/SoundEffects.h"
 #include "game/battle/CampaignCommands.h"
+#include "game/battle/SbcCampaign.h"
 #include "game/foundation/fixed/FixedPose.h"
-#include "game/foundation/log/GameLog.h"
 #include "game/map/BattleMap.h"
 #include "game/units/CUnit.h"
 #include "game/units/CUnitBrig.h"
@@ -18,7 +18,7 @@
 #include "game/units/UnitList.h"
 
 #include <string_view>
-#include <utility>
+#include <vector>
 
 namespace {
 
@@ -61,6 +61,24 @@ bool Pickable(const CUnit* unit) {
            unit->m_drawnMark == UnitDisplay.frameMark;
 }
 
+// On the campaign map the campaign's armies (entries naming no unit are
+// passed over); else the units drawn in the last frame.
+std::vector<CUnit*> PickCandidates(const UnitList& list) {
+    std::vector<CUnit*> candidates;
+    if (IsCampaignMap) {
+        if (RunningSbcCampaign) {
+            for (const CampaignArmy& army : RunningSbcCampaign->armies)
+                if (CUnit* unit = list.GetUnit(army.unitIndex))
+                    candidates.push_back(unit);
+        }
+        return candidates;
+    }
+    for (CUnit* unit : list.roster)
+        if (Pickable(unit))
+            candidates.push_back(unit);
+    return candidates;
+}
+
 void SetPose(GameCommand& command, const FixedPose& pose) {
     command.point = pose.position;
     command.point2 = pose.facing;
@@ -82,18 +100,12 @@ void UnitList::StartPickCommand(const GameCommand& command) {
 }
 
 bool UnitList::PickUnitAtScreen(int32_t x, int32_t y) {
-    if (IsCampaignMap) {
-        static bool noted = false;
-        if (!std::exchange(noted, true))
-            Log("UnitList::PickUnitAtScreen: picking campaign armies is not built");
-        return false;
-    }
     const int32_t before = currentUnitId;
     CUnit* winner = nullptr;
     FixedPos best;
-    for (CUnit* unit : roster) {
+    for (CUnit* unit : PickCandidates(*this)) {
         FixedPos distance;
-        if (!Pickable(unit) || !unit->HitTest(x, y, 0, distance))
+        if (!unit->HitTest(x, y, 0, distance))
             continue;
         if (winner && !(distance < best))
             continue;

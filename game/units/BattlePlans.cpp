@@ -8,9 +8,11 @@
 #include "game/units/AiDataWalk.h"
 #include "game/units/AiModules.h"
 #include "game/units/CUnit.h"
+#include "game/units/PlanCentre.h"
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -175,15 +177,29 @@ BattlePlan& BattlePlanTable::AddGenerated() {
     return plan;
 }
 
-// Map locations are not loaded with the plans yet, so there is no open major
-// objective and the boxes centre on (0, 0).
+std::function<bool(FixedVec2& out)> PlanObjectiveCentre;
+
+FixedVec2 SnapToMapEighth(FixedVec2 point) {
+    const double step = FixedPos::ToDouble(FixedPos::DivInt(MapExtentFixed(), 8));
+    if (step <= 0.0)
+        return point;
+    auto snap = [step](FixedPos v) {
+        return FixedPos::FromDouble(std::round(FixedPos::ToDouble(v) / step) * step);
+    };
+    return {snap(point.x), snap(point.y)};
+}
+
 void BattlePlanTable::BaseBox(PlanStep& box, FixedPos& grid) const {
     grid = FixedPos::DivInt(MapExtentFixed(), 8);
+    FixedVec2 centre;
+    if (!PlanObjectiveCentre || !PlanObjectiveCentre(centre))
+        centre = {};
+    centre = SnapToMapEighth(centre);
     box.time = CurrentGameTime - kGeneratedTimeLead;
-    box.left = -grid;
-    box.top = -grid;
-    box.right = grid;
-    box.bottom = grid;
+    box.left = centre.x - grid;
+    box.top = centre.y - grid;
+    box.right = centre.x + grid;
+    box.bottom = centre.y + grid;
 }
 
 void BattlePlanTable::AddMovedBoxes(BattlePlan& plan, const PlanStep& base, const FixedVec2* moves,

@@ -1,27 +1,26 @@
 #include "game/units/CombatServices.h"
 
-#include "game/foundation/log/GameLog.h"
 #include "game/units/CUnit.h"
 #include "game/units/CUnitBrig.h"
 #include "game/units/UnitClone.h"
+#include "game/units/UnitList.h"
 #include "game/units/UnitPlacement.h"
-
-#include <set>
 
 namespace {
 
-void NotAvailable(const char* service) {
-    // Keyed by the name's address: each name is one literal.
-    static std::set<const char*> noted;
-    if (noted.insert(service).second)
-        Log("%s is not available yet", service);
-}
+// Sprite states of a casualty set: the fallen man (the set's default sprite)
+// and the wrecked gun (its alternate sprite).
+constexpr int32_t kFallenState = -1;
+constexpr int32_t kDeadGunState = -5;
 
 CombatServiceHooks Defaults() {
     CombatServiceHooks hooks;
     hooks.cloneUnit = [](CUnit& source) { return CloneUnit(source, true, nullptr); };
-    hooks.placeCasualty = [](const CUnit&, int, int, CasualtyKind) {
-        NotAvailable("UnitList::AddCasualtySprite");
+    hooks.placeCasualty = [](const CUnit& unit, int figure, int set, CasualtyKind kind) {
+        if (unit.m_classType)
+            PlaceUnitGlobalSprite(
+                set, *unit.m_classType, unit.m_men[static_cast<size_t>(figure)].pose.position,
+                kind == kCasualtyDeadGun ? kDeadGunState : kFallenState, kind != kCasualtyPartial);
     };
     hooks.leaveCommander = [](CUnit& unit) {
         if (auto* hq = dynamic_cast<CUnitBrig*>(unit.m_superior)) {

@@ -1,11 +1,14 @@
 // The couriers' screen, sound and drawing hooks and their defaults.
 #include "game/app/shared/GameApp.h"
 #include "game/app/shared/LayoutRegistry.h"
-#include "game/foundation/log/GameLog.h"
+#include "game/app/shared/SoundEffects.h"
 #include "game/map/GfxSprite.h"
 #include "game/units/Couriers.h"
 
 namespace {
+
+// The effect of sfx.csv a courier's message plays at the listener.
+constexpr const char* kCourierSound = "Courier";
 
 CourierServiceHooks Defaults() {
     CourierServiceHooks hooks;
@@ -15,12 +18,7 @@ CourierServiceHooks Defaults() {
         return App.layoutRegistry && GetUiMode(*App.layoutRegistry) == 0 &&
                App.layoutRegistry->CourierMessagesAllowed();
     };
-    hooks.playCourierSound = [] {
-        static bool noted = false;
-        if (!noted)
-            Log("The courier sound is not available yet");
-        noted = true;
-    };
+    hooks.playCourierSound = [] { PlaySfx(GetSfx(kCourierSound), std::nullopt, 0.0f); };
     hooks.drawRider = [](GfxSprite* sprite, GfxSprite* const extras[2], int32_t frame,
                          const SpritePlacement& at) {
         GfxSprite::DrawAtFrame(sprite, extras, frame, at);

@@ -1,5 +1,6 @@
 #include "game/units/UnitServices.h"
 
+#include "game/app/shared/MpSession.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/units/BattleScript.h"
 #include "game/units/CUnit.h"
@@ -25,19 +26,23 @@ UnitServiceHooks Defaults() {
         const BattleEvent* event = TheBattleScript.FindTriggered(eventId);
         return event ? event->command.get() : nullptr;
     };
+    // Without a session every command is local and no player holds a key.
     hooks.playerPercent = [](const OobKey&) {
-        NotAvailable("MpGetPlayerPercent");
+        if (MpSession)
+            NotAvailable("MpGetPlayerPercent");
         return 100;
     };
     hooks.isLocalCommand = [](const OobKey&) {
-        NotAvailable("MpIsLocalCommand");
+        if (MpSession)
+            NotAvailable("MpIsLocalCommand");
         return true;
     };
     hooks.playerHoldsKey = [](const OobKey&) {
-        NotAvailable("MpFindPlayerByKey");
+        if (MpSession)
+            NotAvailable("MpFindPlayerByKey");
         return false;
     };
-    hooks.startUnitPick = [](const GameCommand&) { NotAvailable("UnitList::StartPickCommand"); };
+    hooks.startUnitPick = [](const GameCommand& command) { TheUnitList.StartPickCommand(command); };
     hooks.selectUnit = [](CUnit& unit) { TheUnitList.SelectUnit(unit); };
     hooks.showOrderText = [](const std::string& text) {
         NotAvailable("ShowOrderText");

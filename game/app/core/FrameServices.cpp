@@ -12,6 +12,7 @@
 #include "game/foundation/log/GameLog.h"
 #include "game/map/BattleMap.h"
 #include "game/map/MapDecals.h"
+#include "game/map/MapDecor.h"
 #include "game/map/MapEffects.h"
 #include "game/scenario/CampaignMapDraw.h"
 #include "game/scenario/MapLocationDraw.h"
@@ -20,6 +21,7 @@
 #include "game/screens/fonts/MessagePanel.h"
 #include "game/screens/fonts/TextDrawing.h"
 #include "game/units/BattleScript.h"
+#include "game/units/CUnit.h"
 #include "game/units/UnitList.h"
 
 namespace {
@@ -99,8 +101,8 @@ int32_t FrameServices::CurrentUnitId() {
     return TheUnitList.currentUnitId;
 }
 std::string FrameServices::UnitName(int32_t unitId) {
-    Missing("unit names");
-    return "Unit " + std::to_string(unitId);
+    const CUnit* unit = TheUnitList.GetUnit(unitId);
+    return unit ? std::string(unit->Name()) : "Unit " + std::to_string(unitId);
 }
 void FrameServices::PickUnitAtScreen(int32_t x, int32_t y) {
     TheUnitList.PickUnitAtScreen(x, y);
@@ -140,9 +142,10 @@ void FrameServices::DrawMapLocations(int32_t realTicks) {
 bool FrameServices::CampaignOpen() {
     return RunningSbcCampaign != nullptr;
 }
-bool FrameServices::TownAtScreen(int32_t, int32_t, FixedVec2&) {
-    Missing("campaign towns");
-    return false;
+bool FrameServices::TownAtScreen(int32_t x, int32_t y, FixedVec2& out) {
+    FixedPos distance;
+    return TheUnitList.mapDecor &&
+           TheUnitList.mapDecor->TownTipAt(out, distance, false, POINT{x, y});
 }
 bool FrameServices::CampaignCanResume() {
     return !RunningSbcCampaign || RunningSbcCampaign->CanResume();

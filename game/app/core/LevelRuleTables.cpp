@@ -1,9 +1,11 @@
 #include "game/app/shared/GameApp.h"
 #include "game/battle/MapLocation.h"
+#include "game/battle/MapLocationQueries.h"
 #include "game/map/SpriteTables.h"
 #include "game/map/UnitAttributeTable.h"
 #include "game/units/AiModules.h"
 #include "game/units/FormationTable.h"
+#include "game/units/PlanCentre.h"
 #include "game/units/StateTables.h"
 #include "game/units/UnitRules.h"
 
@@ -41,4 +43,11 @@ void GameApp::ReloadRuleTables(bool rebuild) {
     // Unit types (binding the plug-ins), then personalities, orders and
     // plans, which the plug-ins hand over as they start.
     ReloadUnitRuleTables();
+    PlanObjectiveCentre = [](FixedVec2& out) {
+        const MapLocation* objective =
+            TheMapLocations ? FirstOpenMajorObjective(*TheMapLocations) : nullptr;
+        if (objective)
+            out = objective->pose.position;
+        return objective != nullptr;
+    };
 }

@@ -11,6 +11,7 @@
 #include "game/app/shared/GameApp.h"
 #include "game/app/shared/GuiServices.h"
 #include "game/app/shared/LayoutRegistry.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/app/shared/Options.h"
 #include "game/app/shared/SoundEffects.h"
 #include "game/app/shared/VariableStore.h"
@@ -45,6 +46,8 @@ constexpr DWORD kFrameMilliseconds = 16;
 constexpr DWORD kMinimisedSleep = 1000;
 // The predefined text variable that shows the game time.
 constexpr int kTimerVariable = 9;
+// The campaign map's game speed at which its time runs as fast as real time.
+constexpr int64_t kNormalCampaignSpeed = 10;
 
 FrameServices& Services() {
     return ActiveFrameServices();
@@ -267,6 +270,9 @@ void AdvanceTicks(GameApp& app, DWORD now) {
     app.realTicks = static_cast<int32_t>(std::min<int64_t>(real, INT32_MAX));
     int64_t frame = std::max<int64_t>(real * OptionLimits.speedMulti, 1);
     frame *= OptionValue("timewarp");
+    // The campaign map runs at its own speed, tenths of real time.
+    if (IsCampaignMap)
+        frame = frame * app.gameSpeed / kNormalCampaignSpeed;
     app.totalRealTicks += app.realTicks;
     app.frameTicks = static_cast<int32_t>(std::clamp<int64_t>(frame, INT32_MIN, INT32_MAX));
     if (app.paused) {

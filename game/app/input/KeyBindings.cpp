@@ -3,11 +3,13 @@
 #include "game/app/input/MainWnd.h"
 #include "game/app/shared/CommandParser.h"
 #include "game/foundation/env/StartupEnvironment.h"
+#include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/tables/CsvFields.h"
 #include "game/map/BattleMap.h"
 #include "platform/win32/Path.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -45,6 +47,13 @@ int CameraSlot(int32_t code) {
     return -1;
 }
 
+// Whether every record names a known command; an unknown name leaves its
+// record without a code.
+bool AllKnown(const std::vector<GameCommand>& commands) {
+    return std::all_of(commands.begin(), commands.end(),
+                       [](const GameCommand& command) { return command.code >= 0; });
+}
+
 void ReadBindingLine(CMainWnd& window, std::string line) {
     std::string label;
     std::string keyName;
@@ -57,11 +66,19 @@ void ReadBindingLine(CMainWnd& window, std::string line) {
     if (commands.empty()) {
         return;
     }
+    // The parser has logged an unknown command already.
+    if (!AllKnown(commands)) {
+        return;
+    }
+    const uint8_t key = KeyCodeFromName(keyName);
+    if (key == 0) {
+        Log("Key binding %s skipped: no key is named %s", label.c_str(), keyName.c_str());
+        return;
+    }
     for (GameCommand& command : commands) {
         command.unitId = -1;
         command.flags |= 0x2 | 0x4 | 0x8;
     }
-    const uint8_t key = KeyCodeFromName(keyName);
     const int slot = CameraSlot(commands.front().code);
     if (slot >= 0) {
         TheMap.cameraKeys[slot] = key;

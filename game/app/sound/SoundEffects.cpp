@@ -8,10 +8,15 @@
 #include "game/map/RuleTableFiles.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 SfxSystem Sfx;
 
 namespace {
+
+// Upper-cased names whose lookup or wave failed: each is logged once until
+// the table is cleared, not at every volley that asks again.
+std::unordered_set<std::string> ReportedSfx;
 
 // The rule defines that name the built-in effects, by slot.
 constexpr const char* kBuiltinDefines[kSfxBuiltinCount] = {
@@ -81,6 +86,7 @@ void ClearSfxTable() {
     Sfx.randomPool.clear();
     Sfx.freeSlots.clear();
     Sfx.slots.clear();
+    ReportedSfx.clear();
     Sfx.builtin.fill(nullptr);
     ++Sfx.generation;
 }
@@ -100,7 +106,7 @@ SfxEntry* GetSfx(const std::string& name) {
     const std::string key = UpperText(name);
     const auto found = Sfx.table.find(key);
     if (found == Sfx.table.end()) {
-        if (!name.empty()) {
+        if (!name.empty() && ReportedSfx.insert(key).second) {
             Log("Sound not found %s", key.c_str());
         }
         return nullptr;
@@ -109,12 +115,20 @@ SfxEntry* GetSfx(const std::string& name) {
     if (entry.soundId >= 0) {
         return &entry;
     }
+    // Without a sound device (a headless game) nothing plays; the wave
+    // loads once a device is there.
+    if (!GameSoundDevice) {
+        return nullptr;
+    }
     if (entry.path.empty()) {
-        Log("ERROR - Can't load sound %s", key.c_str());
+        if (ReportedSfx.insert(key).second) {
+            Log("ERROR - Can't load sound %s", key.c_str());
+        }
         return nullptr;
     }
     std::string error;
     if (!LoadEntryWave(entry, error)) {
+        ReportedSfx.insert(key);
         Log("ERROR - Can't load sound %s, %s", entry.path.c_str(), error.c_str());
         entry.path.clear();
         return nullptr;

@@ -10,6 +10,9 @@
 
 namespace {
 
+// The alpha sort mode that keys each translucent triangle by its mean depth.
+constexpr uint8_t kMeanDepthSort = 3;
+
 void LogResourceCounts(const char* step) {
     MpLog(
         "%d,%s,%u\n", CurrentGameTime, step,
@@ -76,6 +79,7 @@ void OnLevelLoaded() {
     SetColour(level.skyLayerColour, ini, "SkyPlaneR", "SkyPlaneG", "SkyPlaneB");
     level.skyPlaneHeight = static_cast<float>(IniGetInt(ini, "Defaults", "SkyPlaneHeight", 100));
     level.lensFlareSettings.on = 0;
-    Log("Level %s: the engine has no fog mode to set linear", map.mapName.c_str());
+    // Translucent triangles sort by the mean depth of their corners.
+    QV.settings.alphaSortMode = kMeanDepthSort;
     LogResourceCounts("ZELKLOAD2");
 }

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace unittest {
@@ -98,6 +99,40 @@ TEST_F(AiUnitEntries, PoseEntriesAnswerTheUnitsOwnFields) {
               reinterpret_cast<VuxPose*>(&rider->m_destination));
     EXPECT_EQ(table.AiUnitOwnDestination(H(Named("RIDER"))),
               reinterpret_cast<VuxPose*>(&Named("RIDER")->m_destination));
+}
+
+// Entries 65 and 66 name the compass quarter of a unit or a pose seen from
+// the unit; 206 whether the unit's state is an active one.
+TEST_F(AiUnitEntries, CompassQuartersAndActivityAnswerFromTheUnit) {
+    CUnit* regiment = Named("B1R1");
+    CUnit* other = Named("B2R1");
+    const FixedVec2 from = regiment->FormationAnchor().position;
+    const int32_t d = 2000;
+    std::set<int32_t> quarters;
+    for (const FixedVec2 offset : {FixedVec2::FromInts(d, 0), FixedVec2::FromInts(0, d),
+                                   FixedVec2::FromInts(-d, 0), FixedVec2::FromInts(0, -d)}) {
+        VuxPose pose{};
+        WritePoint(&pose.position, from + offset);
+        const int32_t quarter = table.AiCompassQuarterOf(H(regiment), &pose);
+        other->m_men[0].pose.position = from + offset;
+        EXPECT_EQ(table.AiUnitCompassQuarter(H(regiment), H(other)), quarter);
+        quarters.insert(quarter);
+    }
+    EXPECT_EQ(quarters, (std::set<int32_t>{0, 1, 2, 3})) << "each side its own quarter";
+    EXPECT_EQ(table.AiUnitCompassQuarter(H(regiment), nullptr),
+              table.AiCompassQuarterOf(H(regiment), nullptr))
+        << "both answer for the point ahead";
+    EXPECT_EQ(table.AiUnitCompassQuarter(nullptr, H(other)), 0);
+
+    const struct {
+        int32_t state;
+        int32_t active;
+    } states[] = {{0, 0}, {1, 1}, {4, 1}, {5, 0}, {6, 0}, {7, 1}, {9, 0}, {12, 0}};
+    for (const auto& c : states) {
+        regiment->m_state = c.state;
+        EXPECT_EQ(table.AiUnitIsActive(H(regiment)), c.active) << "state " << c.state;
+    }
+    EXPECT_EQ(table.AiUnitIsActive(nullptr), 0);
 }
 
 TEST_F(AiUnitEntries, SettersKeepToTheirRanges) {

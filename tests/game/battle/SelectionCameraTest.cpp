@@ -3,9 +3,11 @@
 // own unit.
 #include "game/app/shared/Options.h"
 #include "game/app/shared/VariableStore.h"
+#include "game/battle/SbcCampaign.h"
 #include "game/foundation/fixed/FixedPose.h"
 #include "tests/game/battle/ViewFixture.h"
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -141,6 +143,64 @@ TEST_F(SelectionCameraTest, AWaitingTargetTakesThePickedIdAndGroundDropsIt) {
     TheUnitList.OrderMoveToPoint(FixedPose{}, 0, false);
     EXPECT_EQ(TheUnitList.pendingPick, nullptr) << "a ground click drops it";
     EXPECT_EQ(App.cursorKind, 2);
+}
+
+// The "target" and "guard" orders wait for a click on a unit and the pick
+// comes back to the regiment as its selection order.
+TEST_F(SelectionCameraTest, TargetAndGuardOrdersTakeTheUnitClicked) {
+    CUnit& own = *Named("B1R1");
+    struct Case {
+        const char* order;
+        const char* clicked;
+        const char* queued;
+        int32_t cursor;
+        std::function<bool()> done;
+    };
+    const Case cases[] = {
+        {"target", "E1", "targetsel", 4, [&] { return own.m_targetUnitId == Enemy()->m_id; }},
+        {"guard", "B1R3", "guardsel", 5,
+         [&] { return own.m_followUnit == Named("B1R3") && own.m_guardMode == 1; }},
+    };
+    for (const Case& c : cases) {
+        GameCommand order = Cmd(c.order);
+        order.unitId = own.m_id;
+        ASSERT_TRUE(own.ExecuteCommand(order)) << c.order;
+        ASSERT_NE(TheUnitList.pendingPick, nullptr) << c.order;
+        EXPECT_EQ(App.cursorKind, c.cursor) << c.order;
+        Hits({{c.clicked, 3}});
+        EXPECT_TRUE(TheUnitList.PickUnitAtScreen(10, 10)) << c.order;
+        ASSERT_EQ(Queued().back(), c.queued);
+        GameCommand picked = *App.commandQueue.Records().back();
+        EXPECT_EQ(picked.arg, Named(c.clicked)->m_id) << c.order;
+        EXPECT_EQ(picked.unitId, own.m_id) << c.order;
+        ASSERT_TRUE(own.ExecuteCommand(picked)) << c.order;
+        EXPECT_TRUE(c.done()) << c.order;
+    }
+}
+
+// On the campaign map a click picks among the campaign's armies only, drawn
+// or not; entries naming no unit are passed over.
+TEST_F(SelectionCameraTest, TheCampaignMapPicksItsArmies) {
+    SbcCampaign campaign("War");
+    campaign.armies.resize(3);
+    campaign.armies[0].unitIndex = -1;
+    campaign.armies[1].unitIndex = Named("DIV")->m_id;
+    campaign.armies[2].unitIndex = Named("E1")->m_id;
+    RunningSbcCampaign = &campaign;
+    IsCampaignMap = 1;
+    Hits({{"B1R1", 1}, {"E1", 9}, {"DIV", 5}});
+    for (CUnit* unit : TheUnitList.roster)
+        unit->m_drawnMark = 0;
+    TheUnitList.SelectUnit(*Named("B1R1"));
+    const bool picked = TheUnitList.PickUnitAtScreen(10, 10);
+    const CUnit* current = Current();
+    Hits({{"B1R1", 1}});
+    const bool pickedRegiment = TheUnitList.PickUnitAtScreen(10, 10);
+    IsCampaignMap = 0;
+    RunningSbcCampaign = nullptr;
+    EXPECT_TRUE(picked);
+    EXPECT_EQ(current, Named("DIV")) << "the nearer army; the regiment is no army";
+    EXPECT_FALSE(pickedRegiment);
 }
 
 TEST_F(SelectionCameraTest, GroundClickFlagsAndTheMenuThatFollows) {

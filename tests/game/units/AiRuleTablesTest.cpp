@@ -2,12 +2,14 @@
 // personalities, division plays, and the built-in battle plans.
 #include "game/app/shared/FrameServices.h"
 #include "game/app/shared/MapSettings.h"
+#include "game/foundation/fixed/FixedConvert.h"
 #include "game/map/Arsenal.h"
 #include "game/units/AiModules.h"
 #include "game/units/BattlePlans.h"
 #include "game/units/CUnit.h"
 #include "game/units/OrderTable.h"
 #include "game/units/Personalities.h"
+#include "game/units/PlanCentre.h"
 #include "tests/game/units/RulesFixture.h"
 #include "tests/support/TestLanguage.h"
 
@@ -272,6 +274,29 @@ TEST_F(BattlePlanTest, GeneratedPlansStayOnTheMap) {
     EXPECT_EQ(box->steps[7].bottom, FixedPos::FromInt(90));
     EXPECT_EQ(box->corpsCount, 8);
     EXPECT_EQ(table.generatedPlans.size(), 3u);
+}
+
+TEST_F(BattlePlanTest, GeneratedPlansCentreOnTheOpenObjectiveSnappedToTheGrid) {
+    const FixedPos extent = FixedPos::FromInt(GetMapExtent());
+    const FixedPos grid = FixedPos::DivInt(extent, 8);
+    // Off the grid: nearest to (4, 4) eighths of the map.
+    const FixedVec2 objective{FixedPos::DivInt(FixedPos::MulInt(extent, 33), 64),
+                              FixedPos::DivInt(FixedPos::MulInt(extent, 31), 64)};
+    PlanObjectiveCentre = [objective](FixedVec2& out) {
+        out = objective;
+        return true;
+    };
+    const FixedVec2 centre{FixedPos::MulInt(grid, 4), FixedPos::MulInt(grid, 4)};
+    for (const BattlePlan* plan : {table.NewRandomPlan(), table.NewRandomPlanAlt()}) {
+        const PlanStep& base = plan->steps.front();
+        EXPECT_EQ(base.left, centre.x - grid);
+        EXPECT_EQ(base.right, centre.x + grid);
+        EXPECT_EQ(base.top, centre.y - grid);
+        EXPECT_EQ(base.bottom, centre.y + grid);
+    }
+    EXPECT_EQ(table.NewRandomPlan()->steps.size(), 9u) << "away from the edges every move fits";
+    PlanObjectiveCentre = nullptr;
+    EXPECT_EQ(table.NewRandomPlan()->steps.front().left, -grid) << "no objective: the origin";
 }
 
 TEST_F(BattlePlanTest, PlaysComeFromTheModuleArray) {

@@ -1,5 +1,7 @@
 #include "engine/core/QVEngine.h"
 
+#include "engine/world/terrain/QVTerrainDecal.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -82,12 +84,21 @@ TEST(QVEngineResources, KindsFindTheirListAndTheirNameRule) {
     EXPECT_EQ(QV.resourceLists[8].GetNumResources(), 0);
 }
 
-TEST(QVEngineResources, KindsWithoutAClassYetFailLoudly) {
+TEST(QVEngineResources, SoundFilesAreRefusedLoudlyAndTerrainDecalsMade) {
     QV.log.Clear();
     EXPECT_EQ(QV.CreateResource("b", Quorvane::QV_RESOURCE_SOUNDFILE), nullptr);
     ASSERT_EQ(QV.log.GetCount(), 1);
     EXPECT_NE(std::string(QV.log.GetString(0)).find("(ERROR)"), std::string::npos);
     EXPECT_EQ(QV.FindResource("b", Quorvane::QV_RESOURCE_SOUNDFILE), nullptr);
+
+    void* decal = QV.CreateResource("mark", Quorvane::QV_RESOURCE_TERRAINDECAL);
+    ASSERT_NE(decal, nullptr);
+    EXPECT_EQ(QV.FindResource("MARK", Quorvane::QV_RESOURCE_TERRAINDECAL), decal);
+    EXPECT_NE(
+        dynamic_cast<Quorvane::QVTerrainDecal*>(static_cast<Quorvane::QVEngineResource*>(decal)),
+        nullptr);
+    QV.DeleteAllResource(Quorvane::QV_RESOURCE_TERRAINDECAL);
+    EXPECT_EQ(QV.FindResource("mark", Quorvane::QV_RESOURCE_TERRAINDECAL), nullptr);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/core/CBench.h"
 #include "game/app/input/MainWnd.h"
+#include "game/app/shared/MapSettings.h"
 #include "tests/game/app/core/AppFixture.h"
 
 namespace {
@@ -35,6 +36,26 @@ TEST_F(AppTest, ElapsedMillisecondsBecomeRealAndFrameTicks) {
         EXPECT_EQ(App.frameTicks, c.frameTicks) << c.elapsed;
         EXPECT_EQ(App.lastTickCount, 5000 + c.elapsed);
     }
+}
+
+TEST_F(AppTest, TheCampaignMapRunsAtItsGameSpeedInTenths) {
+    OptionLimits.speedMulti = 1;
+    FindOption("timewarp")->value = 1;
+    const std::pair<int32_t, int32_t> speeds[] = {{10, 360}, {1, 36}, {25, 900}};
+    IsCampaignMap = 1;
+    for (const auto& [speed, ticks] : speeds) {
+        App = GameApp{};
+        App.gameSpeed = speed;
+        App.lastTickCount = 1000;
+        AdvanceTicks(App, 2000);
+        EXPECT_EQ(App.realTicks, 360) << speed;
+        EXPECT_EQ(App.frameTicks, ticks) << speed;
+    }
+    IsCampaignMap = 0;
+    App.gameSpeed = 1;
+    App.lastTickCount = 1000;
+    AdvanceTicks(App, 2000);
+    EXPECT_EQ(App.frameTicks, 360) << "a battle ignores the campaign's speed";
 }
 
 TEST_F(AppTest, TheTickCountWrapIsCountedAsElapsedTime) {

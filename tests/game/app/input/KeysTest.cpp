@@ -3,6 +3,7 @@
 #include "platform/win32/VirtualKeys.h"
 #include "tests/game/app/core/AppFixture.h"
 
+#include <array>
 #include <filesystem>
 
 TEST(KeyNames, AreExactAndCaseSensitive) {
@@ -62,6 +63,44 @@ TEST_F(KeysTest, TheDefaultKeysAreCopiedOnceIntoTheUserFolder) {
     CMainWnd second;
     LoadKeyBindings(second);
     EXPECT_EQ(second.keyBindings.count('H'), 1u) << "an existing file is kept";
+}
+
+TEST_F(KeysTest, RowsNamingNoKeyOrNoCommandAreSkippedWithOneLineEach) {
+    ReadKeyBindings(Window(), "Label,Key,Command\n"
+                              "Bad key,NOSUCHKEY,stop\n"
+                              "Bad command,B,nosuchcommand\n"
+                              "Halt,H,stop\n");
+    EXPECT_EQ(Window().keyBindings.count(0), 0u);
+    EXPECT_EQ(Window().keyBindings.count('B'), 0u);
+    EXPECT_EQ(Window().keyBindings.count('H'), 1u) << "the other rows load";
+    const std::string log = LogText();
+    EXPECT_NE(log.find("Key binding Bad key skipped: no key is named NOSUCHKEY"), std::string::npos)
+        << log;
+    const size_t unknown = log.find("Command not found");
+    ASSERT_NE(unknown, std::string::npos) << log;
+    EXPECT_NE(log.find("nosuchcommand", unknown), std::string::npos) << log;
+    EXPECT_EQ(log.find("nosuchcommand", log.find('\n', unknown)), std::string::npos)
+        << "one line for the unknown command";
+}
+
+TEST_F(KeysTest, TheGameDefaultKeysLoadWholeAndAPressRunsItsCommand) {
+    GameFolder = std::string(VUX_CONTENT_DIR) + "/";
+    LoadKeyBindings(Window());
+    const std::string log = LogText();
+    EXPECT_EQ(log.find("skipped"), std::string::npos) << log;
+    EXPECT_EQ(log.find("not found"), std::string::npos) << log;
+    EXPECT_EQ(TheMap.cameraKeys, (std::array<uint8_t, 8>{87, 83, 65, 68, 32, 160, 81, 69}));
+    EXPECT_GT(Window().keyBindings.size(), 20u);
+    const std::pair<uint8_t, const char*> presses[] = {
+        {'H', "stop"}, {'F', "fire"}, {VK_TAB, "ranknext"}, {'G', "toggleflags"}};
+    for (const auto& [key, command] : presses) {
+        TheMap.keyState[key] = 0x4;
+        Window().DispatchKeys();
+        Release(key);
+        Window().DispatchKeys();
+        ASSERT_FALSE(gui.commands.empty()) << command;
+        EXPECT_EQ(gui.commands.back(), command);
+    }
 }
 
 TEST_F(KeysTest, BindingsFireOnceOnReleaseAndNotUnderTheConsole) {

@@ -73,12 +73,16 @@ TEST_F(SoundEffectsTest, AWaveThatFailsIsLoggedOnceAndUnsafeNamesAreRefused) {
     Tables("1,Broken,broken.wav,1,50,0,0,0\n"
            "1,Gone,missing.wav,1,50,0,0,0\n"
            "1,Escape,..\\secret.wav,1,50,0,0,0\n");
-    EXPECT_EQ(GetSfx("Broken"), nullptr);
-    EXPECT_EQ(GetSfx("Broken"), nullptr);
+    // Every volley asks again: the failure is logged once per name.
+    for (int volley = 0; volley < 3; ++volley) {
+        EXPECT_EQ(GetSfx("Broken"), nullptr);
+        EXPECT_EQ(GetSfx("Gone"), nullptr);
+        EXPECT_EQ(GetSfx("Thunder"), nullptr);
+    }
     EXPECT_EQ(CountInLog("Invalid wave file format."), 1);
-    EXPECT_EQ(CountInLog("ERROR - Can't load sound BROKEN"), 1);
-    EXPECT_EQ(GetSfx("Gone"), nullptr);
+    EXPECT_EQ(CountInLog("ERROR - Can't load sound"), 2);
     EXPECT_EQ(CountInLog("ERROR - Can't load sound GONE"), 1);
+    EXPECT_EQ(CountInLog("Sound not found THUNDER"), 1);
     EXPECT_EQ(GetSfx("Escape"), nullptr);
     EXPECT_EQ(CountInLog("refused: it leaves the Sounds folder"), 1);
     EXPECT_FALSE(PlaySfx(nullptr, std::nullopt, 0.0f));
@@ -192,17 +196,28 @@ TEST_F(SoundEffectsTest, ReleasedSlotsAreReusedLastFirst) {
     EXPECT_EQ(a.Slot(), -1);
 }
 
-TEST_F(SoundEffectsTest, TheGameFolderBindsTheButtonClick) {
+TEST_F(SoundEffectsTest, TheGameFolderBindsAndPlaysEveryBattleSound) {
     GameFolder = std::string(VUX_CONTENT_DIR) + "/";
     ScanContentSources(false, true);
+    RuleDefines.clear();
     LoadSfxTable();
-    SfxEntry* click = Sfx.builtin[kSfxButtonClick];
-    ASSERT_NE(click, nullptr);
-    EXPECT_EQ(click, GetSfx("buttonclick"));
-    const CSound* sound = GameSoundDevice->SoundOf(click->soundId);
-    ASSERT_NE(sound, nullptr);
-    EXPECT_GT(sound->dataSize, 1000);
-    EXPECT_TRUE(PlayBuiltinSfx(std::nullopt, kSfxButtonClick, 0.0f));
+    for (const int32_t slot : {kSfxButtonClick, kSfxVolley}) {
+        ASSERT_NE(Sfx.builtin[static_cast<size_t>(slot)], nullptr) << "built-in " << slot;
+        EXPECT_TRUE(PlayBuiltinSfx(FixedVec2::FromInts(320, 160), slot, 0.0f));
+    }
+    EXPECT_EQ(Sfx.builtin[kSfxButtonClick], GetSfx("buttonclick"));
+    // The unit state sounds, the munitions' impacts, the fort and the courier.
+    for (const char* name : {"Volley", "March", "Musketry", "Cannon", "Charge", "Melee",
+                             "CanisterShot", "ShellBurst", "SolidShot", "FortDamage", "Courier"}) {
+        SfxEntry* entry = GetSfx(name);
+        ASSERT_NE(entry, nullptr) << name;
+        const CSound* sound = GameSoundDevice->SoundOf(entry->soundId);
+        ASSERT_NE(sound, nullptr) << name;
+        EXPECT_GT(sound->dataSize, 1000) << name;
+        EXPECT_TRUE(PlaySfx(entry, FixedVec2::FromInts(320, 160), 0.0f)) << name;
+    }
+    EXPECT_EQ(CountInLog("Sound not found"), 0);
+    EXPECT_EQ(CountInLog("Can't load sound"), 0);
     GameSoundDevice->ResetAllSounds();
 }
 
