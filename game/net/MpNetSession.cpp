@@ -191,11 +191,11 @@ void MpMessage(const std::string& text) {
 }
 
 void MpSendTo(const SystemAddress& target, MpNetSession& session, uint8_t id,
-              const BitStream& stream) {
+              const BitStream& stream, uint8_t channel) {
     BitStream message;
     message.Write(id);
     message.WriteBytes(stream.Data(), stream.Size());
-    session.peer.Send(message.Data(), message.Size(), 5, target, target.IsUnassigned());
+    session.peer.Send(message.Data(), message.Size(), channel, target, target.IsUnassigned());
 }
 
 void MpRelay(MpNetSession& session, const NetPacket& packet, uint8_t channel) {

@@ -72,6 +72,7 @@ struct MpNetSession : MultiplayerSession {
     bool closing = false;
     uint32_t messageCounter = 0;
     uint32_t completedTurns = 0;
+    int32_t courierCounter = 0;
     MultiplayerPlayer localRecord;
     MpLocalInfo local;
     std::string scenario;
@@ -105,9 +106,9 @@ bool MpRunCommand(const std::string& text1, const std::string& text2, const Game
 
 // Logs the text and, outside a battle, lists it in "&formatgamechat".
 void MpMessage(const std::string& text);
-// Sends the stream to the target (unassigned: to everyone) on channel 5.
+// Sends the stream to the target (unassigned: to everyone) on the channel.
 void MpSendTo(const SystemAddress& target, MpNetSession& session, uint8_t id,
-              const BitStream& stream);
+              const BitStream& stream, uint8_t channel = 5);
 // Relays a client's message unchanged to every other client (host only).
 void MpRelay(MpNetSession& session, const NetPacket& packet, uint8_t channel);
 // The transport's name of a message id below 104; null for the others.

@@ -1,6 +1,7 @@
 #include "game/app/shared/GameApp.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/log/SyncLog.h"
+#include "game/net/MpChatMessages.h"
 #include "game/net/MpNetSession.h"
 #include "game/net/MpPacketHelpers.h"
 #include "game/net/MpPlayerList.h"
@@ -35,13 +36,15 @@ void OnCourier(MpNetSession& session, const NetPacket& packet) {
     MpCourierRecord record;
     if (!MpSerializeCourier(true, stream, record))
         return Dropped(packet, "bad courier record");
+    const int64_t key = MpCourierKey(record.playerIndex, record.courierIndex);
+    if (key < 0)
+        return Dropped(packet, "courier index out of range");
     if (session.local.host &&
         static_cast<int32_t>(record.playerIndex) != SenderIndex(session, packet))
         return Dropped(packet, "courier message for another player");
     MpRelay(session, packet, 2);
     MpLogAlt("<MULTI> Courier Message Received Index:%d Plyr:%u Size:%u\n", record.courierIndex,
              record.playerIndex, static_cast<unsigned>(packet.data.size()));
-    const int64_t key = int64_t{record.playerIndex} * 100000 + record.courierIndex;
     session.couriers.emplace(key, std::move(record));
 }
 

@@ -1,7 +1,10 @@
 #include "game/net/MpPlayerList.h"
+#include "game/app/shared/MpCourierMessages.h"
 
 #include "game/foundation/log/GameLog.h"
+#include "game/net/MpChatMessages.h"
 #include "game/net/MpScreenFacade.h"
+#include "game/scenario/save/SavedGame.h"
 #include "game/units/CUnit.h"
 #include "game/units/UnitList.h"
 #include "game/units/UnitServices.h"
@@ -43,6 +46,23 @@ bool AnyEntryHolds(const std::vector<MpPlayer>& players, const OobKey& key) {
         if (OobKey::Equals(entry.key, key))
             return true;
     return false;
+}
+
+// The saved game takes the local player's key from the session; the hook
+// is only asked while a session exists.
+void ConnectSavedGame(bool connect) {
+    if (connect) {
+        SavedGameServices.localPlayerKey = [](OobKey& key) {
+            if (TheMpSession)
+                key = MpGetLocalKey(*TheMpSession);
+        };
+        return;
+    }
+    const SavedGameHooks saved = SavedGameServices;
+    ResetSavedGameServices();
+    const auto fresh = SavedGameServices.localPlayerKey;
+    SavedGameServices = saved;
+    SavedGameServices.localPlayerKey = fresh;
 }
 
 } // namespace
@@ -248,6 +268,9 @@ void MpCollectPlayerUnitIds(std::vector<int32_t>& ids) {
 }
 
 void MpConnectUnitServices(bool connect) {
+    ConnectSavedGame(connect);
+    InstallMpCourierDispatch(connect ? MpCourierDispatch(MpDispatchSessionCourier)
+                                     : MpCourierDispatch());
     if (!connect) {
         const UnitServiceHooks defaults = [] {
             UnitServiceHooks saved = UnitServices;
@@ -259,6 +282,7 @@ void MpConnectUnitServices(bool connect) {
         UnitServices.playerPercent = defaults.playerPercent;
         UnitServices.isLocalCommand = defaults.isLocalCommand;
         UnitServices.playerHoldsKey = defaults.playerHoldsKey;
+        UnitServices.publishPlayers = defaults.publishPlayers;
         return;
     }
     UnitServices.playerPercent = MpSessionPlayerPercent;
@@ -266,4 +290,5 @@ void MpConnectUnitServices(bool connect) {
     UnitServices.playerHoldsKey = [](const OobKey& key) {
         return MpSessionFindPlayerByKey(key, nullptr);
     };
+    UnitServices.publishPlayers = MpSetPlayerVariables;
 }

@@ -35,5 +35,6 @@ bool MpCheckHighestRank(const MpNetSession& session);
 // 1; the rest up to 20 get side 0.
 void MpSetPlayerVariables();
 void MpCollectPlayerUnitIds(std::vector<int32_t>& ids);
-// Points the units' session questions at the lookups above (or back).
+// Points the units' and the saved game's session questions and the courier
+// dispatch at the session (or back).
 void MpConnectUnitServices(bool connect);

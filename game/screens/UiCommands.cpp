@@ -9,6 +9,7 @@
 #include "game/battle/CampaignCommands.h"
 #include "game/battle/PeerCommands.h"
 #include "game/foundation/system/GameGlobals.h"
+#include "game/net/MpNetSession.h"
 #include "game/screens/ScreenManager.h"
 #include "game/units/UnitList.h"
 
@@ -81,6 +82,8 @@ bool ScreenManager::ExecuteCommand(const GameCommand& command) {
     if (current_)
         current_->SyncAll(true);
     const CommandParams params = DeriveCommandParams(command, *App.variables);
+    if (MpRunCommand(params.first, params.second, command))
+        return true;
     if (ActiveGuiServices().IsCampaignMap()) {
         GameCommand copy = command;
         if (ExecCampaignCommand(copy, params.first))

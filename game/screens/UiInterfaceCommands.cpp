@@ -7,6 +7,7 @@
 #include "game/app/shared/GuiServices.h"
 #include "game/app/shared/LayoutRegistry.h"
 #include "game/app/shared/MessageTexts.h"
+#include "game/app/shared/MpSession.h"
 #include "game/app/shared/Options.h"
 #include "game/app/shared/ShowMessage.h"
 #include "game/app/shared/SoundEffects.h"
@@ -15,6 +16,7 @@
 #include "game/foundation/files/ContentSources.h"
 #include "game/map/BattleMap.h"
 #include "game/map/SpriteTables.h"
+#include "game/net/MpChatMessages.h"
 #include "game/screens/ScreenManager.h"
 #include "game/screens/UiCommands.h"
 #include "game/units/UnitList.h"
@@ -148,6 +150,11 @@ void NotifyCleared(Manager& m, const std::string& name) {
 void LobbySend(Manager& m, const Record& c, const Params&) {
     Vars().SetText(First(c), "");
     NotifyCleared(m, First(c));
+}
+
+void MultiSendChat(Manager& m, const Record& c, const Params& p) {
+    LobbySend(m, c, p);
+    MpSendChat(p.first);
 }
 
 void FillServer(Manager& m, const Record&, const Params& p) {
@@ -307,8 +314,12 @@ void SendCourierMessage(Manager& m, const Record&, const Params&) {
     message = ExpandVarTags(message);
     std::string orders;
     Vars().JoinPendingValues(orders);
-    TheUnitList.SendCommandTextByCourier(orders, sender, Vars().GetNumber("#msgrecvID"), message,
-                                         Vars().GetNumber("#msgstartID"));
+    const int32_t recipient = Vars().GetNumber("#msgrecvID");
+    const int32_t start = Vars().GetNumber("#msgstartID");
+    if (MpSession && App.battleRunning)
+        MpSendCourierMessage(message, sender, recipient, orders, start);
+    else
+        TheUnitList.SendCommandTextByCourier(orders, sender, recipient, message, start);
 }
 
 void DumpLocations(Manager&, const Record&, const Params&) {
@@ -353,7 +364,7 @@ const UiCommandTable& InterfaceCommandTable() {
         {241, FlushVars},
         {108, LobbySend},
         {109, LobbySend},
-        {117, LobbySend},
+        {117, MultiSendChat},
         {182, FillServer},
         {79, Quit},
         {186, Quit},

@@ -4,6 +4,7 @@
 // targets.
 #include "game/app/shared/GameApp.h"
 #include "game/app/shared/LocalizeText.h"
+#include "game/app/shared/MpSession.h"
 #include "game/app/shared/PanelVariables.h"
 #include "game/app/shared/VariableStore.h"
 #include "game/foundation/system/GameGlobals.h"
@@ -93,8 +94,11 @@ void PublishFlagsAndTypes(CUnit& unit, const MapBrush* brush) {
     store.SetNumberByIndex(kVarTakecomm,
                            OobKey::Equals(unit.m_key, App.playerKey) || unit.m_takeCommand);
     store.SetNumberByIndex(kVarHidden, unit.m_hidden ? 1 : 0);
-    for (int n = 1; n <= kPlayerSlots; ++n)
-        store.SetNumberLocal(FormatBounded("#player%dside", n), 0);
+    if (MpSession)
+        UnitServices.publishPlayers();
+    else
+        for (int n = 1; n <= kPlayerSlots; ++n)
+            store.SetNumberLocal(FormatBounded("#player%dside", n), 0);
     store.SetNumberByIndex(kVarDefbonus, brush && brush->cover != 0 ? 1 : 0);
     store.SetTextByIndex(kVarMpplayername, "");
     store.SetNumberByIndex(kVarFormtype, FormationPosition(unit));

@@ -56,6 +56,7 @@ UnitServiceHooks Defaults() {
                 event->command->unitId = static_cast<decltype(event->command->unitId)>(newId);
         }
     };
+    hooks.publishPlayers = [] { NotAvailable("MpSetPlayerVariables"); };
     return hooks;
 }
 

@@ -39,6 +39,8 @@ struct UnitServiceHooks {
     // The script's timed commands and the unit's pending events addressed to
     // the old id are addressed to the new one (a commander replaced).
     std::function<void(int32_t oldId, int32_t newId, CUnit& replacement)> retargetScript;
+    // Publishes the session's players ("#player<n>side", "$player<n>name").
+    std::function<void()> publishPlayers;
 };
 
 extern UnitServiceHooks UnitServices;

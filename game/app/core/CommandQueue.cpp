@@ -2,6 +2,7 @@
 
 #include "game/app/shared/CommandParser.h"
 #include "game/app/shared/GameApp.h"
+#include "game/app/shared/MpSession.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/screens/ScreenManager.h"
 #include "game/units/UnitList.h"
@@ -33,7 +34,7 @@ int32_t CommandConsumers::CurrentInputMode() {
 }
 
 bool CommandConsumers::InMultiplayerSession() {
-    return false;
+    return MpSession != nullptr;
 }
 
 CommandQueue::CommandQueue(CommandConsumers* consumers)

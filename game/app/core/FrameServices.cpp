@@ -14,6 +14,8 @@
 #include "game/map/MapDecals.h"
 #include "game/map/MapDecor.h"
 #include "game/map/MapEffects.h"
+#include "game/net/MpChatMessages.h"
+#include "game/net/MpPlayerList.h"
 #include "game/scenario/CampaignMapDraw.h"
 #include "game/scenario/MapLocationDraw.h"
 #include "game/scenario/save/SavedGame.h"
@@ -154,16 +156,22 @@ void FrameServices::UpdateCarryOverFlags() {
     ::UpdateCarryOverFlags(App);
 }
 
-void FrameServices::ReceivePackets() {}
+void FrameServices::ReceivePackets() {
+    if (TheMpSession)
+        MpReceivePackets(*TheMpSession, 0);
+}
 int32_t FrameServices::LockstepStep() {
     Missing("the lockstep step");
     return 0;
 }
-void FrameServices::SendChat(const std::string& text, bool) {
-    Log("Frame: chat not sent (no session yet): %s", text.c_str());
+void FrameServices::SendChat(const std::string& text, bool team) {
+    if (team)
+        MpSendTeamChat(text);
+    else
+        MpSendChat(text);
 }
-bool FrameServices::SessionPlayerHolds(const OobKey&) {
-    return false;
+bool FrameServices::SessionPlayerHolds(const OobKey& key) {
+    return MpSessionFindPlayerByKey(key, nullptr);
 }
 std::string FrameServices::LockstepStatusLine() {
     return {};

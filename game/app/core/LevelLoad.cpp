@@ -14,6 +14,7 @@
 #include "game/map/BattleMap.h"
 #include "game/map/MapDefinition.h"
 #include "game/map/UnitAttributeTable.h"
+#include "game/net/MpPlayerList.h"
 #include "game/scenario/CarryOver.h"
 #include "game/scenario/Replay.h"
 #include "game/scenario/save/SavedGame.h"
@@ -102,8 +103,10 @@ bool GameApp::LoadLevel(int32_t kind, const std::string& carryOverFrom) {
     LoadMap();
     if (TheMap.camera && height > 0)
         TheMap.camera->SetAspectRatio(static_cast<float>(width) / static_cast<float>(height));
-    if (MpSession)
-        Log("MpGetLocalKey, MpBeginLockstep: not built");
+    if (TheMpSession) {
+        playerKey = MpGetLocalKey(*TheMpSession);
+        Log("MpBeginLockstep: not built");
+    }
     if (!BuildBattle(*this, kind))
         return false;
     if (kind == 0 && !carryOverFrom.empty())

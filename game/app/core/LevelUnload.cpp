@@ -17,6 +17,7 @@
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/map/MapDefinition.h"
+#include "game/net/MpNetSession.h"
 #include "game/scenario/CampaignFlows.h"
 #include "game/units/BattleScript.h"
 #include "game/units/UnitList.h"
@@ -104,7 +105,7 @@ void GameApp::UnloadLevel(bool toMenu) {
     sandBox = 0;
     cursorShown = levelReady = false;
     if (MpSession)
-        Log("MpLeaveSession: not built");
+        MpLeaveSession(false);
     ShowGameCursor(false);
     if (layoutRegistry)
         layoutRegistry->CloseAllLayouts();

@@ -2,6 +2,7 @@
 
 #include "game/app/shared/GameApp.h"
 #include "game/app/shared/LayoutRegistry.h"
+#include "game/app/shared/MpSession.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/screens/ScreenManager.h"
@@ -23,7 +24,7 @@ int32_t GuiServices::CurrentInputMode(bool consultRegistry) {
 }
 
 bool GuiServices::InMultiplayerSession() {
-    return false;
+    return MpSession != nullptr;
 }
 
 bool GuiServices::BattleTerrainLoaded() {

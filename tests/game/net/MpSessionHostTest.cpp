@@ -1,6 +1,8 @@
 #include "MpSessionFixture.h"
 
 #include "game/net/MpPlayerList.h"
+#include "game/scenario/save/SavedGame.h"
+#include "game/units/UnitServices.h"
 
 namespace {
 
@@ -237,6 +239,30 @@ TEST_F(MpHostTest, CommandsOfTheMultiplayerScreens) {
     command.arg = 1;
     EXPECT_TRUE(MpRunCommand("", "", command));
     EXPECT_EQ(TheMpSession, nullptr);
+}
+
+TEST_F(MpHostTest, TheSavedGameAndTheUnitsAskTheSessionOnlyWhileItLasts) {
+    OpenHost();
+    std::string text = "2,1,1,0,0,0";
+    OobKey own;
+    OobKey::Parse(text, own);
+    TheMpSession->players[0].key = own;
+    OobKey asked;
+    SavedGameServices.localPlayerKey(asked);
+    EXPECT_TRUE(OobKey::Equals(asked, own));
+    screens->numbers["#player2side"] = 9;
+    UnitServices.publishPlayers();
+    EXPECT_EQ(screens->numbers["#player1side"], 2);
+    EXPECT_EQ(screens->numbers["#player2side"], 0);
+    EXPECT_EQ(screens->variables["$player1name"], " (Hana)");
+
+    MpLeaveSession(false);
+    asked = OobKey();
+    SavedGameServices.localPlayerKey(asked);
+    EXPECT_TRUE(OobKey::IsEmpty(asked));
+    screens->numbers.clear();
+    UnitServices.publishPlayers();
+    EXPECT_TRUE(screens->numbers.empty());
 }
 
 } // namespace

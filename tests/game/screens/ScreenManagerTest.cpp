@@ -319,6 +319,7 @@ TEST_F(ScreenManagerTest, InterfaceCommandsReachVariablesScreensAndTheProgram) {
     GameCommand order = FreshGameCommand();
     order.code = CmdMoveTo;
     EXPECT_FALSE(manager->ExecuteCommand(order));
+    EXPECT_TRUE(manager->ExecuteCommand(Parse("multifree:1"))); // the session's own command
     EXPECT_FALSE(App.quitRequested);
     EXPECT_TRUE(manager->ExecuteCommand(Parse("exit")));
     EXPECT_TRUE(App.quitRequested);
