@@ -13,7 +13,6 @@
 #include "game/units/StateTables.h"
 #include "game/units/UnitTypes.h"
 
-#include <set>
 
 int32_t UnitAnimSlowdown = 1;
 
@@ -35,13 +34,6 @@ CUnit::CUnit() {
 }
 
 CUnit::~CUnit() = default;
-
-void CUnit::NotBuiltYet(const char* operation) {
-    // Keyed by the name's address: each name is one literal.
-    static std::set<const char*> noted;
-    if (noted.insert(operation).second)
-        Log("%s is not available yet", operation);
-}
 
 void CUnit::ResetState() {
     m_unitFlags = 0;

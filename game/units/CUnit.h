@@ -568,8 +568,6 @@ public:
     CUnit* m_meleeTarget = nullptr;
 
 protected:
-    // Logs once per operation that its behaviour is not built yet.
-    static void NotBuiltYet(const char* operation);
     // The row's fields after the key and the parent name, shared by the
     // scenario loader of every class.
     void ReadOobNames(std::string& line);

@@ -154,16 +154,11 @@ public:
     std::vector<int> states;
 };
 
-TEST_F(UnitClassTest, OperationsNotBuiltYetLogOnceAndChangeNothing) {
+TEST_F(UnitClassTest, BaseOperationsChangeNothing) {
     WatchedUnit unit;
     unit.ChangeSpriteState(1);
     unit.ChangeSpriteState(2);
     EXPECT_EQ(unit.states, (std::vector<int>{1, 2}));
-    const std::string log = LogText();
-    const size_t first = log.find("ChangeSpriteState is not available yet");
-    if (first != std::string::npos) {
-        EXPECT_EQ(log.find("ChangeSpriteState is not available yet", first + 1), std::string::npos);
-    }
     GameCommand command = FreshGameCommand();
     EXPECT_FALSE(unit.ExecuteCommand(command));
     EXPECT_EQ(unit.EffectiveFormation(), unit.m_formation);
