@@ -4,11 +4,14 @@
 // interface commands: their parameters, their table and the safe deletes.
 #include "tests/game/screens/ScreenManagerFixture.h"
 
+#include "game/app/shared/CommandServices.h"
 #include "game/app/shared/CommandVocabulary.h"
 #include "game/app/shared/FrameServices.h"
 #include "game/app/shared/LocalizeText.h"
 #include "game/app/shared/MessageTexts.h"
 #include "game/app/shared/VariableStore.h"
+#include "game/battle/SbcCampaign.h"
+#include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/scenario/HighScoreFiles.h"
 #include "game/screens/UiCommands.h"
@@ -433,6 +436,137 @@ TEST_F(EndScenarioTest, GradesPickPointsHighScoresAndTheSectionByScore) {
     EXPECT_EQ(store.GetText("$title", text), "Held the ridge");
     EXPECT_EQ(store.GetText("$note", text), GetLocalizedText("plain"));
     EXPECT_EQ(store.GetNumber("#gamewasmulti"), 0);
+}
+
+// Without a scenario INI, for the sandbox and in a session, the sandbox INI
+// of the player's side grades the battle; a session takes the leading
+// side's section, a tie here since no roster answers.
+TEST_F(EndScenarioTest, TheSandboxIniOfThePlayersSideStandsIn) {
+    Write("Scenarios/SandBox/scen_Army1.ini", "[EndWin]\ngrade=0\nscreen=sand1\n");
+    Write("Scenarios/SandBox/scen_Army2.ini",
+          "[EndWin]\ngrade=0\nscreen=sand2\n[EndTie]\ngrade=5000\nscreen=sandtie2\n");
+    Write("Scenarios/SandBox/scenario.ini", "[EndWin]\ngrade=0\nscreen=unread\n");
+    const uint8_t side = App.playerKey.levels[0];
+    const struct {
+        const char* scenario;
+        uint8_t side;
+        bool session;
+        const char* layout;
+    } cases[] = {
+        {"Nowhere", 1, false, "loadlayout:sand1"},
+        {"Nowhere", 2, false, "loadlayout:sand2"},
+        {"SandBox", 1, false, "loadlayout:sand1"},
+        {"Ridge", 2, true, "loadlayout:sandtie2"},
+    };
+    for (const auto& c : cases) {
+        CurrentScenarioName = c.scenario;
+        App.playerKey.levels[0] = c.side;
+        gui.session = c.session;
+        gui.ran.clear();
+        EXPECT_TRUE(manager->ExecuteCommand(Parse("winbattle:1")));
+        ASSERT_FALSE(gui.ran.empty()) << c.scenario;
+        EXPECT_EQ(gui.ran.back(), c.layout) << c.scenario << " side " << int{c.side};
+    }
+    EXPECT_EQ(store.GetNumber("#gamewasmulti"), 1);
+    App.playerKey.levels[0] = side;
+    gui.session = false;
+}
+
+// Two top commanders, one a side.
+class TwoSides : public UnitRoster, public CommandServices {
+public:
+    class Top : public RosterUnit {
+    public:
+        int16_t Id() const override { return id; }
+        int16_t SuperiorId() const override { return -1; }
+        OobKey Key() const override {
+            OobKey key;
+            key.levels[0] = static_cast<uint8_t>(id + 1);
+            return key;
+        }
+        float Points() const override { return points; }
+        FixedPose Destination() const override { return {}; }
+        FixedPose OwnDestination() const override { return {}; }
+        FixedPose Location() const override { return {}; }
+        FormationExtent FormationPosition() const override { return {}; }
+        bool IsCommander() const override { return true; }
+        bool IsEliminated() const override { return false; }
+        int16_t id = 0;
+        float points = 0.0f;
+    };
+    TwoSides() { tops[1].id = 1; }
+    int32_t Size() const override { return 2; }
+    RosterUnit* UnitAt(int32_t id) const override {
+        return id == 0 || id == 1 ? const_cast<Top*>(&tops[id]) : nullptr;
+    }
+    bool NameIndex(const std::string&, int32_t&) const override { return false; }
+    int32_t ArmyCount() const override { return 2; }
+    RosterUnit* ArmyAt(int32_t index) const override { return UnitAt(index); }
+    const UnitRoster* Roster() override { return this; }
+    Top tops[2];
+};
+
+// In a campaign battle the leading side picks the section, whatever the
+// command names.
+TEST_F(EndScenarioTest, ACampaignBattleTakesTheLeadingSidesSection) {
+    Write("Scenarios/Ridge/scenario.ini",
+          "[EndWin]\ngrade=0\nscreen=winlayout\n[EndTie]\ngrade=100\nscreen=tielayout\n"
+          "[EndMajWin]\nscreen=majwin\n[EndMajFail]\nscreen=majfail\n");
+    TwoSides sides;
+    CommandServices* previous = InstallCommandServices(&sides);
+    SbcCampaign campaign;
+    RunningSbcCampaign = &campaign;
+    const uint8_t side = App.playerKey.levels[0];
+    const struct {
+        float first, second;
+        uint8_t player;
+        const char* layout;
+    } cases[] = {
+        {600.0f, 500.0f, 1, "loadlayout:majwin"},
+        {500.0f, 600.0f, 1, "loadlayout:majfail"},
+        {500.0f, 600.0f, 2, "loadlayout:majwin"},
+        {549.0f, 500.0f, 1, "loadlayout:tielayout"},
+    };
+    for (const auto& c : cases) {
+        sides.tops[0].points = c.first;
+        sides.tops[1].points = c.second;
+        App.playerKey.levels[0] = c.player;
+        gui.ran.clear();
+        EXPECT_TRUE(manager->ExecuteCommand(Parse("endscenario:EndWin")));
+        ASSERT_FALSE(gui.ran.empty());
+        EXPECT_EQ(gui.ran.back(), c.layout) << c.first << " against " << c.second;
+    }
+    RunningSbcCampaign = nullptr;
+    App.playerKey.levels[0] = side;
+    InstallCommandServices(previous);
+}
+
+// "carryover" stores the battle only when its value begins with 1 and the
+// scenario carries over.
+TEST_F(EndScenarioTest, CarryOverIsStoredOnlyWhenTheSectionAndTheScenarioAskForIt) {
+    const std::string folder = CarryOverFolder;
+    CarryOverFolder = GameFolder + "Cont/";
+    std::filesystem::create_directories(CarryOverFolder);
+    const std::string stored = CarryOverFolder + "Ridge.NSC";
+    const int32_t carryOver = App.carryOver;
+    const struct {
+        int32_t scenario;
+        const char* value;
+        bool stores;
+    } cases[] = {{1, "1", true}, {0, "1", false}, {1, "0", false}, {2, "10", true}};
+    for (const auto& c : cases) {
+        std::filesystem::remove(stored);
+        Write("Scenarios/Ridge/scenario.ini",
+              std::string("[EndWin]\ngrade=0\nscreen=winlayout\ncarryover=") + c.value + "\n");
+        App.carryOver = c.scenario;
+        EXPECT_TRUE(manager->ExecuteCommand(Parse("endscenario:EndWin")));
+        EXPECT_EQ(std::filesystem::exists(stored), c.stores)
+            << "setting " << c.scenario << " value " << c.value;
+    }
+    std::string text;
+    EXPECT_EQ(store.GetText("$carryover", text), "") << "the key sets no end-screen text";
+    App.carryOver = carryOver;
+    CarryOverFolder = folder;
 }
 
 } // namespace

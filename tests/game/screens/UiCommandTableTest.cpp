@@ -11,6 +11,7 @@
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/map/BattleMap.h"
+#include "game/scenario/BuiltinScenarios.h"
 #include "game/screens/UiCommands.h"
 #include "game/units/CUnit.h"
 #include "game/units/UnitList.h"
@@ -40,6 +41,9 @@ protected:
         leader.m_key.levels[0] = 1;
         TheUnitList.roster.push_back(&leader);
         TheUnitList.playerUnit = &leader;
+        // A headless battle run before may leave its clock and selection.
+        TheUnitList.currentUnitId = -1;
+        CurrentGameTime = 0;
     }
     void TearDown() override {
         TheScreens.UnloadScreens(); // "closelevel" brought the menu screens back
@@ -87,6 +91,7 @@ struct Row {
 };
 
 TEST_F(UiCommandTableTest, EveryCodeIsTakenAndDoesItsWork) {
+    const std::string firstBuiltin = BuiltinScenarios[0];
     const auto none = [] {};
     const auto openS = [&] { manager->OpenScreen("S", -1); };
     const auto closed = [&] { return manager->Current() == nullptr; };
@@ -95,6 +100,8 @@ TEST_F(UiCommandTableTest, EveryCodeIsTakenAndDoesItsWork) {
         {"loadlevel:a/b", none, [&] { return Logged("refused: \"a/b\""); }},
         {"loadkt:21", [&] { store.SetText("$scenfileID", "k/t"); },
          [&] { return Logged("refused: \"k/t\""); }},
+        {"loadkt:0", [&] { BuiltinScenarios[0] = "b/0"; },
+         [&] { return Logged("refused: \"b/0\""); }},
         {"loadscen:s/x", none, [&] { return Logged("refused: \"s/x\""); }},
         {"begrandom", none, [&] { return Logged("Sandbox battle not generated"); }},
         {"loadgame:../g", none, [&] { return Logged("../g is not a plain"); }},
@@ -213,6 +220,7 @@ TEST_F(UiCommandTableTest, EveryCodeIsTakenAndDoesItsWork) {
             codes.insert(code);
     }
     EXPECT_EQ(covered, codes);
+    BuiltinScenarios[0] = firstBuiltin;
 }
 
 } // namespace
