@@ -38,6 +38,14 @@ private:
     bool Sample(const AsmInstruction& in, int sampler, const std::string& coord, std::string& v);
     bool Value(const AsmInstruction& in, const std::vector<std::string>& s, std::string& v);
     bool Instruction(const AsmInstruction& in);
+    // Flow control (AsmToGlslFlow.cpp): `handled` is set for its instructions.
+    bool Flow(const AsmInstruction& in, bool& handled);
+    bool Allowed(const AsmInstruction& in);
+    bool Open(const AsmInstruction& in, const std::string& statement);
+    bool Close(const AsmInstruction& in, const char* opener, const std::string& statement);
+    bool Comparison(const AsmInstruction& in, std::string& condition);
+    bool Integer(const AsmSource& s, char file, std::array<int, 4>& value);
+    bool InLoop() const;
     std::string Text() const;
 
     const AsmProgram& p_;
@@ -47,6 +55,11 @@ private:
     std::map<int, std::string> samplerKinds_;
     std::set<int> temps_; // r registers, and 100 + n for ps_1_x's t registers
     std::vector<StageVariable> variables_;
+    struct Block {
+        std::string op;
+        int line = 0;
+    };
+    std::vector<Block> blocks_; // open rep, loop and if blocks, innermost last
     std::ostringstream body_;
     uint32_t constants_ = 0;
     uint32_t samplers_ = 0;

@@ -67,6 +67,11 @@ bool AsmToGlsl::Instruction(const AsmInstruction& in) {
     if (in.op == "nop") {
         return true;
     }
+    bool flow = false;
+    const bool ok = Flow(in, flow);
+    if (flow || !ok) {
+        return ok;
+    }
     std::vector<std::string> s(in.sources.size());
     for (size_t i = 0; i < in.sources.size(); ++i) {
         const bool sampler = in.sources[i].reg.file == 's';

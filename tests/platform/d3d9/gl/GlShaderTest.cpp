@@ -388,6 +388,95 @@ mov oC0, r0
     pixel->Release();
 }
 
+// Pixel shaders with flow control, each drawn over the fixed-function quad of
+// its colour into its own square.
+TEST_F(GlShaderTest, AssemblyFlowControlDraws) {
+    const char* kSums = R"(
+def c0, 0.25, 0, 0, 0
+def c1, 0, 0, 0, 1
+def c2, 0.5, 0, 0, 0
+def c3, 0.125, 0, 0, 0
+def c4, 0, 0.125, 0.25, 0
+def c5, 1, 1, 1, 1
+defi i0, 3, 0, 0, 0
+defi i1, 8, 0, 0, 0
+defi i2, 2, 0, 0, 0
+defb b0, true
+defb b1, false
+dcl v0
+mov r0, c1
+)";
+    struct Case {
+        const char* body;
+        D3DCOLOR colour;
+        uint32_t expected;
+    } const cases[] = {
+        {"rep i0\nadd r0, r0, c0\nendrep", 0, 0xBF0000},
+        {"rep i1\nadd r0, r0, c3\nbreak_ge r0.x, c2.x\nendrep", 0, 0x800000},
+        // The break leaves the inner loop only: two rounds of one step each.
+        {"rep i2\nrep i1\nadd r0, r0, c4\nif_eq c5.x, c5.y\nbreak\nendif\nendrep\nendrep", 0,
+         0x004080},
+        {"if b0\nadd r0, r0, c2\nelse\nadd r0, r0, c5\nendif\nif b1\nadd r0, r0, c5\nelse\n"
+         "add r0, r0, c4\nendif",
+         0, 0x802040},
+        {"if_lt v0.x, c2.x\nmov r0, c4\nelse\nmov r0, c0\nendif", 0xFF200000, 0x002040},
+        {"if_lt v0.x, c2.x\nmov r0, c4\nelse\nmov r0, c0\nendif", 0xFFE00000, 0x400000},
+    };
+    device->SetVertexShader(nullptr);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    std::vector<IDirect3DPixelShader9*> shaders;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].body);
+        const std::string text = std::string("ps_2_x") + kSums + cases[i].body + "\nmov oC0, r0\n";
+        AssembledShader ps(text.c_str());
+        ASSERT_EQ(ps.result, D3D_OK) << ps.errors;
+        IDirect3DPixelShader9* pixel = nullptr;
+        ASSERT_EQ(device->CreatePixelShader(ps.Function(), &pixel), D3D_OK);
+        shaders.push_back(pixel);
+        device->SetPixelShader(pixel);
+        device->BeginScene();
+        const float x = 8.0f * static_cast<float>(i);
+        ASSERT_EQ(Quad(x, 0, x + 8, 8, cases[i].colour), D3D_OK);
+        device->EndScene();
+    }
+    const std::vector<uint32_t> pixels = Pixels();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const uint32_t at = pixels[4 * kSize + 8 * i + 4];
+        EXPECT_TRUE(Near(at, cases[i].expected)) << cases[i].body << " gave " << std::hex << at;
+    }
+    for (IDirect3DPixelShader9* pixel : shaders) {
+        pixel->Release();
+    }
+}
+
+// A vertex loop sums the constants its counter walks over.
+TEST_F(GlShaderTest, AssemblyLoopWalksConstantsByItsCounter) {
+    AssembledShader vs(R"(vs_2_0
+def c10, 0, 0, 0, 1
+defi i0, 3, 4, 1, 0
+dcl_position v0
+mov oPos, v0
+mov r0, c10
+loop aL, i0
+add r0, r0, c[aL]
+endloop
+mov oD0, r0
+)");
+    AssembledShader ps("ps_2_0\ndcl v0\nmov oC0, v0\n");
+    ASSERT_EQ(vs.result, D3D_OK) << vs.errors;
+    ASSERT_EQ(ps.result, D3D_OK) << ps.errors;
+    IDirect3DVertexShader9* vertex = nullptr;
+    IDirect3DPixelShader9* pixel = nullptr;
+    ASSERT_EQ(device->CreateVertexShader(vs.Function(), &vertex), D3D_OK);
+    ASSERT_EQ(device->CreatePixelShader(ps.Function(), &pixel), D3D_OK);
+    const float steps[12] = {0.25f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1, 0};
+    device->SetVertexShaderConstantF(4, steps, 3);
+    ASSERT_EQ(DrawWithShaders(vertex, pixel), D3D_OK);
+    EXPECT_TRUE(Near(Pixel(32, 32), 0x4080FF)) << std::hex << Pixel(32, 32);
+    vertex->Release();
+    pixel->Release();
+}
+
 // Inputs that only shaders read come from the declaration's elements of
 // their usage: here a tangent and blend indices give the colour.
 TEST_F(GlShaderTest, VertexShaderReadsTangentsAndBlendIndices) {
