@@ -46,6 +46,12 @@ private:
     bool Comparison(const AsmInstruction& in, std::string& condition);
     bool Integer(const AsmSource& s, char file, std::array<int, 4>& value);
     bool InLoop() const;
+    // ps_1_x texture addressing (AsmToGlslTexture.cpp): `handled` is set for
+    // its instructions.
+    bool Addressing(const AsmInstruction& in, const std::vector<std::string>& s, std::string& v,
+                    bool& handled);
+    // The interpolated coordinate set of a ps_1_x stage.
+    std::string Coordinates(int stage);
     std::string Text() const;
 
     const AsmProgram& p_;
@@ -60,6 +66,7 @@ private:
         int line = 0;
     };
     std::vector<Block> blocks_; // open rep, loop and if blocks, innermost last
+    std::vector<int> pads_;     // stages of the texm3x2pad/texm3x3pad rows so far
     std::ostringstream body_;
     uint32_t constants_ = 0;
     uint32_t samplers_ = 0;

@@ -57,6 +57,10 @@ bool AsmToGlsl::Value(const AsmInstruction& in, const std::vector<std::string>& 
         }
         return Sample(in, named ? in.sources[1].reg.index : in.dest.reg.index, s[0], v);
     }
+    bool addressing = false;
+    if (!Addressing(in, s, v, addressing) || addressing) {
+        return addressing && !v.empty();
+    }
     if (!OperationValue(in.op, s, v)) {
         return Fail("instruction '" + in.op + "' is not supported");
     }

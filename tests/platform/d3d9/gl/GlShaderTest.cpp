@@ -477,6 +477,64 @@ mov oD0, r0
     pixel->Release();
 }
 
+// ps_1_x texture addressing: the vertex shader gives each coordinate set a
+// constant, stage 0 holds one texel (a 0.25, r 0.75, g 0.75, b 0.25) and
+// stages 1 and 2 the checker, so each case lands on one texel or value.
+TEST_F(GlShaderTest, AssemblyTextureAddressingDraws) {
+    AssembledShader vs(R"(vs_1_1
+dcl_position v0
+mov oPos, v0
+mov oT0, c0
+mov oT1, c1
+mov oT2, c2
+mov oT3, c3
+)");
+    ASSERT_EQ(vs.result, D3D_OK) << vs.errors;
+    IDirect3DVertexShader9* vertex = nullptr;
+    ASSERT_EQ(device->CreateVertexShader(vs.Function(), &vertex), D3D_OK);
+    IDirect3DTexture9* texel = Texels(device, 1, 1, {0x40C0C040});
+    texture = Checker(device);
+    for (DWORD stage = 0; stage < 3; ++stage) {
+        device->SetTexture(stage, stage == 0 ? texel : texture);
+        device->SetSamplerState(stage, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+        device->SetSamplerState(stage, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    }
+    struct Case {
+        const char* text;
+        float sets[12]; // coordinate sets 1 to 3
+        uint32_t expected;
+    } const cases[] = {
+        {"ps_1_1\ntex t0\ntexreg2ar t1, t0\nmov r0, t1", {}, 0x0000FF},
+        {"ps_1_1\ntex t0\ntexreg2gb t1, t0\nmov r0, t1", {}, 0x00FF00},
+        {"ps_1_2\ntex t0\ntexdp3 t1, t0\nmov r0, t1", {0.5f, 0, 1, 0}, 0xA0A0A0},
+        {"ps_1_2\ntex t0\ntexdp3tex t1, t0\nmov r0, t1", {1, 0, 0, 0}, 0x00FF00},
+        {"ps_1_1\ntex t0\ntexm3x2pad t1, t0\ntexm3x2tex t2, t0\nmov r0, t2",
+         {0, 0, 1, 0, 1, 0, 0, 0},
+         0x0000FF},
+        {"ps_1_2\ntex t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3 t3, t0\nmov r0, t3",
+         {1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0},
+         0xC040C0},
+    };
+    const float first[4] = {0.5f, 0.5f, 0, 1};
+    device->SetVertexShaderConstantF(0, first, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        AssembledShader ps(c.text);
+        ASSERT_EQ(ps.result, D3D_OK) << ps.errors;
+        IDirect3DPixelShader9* pixel = nullptr;
+        ASSERT_EQ(device->CreatePixelShader(ps.Function(), &pixel), D3D_OK);
+        device->SetVertexShaderConstantF(1, c.sets, 3);
+        ASSERT_EQ(DrawWithShaders(vertex, pixel), D3D_OK);
+        EXPECT_TRUE(Near(Pixel(32, 32), c.expected)) << std::hex << Pixel(32, 32);
+        pixel->Release();
+    }
+    for (DWORD stage = 1; stage < 3; ++stage) {
+        device->SetTexture(stage, nullptr);
+    }
+    texel->Release();
+    vertex->Release();
+}
+
 // Inputs that only shaders read come from the declaration's elements of
 // their usage: here a tangent and blend indices give the colour.
 TEST_F(GlShaderTest, VertexShaderReadsTangentsAndBlendIndices) {
