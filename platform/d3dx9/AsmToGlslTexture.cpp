@@ -1,6 +1,7 @@
 // The texture-addressing instructions of ps_1_1 to ps_1_3: each reads the
 // coordinate set of its destination's stage and a texture register written
-// before it; the pad rows keep their dot product in their own register.
+// before it; the pad rows keep their dot product in their own register, and
+// the texm3x3 forms that sample read a cube map.
 #include "platform/d3dx9/AsmToGlsl.h"
 
 namespace plat::d3dx9 {
@@ -9,8 +10,9 @@ namespace {
 
 // The instructions with the least ps_1_x minor version that has them.
 const std::map<std::string, int> kAddressing = {
-    {"texreg2ar", 1},  {"texreg2gb", 1}, {"texm3x2pad", 1}, {"texm3x2tex", 1},
-    {"texm3x3pad", 1}, {"texdp3", 2},    {"texdp3tex", 2},  {"texm3x3", 2}};
+    {"texreg2ar", 1},  {"texreg2gb", 1},  {"texm3x2pad", 1},  {"texm3x2tex", 1},
+    {"texm3x3pad", 1}, {"texm3x3tex", 1}, {"texm3x3spec", 1}, {"texm3x3vspec", 1},
+    {"texdp3", 2},     {"texdp3tex", 2},  {"texm3x3", 2}};
 
 } // namespace
 
@@ -31,7 +33,12 @@ bool AsmToGlsl::Addressing(const AsmInstruction& in, const std::vector<std::stri
         return Fail("'" + in.op + "' is not available in ps_1_" + std::to_string(p_.minor));
     }
     const int stage = in.dest.reg.index;
-    if (in.dest.reg.file != 't' || s.size() != 1 || in.sources[0].reg.file != 't' ||
+    const bool spec = in.op == "texm3x3spec";
+    const size_t sources = spec ? 2 : 1;
+    if (spec && (s.size() != 2 || in.sources[1].reg.file != 'c')) {
+        return Fail("'texm3x3spec' needs a constant register for the eye");
+    }
+    if (in.dest.reg.file != 't' || s.size() != sources || in.sources[0].reg.file != 't' ||
         in.sources[0].reg.index >= stage || stage > 3) {
         return Fail("'" + in.op + "' needs a texture register and an earlier one");
     }
@@ -60,17 +67,30 @@ bool AsmToGlsl::Addressing(const AsmInstruction& in, const std::vector<std::stri
     if (pads_.size() != rows) {
         return Fail("'" + in.op + "' needs the pad rows before it");
     }
-    std::string vector = "vec4(";
+    std::string vector = rows == 1 ? "vec4(" : "vec3(";
+    std::string eye = "vec3(";
     for (const int row : pads_) {
         vector += "t" + std::to_string(row) + ".x, ";
+        eye += Coordinates(row) + ".w, ";
     }
+    eye += Coordinates(stage) + ".w)";
     pads_.clear();
-    vector += dot + (rows == 1 ? ", 0.0, 1.0)" : ", 1.0)");
+    vector += dot + (rows == 1 ? ", 0.0, 1.0)" : ")");
+    if (in.op == "texm3x2tex") {
+        return Sample(in, stage, vector, v);
+    }
     if (in.op == "texm3x3") {
-        v = vector;
+        v = "vec4(" + vector + ", 1.0)";
         return true;
     }
-    return Sample(in, stage, vector, v);
+    // The rows' vector is a normal; the specular forms reflect the eye about it.
+    if (in.op != "texm3x3tex") {
+        eye = spec ? s[1] + ".xyz" : eye;
+        vector = "(2.0 * " + vector + " * dot(" + vector + ", " + eye + ") / dot(" + vector + ", " +
+                 vector + ") - " + eye + ")";
+    }
+    samplerKinds_[stage] = "cube";
+    return Sample(in, stage, "vec4(" + vector + ", 1.0)", v);
 }
 
 } // namespace plat::d3dx9

@@ -94,6 +94,8 @@ TEST_F(ShaderCompileTest, AssemblyTextBeyondWhatIsTranslatedIsRefusedWithItsLine
         {"ps_1_4\ntexreg2ar t1, t0", "(2): error: 'texreg2ar' is not available in ps_1_4"},
         {"ps_1_1\ntexm3x2tex t2, t0", "(2): error: 'texm3x2tex' needs the pad rows before it"},
         {"ps_1_1\ntex t1\ntexreg2gb t0, t1", "needs a texture register and an earlier one"},
+        {"ps_1_1\ntex t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3spec t3, t0",
+         "(5): error: 'texm3x3spec' needs a constant register for the eye"},
         {"vs_1_1\nmov oPos, v0", "(2): error: register cannot be read here"},
         {"vs_1_1\ndcl_position v0\nmov oPos, v0.q", "(3): error: bad operand 'v0.q'"},
         {"vs_1_1\ndcl_position v0\nmov oC0, v0", "register cannot be written here"},

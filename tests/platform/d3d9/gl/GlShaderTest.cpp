@@ -478,8 +478,9 @@ mov oD0, r0
 }
 
 // ps_1_x texture addressing: the vertex shader gives each coordinate set a
-// constant, stage 0 holds one texel (a 0.25, r 0.75, g 0.75, b 0.25) and
-// stages 1 and 2 the checker, so each case lands on one texel or value.
+// constant, stage 0 holds one texel (a 0.25, r 0.75, g 0.75, b 0.25),
+// stages 1 and 2 the checker and stage 3 a cube of one colour a face, so each
+// case lands on one texel or value.
 TEST_F(GlShaderTest, AssemblyTextureAddressingDraws) {
     AssembledShader vs(R"(vs_1_1
 dcl_position v0
@@ -494,8 +495,21 @@ mov oT3, c3
     ASSERT_EQ(device->CreateVertexShader(vs.Function(), &vertex), D3D_OK);
     IDirect3DTexture9* texel = Texels(device, 1, 1, {0x40C0C040});
     texture = Checker(device);
-    for (DWORD stage = 0; stage < 3; ++stage) {
-        device->SetTexture(stage, stage == 0 ? texel : texture);
+    IDirect3DCubeTexture9* cube = nullptr;
+    ASSERT_EQ(device->CreateCubeTexture(1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr),
+              D3D_OK);
+    const D3DCOLOR faces[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF,
+                               0xFFFFFFFF, 0xFFFFFF00, 0xFF00FFFF}; // +x -x +y -y +z -z
+    for (UINT face = 0; face < 6; ++face) {
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(cube->LockRect(static_cast<D3DCUBEMAP_FACES>(face), 0, &locked, nullptr, 0),
+                  D3D_OK);
+        *static_cast<D3DCOLOR*>(locked.pBits) = faces[face];
+        cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), 0);
+    }
+    for (DWORD stage = 0; stage < 4; ++stage) {
+        IDirect3DBaseTexture9* kinds[4] = {texel, texture, texture, cube};
+        device->SetTexture(stage, kinds[stage]);
         device->SetSamplerState(stage, D3DSAMP_MINFILTER, D3DTEXF_POINT);
         device->SetSamplerState(stage, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
     }
@@ -503,6 +517,7 @@ mov oT3, c3
         const char* text;
         float sets[12]; // coordinate sets 1 to 3
         uint32_t expected;
+        float eye[4] = {};
     } const cases[] = {
         {"ps_1_1\ntex t0\ntexreg2ar t1, t0\nmov r0, t1", {}, 0x0000FF},
         {"ps_1_1\ntex t0\ntexreg2gb t1, t0\nmov r0, t1", {}, 0x00FF00},
@@ -514,6 +529,26 @@ mov oT3, c3
         {"ps_1_2\ntex t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3 t3, t0\nmov r0, t3",
          {1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0},
          0xC040C0},
+        // The rows' normal (0.75, -0.25, 0) points at +x.
+        {"ps_1_1\ntex t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3tex t3, t0\nmov r0, t3",
+         {1, 0, 0, 0, 0, 0, -1, 0},
+         0xFF0000},
+        // About the normal +y, the eye (1, 3, 0) reflects to +y and (2, 1, 0) to -x.
+        {"ps_1_1\ntex t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3spec t3, t0, c0\n"
+         "mov r0, t3",
+         {0, 0, 0, 0, 1, 0, 0, 0},
+         0x0000FF,
+         {1, 3, 0, 0}},
+        {"ps_1_1\ntex t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3spec t3, t0, c0\n"
+         "mov r0, t3",
+         {0, 0, 0, 0, 1, 0, 0, 0},
+         0x00FF00,
+         {2, 1, 0, 0}},
+        // The eye from the rows' fourth coordinates.
+        {"ps_1_1\ntex t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3vspec t3, t0\n"
+         "mov r0, t3",
+         {0, 0, 0, 2, 1, 0, 0, 1, 0, 0, 0, 0},
+         0x00FF00},
     };
     const float first[4] = {0.5f, 0.5f, 0, 1};
     device->SetVertexShaderConstantF(0, first, 1);
@@ -524,13 +559,15 @@ mov oT3, c3
         IDirect3DPixelShader9* pixel = nullptr;
         ASSERT_EQ(device->CreatePixelShader(ps.Function(), &pixel), D3D_OK);
         device->SetVertexShaderConstantF(1, c.sets, 3);
+        device->SetPixelShaderConstantF(0, c.eye, 1);
         ASSERT_EQ(DrawWithShaders(vertex, pixel), D3D_OK);
         EXPECT_TRUE(Near(Pixel(32, 32), c.expected)) << std::hex << Pixel(32, 32);
         pixel->Release();
     }
-    for (DWORD stage = 1; stage < 3; ++stage) {
+    for (DWORD stage = 1; stage < 4; ++stage) {
         device->SetTexture(stage, nullptr);
     }
+    cube->Release();
     texel->Release();
     vertex->Release();
 }
