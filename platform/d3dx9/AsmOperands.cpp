@@ -114,11 +114,11 @@ bool Register(std::string_view& text, AsmRegister& reg) {
         }
     }
     if (text.starts_with("al")) { // the loop counter
-        reg.file = 'l';
+        reg.file = 'L';
         text.remove_prefix(2);
         return true;
     }
-    if (text.empty() || std::string_view("rcvtsaib").find(text[0]) == std::string_view::npos) {
+    if (text.empty() || std::string_view("rcvtsaibl").find(text[0]) == std::string_view::npos) {
         return false;
     }
     reg.file = text[0];

@@ -96,9 +96,10 @@ private:
         if (word == "defi" || word == "defb") {
             return IntegerDefinition(word, operands);
         }
-        static const char* kRefused[] = {"breakp", "call", "callnz", "ret", "label", "setp"};
-        if (std::find(std::begin(kRefused), std::end(kRefused), word) != std::end(kRefused)) {
-            return Fail("instruction '" + word + "' is not supported");
+        static const char* kRefused[] = {"breakp", "setp"}; // predicates
+        const std::string op = word.substr(0, word.find('_'));
+        if (std::find(std::begin(kRefused), std::end(kRefused), op) != std::end(kRefused)) {
+            return Fail("instruction '" + op + "' is not supported");
         }
         if (word.starts_with("dcl")) {
             return Declaration(word, operands);
@@ -190,8 +191,9 @@ private:
             in.modifiers.push_back(word.substr(at + 1, next - at - 1));
             at = next;
         }
-        static const char* kNoDestination[] = {"texkill", "nop", "rep",  "endrep", "loop",
-                                               "endloop", "if",  "else", "endif",  "break"};
+        static const char* kNoDestination[] = {"texkill", "nop",    "rep",  "endrep", "loop",
+                                               "endloop", "if",     "else", "endif",  "break",
+                                               "call",    "callnz", "ret",  "label"};
         const bool noDest = std::find(std::begin(kNoDestination), std::end(kNoDestination),
                                       in.op) != std::end(kNoDestination);
         if (!noDest && (operands.empty() || !Destination(operands[0], in.dest))) {

@@ -29,6 +29,13 @@ bool AsmToGlsl::Run(CompiledShader& out, std::string& errors) {
             return false;
         }
     }
+    for (const auto& [label, line] : calls_) {
+        if (functions_.count(label) == 0) {
+            errors = "(" + std::to_string(line) + "): error: label l" + std::to_string(label) +
+                     " is not defined";
+            return false;
+        }
+    }
     if (!blocks_.empty()) {
         errors = "(" + std::to_string(blocks_.back().line) + "): error: '" + blocks_.back().op +
                  "' is not closed";

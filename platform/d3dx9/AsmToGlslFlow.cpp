@@ -83,7 +83,7 @@ bool AsmToGlsl::Open(const AsmInstruction& in, const std::string& statement) {
         return Fail("loops nest deeper than " + std::to_string(kMaxLoopDepth));
     }
     blocks_.push_back({in.op, in.line});
-    body_ << "    " << statement << "\n";
+    *out_ << "    " << statement << "\n";
     return true;
 }
 
@@ -94,7 +94,7 @@ bool AsmToGlsl::Close(const AsmInstruction& in, const char* opener, const std::s
         return Fail("'" + in.op + "' has no '" + opener + "' open");
     }
     blocks_.pop_back();
-    body_ << "    " << statement << "\n";
+    *out_ << "    " << statement << "\n";
     return true;
 }
 
@@ -117,9 +117,9 @@ bool AsmToGlsl::Flow(const AsmInstruction& in, bool& handled) {
                             "; ++" + counter + ") {");
     }
     if (in.op == "loop") {
-        if (in.sources.size() != 2 || in.sources[0].reg.file != 'l' ||
+        if (in.sources.size() != 2 || in.sources[0].reg.file != 'L' ||
             !Integer(in.sources[1], 'i', v)) {
-            return in.sources.size() == 2 && in.sources[0].reg.file == 'l'
+            return in.sources.size() == 2 && in.sources[0].reg.file == 'L'
                        ? false
                        : Fail("'loop' needs aL and an integer register");
         }
@@ -146,7 +146,7 @@ bool AsmToGlsl::Flow(const AsmInstruction& in, bool& handled) {
             return Fail("'else' has no 'if' open");
         }
         blocks_.back().op = "else";
-        body_ << "    } else {\n";
+        *out_ << "    } else {\n";
         return true;
     }
     if (in.op == "break") {
@@ -157,7 +157,7 @@ bool AsmToGlsl::Flow(const AsmInstruction& in, bool& handled) {
         if (!in.modifiers.empty() && !Comparison(in, condition)) {
             return false;
         }
-        body_ << "    " << (condition.empty() ? "" : "if (" + condition + ") ") << "break;\n";
+        *out_ << "    " << (condition.empty() ? "" : "if (" + condition + ") ") << "break;\n";
         return true;
     }
     if (in.op == "endrep") {

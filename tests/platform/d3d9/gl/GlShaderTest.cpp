@@ -421,6 +421,10 @@ mov r0, c1
          0, 0x802040},
         {"if_lt v0.x, c2.x\nmov r0, c4\nelse\nmov r0, c0\nendif", 0xFF200000, 0x002040},
         {"if_lt v0.x, c2.x\nmov r0, c4\nelse\nmov r0, c0\nendif", 0xFFE00000, 0x400000},
+        // l0 runs twice (its last line is the closing mov), l1 not at all.
+        {"call l0\ncallnz l1, b1\ncallnz l0, b0\nmov oC0, r0\nret\nlabel l1\nadd r0, r0, c5\n"
+         "ret\nlabel l0\nadd r0, r0, c0",
+         0, 0x800000},
     };
     device->SetVertexShader(nullptr);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
