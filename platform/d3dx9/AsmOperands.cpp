@@ -64,7 +64,7 @@ int Digits(std::string_view& text) {
 
 namespace {
 
-// c[a0.x + n], c[n + a0.x] or c[a0.x].
+// c[a0.x + n], c[n + a0.x] or c[a0.x]; the same with the loop counter aL.
 bool Relative(std::string_view& text, AsmRegister& reg) {
     const size_t close = text.find(']');
     if (close == std::string_view::npos) {
@@ -78,10 +78,15 @@ bool Relative(std::string_view& text, AsmRegister& reg) {
     }
     text.remove_prefix(close + 1);
     const size_t a0 = inside.find("a0.x");
-    if (a0 == std::string::npos) {
+    const size_t loop = inside.find("al");
+    if (a0 != std::string::npos) {
+        inside.erase(a0, 4);
+    } else if (loop != std::string::npos) {
+        inside.erase(loop, 2);
+        reg.byLoop = true;
+    } else {
         return false;
     }
-    inside.erase(a0, 4);
     std::string_view offset = inside;
     if (offset.starts_with("+")) {
         offset.remove_prefix(1);
@@ -108,7 +113,12 @@ bool Register(std::string_view& text, AsmRegister& reg) {
             return reg.index <= 7;
         }
     }
-    if (text.empty() || std::string_view("rcvtsa").find(text[0]) == std::string_view::npos) {
+    if (text.starts_with("al")) { // the loop counter
+        reg.file = 'L';
+        text.remove_prefix(2);
+        return true;
+    }
+    if (text.empty() || std::string_view("rcvtsaibl").find(text[0]) == std::string_view::npos) {
         return false;
     }
     reg.file = text[0];

@@ -93,11 +93,13 @@ private:
         if (word == "def") {
             return Definition(operands);
         }
-        static const char* kFlow[] = {"rep",    "endrep", "loop",  "endloop", "if",     "ifc",
-                                      "else",   "endif",  "break", "breakc",  "breakp", "call",
-                                      "callnz", "ret",    "label", "setp",    "defi",   "defb"};
-        if (std::find(std::begin(kFlow), std::end(kFlow), word) != std::end(kFlow)) {
-            return Fail("instruction '" + word + "' is not supported");
+        if (word == "defi" || word == "defb") {
+            return IntegerDefinition(word, operands);
+        }
+        static const char* kRefused[] = {"breakp", "setp"}; // predicates
+        const std::string op = word.substr(0, word.find('_'));
+        if (std::find(std::begin(kRefused), std::end(kRefused), op) != std::end(kRefused)) {
+            return Fail("instruction '" + op + "' is not supported");
         }
         if (word.starts_with("dcl")) {
             return Declaration(word, operands);
@@ -124,6 +126,38 @@ private:
             }
         }
         program_.definitions.push_back(d);
+        return true;
+    }
+
+    bool IntegerDefinition(const std::string& word, const std::vector<std::string>& operands) {
+        AsmIntegerDefinition d;
+        d.file = word == "defi" ? 'i' : 'b';
+        std::string_view reg = operands.empty() ? std::string_view() : operands[0];
+        const size_t values = d.file == 'i' ? 4 : 1;
+        if (operands.size() != values + 1 || reg.empty() || reg[0] != d.file) {
+            return Fail(word + " needs its register and " +
+                        (d.file == 'i' ? "four integers" : "true or false"));
+        }
+        reg.remove_prefix(1);
+        d.reg = Digits(reg);
+        if (d.reg < 0 || d.reg > 15 || !reg.empty()) {
+            return Fail("bad register in " + word);
+        }
+        for (size_t i = 0; i < values; ++i) {
+            const std::string& v = operands[i + 1];
+            char* end = nullptr;
+            const long n = d.file == 'b' ? (v == "true"    ? 1
+                                            : v == "false" ? 0
+                                                           : -1)
+                                         : std::strtol(v.c_str(), &end, 10);
+            const bool bad =
+                d.file == 'b' ? n < 0 : end == v.c_str() || *end != '\0' || n < -32768 || n > 32767;
+            if (bad) {
+                return Fail("bad value '" + v + "' in " + word);
+            }
+            d.value[i] = static_cast<int>(n);
+        }
+        program_.integerDefinitions.push_back(d);
         return true;
     }
 
@@ -157,7 +191,11 @@ private:
             in.modifiers.push_back(word.substr(at + 1, next - at - 1));
             at = next;
         }
-        const bool noDest = in.op == "texkill" || in.op == "nop";
+        static const char* kNoDestination[] = {"texkill", "nop",    "rep",  "endrep", "loop",
+                                               "endloop", "if",     "else", "endif",  "break",
+                                               "call",    "callnz", "ret",  "label"};
+        const bool noDest = std::find(std::begin(kNoDestination), std::end(kNoDestination),
+                                      in.op) != std::end(kNoDestination);
         if (!noDest && (operands.empty() || !Destination(operands[0], in.dest))) {
             return Fail("'" + in.op + "' needs a destination register");
         }

@@ -1,5 +1,5 @@
-// Reads Direct3D 9 assembly shader text (vs_1_1, vs_2_0, ps_1_1 to ps_1_4,
-// ps_2_0) into declarations, constant definitions and instructions.
+// Reads Direct3D 9 assembly shader text (vs_1_1, vs_2_0, vs_2_x, ps_1_1 to
+// ps_1_4, ps_2_0, ps_2_x) into declarations, constant definitions and instructions.
 #pragma once
 
 #include "platform/d3d9/D3D9Types.h"
@@ -17,6 +17,7 @@ struct AsmRegister {
     std::string outputName; // for 'o': "Pos", "D", "T", "C", "Depth", "Fog", "Pts"
     int index = 0;
     bool relative = false; // c[a0.x + index]
+    bool byLoop = false;   // c[aL + index]
 };
 
 struct AsmSource {
@@ -50,12 +51,20 @@ struct AsmDefinition {
     std::array<float, 4> value{};
 };
 
+// defi (four integers) or defb (one flag in value[0]).
+struct AsmIntegerDefinition {
+    char file = 'i'; // 'i' or 'b'
+    int reg = 0;
+    std::array<int, 4> value{};
+};
+
 struct AsmProgram {
     bool pixel = false;
     int major = 1;
     int minor = 1;
     std::vector<AsmDeclaration> declarations;
     std::vector<AsmDefinition> definitions;
+    std::vector<AsmIntegerDefinition> integerDefinitions;
     std::vector<AsmInstruction> instructions;
 };
 

@@ -29,6 +29,18 @@ bool AsmToGlsl::Run(CompiledShader& out, std::string& errors) {
             return false;
         }
     }
+    for (const auto& [label, line] : calls_) {
+        if (functions_.count(label) == 0) {
+            errors = "(" + std::to_string(line) + "): error: label l" + std::to_string(label) +
+                     " is not defined";
+            return false;
+        }
+    }
+    if (!blocks_.empty()) {
+        errors = "(" + std::to_string(blocks_.back().line) + "): error: '" + blocks_.back().op +
+                 "' is not closed";
+        return false;
+    }
     if (legacyPixel_) { // the colour is what r0 holds at the end
         temps_.insert(0);
         Interface("COLOR0", false);
@@ -86,9 +98,13 @@ bool AsmToGlsl::Declarations() {
 
 std::string AsmToGlsl::Constant(const AsmRegister& reg) {
     if (reg.relative) {
+        if (reg.byLoop && !InLoop()) {
+            error_ = "aL is read outside a loop";
+            return "";
+        }
         constants_ = p_.pixel ? 224 : 256;
-        return "qv_c.c[clamp(a0.x + " + std::to_string(reg.index) + ", 0, " +
-               std::to_string(constants_ - 1) + ")]";
+        return std::string("qv_c.c[clamp(") + (reg.byLoop ? "aL" : "a0.x") + " + " +
+               std::to_string(reg.index) + ", 0, " + std::to_string(constants_ - 1) + ")]";
     }
     const auto def = defined_.find(reg.index);
     if (def != defined_.end()) {
@@ -151,7 +167,7 @@ std::string AsmToGlsl::Output(const AsmRegister& reg) {
 bool AsmToGlsl::Source(const AsmSource& s, std::string& out) {
     out = Variable(s.reg, false);
     if (out.empty()) {
-        return Fail("register cannot be read here");
+        return Fail(error_.empty() ? "register cannot be read here" : error_);
     }
     if (s.swizzle != std::array<uint8_t, 4>{0, 1, 2, 3}) {
         out += ".";

@@ -38,6 +38,24 @@ private:
     bool Sample(const AsmInstruction& in, int sampler, const std::string& coord, std::string& v);
     bool Value(const AsmInstruction& in, const std::vector<std::string>& s, std::string& v);
     bool Instruction(const AsmInstruction& in);
+    // Flow control (AsmToGlslFlow.cpp): `handled` is set for its instructions.
+    bool Flow(const AsmInstruction& in, bool& handled);
+    bool Allowed(const AsmInstruction& in);
+    bool Open(const AsmInstruction& in, const std::string& statement);
+    bool Close(const AsmInstruction& in, const char* opener, const std::string& statement);
+    bool Comparison(const AsmInstruction& in, std::string& condition);
+    bool Integer(const AsmSource& s, char file, std::array<int, 4>& value);
+    bool InLoop() const;
+    // Subroutines (AsmToGlslCalls.cpp): `handled` is set for call, callnz,
+    // ret and label.
+    bool Call(const AsmInstruction& in, bool& handled);
+    bool Label(const AsmInstruction& in, int& label);
+    // ps_1_x texture addressing (AsmToGlslTexture.cpp): `handled` is set for
+    // its instructions.
+    bool Addressing(const AsmInstruction& in, const std::vector<std::string>& s, std::string& v,
+                    bool& handled);
+    // The interpolated coordinate set of a ps_1_x stage.
+    std::string Coordinates(int stage);
     std::string Text() const;
 
     const AsmProgram& p_;
@@ -47,7 +65,17 @@ private:
     std::map<int, std::string> samplerKinds_;
     std::set<int> temps_; // r registers, and 100 + n for ps_1_x's t registers
     std::vector<StageVariable> variables_;
+    struct Block {
+        std::string op;
+        int line = 0;
+    };
+    std::vector<Block> blocks_; // open rep, loop and if blocks, innermost last
+    std::vector<int> pads_;     // stages of the texm3x2pad/texm3x3pad rows so far
     std::ostringstream body_;
+    std::map<int, std::ostringstream> functions_; // label -> its statements
+    std::ostringstream* out_ = &body_;            // where statements go now
+    std::map<int, int> calls_;                    // label called -> line of the first call
+    bool ended_ = false;                          // a ret closed the current body
     uint32_t constants_ = 0;
     uint32_t samplers_ = 0;
     std::string error_;

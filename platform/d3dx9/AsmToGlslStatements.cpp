@@ -57,6 +57,10 @@ bool AsmToGlsl::Value(const AsmInstruction& in, const std::vector<std::string>& 
         }
         return Sample(in, named ? in.sources[1].reg.index : in.dest.reg.index, s[0], v);
     }
+    bool addressing = false;
+    if (!Addressing(in, s, v, addressing) || addressing) {
+        return addressing && !v.empty();
+    }
     if (!OperationValue(in.op, s, v)) {
         return Fail("instruction '" + in.op + "' is not supported");
     }
@@ -66,6 +70,11 @@ bool AsmToGlsl::Value(const AsmInstruction& in, const std::vector<std::string>& 
 bool AsmToGlsl::Instruction(const AsmInstruction& in) {
     if (in.op == "nop") {
         return true;
+    }
+    bool flow = false;
+    const bool ok = Call(in, flow) && (flow || Flow(in, flow));
+    if (flow || !ok) {
+        return ok;
     }
     std::vector<std::string> s(in.sources.size());
     for (size_t i = 0; i < in.sources.size(); ++i) {
@@ -78,7 +87,7 @@ bool AsmToGlsl::Instruction(const AsmInstruction& in) {
         if (s.empty()) {
             return Fail("'texkill' needs a register");
         }
-        body_ << "    if (any(lessThan(" << s[0] << ".xyz, vec3(0.0)))) discard;\n";
+        *out_ << "    if (any(lessThan(" << s[0] << ".xyz, vec3(0.0)))) discard;\n";
         return true;
     }
     std::string v;
@@ -104,10 +113,10 @@ bool AsmToGlsl::Instruction(const AsmInstruction& in) {
     }
     const std::string mask = in.dest.mask == 0xF ? "" : "." + Mask(in.dest.mask);
     if (dest == "a0") { // mova rounds, the older mov to a0 floors
-        body_ << "    a0" << mask << " = ivec4(" << (in.op == "mova" ? "round(" : "floor(") << v
+        *out_ << "    a0" << mask << " = ivec4(" << (in.op == "mova" ? "round(" : "floor(") << v
               << "))" << mask << ";\n";
     } else {
-        body_ << "    " << dest << mask << " = (" << v << ")" << mask << ";\n";
+        *out_ << "    " << dest << mask << " = (" << v << ")" << mask << ";\n";
     }
     return true;
 }
@@ -138,11 +147,19 @@ std::string AsmToGlsl::Text() const {
         }
         t << (v.input ? "in" : "out") << " vec4 " << v.name << ";\n";
     }
-    t << "\nvoid main()\n{\n    ivec4 a0 = ivec4(0);\n";
+    // Registers are globals, for the labels' functions to share.
+    t << "\nivec4 a0;\n";
+    for (const int n : temps_) {
+        t << "vec4 " << (n >= 100 ? "t" : "r") << n % 100 << ";\n";
+    }
+    for (const auto& [label, text] : functions_) {
+        t << "void qv_l" << label << "();\n";
+    }
+    t << "\nvoid main()\n{\n    a0 = ivec4(0);\n";
     for (const int n : temps_) {
         const bool texture = n >= 100;
         const std::string name = (texture ? "t" : "r") + std::to_string(n % 100);
-        t << "    vec4 " << name << " = "
+        t << "    " << name << " = "
           << (texture ? StageVariableName("TEXCOORD" + std::to_string(n % 100), true) : "vec4(0.0)")
           << ";\n";
     }
@@ -156,6 +173,9 @@ std::string AsmToGlsl::Text() const {
         t << "    " << StageVariableName("COLOR0", false) << " = r0;\n";
     }
     t << "}\n";
+    for (const auto& [label, text] : functions_) {
+        t << "\nvoid qv_l" << label << "()\n{\n" << text.str() << "}\n";
+    }
     return t.str();
 }
 

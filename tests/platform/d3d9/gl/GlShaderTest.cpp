@@ -388,6 +388,194 @@ mov oC0, r0
     pixel->Release();
 }
 
+// Pixel shaders with flow control, each drawn over the fixed-function quad of
+// its colour into its own square.
+TEST_F(GlShaderTest, AssemblyFlowControlDraws) {
+    const char* kSums = R"(
+def c0, 0.25, 0, 0, 0
+def c1, 0, 0, 0, 1
+def c2, 0.5, 0, 0, 0
+def c3, 0.125, 0, 0, 0
+def c4, 0, 0.125, 0.25, 0
+def c5, 1, 1, 1, 1
+defi i0, 3, 0, 0, 0
+defi i1, 8, 0, 0, 0
+defi i2, 2, 0, 0, 0
+defb b0, true
+defb b1, false
+dcl v0
+mov r0, c1
+)";
+    struct Case {
+        const char* body;
+        D3DCOLOR colour;
+        uint32_t expected;
+    } const cases[] = {
+        {"rep i0\nadd r0, r0, c0\nendrep", 0, 0xBF0000},
+        {"rep i1\nadd r0, r0, c3\nbreak_ge r0.x, c2.x\nendrep", 0, 0x800000},
+        // The break leaves the inner loop only: two rounds of one step each.
+        {"rep i2\nrep i1\nadd r0, r0, c4\nif_eq c5.x, c5.y\nbreak\nendif\nendrep\nendrep", 0,
+         0x004080},
+        {"if b0\nadd r0, r0, c2\nelse\nadd r0, r0, c5\nendif\nif b1\nadd r0, r0, c5\nelse\n"
+         "add r0, r0, c4\nendif",
+         0, 0x802040},
+        {"if_lt v0.x, c2.x\nmov r0, c4\nelse\nmov r0, c0\nendif", 0xFF200000, 0x002040},
+        {"if_lt v0.x, c2.x\nmov r0, c4\nelse\nmov r0, c0\nendif", 0xFFE00000, 0x400000},
+        // l0 runs twice (its last line is the closing mov), l1 not at all.
+        {"call l0\ncallnz l1, b1\ncallnz l0, b0\nmov oC0, r0\nret\nlabel l1\nadd r0, r0, c5\n"
+         "ret\nlabel l0\nadd r0, r0, c0",
+         0, 0x800000},
+    };
+    device->SetVertexShader(nullptr);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    std::vector<IDirect3DPixelShader9*> shaders;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].body);
+        const std::string text = std::string("ps_2_x") + kSums + cases[i].body + "\nmov oC0, r0\n";
+        AssembledShader ps(text.c_str());
+        ASSERT_EQ(ps.result, D3D_OK) << ps.errors;
+        IDirect3DPixelShader9* pixel = nullptr;
+        ASSERT_EQ(device->CreatePixelShader(ps.Function(), &pixel), D3D_OK);
+        shaders.push_back(pixel);
+        device->SetPixelShader(pixel);
+        device->BeginScene();
+        const float x = 8.0f * static_cast<float>(i);
+        ASSERT_EQ(Quad(x, 0, x + 8, 8, cases[i].colour), D3D_OK);
+        device->EndScene();
+    }
+    const std::vector<uint32_t> pixels = Pixels();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const uint32_t at = pixels[4 * kSize + 8 * i + 4];
+        EXPECT_TRUE(Near(at, cases[i].expected)) << cases[i].body << " gave " << std::hex << at;
+    }
+    for (IDirect3DPixelShader9* pixel : shaders) {
+        pixel->Release();
+    }
+}
+
+// A vertex loop sums the constants its counter walks over.
+TEST_F(GlShaderTest, AssemblyLoopWalksConstantsByItsCounter) {
+    AssembledShader vs(R"(vs_2_0
+def c10, 0, 0, 0, 1
+defi i0, 3, 4, 1, 0
+dcl_position v0
+mov oPos, v0
+mov r0, c10
+loop aL, i0
+add r0, r0, c[aL]
+endloop
+mov oD0, r0
+)");
+    AssembledShader ps("ps_2_0\ndcl v0\nmov oC0, v0\n");
+    ASSERT_EQ(vs.result, D3D_OK) << vs.errors;
+    ASSERT_EQ(ps.result, D3D_OK) << ps.errors;
+    IDirect3DVertexShader9* vertex = nullptr;
+    IDirect3DPixelShader9* pixel = nullptr;
+    ASSERT_EQ(device->CreateVertexShader(vs.Function(), &vertex), D3D_OK);
+    ASSERT_EQ(device->CreatePixelShader(ps.Function(), &pixel), D3D_OK);
+    const float steps[12] = {0.25f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1, 0};
+    device->SetVertexShaderConstantF(4, steps, 3);
+    ASSERT_EQ(DrawWithShaders(vertex, pixel), D3D_OK);
+    EXPECT_TRUE(Near(Pixel(32, 32), 0x4080FF)) << std::hex << Pixel(32, 32);
+    vertex->Release();
+    pixel->Release();
+}
+
+// ps_1_x texture addressing: the vertex shader gives each coordinate set a
+// constant, stage 0 holds one texel (a 0.25, r 0.75, g 0.75, b 0.25),
+// stages 1 and 2 the checker and stage 3 a cube of one colour a face, so each
+// case lands on one texel or value.
+TEST_F(GlShaderTest, AssemblyTextureAddressingDraws) {
+    AssembledShader vs(R"(vs_1_1
+dcl_position v0
+mov oPos, v0
+mov oT0, c0
+mov oT1, c1
+mov oT2, c2
+mov oT3, c3
+)");
+    ASSERT_EQ(vs.result, D3D_OK) << vs.errors;
+    IDirect3DVertexShader9* vertex = nullptr;
+    ASSERT_EQ(device->CreateVertexShader(vs.Function(), &vertex), D3D_OK);
+    IDirect3DTexture9* texel = Texels(device, 1, 1, {0x40C0C040});
+    texture = Checker(device);
+    IDirect3DCubeTexture9* cube = nullptr;
+    ASSERT_EQ(device->CreateCubeTexture(1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr),
+              D3D_OK);
+    const D3DCOLOR faces[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF,
+                               0xFFFFFFFF, 0xFFFFFF00, 0xFF00FFFF}; // +x -x +y -y +z -z
+    for (UINT face = 0; face < 6; ++face) {
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(cube->LockRect(static_cast<D3DCUBEMAP_FACES>(face), 0, &locked, nullptr, 0),
+                  D3D_OK);
+        *static_cast<D3DCOLOR*>(locked.pBits) = faces[face];
+        cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), 0);
+    }
+    for (DWORD stage = 0; stage < 4; ++stage) {
+        IDirect3DBaseTexture9* kinds[4] = {texel, texture, texture, cube};
+        device->SetTexture(stage, kinds[stage]);
+        device->SetSamplerState(stage, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+        device->SetSamplerState(stage, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    }
+    struct Case {
+        const char* text;
+        float sets[12]; // coordinate sets 1 to 3
+        uint32_t expected;
+        float eye[4] = {};
+    } const cases[] = {
+        {"ps_1_1\ntex t0\ntexreg2ar t1, t0\nmov r0, t1", {}, 0x0000FF},
+        {"ps_1_1\ntex t0\ntexreg2gb t1, t0\nmov r0, t1", {}, 0x00FF00},
+        {"ps_1_2\ntex t0\ntexdp3 t1, t0\nmov r0, t1", {0.5f, 0, 1, 0}, 0xA0A0A0},
+        {"ps_1_2\ntex t0\ntexdp3tex t1, t0\nmov r0, t1", {1, 0, 0, 0}, 0x00FF00},
+        {"ps_1_1\ntex t0\ntexm3x2pad t1, t0\ntexm3x2tex t2, t0\nmov r0, t2",
+         {0, 0, 1, 0, 1, 0, 0, 0},
+         0x0000FF},
+        {"ps_1_2\ntex t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3 t3, t0\nmov r0, t3",
+         {1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0},
+         0xC040C0},
+        // The rows' normal (0.75, -0.25, 0) points at +x.
+        {"ps_1_1\ntex t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3tex t3, t0\nmov r0, t3",
+         {1, 0, 0, 0, 0, 0, -1, 0},
+         0xFF0000},
+        // About the normal +y, the eye (1, 3, 0) reflects to +y and (2, 1, 0) to -x.
+        {"ps_1_1\ntex t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3spec t3, t0, c0\n"
+         "mov r0, t3",
+         {0, 0, 0, 0, 1, 0, 0, 0},
+         0x0000FF,
+         {1, 3, 0, 0}},
+        {"ps_1_1\ntex t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3spec t3, t0, c0\n"
+         "mov r0, t3",
+         {0, 0, 0, 0, 1, 0, 0, 0},
+         0x00FF00,
+         {2, 1, 0, 0}},
+        // The eye from the rows' fourth coordinates.
+        {"ps_1_1\ntex t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3vspec t3, t0\n"
+         "mov r0, t3",
+         {0, 0, 0, 2, 1, 0, 0, 1, 0, 0, 0, 0},
+         0x00FF00},
+    };
+    const float first[4] = {0.5f, 0.5f, 0, 1};
+    device->SetVertexShaderConstantF(0, first, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        AssembledShader ps(c.text);
+        ASSERT_EQ(ps.result, D3D_OK) << ps.errors;
+        IDirect3DPixelShader9* pixel = nullptr;
+        ASSERT_EQ(device->CreatePixelShader(ps.Function(), &pixel), D3D_OK);
+        device->SetVertexShaderConstantF(1, c.sets, 3);
+        device->SetPixelShaderConstantF(0, c.eye, 1);
+        ASSERT_EQ(DrawWithShaders(vertex, pixel), D3D_OK);
+        EXPECT_TRUE(Near(Pixel(32, 32), c.expected)) << std::hex << Pixel(32, 32);
+        pixel->Release();
+    }
+    for (DWORD stage = 1; stage < 4; ++stage) {
+        device->SetTexture(stage, nullptr);
+    }
+    cube->Release();
+    texel->Release();
+    vertex->Release();
+}
+
 // Inputs that only shaders read come from the declaration's elements of
 // their usage: here a tangent and blend indices give the colour.
 TEST_F(GlShaderTest, VertexShaderReadsTangentsAndBlendIndices) {

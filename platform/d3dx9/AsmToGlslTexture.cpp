@@ -1,0 +1,96 @@
+// The texture-addressing instructions of ps_1_1 to ps_1_3: each reads the
+// coordinate set of its destination's stage and a texture register written
+// before it; the pad rows keep their dot product in their own register, and
+// the texm3x3 forms that sample read a cube map.
+#include "platform/d3dx9/AsmToGlsl.h"
+
+namespace plat::d3dx9 {
+
+namespace {
+
+// The instructions with the least ps_1_x minor version that has them.
+const std::map<std::string, int> kAddressing = {
+    {"texreg2ar", 1},  {"texreg2gb", 1},  {"texm3x2pad", 1},  {"texm3x2tex", 1},
+    {"texm3x3pad", 1}, {"texm3x3tex", 1}, {"texm3x3spec", 1}, {"texm3x3vspec", 1},
+    {"texdp3", 2},     {"texdp3tex", 2},  {"texm3x3", 2}};
+
+} // namespace
+
+std::string AsmToGlsl::Coordinates(int stage) {
+    const std::string semantic = "TEXCOORD" + std::to_string(stage);
+    Interface(semantic, true);
+    return StageVariableName(semantic, true);
+}
+
+bool AsmToGlsl::Addressing(const AsmInstruction& in, const std::vector<std::string>& s,
+                           std::string& v, bool& handled) {
+    const auto found = kAddressing.find(in.op);
+    handled = found != kAddressing.end() && legacyPixel_;
+    if (!handled) {
+        return true;
+    }
+    if (p_.minor < found->second || p_.minor > 3) {
+        return Fail("'" + in.op + "' is not available in ps_1_" + std::to_string(p_.minor));
+    }
+    const int stage = in.dest.reg.index;
+    const bool spec = in.op == "texm3x3spec";
+    const size_t sources = spec ? 2 : 1;
+    if (spec && (s.size() != 2 || in.sources[1].reg.file != 'c')) {
+        return Fail("'texm3x3spec' needs a constant register for the eye");
+    }
+    if (in.dest.reg.file != 't' || s.size() != sources || in.sources[0].reg.file != 't' ||
+        in.sources[0].reg.index >= stage || stage > 3) {
+        return Fail("'" + in.op + "' needs a texture register and an earlier one");
+    }
+    const std::string dot = "dot(" + Coordinates(stage) + ".xyz, " + s[0] + ".xyz)";
+    if (in.op == "texreg2ar" || in.op == "texreg2gb") {
+        const char* pick = in.op == "texreg2ar" ? ".ar" : ".gb";
+        return Sample(in, stage, "vec4(" + s[0] + pick + ", 0.0, 1.0)", v);
+    }
+    if (in.op == "texdp3") {
+        v = "vec4(" + dot + ")";
+        return true;
+    }
+    if (in.op == "texdp3tex") {
+        return Sample(in, stage, "vec4(" + dot + ", 0.0, 0.0, 1.0)", v);
+    }
+    const bool pad = in.op.ends_with("pad");
+    const size_t rows = in.op.starts_with("texm3x2") ? 1 : 2;
+    if (pad) {
+        if (pads_.size() >= rows) {
+            return Fail("'" + in.op + "' follows too many pad rows");
+        }
+        pads_.push_back(stage);
+        v = "vec4(" + dot + ")";
+        return true;
+    }
+    if (pads_.size() != rows) {
+        return Fail("'" + in.op + "' needs the pad rows before it");
+    }
+    std::string vector = rows == 1 ? "vec4(" : "vec3(";
+    std::string eye = "vec3(";
+    for (const int row : pads_) {
+        vector += "t" + std::to_string(row) + ".x, ";
+        eye += Coordinates(row) + ".w, ";
+    }
+    eye += Coordinates(stage) + ".w)";
+    pads_.clear();
+    vector += dot + (rows == 1 ? ", 0.0, 1.0)" : ")");
+    if (in.op == "texm3x2tex") {
+        return Sample(in, stage, vector, v);
+    }
+    if (in.op == "texm3x3") {
+        v = "vec4(" + vector + ", 1.0)";
+        return true;
+    }
+    // The rows' vector is a normal; the specular forms reflect the eye about it.
+    if (in.op != "texm3x3tex") {
+        eye = spec ? s[1] + ".xyz" : eye;
+        vector = "(2.0 * " + vector + " * dot(" + vector + ", " + eye + ") / dot(" + vector + ", " +
+                 vector + ") - " + eye + ")";
+    }
+    samplerKinds_[stage] = "cube";
+    return Sample(in, stage, "vec4(" + vector + ", 1.0)", v);
+}
+
+} // namespace plat::d3dx9
