@@ -1,4 +1,6 @@
 #include "game/net/MpLockstep.h"
+#include "MpSessionFixture.h"
+
 #include "game/app/shared/CommandVocabulary.h"
 #include "game/net/MpNetSession.h"
 #include "platform/net/NetPeer.h"
@@ -276,6 +278,48 @@ TEST(MpFrameCommandAllowed, TheHostMayAlsoRunBattleCommandsAndEndTheScenario) {
     for (const char* name : {"delsave", "loadscen", "exit", "multilaunch"})
         EXPECT_FALSE(MpFrameCommandAllowed(Named(name), 0)) << name;
     EXPECT_TRUE(MpFrameCommandAllowed(Named("chat"), 1));
+}
+
+} // namespace
+
+namespace {
+
+// The hosting session keeps and relays a client's frames only when they name
+// that client.
+class MpLockstepRelay : public MpSessionFixture {};
+
+MpFrame ClientFrame(uint8_t player, int32_t arg) {
+    MpFrame frame;
+    frame.frameNumber = MpFrameLead;
+    frame.playerIndex = player;
+    frame.commands = {Order(CmdMoveTo, arg)};
+    return frame;
+}
+
+BitStream FramePacket(MpFrame frame) {
+    BitStream body;
+    MpSerializeFrame(false, body, frame);
+    MpFrame empty;
+    for (size_t i = 1; i < MpHistoryFrames; ++i)
+        MpSerializeFrame(false, body, empty);
+    return body;
+}
+
+TEST_F(MpLockstepRelay, TheHostRelaysOnlyFramesOfTheSendersOwnEntry) {
+    OpenHost("Hana");
+    ScriptedPeer& ivo = JoinHost("Ivo");
+    ScriptedPeer& jan = JoinHost("Jan");
+    TheMpSession->lockstep.Begin({Keys[0], Keys[1], KeyOf("2,2,0,0,0,0")}, {true, true, true}, 0);
+    ivo.Send(eActUpdate, FramePacket(ClientFrame(2, 1)), 4);
+    ivo.Send(eActUpdate, FramePacket(ClientFrame(1, 2)), 4);
+    ASSERT_TRUE(Pump([&] { return jan.Has(eActUpdate); }));
+    const std::vector<NetPacket> relayed = jan.Take(eActUpdate);
+    ASSERT_EQ(relayed.size(), 1u);
+    BitStream in(relayed[0].data.data() + 1, relayed[0].data.size() - 1);
+    MpFrame frame;
+    ASSERT_TRUE(MpSerializeFrame(true, in, frame));
+    EXPECT_EQ(frame.playerIndex, 1);
+    EXPECT_FALSE(ivo.Has(eActUpdate));
 }
 
 } // namespace
