@@ -56,6 +56,10 @@ void MpLockstep::Begin(const std::vector<OobKey>& keys, const std::vector<bool>&
 }
 
 bool MpLockstep::Queue(const GameCommand& command) {
+    if (own_ >= keys_.size()) {
+        Log("MP command %d not queued: the lockstep has not started", command.code);
+        return false;
+    }
     if (outgoing_.commands.size() < MpMaxFrameCommands && overflow_.empty()) {
         Append(command);
         return true;
@@ -71,8 +75,7 @@ bool MpLockstep::Queue(const GameCommand& command) {
 
 void MpLockstep::Append(const GameCommand& command) {
     outgoing_.commands.push_back(command);
-    if (own_ < keys_.size())
-        StampKey(outgoing_.commands.back(), keys_[own_]);
+    StampKey(outgoing_.commands.back(), keys_[own_]);
 }
 
 BitStream MpLockstep::SendFrame(int32_t randomCheck, int32_t frameRate) {

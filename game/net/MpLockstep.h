@@ -38,7 +38,8 @@ public:
     void Begin(const std::vector<OobKey>& keys, const std::vector<bool>& active, uint32_t own);
 
     // Appends the command to the outgoing frame, or to the overflow once the
-    // frame is full; false when the overflow is full too (nothing is kept).
+    // frame is full; false before Begin or when the overflow is full too
+    // (nothing is kept).
     bool Queue(const GameCommand& command);
 
     // Closes the outgoing frame for turn completed + 3, keeps it and returns
@@ -60,6 +61,8 @@ public:
     size_t PendingCommands() const { return outgoing_.commands.size() + overflow_.size(); }
 
 private:
+    static constexpr uint32_t NotStarted = 0xffffffff;
+
     struct Slot {
         uint32_t arrived = 0;
         std::vector<MpFrame> frames; // one per player; frame number 0 = free
@@ -73,7 +76,7 @@ private:
 
     std::vector<OobKey> keys_;
     std::vector<bool> active_;
-    uint32_t own_ = 0;
+    uint32_t own_ = NotStarted;
     uint32_t completed_ = 0;
     uint32_t expected_ = MpFrameLead;
     size_t ring_ = 0;

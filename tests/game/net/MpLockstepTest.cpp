@@ -2,6 +2,7 @@
 #include "MpSessionFixture.h"
 
 #include "game/app/shared/CommandVocabulary.h"
+#include "game/app/shared/MpQueueCommand.h"
 #include "game/net/MpNetSession.h"
 #include "platform/net/NetPeer.h"
 
@@ -320,6 +321,15 @@ TEST_F(MpLockstepRelay, TheHostRelaysOnlyFramesOfTheSendersOwnEntry) {
     ASSERT_TRUE(MpSerializeFrame(true, in, frame));
     EXPECT_EQ(frame.playerIndex, 1);
     EXPECT_FALSE(ivo.Has(eActUpdate));
+}
+
+TEST_F(MpLockstepRelay, QueuedCommandsEnterTheFrameOnlyOnceTheLockstepStarted) {
+    OpenHost("Hana");
+    MpQueueCommand(*TheMpSession, Order(CmdMoveTo, 1));
+    EXPECT_EQ(TheMpSession->lockstep.PendingCommands(), 0u);
+    TheMpSession->lockstep.Begin(Keys, {true, true}, 0);
+    MpQueueCommand(*TheMpSession, Order(CmdMoveTo, 1));
+    EXPECT_EQ(TheMpSession->lockstep.PendingCommands(), 1u);
 }
 
 } // namespace
