@@ -44,8 +44,8 @@ void MpLockstep::Begin(const std::vector<OobKey>& keys, const std::vector<bool>&
     completed_ = 0;
     expected_ = MpFrameLead;
     ring_ = 0;
-    for (Slot& slot : slots_)
-        slot = Slot{0, std::vector<MpFrame>(keys_.size(), ClearedFrame())};
+    for (std::vector<MpFrame>& slot : slots_)
+        slot.assign(keys_.size(), ClearedFrame());
     outgoing_ = ClearedFrame();
     outgoing_.playerIndex = static_cast<uint8_t>(own);
     overflow_.clear();
@@ -120,13 +120,12 @@ bool MpLockstep::Store(MpFrame& frame, int32_t sender) {
     const uint32_t distance = frame.frameNumber - expected_;
     if (distance >= MpRingSlots)
         return Refuse(sender, "frame too far ahead");
-    Slot& slot = slots_[(ring_ + distance) % MpRingSlots];
-    MpFrame& place = slot.frames[player];
+    std::vector<MpFrame>& slot = slots_[(ring_ + distance) % MpRingSlots];
+    MpFrame& place = slot[player];
     if (place.frameNumber != 0)
         return true; // repeated by a later packet
     FilterCommands(frame);
     place = std::move(frame);
-    ++slot.arrived;
     return true;
 }
 
@@ -155,9 +154,9 @@ bool MpLockstep::RunTurn(std::vector<GameCommand>& out, uint32_t& waitedFor) {
         ++completed_;
         return true;
     }
-    Slot& slot = slots_[ring_];
+    std::vector<MpFrame>& slot = slots_[ring_];
     for (uint32_t player = 0; player < keys_.size(); ++player) {
-        if (IsActive(player) && slot.frames[player].frameNumber == 0) {
+        if (IsActive(player) && slot[player].frameNumber == 0) {
             waitedFor = player;
             return false;
         }
@@ -168,7 +167,7 @@ bool MpLockstep::RunTurn(std::vector<GameCommand>& out, uint32_t& waitedFor) {
     for (uint32_t player = 0; player < keys_.size(); ++player) {
         if (!IsActive(player))
             continue;
-        const MpFrame& frame = slot.frames[player];
+        const MpFrame& frame = slot[player];
         if (!reference)
             reference = &frame;
         else if (frame.randomCheck != reference->randomCheck) {
@@ -181,11 +180,10 @@ bool MpLockstep::RunTurn(std::vector<GameCommand>& out, uint32_t& waitedFor) {
     if (outOfSync_)
         return false;
     for (uint32_t player = 0; player < keys_.size(); ++player) {
-        MpFrame& frame = slot.frames[player];
+        MpFrame& frame = slot[player];
         out.insert(out.end(), frame.commands.begin(), frame.commands.end());
         frame = ClearedFrame();
     }
-    slot.arrived = 0;
     ring_ = (ring_ + 1) % MpRingSlots;
     ++expected_;
     ++completed_;

@@ -63,11 +63,6 @@ public:
 private:
     static constexpr uint32_t NotStarted = 0xffffffff;
 
-    struct Slot {
-        uint32_t arrived = 0;
-        std::vector<MpFrame> frames; // one per player; frame number 0 = free
-    };
-
     bool Store(MpFrame& frame, int32_t sender);
     bool Refuse(int32_t sender, const char* why);
     void FilterCommands(MpFrame& frame) const;
@@ -80,7 +75,8 @@ private:
     uint32_t completed_ = 0;
     uint32_t expected_ = MpFrameLead;
     size_t ring_ = 0;
-    std::array<Slot, MpRingSlots> slots_;
+    // Per turn of the ring, one frame per player; frame number 0 = free.
+    std::array<std::vector<MpFrame>, MpRingSlots> slots_;
     MpFrame outgoing_;
     std::deque<GameCommand> overflow_;
     std::array<MpFrame, MpHistoryFrames> history_;
