@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/app/shared/MpSession.h"
+#include "game/net/MpLockstep.h"
 #include "game/net/wire/MpRecords.h"
 #include "platform/net/NetPeer.h"
 
@@ -80,6 +81,7 @@ struct MpNetSession : MultiplayerSession {
     NetPeer peer;
     std::unique_ptr<MpPolyRecord> polys;
     std::map<int64_t, MpCourierRecord> couriers;
+    MpLockstep lockstep;
 
     uint32_t NextCounter() { return messageCounter++; }
 };

@@ -48,6 +48,18 @@ void OnCourier(MpNetSession& session, const NetPacket& packet) {
     session.couriers.emplace(key, std::move(record));
 }
 
+// A frame packet is kept, and relayed by the host, only when every frame in
+// it passes the lockstep's checks: a client's frames must name the client's
+// own entry; a client takes any other player's frames from the host.
+void OnFrames(MpNetSession& session, const NetPacket& packet) {
+    BitStream stream = Body(packet);
+    const int32_t sender = session.local.host ? SenderIndex(session, packet) : MpRelayedByHost;
+    if (!session.lockstep.Receive(stream, sender))
+        return Dropped(packet, "bad frame packet");
+    if (session.local.host)
+        MpRelay(session, packet, 4);
+}
+
 // Only plain display variables may be set by the host: no command strings,
 // session settings or secrets.
 bool HostMaySet(const std::string& name, const std::string& value) {
@@ -222,9 +234,10 @@ bool MpPacketLoop(MpNetSession& session, const NetPacket& packet) {
         OnStartGame(session, packet);
         return false;
     case eActUpdate:
+        OnFrames(session, packet);
+        return false;
     case eActOneFrame:
-        MpRelay(session, packet, 4);
-        NotAvailable("the lockstep frames");
+        NotAvailable("single lockstep frames");
         return false;
     case eActChat:
     case eActTeamChat1:

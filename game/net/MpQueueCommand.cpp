@@ -1,20 +1,22 @@
 #include "game/app/shared/MpQueueCommand.h"
 
 #include "game/foundation/log/GameLog.h"
+#include "game/net/MpNetSession.h"
 
 #include <utility>
 
 namespace {
 
-void NoFrame(MultiplayerSession&, const GameCommand&) {
-    static bool noted = false;
-    if (!noted)
-        Log("MpQueueCommand is not available yet");
-    noted = true;
+// The session's own lockstep takes the command into its outgoing frame.
+void IntoFrame(MultiplayerSession& session, const GameCommand& command) {
+    if (&session == TheMpSession)
+        TheMpSession->lockstep.Queue(command);
+    else
+        Log("MP command %d not queued: no session", command.code);
 }
 
 MpCommandSink& Sink() {
-    static MpCommandSink sink = NoFrame;
+    static MpCommandSink sink = IntoFrame;
     return sink;
 }
 
@@ -26,6 +28,6 @@ void MpQueueCommand(MultiplayerSession& session, const GameCommand& command) {
 
 MpCommandSink InstallMpCommandSink(MpCommandSink sink) {
     MpCommandSink previous = std::move(Sink());
-    Sink() = sink ? std::move(sink) : MpCommandSink(NoFrame);
+    Sink() = sink ? std::move(sink) : MpCommandSink(IntoFrame);
     return previous;
 }

@@ -1,6 +1,6 @@
 // Commands that a multiplayer game runs on every peer travel in the outgoing
-// lockstep frame. Until the lockstep exists the frame is a settable sink; the
-// default drops the command and logs once that it is not available.
+// lockstep frame, through a settable sink; the default hands the command to the
+// session's lockstep, which refuses it with a log line until it has started.
 #pragma once
 
 #include <functional>
