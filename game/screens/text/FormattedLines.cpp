@@ -27,15 +27,9 @@ std::string TakeUntil(std::string& text, char separator) {
 
 // The frame width of an inline sprite; 0 when the sprite or frame is missing.
 int32_t SpriteWidth(std::string& text) {
-    const std::string name = TakeUntil(text, ',');
-    const int32_t first = std::atoi(TakeUntil(text, ',').c_str());
-    const int32_t second = std::atoi(TakeUntil(text, '>').c_str());
-    const GfxSprite* sprite = FindSprite(kSpriteFolder, name, false);
-    if (!sprite)
-        return 0;
-    const int64_t frame = int64_t{first} * sprite->directions + second;
-    const bool inside = frame >= 0 && frame < static_cast<int64_t>(sprite->frames.size());
-    return inside ? sprite->frameWidth : 0;
+    GfxSprite* sprite = nullptr;
+    int32_t frame = 0;
+    return TakeInlineSprite(text, sprite, frame) ? sprite->frameWidth : 0;
 }
 
 class LineBreaker {
@@ -132,6 +126,18 @@ private:
 };
 
 } // namespace
+
+bool TakeInlineSprite(std::string& text, GfxSprite*& sprite, int32_t& frame) {
+    const std::string name = TakeUntil(text, ',');
+    const int32_t first = std::atoi(TakeUntil(text, ',').c_str());
+    const int32_t second = std::atoi(TakeUntil(text, '>').c_str());
+    sprite = FindSprite(kSpriteFolder, name, false);
+    if (!sprite)
+        return false;
+    const int64_t n = int64_t{first} * sprite->directions + second;
+    frame = static_cast<int32_t>(n);
+    return n >= 0 && n < static_cast<int64_t>(sprite->frames.size());
+}
 
 void BreakFormattedText(const std::string& text, TextStyle& style, int32_t width,
                         VariableStore& store, std::vector<std::string>& lines) {
