@@ -8,9 +8,12 @@ namespace {
 
 class FormatWidgetTest : public ScreenWidgetsTest {
 protected:
-    CScrFormat& Format(const std::string& source, int32_t height = 40) {
-        ScrScreen& screen = Build(Background(), {{"FORMAT", "", "default-L-255-255-255", "", "", 10,
-                                                  10, 200, height, "", "", source}});
+    // At the screen's corner, inside the 64 x 64 device, when `corner`.
+    CScrFormat& Format(const std::string& source, int32_t height = 40, bool corner = false) {
+        const int32_t at = corner ? 0 : 100;
+        ScrScreen& screen = Build(
+            Background(0, at, at),
+            {{"FORMAT", "", "default-L-255-255-255", "", "", 0, 0, 200, height, "", "", source}});
         Open(screen);
         auto* format = dynamic_cast<CScrFormat*>(screen.widgets.back().get());
         EXPECT_NE(format, nullptr);
@@ -56,6 +59,21 @@ TEST_F(FormatWidgetTest, SelectingAKeyStoresItInTheSourcesVariable) {
     EXPECT_EQ(name, "$chosen");
     std::string value;
     EXPECT_EQ(store.GetText("$chosen", value), "key7");
+}
+
+TEST_F(FormatWidgetTest, DrawingSkipsTheHiddenWordAndLinesAboveTheTop) {
+    CScrFormat& format = Format("log:temptextbuff", 60, true);
+    format.RemoveItem("", "");
+    format.AddItem("", "$key shown");
+    format.DrawContents(0.5f, 0, nullptr, nullptr);
+    const std::vector<QuadRect> glyphs = Glyphs();
+    ASSERT_EQ(glyphs.size(), 5u) << "\"shown\" only";
+    EXPECT_EQ(glyphs.front()[0], format.rect.left);
+    format.AddItem("", "<FONT=large,L,10,20,255>AB<LINE=>CD");
+    format.value = 2;
+    Memory().Log().Clear();
+    format.DrawContents(0.5f, 0, nullptr, nullptr);
+    EXPECT_EQ(GlyphsInColour(0x0A14FF), 2u) << "the font set above the top line carries on";
 }
 
 } // namespace
