@@ -6,6 +6,7 @@
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/screens/ScreenManager.h"
+#include "game/screens/text/ScreenText.h"
 #include "game/units/UnitList.h"
 
 namespace {
@@ -58,10 +59,7 @@ void GuiServices::HandleUserCommand(const GameCommand& command) {
 }
 
 std::string GuiServices::ExpandVarMarkup(const std::string& text) {
-    if (text.find("<VAR=") != std::string::npos || text.find("<NVAR=") != std::string::npos) {
-        Log("GUI: variable references in '%s' not expanded: no text markup yet", text.c_str());
-    }
-    return text;
+    return App.variables ? ::ExpandVarMarkup(text, *App.variables) : text;
 }
 
 GuiServices& ActiveGuiServices() {

@@ -4,6 +4,7 @@
 #include "game/screens/widgets/CScrText.h"
 #include "game/screens/widgets/ScrButtons.h"
 #include "game/screens/widgets/ScrEdits.h"
+#include "game/screens/widgets/ScrFormat.h"
 #include "game/screens/widgets/ScrListMenu.h"
 #include "game/screens/widgets/ScrLists.h"
 #include "game/screens/widgets/ScrPlainWidgets.h"
@@ -50,6 +51,7 @@ const std::unordered_map<std::string, Maker>& Kinds() {
         {"PASS", [] { return std::make_unique<CScrEdit>(true); }},
         {"HEDIT", Make<CScrHEdit>()},
         {"SPIN", Make<CScrSpin>()},
+        {"FORMAT", Make<CScrFormat>()},
     };
     return kinds;
 }

@@ -24,6 +24,9 @@ if(TARGET fuzz_screen_tables)
   target_compile_definitions(fuzz_screen_tables PRIVATE VUX_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")
   set_tests_properties(fuzz_screen_tables PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;VUX_HEADLESS=1")
 endif()
+vux_fuzz_target(fuzz_screen_text RUNS 5000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/screens/fuzz/ScreenTextFuzz.cc
+  LIBS vuxgame)
 vux_fuzz_target(fuzz_edit_keys RUNS 500
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/screens/fuzz/EditKeysFuzz.cc
   LIBS vuxgame)

@@ -15,10 +15,10 @@
 namespace {
 
 const char* const kKeywords[] = {
-    "NEW",      "GRAPHIC", "SETVAR", "TEXT",     "FRAME",     "PROGBAR",   "BASEFONT",
-    "HIGHFONT", "VARFONT", "RADIO",  "CHECK",    "BUTTON",    "DEFBUTTON", "CANBUTTON",
-    "PICT",     "COMMAND", "LIST",   "LISTMENU", "CHECKLIST", "LISTCOL",   "LISTTEXT",
-    "SCROLL",   "THUMB",   "EDIT",   "PASS",     "HEDIT",     "SPIN",      ""};
+    "NEW",     "GRAPHIC",  "SETVAR",    "TEXT",    "FRAME",     "PROGBAR",   "BASEFONT", "HIGHFONT",
+    "VARFONT", "RADIO",    "CHECK",     "BUTTON",  "DEFBUTTON", "CANBUTTON", "PICT",     "COMMAND",
+    "LIST",    "LISTMENU", "CHECKLIST", "LISTCOL", "LISTTEXT",  "SCROLL",    "THUMB",    "EDIT",
+    "PASS",    "HEDIT",    "SPIN",      "FORMAT",  ""};
 
 } // namespace
 
