@@ -1,0 +1,206 @@
+// The check list in a layout window: rows from a list token, ticks for the
+// active mods, reordering by drag and drop, ticking by click, and the rows
+// read back in their order.
+#include "game/gui/CheckList.h"
+#include "game/foundation/files/ContentSources.h"
+#include "game/gui/CMGCheckList.h"
+#include "tests/game/gui/BindingFixture.h"
+
+#include <MyGUI_ItemBox.h>
+
+namespace {
+
+using Texts = std::vector<std::string>;
+using Ticks = std::vector<int32_t>;
+
+class CheckListTest : public BindingTest {
+protected:
+    void TearDown() override {
+        InstalledMods.clear();
+        FirstModSource = 0;
+        BindingTest::TearDown();
+    }
+    // A window whose holder widget names a check-list layout; the rows as the
+    // list variable "&checkrows" (keys "0", "1" and so on).
+    CMGCheckList& OpenList(const Texts& rows, const std::string& listLayout = "Rows.layout") {
+        UiList& list = variables.StartList("&checkrows", "Rows");
+        for (const std::string& text : rows) {
+            list.items.emplace_back().text = text;
+        }
+        WriteGameFile("Base/Layout/Rows.layout",
+                      "<MyGUI type=\"Layout\" version=\"3.2.0\">" +
+                          WidgetXml("ItemBox", "ItemBox", "0 0 400 300", "CheckList",
+                                    {{"QKVList", "checkrows"}, {"OnList", "$pick"}}) +
+                          "</MyGUI>");
+        SLayout& layout = Open(PanelXml(
+            {},
+            WidgetXml("Widget", "VuxClient", "0 0 400 300", "Holder", {{"CheckList", listLayout}}),
+            "100 100 400 300"));
+        for (const auto& wrapper : layout.wrappers) {
+            if (auto* found = dynamic_cast<CMGCheckList*>(wrapper.get())) {
+                checkList = found;
+            }
+        }
+        EXPECT_NE(checkList, nullptr);
+        return *checkList;
+    }
+    MyGUI::CheckList& List() const { return checkList->Window().List(); }
+    MyGUI::ItemBox* Box() const { return List().getItemBox(); }
+    MyGUI::CheckCell& Cell(size_t index) const {
+        return **Box()->getWidgetByIndex(index)->getUserData<MyGUI::CheckCell*>();
+    }
+    // The keys and ticks as the layout hands them out.
+    std::pair<Texts, Ticks> Read(const std::string& token = "&checkrows") const {
+        std::pair<Texts, Ticks> out;
+        EXPECT_TRUE(Manager().layouts.front()->GetListItems(token, out.first, out.second));
+        return out;
+    }
+    // A drag of row `from` onto row `to` as the item box reports it.
+    bool Drag(size_t from, size_t to, MyGUI::ItemBox* target = nullptr) const {
+        MyGUI::ItemBox* box = Box();
+        MyGUI::DDItemInfo info(box, from, target ? target : box, to);
+        bool started = false;
+        box->eventStartDrag(box, info, started);
+        bool accepted = false;
+        box->eventRequestDrop(box, info, accepted);
+        box->eventDropResult(box, info, started && accepted);
+        return started && accepted;
+    }
+    // The rows' display texts in their order.
+    Texts Names() const {
+        Texts names;
+        for (size_t i = 0; i < List().getItemCount(); ++i) {
+            names.push_back(List().Row(i).text);
+        }
+        return names;
+    }
+    std::string Text(const std::string& name) {
+        std::string out;
+        return variables.GetText(name, out);
+    }
+
+    CMGCheckList* checkList = nullptr;
+};
+
+const Texts kFour = {"1", "2", "3", "4"};
+
+} // namespace
+
+TEST_F(CheckListTest, ModRowsStartTickedForActiveModsAndAnswerTheirTokenOnly) {
+    InstalledMods = {"C:\\Game\\Mods\\Alpha", "C:\\Game\\Mods\\Beta"};
+    ContentSources = {"C:\\Game\\Base", "C:\\Game\\Mods\\Beta"};
+    FirstModSource = 1;
+    OpenList({}, "ModCheckList.layout");
+    EXPECT_EQ(Read("&LISTALLMODS"),
+              (std::pair<Texts, Ticks>{{"C:\\Game\\Mods\\Alpha", "C:\\Game\\Mods\\Beta"}, {0, 1}}));
+    Texts keys{"kept"};
+    Ticks ticks{7};
+    EXPECT_FALSE(Manager().layouts.front()->GetListItems("&listallmaps", keys, ticks));
+    EXPECT_EQ(keys, Texts{"kept"});
+    EXPECT_EQ(ticks, Ticks{7});
+    EXPECT_TRUE(Cell(1).CheckBox()->getStateSelected());
+    const std::string log = GuiLogText();
+    EXPECT_EQ(log.find("Error"), std::string::npos) << log;
+}
+
+TEST_F(CheckListTest, RowsOfOtherTokensStartUntickedAndKeylessRowsAreInert) {
+    std::string accented;
+    for (int i = 0; i < 150; ++i) {
+        accented += "\xC3\xA9"; // e acute
+    }
+    variables.SetText("$pickID", "2");
+    OpenList({accented, "Bee", "Sea"});
+    auto blank = std::make_unique<MyGUI::CheckData>();
+    blank->text = "Blank";
+    List().AddRow(std::move(blank));
+    EXPECT_EQ(Read(), (std::pair<Texts, Ticks>{{"0", "1", "2", ""}, {0, 0, 0, 0}}));
+    EXPECT_EQ(Cell(0).CheckBox()->getCaption().asUTF8(), accented.substr(0, 200))
+        << "a name is its first 100 characters";
+    EXPECT_EQ(List().Row(0).text, accented);
+    EXPECT_TRUE(Cell(0).CheckBox()->getVisible());
+    EXPECT_FALSE(Cell(3).CheckBox()->getVisible());
+    EXPECT_EQ(Cell(3).CheckBox()->getCaption(), "");
+    EXPECT_EQ(Box()->getIndexSelected(), 2u) << "the row the selection variable names";
+    EXPECT_FALSE(Drag(3, 0)) << "a keyless row does not move";
+    Click(Cell(3).CheckBox());
+    EXPECT_EQ(Read().second, (Ticks{0, 0, 0, 0})) << "nor is it ticked";
+    EXPECT_EQ(Names(), (Texts{accented, "Bee", "Sea", "Blank"}));
+}
+
+TEST_F(CheckListTest, NoRowSelectedWithoutAMatchingValue) {
+    variables.SetText("$pickID", "9");
+    OpenList(kFour);
+    EXPECT_EQ(Box()->getIndexSelected(), MyGUI::ITEM_NONE);
+}
+
+TEST_F(CheckListTest, DragsMoveOneRowAndShiftTheOthers) {
+    struct Case {
+        size_t from;
+        size_t to;
+        Texts order;
+    };
+    const Case cases[] = {
+        {3, 1, {"1", "4", "2", "3"}},
+        {0, 2, {"2", "3", "1", "4"}},
+        {1, 1, {"1", "2", "3", "4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + "->" + std::to_string(c.to));
+        OpenList(kFour);
+        EXPECT_EQ(Drag(c.from, c.to), c.from != c.to);
+        EXPECT_EQ(Names(), c.order);
+        for (size_t i = 0; i < c.order.size(); ++i) {
+            EXPECT_EQ(Cell(i).CheckBox()->getCaption(), List().Row(i).name) << "cell redrawn";
+        }
+        App.layoutRegistry->CloseTopLayout();
+    }
+}
+
+TEST_F(CheckListTest, TicksFollowClicksAndTravelWithTheirRow) {
+    OpenList(kFour);
+    Click(Cell(3).CheckBox());
+    EXPECT_EQ(Read().second, (Ticks{0, 0, 0, 1}));
+    EXPECT_TRUE(Drag(3, 1));
+    EXPECT_EQ(Names(), (Texts{"1", "4", "2", "3"}));
+    EXPECT_EQ(Read(), (std::pair<Texts, Ticks>{{"0", "3", "1", "2"}, {0, 1, 0, 0}}));
+    EXPECT_TRUE(Cell(1).CheckBox()->getStateSelected());
+    Click(Cell(1).CheckBox());
+    EXPECT_EQ(Read().second, (Ticks{0, 0, 0, 0})) << "the moved row unticks in its new place";
+}
+
+TEST_F(CheckListTest, DropsFromAnotherItemBoxAreRefused) {
+    OpenList(kFour);
+    MyGUI::ItemBox* other = Manager().layouts.front()->FirstRoot()->createWidget<MyGUI::ItemBox>(
+        "ItemBox", MyGUI::IntCoord(0, 0, 50, 50), MyGUI::Align::Default);
+    other->addItem();
+    EXPECT_FALSE(Drag(0, 2, other));
+    MyGUI::DDItemInfo info(other, 0, Box(), 2);
+    Box()->eventDropResult(Box(), info, true);
+    EXPECT_EQ(Names(), kFour);
+}
+
+TEST_F(CheckListTest, NotifiedRowFillsTheListVariables) {
+    OpenList(kFour);
+    Box()->eventNotifyItem(Box(), MyGUI::IBNotifyItemData(2, MyGUI::IBNotifyItemData::MousePressed,
+                                                          0, 0, MyGUI::MouseButton::Left));
+    EXPECT_EQ(Text("$pick"), "3");
+    EXPECT_EQ(Text("$pickID"), "2");
+    Box()->eventNotifyItem(Box(), MyGUI::IBNotifyItemData(9, MyGUI::IBNotifyItemData::MousePressed,
+                                                          0, 0, MyGUI::MouseButton::Left));
+    EXPECT_EQ(Text("$pick"), "3") << "past the rows nothing changes";
+}
+
+TEST_F(CheckListTest, ListLayoutWithoutItsItemBoxLeavesThePlainWidget) {
+    WriteGameFile("Base/Layout/Broken.layout",
+                  "<MyGUI type=\"Layout\" version=\"3.2.0\">" +
+                      WidgetXml("Widget", "VuxClient", "0 0 40 40", "Other", {}) + "</MyGUI>");
+    SLayout& layout = Open(PanelXml({}, WidgetXml("Widget", "VuxClient", "0 0 40 40", "Holder",
+                                                  {{"CheckList", "Broken.layout"}})));
+    for (const auto& wrapper : layout.wrappers) {
+        EXPECT_EQ(dynamic_cast<CMGCheckList*>(wrapper.get()), nullptr);
+    }
+    EXPECT_NE(LogText().find("no check list from 'Broken.layout'"), std::string::npos);
+    Texts keys;
+    Ticks ticks;
+    EXPECT_FALSE(layout.GetListItems("&checkrows", keys, ticks));
+}
