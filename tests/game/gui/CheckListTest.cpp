@@ -121,3 +121,18 @@ TEST_F(CheckListTest, ListLayoutWithoutItsItemBoxLeavesThePlainWidget) {
     Ticks ticks;
     EXPECT_FALSE(layout.GetListItems("&checkrows", keys, ticks));
 }
+
+TEST_F(CheckListTest, TheListsOwnWidgetsAreNotBoundAgain) {
+    // The item box names its own layout: were it bound as a window widget,
+    // each binding would load the list once more.
+    WriteGameFile("Base/Layout/Self.layout",
+                  "<MyGUI type=\"Layout\" version=\"3.2.0\">" +
+                      WidgetXml("ItemBox", "ItemBox", "0 0 400 300", "CheckList",
+                                {{"QKVList", "checkrows"}, {"CheckList", "Self.layout"}}) +
+                      "</MyGUI>");
+    OpenList(kFour, "Self.layout");
+    const SLayout& layout = *Manager().layouts.front();
+    ASSERT_EQ(layout.wrappers.size(), 1u) << "the list alone";
+    EXPECT_EQ(layout.wrappers[0]->Widget(), Box());
+    EXPECT_EQ(Read().first, (Texts{"0", "1", "2", "3"}));
+}
