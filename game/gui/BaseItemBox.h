@@ -22,28 +22,25 @@ public:
 
     BaseItemBox(const std::string& layout, MyGUI::Widget* parent) {
         initialise(layout, parent);
-        mItemBox = mMainWidget->castType<MyGUI::ItemBox>();
-        mItemBox->requestCreateWidgetItem = MyGUI::newDelegate(this, &BaseItemBox::CreateCell);
-        mItemBox->requestCoordItem = MyGUI::newDelegate(this, &BaseItemBox::SizeCell);
-        mItemBox->requestDrawItem = MyGUI::newDelegate(this, &BaseItemBox::DrawCell);
-        mItemBox->eventStartDrag += MyGUI::newDelegate(this, &BaseItemBox::StartDrag);
-        mItemBox->eventRequestDrop += MyGUI::newDelegate(this, &BaseItemBox::RequestDrop);
-        mItemBox->eventDropResult += MyGUI::newDelegate(this, &BaseItemBox::DropResult);
-        mItemBox->eventNotifyItem += MyGUI::newDelegate(this, &BaseItemBox::NotifyItem);
-        mItemBox->eventToolTip += MyGUI::newDelegate(this, &BaseItemBox::ToolTip);
-        // The box measured its cells before it could ask; a change of its
-        // alignment (set back at once) makes it measure them again.
-        const bool vertical = mItemBox->getVerticalAlignment();
-        mItemBox->setVerticalAlignment(!vertical);
-        mItemBox->setVerticalAlignment(vertical);
+        Attach(mMainWidget->castType<MyGUI::ItemBox>());
+    }
+    // On an item box of a layout its owner loaded, who destroys the box at
+    // once after this object.
+    explicit BaseItemBox(MyGUI::ItemBox* box) {
+        mMainWidget = box;
+        Attach(box);
     }
     ~BaseItemBox() override {
-        // The cells' widgets go with the box, after the cells.
+        // The cells' widgets go with the box, after the cells. A cell's
+        // widgets going may make the box redraw (a lost mouse focus), and no
+        // cell is left to draw then.
+        mItemBox->requestDrawItem.clear();
         mCells.clear();
         shutdown();
     }
 
     void addItem(Data data) { mItemBox->addItem(data); }
+    void setItemDataAt(size_t index, Data data) { mItemBox->setItemDataAt(index, data); }
     void removeAllItems() { mItemBox->removeAllItems(); }
     size_t getItemCount() const { return mItemBox->getItemCount(); }
     Data getItemDataAt(size_t index) const { return *mItemBox->getItemDataAt<Data>(index); }
@@ -59,6 +56,22 @@ public:
     std::function<void(const MyGUI::ToolTipInfo&, const Data*)> onToolTip;
 
 private:
+    void Attach(MyGUI::ItemBox* box) {
+        mItemBox = box;
+        mItemBox->requestCreateWidgetItem = MyGUI::newDelegate(this, &BaseItemBox::CreateCell);
+        mItemBox->requestCoordItem = MyGUI::newDelegate(this, &BaseItemBox::SizeCell);
+        mItemBox->requestDrawItem = MyGUI::newDelegate(this, &BaseItemBox::DrawCell);
+        mItemBox->eventStartDrag += MyGUI::newDelegate(this, &BaseItemBox::StartDrag);
+        mItemBox->eventRequestDrop += MyGUI::newDelegate(this, &BaseItemBox::RequestDrop);
+        mItemBox->eventDropResult += MyGUI::newDelegate(this, &BaseItemBox::DropResult);
+        mItemBox->eventNotifyItem += MyGUI::newDelegate(this, &BaseItemBox::NotifyItem);
+        mItemBox->eventToolTip += MyGUI::newDelegate(this, &BaseItemBox::ToolTip);
+        // The box measured its cells before it could ask; a change of its
+        // alignment (set back at once) makes it measure them again.
+        const bool vertical = mItemBox->getVerticalAlignment();
+        mItemBox->setVerticalAlignment(!vertical);
+        mItemBox->setVerticalAlignment(vertical);
+    }
     void CreateCell(MyGUI::ItemBox*, MyGUI::Widget* item) {
         mCells.push_back(std::make_unique<Cell>(item));
         item->setUserData(mCells.back().get());

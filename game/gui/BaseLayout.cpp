@@ -3,6 +3,8 @@
 #include <MyGUI_Diagnostic.h>
 #include <MyGUI_LayoutManager.h>
 
+#include <algorithm>
+
 namespace wraps {
 
 namespace {
@@ -29,6 +31,11 @@ void BaseLayout::shutdown() {
     }
     mListWindowRoot.clear();
     mMainWidget = nullptr;
+}
+
+bool BaseLayout::isRoot(const MyGUI::Widget* widget) const {
+    return std::find(mListWindowRoot.begin(), mListWindowRoot.end(), widget) !=
+           mListWindowRoot.end();
 }
 
 MyGUI::Widget* BaseLayout::FindOwnWidget(const std::string& name) const {

@@ -17,6 +17,8 @@ public:
     virtual ~BaseLayout();
 
     MyGUI::Widget* getMainWidget() const { return mMainWidget; }
+    // Whether the widget is one of the roots this layout loaded.
+    bool isRoot(const MyGUI::Widget* widget) const;
 
 protected:
     BaseLayout() = default;

@@ -7,6 +7,8 @@
 #include "game/app/shared/SoundEffects.h"
 #include "game/app/shared/VariableStore.h"
 #include "game/foundation/log/GameLog.h"
+#include "game/gui/CMGCheckList.h"
+#include "game/gui/CheckList.h"
 #include "game/map/BattleMap.h"
 #include "platform/win32/VirtualKeys.h"
 
@@ -261,7 +263,13 @@ void SLayout::BindWidget(MyGUI::Widget* widget) {
         widget->setNeedToolTip(true);
         widget->eventToolTip += MyGUI::newDelegate(this, &SLayout::OnToolTip);
     }
+    // A check list's own widgets (its item box and cells) are the list's, not
+    // the window's: they are not bound again.
+    const MyGUI::CheckListWindow* list = nullptr;
     if (std::unique_ptr<CMGObj> wrapper = CreateWidgetWrapper(widget, this)) {
+        if (const auto* checkList = dynamic_cast<const CMGCheckList*>(wrapper.get())) {
+            list = &checkList->Window();
+        }
         wrappers.push_back(std::move(wrapper));
         wrappers.back()->Bind();
     }
@@ -270,7 +278,9 @@ void SLayout::BindWidget(MyGUI::Widget* widget) {
         CreateToolTip(tip);
     }
     for (size_t i = 0; i < widget->getChildCount() && !closedByCommand; ++i) {
-        BindWidget(widget->getChildAt(i));
+        if (!list || !list->isRoot(widget->getChildAt(i))) {
+            BindWidget(widget->getChildAt(i));
+        }
     }
 }
 

@@ -19,6 +19,8 @@
 namespace MyGUI {
 class TreeControl;
 class TreeNode;
+class ItemBox;
+struct IBNotifyItemData;
 class ComboBox;
 class EditBox;
 class ListBox;
@@ -89,6 +91,9 @@ struct SLayout {
     // A node counted for the first time: its children go (filled again by
     // whoever owns the tree).
     void OnTreePrepare(MyGUI::TreeControl* tree, MyGUI::TreeNode* node);
+    // A row of a check list's item box noticed (any kind): its name and key
+    // into the box's "OnList" variables; the key variable spreads.
+    void OnCheckListNotify(MyGUI::ItemBox* box, const MyGUI::IBNotifyItemData& info);
 
     MyGUI::Widget* FirstRoot() const { return rootWidgets.empty() ? nullptr : rootWidgets.front(); }
 

@@ -2,14 +2,18 @@
 // classes, so the order matters: a menu item is a button, a combo box an edit
 // box, a window a text box. Kinds not built yet take the plain base, which
 // still reads the shared keys.
+#include "game/foundation/log/GameLog.h"
+#include "game/gui/CMGCheckList.h"
 #include "game/gui/CMGObj.h"
 #include "game/gui/CMGTree.h"
+#include "game/gui/CheckList.h"
 #include "game/gui/SLayout.h"
 #include "game/gui/TreeControl.h"
 
 #include <MyGUI_Button.h>
 #include <MyGUI_ComboBox.h>
 #include <MyGUI_EditBox.h>
+#include <MyGUI_Exception.h>
 #include <MyGUI_ImageBox.h>
 #include <MyGUI_ListBox.h>
 #include <MyGUI_MultiListBox.h>
@@ -25,12 +29,21 @@ std::unique_ptr<CMGObj> MakePlain(MyGUI::Widget* widget, SLayout* layout) {
     return std::make_unique<CMGObj>(widget, layout);
 }
 
-// A widget that names a check list; none otherwise.
+// A widget that names a check list's layout; none otherwise. A layout that
+// cannot make the list leaves the widget a plain one and the window open.
 std::unique_ptr<CMGObj> MakeCheckList(MyGUI::Widget* widget, SLayout* layout) {
-    if (GetWidgetUserString(widget, "CheckList").empty()) {
+    const std::string name = GetWidgetUserString(widget, "CheckList");
+    if (name.empty()) {
         return nullptr;
     }
-    return MakePlain(widget, layout);
+    try {
+        return std::make_unique<CMGCheckList>(
+            widget, layout, std::make_unique<MyGUI::CheckListWindow>(name, widget));
+    } catch (const MyGUI::Exception& error) {
+        Log("Layout %s: no check list from '%s': %s", layout->fileName.c_str(), name.c_str(),
+            error.getDescription().c_str());
+        return MakePlain(widget, layout);
+    }
 }
 
 std::unique_ptr<CMGObj> MakeTree(MyGUI::Widget* widget, SLayout* layout) {
