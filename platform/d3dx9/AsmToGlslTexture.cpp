@@ -33,9 +33,9 @@ bool AsmToGlsl::Addressing(const AsmInstruction& in, const std::vector<std::stri
         return Fail("'" + in.op + "' is not available in ps_1_" + std::to_string(p_.minor));
     }
     const int stage = in.dest.reg.index;
-    const bool spec = in.op == "texm3x3spec";
-    const size_t sources = spec ? 2 : 1;
-    if (spec && (s.size() != 2 || in.sources[1].reg.file != 'c')) {
+    const bool fixedEye = in.op == "texm3x3spec";
+    const size_t sources = fixedEye ? 2 : 1;
+    if (fixedEye && (s.size() != 2 || in.sources[1].reg.file != 'c')) {
         return Fail("'texm3x3spec' needs a constant register for the eye");
     }
     if (in.dest.reg.file != 't' || s.size() != sources || in.sources[0].reg.file != 't' ||
@@ -85,7 +85,7 @@ bool AsmToGlsl::Addressing(const AsmInstruction& in, const std::vector<std::stri
     }
     // The rows' vector is a normal; the specular forms reflect the eye about it.
     if (in.op != "texm3x3tex") {
-        eye = spec ? s[1] + ".xyz" : eye;
+        eye = fixedEye ? s[1] + ".xyz" : eye;
         vector = "(2.0 * " + vector + " * dot(" + vector + ", " + eye + ") / dot(" + vector + ", " +
                  vector + ") - " + eye + ")";
     }
