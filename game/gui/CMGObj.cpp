@@ -3,10 +3,39 @@
 #include "game/app/shared/GameApp.h"
 #include "game/app/shared/GuiServices.h"
 #include "game/app/shared/VariableStore.h"
+#include "game/foundation/log/GameLog.h"
 #include "game/gui/SLayout.h"
+
+#include <MyGUI_TextBox.h>
+#include <MyGUI_TextIterator.h>
+
+#include <algorithm>
 
 bool EvaluateWidgetCondition(UiCondition* condition) {
     return !condition || !App.variables || EvaluateCondition(*App.variables, condition);
+}
+
+std::string VariableText(const std::string& name) {
+    std::string out;
+    return App.variables ? App.variables->GetText(name, out) : out;
+}
+
+int32_t VariableNumber(const std::string& name) {
+    return App.variables ? App.variables->GetNumber(name) : 0;
+}
+
+size_t GuiPosition(int64_t value) {
+    return value < 0 ? 0 : static_cast<size_t>(value);
+}
+
+// The caption keeps a written '#' doubled; the shown text has it single.
+void LogMissingLanguageTag(MyGUI::Widget* widget) {
+    auto* text = widget->castType<MyGUI::TextBox>(false);
+    const std::string caption =
+        text ? MyGUI::TextIterator::getOnlyText(text->getCaption()).asUTF8() : std::string();
+    if (caption.starts_with("#{IDS_")) {
+        Log("Language Tag not found: %s", caption.c_str());
+    }
 }
 
 CMGObj::CMGObj(MyGUI::Widget* widget, SLayout* layout) : layout(layout), widget(widget) {}
@@ -77,4 +106,9 @@ void CMGObj::MatchVisibility() {
     if (widget->getVisible() != visible) {
         widget->setVisible(visible);
     }
+}
+
+bool CMGObj::Watches(const std::string& name) const {
+    return !name.empty() &&
+           std::find(dependencies.begin(), dependencies.end(), name) != dependencies.end();
 }

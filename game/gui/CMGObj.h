@@ -70,6 +70,8 @@ public:
 protected:
     // Shows or hides the widget to match `visible` when it differs.
     void MatchVisibility();
+    // Whether `name` is one of the dependency names (an empty name never is).
+    bool Watches(const std::string& name) const;
 
     SLayout* layout;
     int32_t ownership = OwnershipNone;
@@ -85,6 +87,16 @@ protected:
 
 // The condition on the game's variable store; no condition, or no store, is true.
 bool EvaluateWidgetCondition(UiCondition* condition);
+
+// The text of a variable in the game's store; empty without a store.
+std::string VariableText(const std::string& name);
+// The number of a variable in the game's store; 0 without a store.
+int32_t VariableNumber(const std::string& name);
+// A variable's number as a position or index of the GUI, which has no
+// negative ones: they become 0.
+size_t GuiPosition(int64_t value);
+// Logs a caption whose language tag the GUI's tables did not replace.
+void LogMissingLanguageTag(MyGUI::Widget* widget);
 
 // The wrapper for the widget's kind, none for a widget of no known kind.
 std::unique_ptr<CMGObj> CreateWidgetWrapper(MyGUI::Widget* widget, SLayout* layout);

@@ -45,11 +45,6 @@ bool SameText(const std::string& a, const std::string& b) {
     });
 }
 
-std::string Text(const std::string& name) {
-    std::string out;
-    return App.variables->GetText(name, out);
-}
-
 void PreOrder(MyGUI::TreeNode* node, std::vector<MyGUI::TreeNode*>& out) {
     for (MyGUI::TreeNode* child : node->children) {
         out.push_back(child);
@@ -91,9 +86,9 @@ void CMGTree::Bind() {
     const std::string init = GetWidgetUserString(widget, "QKVInit");
     std::vector<std::string> texts;
     std::vector<std::string> values;
-    Rows(init.empty() ? layout->unitId : NumberOf(Text(init)), texts, values);
+    Rows(init.empty() ? layout->unitId : NumberOf(VariableText(init)), texts, values);
     if (const std::string initSel = GetWidgetUserString(widget, "QKVInitSel"); !initSel.empty()) {
-        App.variables->SetText(id, Text(initSel));
+        App.variables->SetText(id, VariableText(initSel));
     }
     if (texts.empty()) {
         App.variables->SetText(id, {});
@@ -102,7 +97,7 @@ void CMGTree::Bind() {
         App.variables->SetNumber(NumberForm(rank), -1);
         return;
     }
-    const std::string chosen = Text(id);
+    const std::string chosen = VariableText(id);
     const auto found = std::find_if(values.begin(), values.end(), [&](const std::string& value) {
         return SameText(value, chosen);
     });
@@ -227,9 +222,7 @@ std::string CMGTree::DependentNames(const std::string& name) {
     if (drawCondition && drawCondition->firstOperand == name) {
         visible = EvaluateWidgetCondition(drawCondition.get());
     }
-    const bool watched =
-        std::find(dependencies.begin(), dependencies.end(), name) != dependencies.end();
-    if (!visible || !watched || name.empty() || !App.variables) {
+    if (!visible || !Watches(name) || !App.variables) {
         return {};
     }
     Clear();

@@ -245,10 +245,6 @@ void SLayout::BindWidget(MyGUI::Widget* widget) {
         !GetWidgetUserString(widget, "OnRightClick").empty()) {
         widget->eventMouseButtonReleased += MyGUI::newDelegate(this, &SLayout::OnMouseRelease);
     }
-    // The button wrapper installs the click handler once it is built.
-    if (widget->isType<MyGUI::Button>()) {
-        widget->eventMouseButtonClick += MyGUI::newDelegate(this, &SLayout::OnButtonClick);
-    }
     RunEvent(widget, "COMMAND");
     if (closedByCommand) {
         return;

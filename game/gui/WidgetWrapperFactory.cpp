@@ -3,8 +3,14 @@
 // box, a window a text box. Kinds not built yet take the plain base, which
 // still reads the shared keys.
 #include "game/foundation/log/GameLog.h"
+#include "game/gui/CMGButt.h"
 #include "game/gui/CMGCheckList.h"
+#include "game/gui/CMGEdit.h"
+#include "game/gui/CMGImage.h"
 #include "game/gui/CMGObj.h"
+#include "game/gui/CMGProg.h"
+#include "game/gui/CMGScroll.h"
+#include "game/gui/CMGText.h"
 #include "game/gui/CMGTree.h"
 #include "game/gui/CheckList.h"
 #include "game/gui/SLayout.h"
@@ -50,9 +56,13 @@ std::unique_ptr<CMGObj> MakeTree(MyGUI::Widget* widget, SLayout* layout) {
     return std::make_unique<CMGTree>(widget, layout);
 }
 
+template <typename Wrapper> std::unique_ptr<CMGObj> Make(MyGUI::Widget* widget, SLayout* layout) {
+    return std::make_unique<Wrapper>(widget, layout);
+}
+
 std::unique_ptr<CMGObj> MakeTextOrCheckList(MyGUI::Widget* widget, SLayout* layout) {
     std::unique_ptr<CMGObj> list = MakeCheckList(widget, layout);
-    return list ? std::move(list) : MakePlain(widget, layout);
+    return list ? std::move(list) : Make<CMGText>(widget, layout);
 }
 
 struct Kind {
@@ -67,11 +77,11 @@ template <typename T> bool Is(MyGUI::Widget* widget) {
 // The hyper-text box joins this list, ahead of the tree control, when it is
 // built.
 constexpr Kind kKinds[] = {
-    {Is<MyGUI::Button>, MakePlain},       {Is<MyGUI::TreeControl>, MakeTree},
-    {Is<MyGUI::ListBox>, MakePlain},      {Is<MyGUI::ProgressBar>, MakePlain},
-    {Is<MyGUI::MultiListBox>, MakePlain}, {Is<MyGUI::ComboBox>, MakePlain},
-    {Is<MyGUI::EditBox>, MakePlain},      {Is<MyGUI::ScrollBar>, MakePlain},
-    {Is<MyGUI::ImageBox>, MakePlain},     {Is<MyGUI::TextBox>, MakeTextOrCheckList},
+    {Is<MyGUI::Button>, Make<CMGButt>},    {Is<MyGUI::TreeControl>, MakeTree},
+    {Is<MyGUI::ListBox>, MakePlain},       {Is<MyGUI::ProgressBar>, Make<CMGProg>},
+    {Is<MyGUI::MultiListBox>, MakePlain},  {Is<MyGUI::ComboBox>, MakePlain},
+    {Is<MyGUI::EditBox>, Make<CMGEdit>},   {Is<MyGUI::ScrollBar>, Make<CMGScroll>},
+    {Is<MyGUI::ImageBox>, Make<CMGImage>}, {Is<MyGUI::TextBox>, MakeTextOrCheckList},
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "game/app/shared/GuiServices.h"
 #include "game/app/shared/LayoutRegistry.h"
 #include "game/gui/GameWidgets.h"
+#include "game/gui/LayoutInclude.h"
 #include "game/gui/SLayout.h"
 #include "platform/win32/Clock.h"
 
@@ -59,6 +60,7 @@ void CQKVBaseMgr::CreateGui(const char* layoutFolder, const char* logFile) {
     gui_ = new MyGUI::Gui();
     gui_->initialise("");
     RegisterGameWidgets();
+    InstallLayoutInclude();
     manager->initialise();
     MyGUI::ResourceManager::getInstance().load(coreFile_);
     statisticPanel = std::make_unique<StatisticPanel>();
@@ -93,6 +95,7 @@ void CQKVBaseMgr::DestroyGui() {
         static_cast<CQKVDataManager*>(platform_->data.get())->shutdown();
     }
     if (gui_) {
+        RemoveLayoutInclude();
         UnregisterGameWidgets();
     }
     base::BaseManager::DestroyGui();
