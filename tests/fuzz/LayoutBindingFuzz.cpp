@@ -1,7 +1,8 @@
 // Builds a layout window from arbitrary bytes: a tree of up to 16 widgets of
 // a few kinds, each with user strings whose keys the binding reads and whose
-// values come from the input (commands, conditions, grids, tips). The window
-// is opened, every button in it clicked with both mouse buttons, and closed.
+// values come from the input (commands, conditions, grids, tips, variables,
+// includes of other layouts). The window is opened, every button in it
+// clicked with both mouse buttons, updated once as a frame would, and closed.
 #include "game/app/gui/CQKVBaseMgr.h"
 #include "game/app/shared/GuiServices.h"
 #include "game/app/shared/VariableStore.h"
@@ -19,14 +20,19 @@
 namespace {
 
 constexpr size_t kMaxWidgets = 16;
-constexpr std::array<const char*, 5> kTypes = {"Widget", "Button", "TextBox", "Window", "ImageBox"};
-constexpr std::array<const char*, 5> kSkins = {"VuxPanel", "Button", "TextBox", "Window",
-                                               "ImageBox"};
-constexpr std::array<const char*, 22> kKeys = {
-    "COMMAND",    "OnClick",      "OnClick1",     "OnUnClick",      "OnCheck",     "RadioBase",
-    "RunDepends", "OnRightClick", "OnRightCheck", "QKVNoClickComm", "QKVGridSize", "QKVGrid",
-    "QKVSpecial", "QKVTip",       "QKVTipVar",    "ToolTip",        "QKVDrawCond", "QKVExecCond",
-    "QKVBarVal",  "QKVDepends1",  "LayoutType",   "QKVAlign"};
+constexpr std::array<const char*, 9> kTypes = {"Widget",  "Button",      "TextBox",
+                                               "Window",  "ImageBox",    "ImageBox",
+                                               "EditBox", "ProgressBar", "ScrollBar"};
+constexpr std::array<const char*, 9> kSkins = {"VuxPanel", "Button",      "TextBox",
+                                               "Window",   "ImageBox",    "VuxCompass",
+                                               "EditBox",  "ProgressBar", "ScrollBarH"};
+constexpr std::array<const char*, 31> kKeys = {
+    "COMMAND",     "OnClick",      "OnClick1",     "OnUnClick",      "OnCheck",     "RadioBase",
+    "RunDepends",  "OnRightClick", "OnRightCheck", "QKVNoClickComm", "QKVGridSize", "QKVGrid",
+    "QKVSpecial",  "QKVTip",       "QKVTipVar",    "ToolTip",        "QKVDrawCond", "QKVExecCond",
+    "QKVBarVal",   "QKVDepends1",  "LayoutType",   "QKVAlign",       "VuxVar",      "OnProg",
+    "OnProgMax",   "OnEdit",       "OnSlider",     "IndexBase",      "QKVInclude",  "QKVUpdate",
+    "QKVCheckCond"};
 
 // Reads the input a byte at a time; zero once it is used up.
 struct Bytes {
@@ -155,6 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     App.layoutRegistry->PushLayout("Fuzz");
     if (!manager.layouts.empty()) {
         ClickButtons(manager.layouts.front()->FirstRoot(), manager);
+    }
+    if (!manager.layouts.empty()) {
+        manager.layouts.front()->UpdateAll();
     }
     App.layoutRegistry->CloseAllLayouts();
     manager.DropClosedLayouts();
