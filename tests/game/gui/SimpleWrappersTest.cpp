@@ -322,3 +322,24 @@ TEST_F(SimpleWrappersTest, EditBoxesShowTheirVariableAndLogOfferedLines) {
     layout.RefreshVar("$name");
     EXPECT_EQ(Caption("Name"), "Soult");
 }
+
+TEST_F(SimpleWrappersTest, HiddenEditBoxRefreshesOnlyOnceItsDrawConditionHolds) {
+    variables.SetNumber("#show", 0);
+    variables.SetText("$watch", "old");
+    SLayout& layout = Open(PanelXml(
+        {},
+        WidgetXml("EditBox", "EditBox", "0 0 100 20", "Watch",
+                  {{"OnEdit", "$watch"}, {"QKVDepends1", "#sel"}, {"QKVDrawCond", "#show == 1"}})));
+    EXPECT_FALSE(Find("Watch")->getVisible());
+    variables.SetText("$watch", "new");
+    layout.OnVarChanged("#sel", {});
+    EXPECT_EQ(Caption("Watch"), "old") << "hidden: not refreshed";
+
+    variables.SetNumber("#show", 1);
+    layout.OnVarChanged("#show", {});
+    layout.OnVarChanged("#sel", {});
+    EXPECT_EQ(Caption("Watch"), "new");
+    EXPECT_FALSE(Find("Watch")->getVisible()) << "only the frame update shows it";
+    layout.FrameUpdate();
+    EXPECT_TRUE(Find("Watch")->getVisible());
+}
