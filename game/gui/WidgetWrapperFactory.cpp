@@ -4,6 +4,9 @@
 // still reads the shared keys.
 #include "game/foundation/log/GameLog.h"
 #include "game/gui/CMGCheckList.h"
+#include "game/gui/CMGCombo.h"
+#include "game/gui/CMGList.h"
+#include "game/gui/CMGMulti.h"
 #include "game/gui/CMGObj.h"
 #include "game/gui/CMGTree.h"
 #include "game/gui/CheckList.h"
@@ -46,6 +49,10 @@ std::unique_ptr<CMGObj> MakeCheckList(MyGUI::Widget* widget, SLayout* layout) {
     }
 }
 
+template <typename T> std::unique_ptr<CMGObj> Make(MyGUI::Widget* widget, SLayout* layout) {
+    return std::make_unique<T>(widget, layout);
+}
+
 std::unique_ptr<CMGObj> MakeTree(MyGUI::Widget* widget, SLayout* layout) {
     return std::make_unique<CMGTree>(widget, layout);
 }
@@ -67,11 +74,16 @@ template <typename T> bool Is(MyGUI::Widget* widget) {
 // The hyper-text box joins this list, ahead of the tree control, when it is
 // built.
 constexpr Kind kKinds[] = {
-    {Is<MyGUI::Button>, MakePlain},       {Is<MyGUI::TreeControl>, MakeTree},
-    {Is<MyGUI::ListBox>, MakePlain},      {Is<MyGUI::ProgressBar>, MakePlain},
-    {Is<MyGUI::MultiListBox>, MakePlain}, {Is<MyGUI::ComboBox>, MakePlain},
-    {Is<MyGUI::EditBox>, MakePlain},      {Is<MyGUI::ScrollBar>, MakePlain},
-    {Is<MyGUI::ImageBox>, MakePlain},     {Is<MyGUI::TextBox>, MakeTextOrCheckList},
+    {Is<MyGUI::Button>, MakePlain},
+    {Is<MyGUI::TreeControl>, MakeTree},
+    {Is<MyGUI::ListBox>, Make<CMGList>},
+    {Is<MyGUI::ProgressBar>, MakePlain},
+    {Is<MyGUI::MultiListBox>, Make<CMGMulti>},
+    {Is<MyGUI::ComboBox>, Make<CMGCombo>},
+    {Is<MyGUI::EditBox>, MakePlain},
+    {Is<MyGUI::ScrollBar>, MakePlain},
+    {Is<MyGUI::ImageBox>, MakePlain},
+    {Is<MyGUI::TextBox>, MakeTextOrCheckList},
 };
 
 } // namespace
