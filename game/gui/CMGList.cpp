@@ -19,8 +19,10 @@ std::string Text(const std::string& name) {
     return App.variables->GetText(name, out);
 }
 
-std::string Shown(const std::string& text) {
-    return TranslateTagsToUString(MyGUI::UString(text)).asUTF8();
+// The text as shown: its language tags translated.
+MyGUI::UString Shown(const std::string& text) {
+    const MyGUI::UString plain(text);
+    return text.find("#{") == std::string::npos ? plain : TranslateTagsToUString(plain);
 }
 
 } // namespace
@@ -71,8 +73,8 @@ void CMGList::Pick(const std::string& text, const std::string& value) {
     App.variables->SetNumber(NumberForm(id), NumberOf(value));
 }
 
-void CMGList::Insert(size_t index, const std::string& text, const std::string& value) {
-    list->insertItemAt(index, MyGUI::UString(text), value);
+void CMGList::Insert(size_t index, const MyGUI::UString& text, const std::string& value) {
+    list->insertItemAt(index, text, value);
 }
 
 std::string CMGList::ValueAt(size_t index) const {

@@ -56,7 +56,7 @@ private:
     bool ReadBinding();
     // Writes a row to the bound variables (nothing when none is bound).
     void Pick(const std::string& text, const std::string& value);
-    void Insert(size_t index, const std::string& text, const std::string& value);
+    void Insert(size_t index, const MyGUI::UString& text, const std::string& value);
     std::string ValueAt(size_t index) const;
     // Opens the level of a sub-list name: a token, and after ":" the
     // variable that holds the subject unit.

@@ -5,6 +5,8 @@
 #include "game/foundation/files/ContentSources.h"
 #include "game/gui/CMGList.h"
 #include "game/screens/CourierMenus.h"
+#include "game/units/CUnit.h"
+#include "game/units/UnitList.h"
 #include "tests/game/gui/BindingFixture.h"
 
 #include <MyGUI_InputManager.h>
@@ -221,6 +223,15 @@ protected:
                                    GameFolder + "Base/Logistics/courier.csv");
         ScanContentSources(false, true);
         LoadCourierMenus(variables);
+        for (int32_t id = 0; id < 2; ++id) {
+            units[id].m_id = id;
+            units[id].m_name = id ? "Beta" : "Alpha";
+            TheUnitList.roster.push_back(&units[id]);
+        }
+    }
+    void TearDown() override {
+        TheUnitList.roster.clear();
+        ListWrapperTest::TearDown();
     }
     std::string Pending() const {
         std::string text;
@@ -230,6 +241,8 @@ protected:
         variables.JoinPendingValues(text);
         return text;
     }
+
+    CUnit units[2];
 };
 
 TEST_F(MenuListWrapperTest, SubMenusLeavesButtonsAndTheWayBack) {
@@ -239,7 +252,7 @@ TEST_F(MenuListWrapperTest, SubMenusLeavesButtonsAndTheWayBack) {
                                 {"QKVDepends1", "#reset"},
                                 {"OnClick", "pause"}});
     CMGList& menu = Wrapper(layout);
-    const Texts root{"Hold your position", "Attack at", "Face", "Send"};
+    const Texts root{"Hold your position", "Attack at", "Face", "Send", "Officer"};
     ASSERT_EQ(Shown(list), root);
     EXPECT_EQ(Text("$order"), "Hold your position");
 
@@ -274,6 +287,16 @@ TEST_F(MenuListWrapperTest, SubMenusLeavesButtonsAndTheWayBack) {
     menu.OnMenuAccept(list, 3);
     EXPECT_EQ(variables.PendingNames().back(), "Face east");
 
+    menu.OnMenuAccept(list, 0);
+    for (const int32_t unit : {1, 0}) {
+        variables.SetNumber("#menuunit", unit);
+        menu.OnMenuAccept(list, 4);
+        ASSERT_EQ(list->getItemCount(), 2u) << "\"..\" and the unit's own row";
+        EXPECT_NE(Shown(list)[1].find(units[unit].m_name), std::string::npos)
+            << "the rows of the unit the variable after \":\" holds: " << Shown(list)[1];
+        menu.OnMenuAccept(list, 0);
+    }
+    menu.OnMenuAccept(list, 4);
     layout.OnVarChanged("#reset", {});
     EXPECT_EQ(Shown(list), root) << "a dependency change goes back to the root";
     EXPECT_TRUE(menu.Levels().empty());
