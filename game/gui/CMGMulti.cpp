@@ -60,23 +60,30 @@ void CMGMulti::Rows(std::vector<std::string>& texts, std::vector<std::string>& v
                              layout->unitId);
 }
 
-void CMGMulti::Append(const std::string& text, const std::string& value) {
-    const size_t columns = list->getColumnCount();
-    if (columns == 0) {
-        Log("Layout %s: a multi-column list without columns takes no row '%s'",
-            layout->fileName.c_str(), text.c_str());
-        return;
+bool CMGMulti::HasColumns() const {
+    if (list->getColumnCount() == 0) {
+        Log("Layout %s: a multi-column list without columns takes no rows",
+            layout->fileName.c_str());
+        return false;
     }
+    return true;
+}
+
+void CMGMulti::Append(const std::string& text, const std::string& value) {
     const std::vector<std::string> fields =
         SplitColumns(TranslateTagsToUString(MyGUI::UString(text)).asUTF8());
     const size_t row = list->getItemCount();
     list->insertItemAt(row, MyGUI::UString(fields.empty() ? std::string() : fields[0]), value);
-    for (size_t column = 1; column < std::min(fields.size(), columns); ++column) {
+    const size_t columns = std::min(fields.size(), list->getColumnCount());
+    for (size_t column = 1; column < columns; ++column) {
         list->setSubItemNameAt(column, row, MyGUI::UString(fields[column]));
     }
 }
 
 void CMGMulti::Fill(const std::vector<std::string>& texts, const std::vector<std::string>& values) {
+    if (!HasColumns()) {
+        return;
+    }
     for (size_t i = 0; i < texts.size(); ++i) {
         Append(texts[i], values[i]);
     }
@@ -180,7 +187,7 @@ int32_t CMGMulti::RemoveListItem(const std::string& name, const std::string* key
 
 void CMGMulti::AddListItem(const std::string& name, const std::string& key,
                            const std::string* text) {
-    if (name == Token()) {
+    if (name == Token() && HasColumns()) {
         Append(text ? *text : key, key);
     }
 }

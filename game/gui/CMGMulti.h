@@ -35,6 +35,8 @@ private:
     // Reads the bound variables; false when "OnMulti" is empty.
     bool ReadBinding();
     void Pick(const std::string& text, const std::string& value);
+    // False, logged, for a widget without columns, which takes no rows.
+    bool HasColumns() const;
     // Appends a row: its translated text in columns, fields beyond the
     // widget's columns dropped.
     void Append(const std::string& text, const std::string& value);

@@ -279,7 +279,6 @@ TEST_F(MenuListWrapperTest, SubMenusLeavesButtonsAndTheWayBack) {
     EXPECT_EQ(Shown(list), root) << "a button row leaves the list as it is";
     EXPECT_EQ(variables.PendingNames().size(), 2u) << "the button queues its own pair";
 
-    variables.SetNumber("#facing", 4);
     menu.OnMenuAccept(list, 2);
     EXPECT_EQ(Shown(list), (Texts{"..", "north", "northeast", "east", "southeast", "south",
                                   "southwest", "west", "northwest"}))

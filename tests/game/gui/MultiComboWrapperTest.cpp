@@ -122,6 +122,15 @@ TEST_F(MultiComboTest, MultiReselectsInAnyCaseAndStaysEmptyWithoutItsBinding) {
 
     OpenMulti({{"QKVMulti", "listcompass"}});
     EXPECT_EQ(multi->getItemCount(), 0u);
+    App.layoutRegistry->CloseTopLayout();
+
+    Open(PanelXml({},
+                  WidgetXml("MultiListBox", "MultiListBox", "0 0 300 200", "Bare",
+                            {{"QKVMulti", "listcompass"}, {"OnMulti", "$dir"}}),
+                  "100 100 300 200"));
+    EXPECT_EQ(Find("Bare")->castType<MyGUI::MultiListBox>()->getItemCount(), 0u);
+    EXPECT_NE(LogText().find("without columns takes no rows"), std::string::npos)
+        << "a list without columns refuses rows rather than letting the library throw";
 }
 
 TEST_F(MultiComboTest, ComboShowsTheVariableLessItsBaseAndStoresPicks) {
