@@ -100,10 +100,6 @@ void CMGList::Bind() {
     std::vector<std::string> values;
     App.variables->BuildList(Token(), {dependencies.begin(), dependencies.end()}, texts, values,
                              layout->unitId);
-    const std::string current = Text(id);
-    const auto found = std::find_if(values.begin(), values.end(), [&](const std::string& value) {
-        return EqualNoCase(value, current);
-    });
     if (texts.empty()) {
         if (!bound.empty()) {
             App.variables->SetText(id, {});
@@ -112,19 +108,23 @@ void CMGList::Bind() {
         }
         return;
     }
-    size_t selection = 0;
-    if (found == values.end()) {
+    const std::string current = bound.empty() ? std::string() : Text(id);
+    const auto found = std::find_if(values.begin(), values.end(), [&](const std::string& value) {
+        return EqualNoCase(value, current);
+    });
+    size_t selection = static_cast<size_t>(found - values.begin());
+    if (!bound.empty() && found == values.end()) {
+        selection = 0;
         Pick(texts[0], values[0]);
-    } else {
-        selection = static_cast<size_t>(found - values.begin());
-        if (!bound.empty()) {
-            App.variables->SetText(bound, texts[selection]);
-        }
+    } else if (!bound.empty()) {
+        App.variables->SetText(bound, texts[selection]);
     }
     for (size_t i = 0; i < texts.size(); ++i) {
         Insert(i, Shown(texts[i]), values[i]);
     }
-    list->setIndexSelected(selection);
+    if (selection < texts.size()) {
+        list->setIndexSelected(selection);
+    }
 }
 
 bool CMGList::FillMenuLevel(const std::string& token, int32_t unit) {

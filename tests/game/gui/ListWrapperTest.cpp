@@ -96,7 +96,8 @@ TEST_F(ListWrapperTest, TheBindingKeysChooseTheEventAndTheVariables) {
         OpenList(strings);
         const std::string label = strings.front().first;
         EXPECT_EQ(Shown(list), (Texts{"zero", "one", "two"})) << label;
-        EXPECT_EQ(list->getIndexSelected(), 0u) << label;
+        EXPECT_EQ(list->getIndexSelected(), c.strings.empty() ? MyGUI::ITEM_NONE : 0u)
+            << label << ": a list that binds nothing selects nothing";
         EXPECT_EQ(Text(c.name), c.afterBind) << label;
         Key(list, MyGUI::KeyCode::ArrowDown);
         EXPECT_EQ(Text(c.name), c.afterMove) << label;
