@@ -51,14 +51,6 @@ constexpr const char* kOfficerList = "&listallscenofficers";
 // The bit of the map's key-state table for a key that went down this pass.
 constexpr uint8_t kKeyWentDown = 0x4;
 
-// Counts a handler or set-up of a layout window while it runs.
-struct EventScope {
-    EventScope() { ++LayoutEventDepth; }
-    ~EventScope() { --LayoutEventDepth; }
-    EventScope(const EventScope&) = delete;
-    EventScope& operator=(const EventScope&) = delete;
-};
-
 MyGUI::IntSize ViewSize() {
     return MyGUI::RenderManager::getInstance().getViewSize();
 }
@@ -145,7 +137,7 @@ SLayout::~SLayout() {
 }
 
 void SLayout::Setup() {
-    EventScope scope;
+    const LayoutEventScope scope;
     settingUp = true;
     MyGUI::Widget* root = FirstRoot();
     const std::string type = GetWidgetUserString(root, "LayoutType");
@@ -229,7 +221,7 @@ bool SLayout::RunEvent(MyGUI::Widget* widget, const std::string& key) {
 }
 
 bool SLayout::RunCommands(MyGUI::Widget* widget, const std::string& key, bool& closed) {
-    EventScope scope;
+    const LayoutEventScope scope;
     std::string changed;
     closed = false;
     const bool found = RunWidgetCommands(widget, key, changed, &closed);

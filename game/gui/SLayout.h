@@ -41,6 +41,14 @@ inline bool (*MessageBoxOpen)() = nullptr;
 // closed inside one is destroyed only after it returns.
 inline int LayoutEventDepth = 0;
 
+// Counts a handler or set-up of a layout window while it runs.
+struct LayoutEventScope {
+    LayoutEventScope() { ++LayoutEventDepth; }
+    ~LayoutEventScope() { --LayoutEventDepth; }
+    LayoutEventScope(const LayoutEventScope&) = delete;
+    LayoutEventScope& operator=(const LayoutEventScope&) = delete;
+};
+
 struct SLayout {
     SLayout() = default;
     // Drops the wrappers, unloads the root widgets and forgets the file's

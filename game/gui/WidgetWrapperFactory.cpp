@@ -5,8 +5,11 @@
 #include "game/foundation/log/GameLog.h"
 #include "game/gui/CMGButt.h"
 #include "game/gui/CMGCheckList.h"
+#include "game/gui/CMGCombo.h"
 #include "game/gui/CMGEdit.h"
 #include "game/gui/CMGImage.h"
+#include "game/gui/CMGList.h"
+#include "game/gui/CMGMulti.h"
 #include "game/gui/CMGObj.h"
 #include "game/gui/CMGProg.h"
 #include "game/gui/CMGScroll.h"
@@ -52,12 +55,8 @@ std::unique_ptr<CMGObj> MakeCheckList(MyGUI::Widget* widget, SLayout* layout) {
     }
 }
 
-std::unique_ptr<CMGObj> MakeTree(MyGUI::Widget* widget, SLayout* layout) {
-    return std::make_unique<CMGTree>(widget, layout);
-}
-
-template <typename Wrapper> std::unique_ptr<CMGObj> Make(MyGUI::Widget* widget, SLayout* layout) {
-    return std::make_unique<Wrapper>(widget, layout);
+template <typename T> std::unique_ptr<CMGObj> Make(MyGUI::Widget* widget, SLayout* layout) {
+    return std::make_unique<T>(widget, layout);
 }
 
 std::unique_ptr<CMGObj> MakeTextOrCheckList(MyGUI::Widget* widget, SLayout* layout) {
@@ -77,11 +76,11 @@ template <typename T> bool Is(MyGUI::Widget* widget) {
 // The hyper-text box joins this list, ahead of the tree control, when it is
 // built.
 constexpr Kind kKinds[] = {
-    {Is<MyGUI::Button>, Make<CMGButt>},    {Is<MyGUI::TreeControl>, MakeTree},
-    {Is<MyGUI::ListBox>, MakePlain},       {Is<MyGUI::ProgressBar>, Make<CMGProg>},
-    {Is<MyGUI::MultiListBox>, MakePlain},  {Is<MyGUI::ComboBox>, MakePlain},
-    {Is<MyGUI::EditBox>, Make<CMGEdit>},   {Is<MyGUI::ScrollBar>, Make<CMGScroll>},
-    {Is<MyGUI::ImageBox>, Make<CMGImage>}, {Is<MyGUI::TextBox>, MakeTextOrCheckList},
+    {Is<MyGUI::Button>, Make<CMGButt>},        {Is<MyGUI::TreeControl>, Make<CMGTree>},
+    {Is<MyGUI::ListBox>, Make<CMGList>},       {Is<MyGUI::ProgressBar>, Make<CMGProg>},
+    {Is<MyGUI::MultiListBox>, Make<CMGMulti>}, {Is<MyGUI::ComboBox>, Make<CMGCombo>},
+    {Is<MyGUI::EditBox>, Make<CMGEdit>},       {Is<MyGUI::ScrollBar>, Make<CMGScroll>},
+    {Is<MyGUI::ImageBox>, Make<CMGImage>},     {Is<MyGUI::TextBox>, MakeTextOrCheckList},
 };
 
 } // namespace
