@@ -1,10 +1,12 @@
 #include "game/net/MpNetSession.h"
 
 #include "game/app/shared/GameApp.h"
+#include "game/foundation/files/DataSums.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/log/SyncLog.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/tables/IniMap.h"
+#include "game/net/MpFileExchange.h"
 #include "game/net/MpPlayerList.h"
 #include "game/net/MpScreenFacade.h"
 #include "game/units/CUnit.h"
@@ -47,6 +49,7 @@ void StartHost(MpNetSession& session, const MpSessionSetup& setup) {
     session.local.host = true;
     session.localRecord.host = true;
     session.joined = true;
+    MpExportHostRuleFiles();
     if (started)
         MpMessage(
             "<MULTI> Hosting directly: forward the game port (\"mapport\") for players outside "
@@ -99,7 +102,9 @@ std::string MpConnectionPassword() {
 bool MpOpenSessionWith(const MpSessionSetup& setup) {
     if (MpSession)
         MpLeaveSession(false);
+    MpClearExchangeFolder();
     auto session = std::make_unique<MpNetSession>();
+    ChecksumLogisticsFiles(session->local.ruleCheck);
     session->localPlayer = &session->localRecord;
     session->password = setup.password;
     session->local.name = setup.name;
@@ -221,6 +226,8 @@ bool MpRunCommand(const std::string& text1, const std::string&, const GameComman
             return true;
         }
         MpScreens().SetNumberLocal("#biamserv", command.code == 120 ? 1 : 0);
+        if (command.code == 120 && !MpCheckHostDataFiles())
+            return true;
         MpScreens().QueueCommand(MpScreens().GetVariable("$multiscreen"));
         return true;
     case 210:

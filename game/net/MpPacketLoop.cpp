@@ -2,6 +2,7 @@
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/log/SyncLog.h"
 #include "game/net/MpChatMessages.h"
+#include "game/net/MpFileExchange.h"
 #include "game/net/MpNetSession.h"
 #include "game/net/MpPacketHelpers.h"
 #include "game/net/MpPlayerList.h"
@@ -276,7 +277,7 @@ bool MpPacketLoop(MpNetSession& session, const NetPacket& packet) {
         return false;
     default:
         if (id >= eActDataFiles)
-            NotAvailable("the scenario and rule file exchange");
+            MpReceiveFile(session, packet);
         else
             MpMessage(" ");
         return false;

@@ -138,6 +138,7 @@ protected:
         client.remote = client.Take(NetConnectionAccepted)[0].address;
         MpPlayer join(name, 100, OobKey());
         join.version = MpVersionText;
+        join.ruleCheck = TheMpSession->local.ruleCheck;
         join.address = client.remote;
         BitStream body;
         MpSerializePlayer(body, join, false);
