@@ -8,6 +8,7 @@
 #include "game/foundation/system/GameGlobals.h"
 #include "game/net/MpPacketHelpers.h"
 #include "game/net/MpScreenFacade.h"
+#include "platform/win32/Files.h"
 
 #include <algorithm>
 
@@ -58,7 +59,7 @@ void MpClearExchangeFolder() {
 bool MpSendFile(MpNetSession& session, const SystemAddress& target, uint8_t id,
                 const std::string& path) {
     CWFile source;
-    if (!source.OpenFlags(path, kFileRead | kFileText))
+    if (!plat::FileExists(path) || !source.OpenFlags(path, kFileRead | kFileText))
         return false;
     CWMemFile stream;
     if (!PackFileForTransfer(source, stream)) {
