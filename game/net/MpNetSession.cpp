@@ -6,6 +6,8 @@
 #include "game/foundation/log/SyncLog.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/tables/IniMap.h"
+#include "game/map/MapLaterSteps.h"
+#include "game/net/MpBuildingPolys.h"
 #include "game/net/MpFileExchange.h"
 #include "game/net/MpPlayerList.h"
 #include "game/net/MpScreenFacade.h"
@@ -113,6 +115,10 @@ bool MpOpenSessionWith(const MpSessionSetup& setup) {
     TheMpSession = session.release();
     MpSession = TheMpSession;
     MpConnectUnitServices(true);
+    MpBuildingPolysHook = [] {
+        if (TheMpSession)
+            MpExchangeBuildingPolys(*TheMpSession, nullptr);
+    };
     if (setup.host)
         StartHost(*TheMpSession, setup);
     else

@@ -1,6 +1,7 @@
 #include "game/app/shared/GameApp.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/log/SyncLog.h"
+#include "game/net/MpBuildingPolys.h"
 #include "game/net/MpChatMessages.h"
 #include "game/net/MpFileExchange.h"
 #include "game/net/MpNetSession.h"
@@ -102,12 +103,10 @@ void OnPolys(MpNetSession& session, const NetPacket& packet) {
 }
 
 void OnNeedPolys(MpNetSession& session, const NetPacket& packet) {
-    if (!session.local.host || !session.polys)
+    if (!session.local.host)
         return;
     MpLogAlt("<SYSTEM> Someone still needs Polys\n");
-    BitStream stream;
-    MpSerializePolys(*session.polys, false, stream);
-    MpSendTo(packet.address, session, eActPolys, stream);
+    MpExchangeBuildingPolys(session, &packet);
 }
 
 void OnSetOfficer(MpNetSession& session, const NetPacket& packet) {
