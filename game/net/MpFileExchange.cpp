@@ -1,16 +1,22 @@
 #include "game/net/MpFileExchange.h"
 
+#include "game/battle/OobFiles.h"
+#include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/files/FileSearch.h"
 #include "game/foundation/files/FileTransfer.h"
 #include "game/foundation/files/RuleFiles.h"
+#include "game/foundation/files/ScenarioFileNames.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/FileUtils.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/net/MpPacketHelpers.h"
+#include "game/net/MpPlayerList.h"
 #include "game/net/MpScreenFacade.h"
 #include "platform/win32/Files.h"
+#include "platform/win32/Path.h"
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -20,6 +26,26 @@ constexpr const char* LogisticsFolder = "Logistics\\";
 int SourcesHolding(const char* name, FileSearch& search) {
     search.Start(LogisticsFolder, name, nullptr, 0);
     return search.ResultCount();
+}
+
+void DeleteScenarioFiles() {
+    std::vector<std::string> names;
+    ListScenarioFiles(MpTransferFolder, names);
+    for (const std::string& name : names)
+        DeleteFileForced(MpTransferFolder + name);
+}
+
+// Every file of the scenario folder over all sources, the last copy of each.
+void CopyScenarioFolder(const std::string& folder) {
+    FileSearch search;
+    search.Start(kScenariosFolder, "*.*", folder.c_str(), 0);
+    std::vector<std::string> listed;
+    search.ListFileNames(listed, false);
+    for (const std::string& name : std::set<std::string>(listed.begin(), listed.end())) {
+        FileSearch one;
+        one.Start(kScenariosFolder, name.c_str(), folder.c_str(), 0);
+        ExportFoundFile(MpTransferFolder, name.c_str(), one);
+    }
 }
 
 } // namespace
@@ -48,12 +74,9 @@ void MpExportHostRuleFiles() {
 void MpClearExchangeFolder() {
     if (MpTransferFolder.empty())
         return;
-    std::vector<std::string> names;
-    ListScenarioFiles(MpTransferFolder, names);
+    DeleteScenarioFiles();
     for (const RuleFileClass& file : kRuleFileClasses)
-        names.emplace_back(file.name);
-    for (const std::string& name : names)
-        DeleteFileForced(MpTransferFolder + name);
+        DeleteFileForced(MpTransferFolder + file.name);
 }
 
 bool MpSendFile(MpNetSession& session, const SystemAddress& target, uint8_t id,
@@ -100,6 +123,30 @@ void MpSendScenarioFiles(MpNetSession& session, const SystemAddress& target) {
         MpSendFile(session, target, static_cast<uint8_t>(MpScenarioFileId + j),
                    MpTransferFolder + names[j]);
     MpMessage("<MULTI> Scenario Files Sent.");
+}
+
+bool MpSetScenario(MpNetSession& session, const std::string& folder, const std::string& keyText) {
+    MpScreens().QueueCommand("close");
+    if (!session.local.host || MpTransferFolder.empty() || !plat::IsBareFileName(folder)) {
+        Log("Multiplayer: scenario \"%s\" refused", folder.c_str());
+        return false;
+    }
+    session.scenario = folder;
+    DeleteScenarioFiles();
+    CopyScenarioFolder(folder);
+    OrderOfBattle store;
+    LoadOOB(NetRoleName, kScenarioCsvFile, store, kScenariosFolder);
+    WriteSandboxOOB(store, MpTransferFolder + kScenarioCsvFile);
+    MpScreens().SetWidgetValue("introstr", NetRoleName);
+    MpScreens().SetWidgetValue("&listallscenofficers", keyText);
+    mp::NotAvailable("mirroring the host's interface variables");
+    for (MpPlayer& entry : session.players)
+        entry.key = OobKey();
+    MpRefreshPlayerList(false);
+    MpSendScenarioFiles(session, UnassignedSystemAddress);
+    MpSendPlayerList(session);
+    MpSetOfficer(keyText);
+    return true;
 }
 
 void MpReceiveFile(MpNetSession& session, const NetPacket& packet) {

@@ -24,5 +24,9 @@ bool MpSendFile(MpNetSession& session, const SystemAddress& target, uint8_t id,
 // The exchange folder's rule files, then its scenario files, once a
 // scenario is chosen and someone else is listed.
 void MpSendScenarioFiles(MpNetSession& session, const SystemAddress& target);
+// The host's choice of scenario: its files copied into the exchange folder
+// (its order of battle made self-contained), the officer lists reset and the
+// files sent to all. False for a folder that is not a bare name.
+bool MpSetScenario(MpNetSession& session, const std::string& folder, const std::string& keyText);
 // One chunk from the host; a finished file goes into the exchange folder.
 void MpReceiveFile(MpNetSession& session, const NetPacket& packet);

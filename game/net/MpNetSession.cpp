@@ -214,7 +214,7 @@ void MpRelay(MpNetSession& session, const NetPacket& packet, uint8_t channel) {
         session.peer.Send(packet.data.data(), packet.data.size(), channel, packet.address, true);
 }
 
-bool MpRunCommand(const std::string& text1, const std::string&, const GameCommand& command) {
+bool MpRunCommand(const std::string& text1, const std::string& text2, const GameCommand& command) {
     switch (command.code) {
     case 114:
         MpOpenSession();
@@ -239,8 +239,11 @@ bool MpRunCommand(const std::string& text1, const std::string&, const GameComman
     case 210:
         MpKick();
         return true;
-    case 115:
     case 119:
+        if (TheMpSession)
+            MpSetScenario(*TheMpSession, text1, text2);
+        return true;
+    case 115:
     case 135:
     case 192:
         Log("Multiplayer: command %d is not available yet", command.code);

@@ -1,5 +1,7 @@
 #include "MpSessionFixture.h"
 
+#include "game/battle/OobFiles.h"
+#include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/files/ContentSources.h"
 #include "game/foundation/files/FileTransfer.h"
 #include "game/foundation/system/GameGlobals.h"
@@ -209,10 +211,10 @@ protected:
     void WriteHostFile(const std::string& name, const std::string& content) const {
         dir.Write("host/" + name, content);
     }
-    void ExpectSameFiles(const std::string& other) const {
-        EXPECT_EQ(FilesIn(other), FilesIn(host));
-        for (const std::string& name : FilesIn(host))
-            EXPECT_EQ(dir.Read("host/" + name), ReadWhole(other + name)) << name;
+    static void ExpectSameFiles(const std::string& other, const std::string& original) {
+        EXPECT_EQ(FilesIn(other), FilesIn(original));
+        for (const std::string& name : FilesIn(original))
+            EXPECT_EQ(ReadWhole(original + name), ReadWhole(other + name)) << name;
     }
 
     TempDir dir;
@@ -261,7 +263,7 @@ TEST_F(MpExchangeTest, EveryJoinerGetsTheHostsFilesOnceAndAllAgainAfterALeave) {
     MpFileReceiver annFiles;
     std::filesystem::create_directories(dir.path() + "/ann");
     EXPECT_TRUE(Feed(annFiles, ChunksOf(ann), dir.path() + "/ann/"));
-    ExpectSameFiles(dir.path() + "/ann/");
+    ExpectSameFiles(dir.path() + "/ann/", host);
 
     // A client's chunks are not taken by the host.
     ann.SendRaw(Chunks(MpScenarioFileId + 1, Packed("scenario.csv", "forged"))[0]);
@@ -338,6 +340,43 @@ TEST_F(MpExchangeTest, HostingWithABattleRuleFileChangedInThreeSourcesIsRefused)
     OpenHost();
     EXPECT_EQ(dir.Read("host/artillery.csv"), "modA");
     EXPECT_EQ(FilesIn(host), std::set<std::string>{"artillery.csv"});
+}
+
+TEST_F(MpExchangeTest, TheHostsChoiceOfScenarioGoesToEveryClientSelfContained) {
+    const std::string savedUser = UserDataFolder, savedRole = NetRoleName;
+    UserDataFolder = dir.path() + "/user\\";
+    NetRoleName = "NetServ";
+    MpTransferFolder = UserDataFolder + "Scenarios\\NetServ\\";
+    std::filesystem::create_directories(dir.path() + "/user/Scenarios/NetServ");
+    dir.Write("mod/Scenarios/Demo/brief.txt", "from the mod\n");
+    ContentSources = {std::string(VUX_CONTENT_DIR) + "/Base", dir.path() + "/mod", UserDataFolder};
+    OpenHost();
+    dir.Write("user/Scenarios/NetServ/old.txt", "an earlier choice\n");
+    ScriptedPeer& ann = JoinHost("Ann");
+    GameCommand command = FreshGameCommand();
+    command.code = 119;
+    EXPECT_TRUE(MpRunCommand("Demo", "", command));
+
+    const std::string exchange = dir.path() + "/user/Scenarios/NetServ/";
+    EXPECT_EQ(FilesIn(exchange),
+              (std::set<std::string>{"battlescript.csv", "brief.txt", "maplocations.csv",
+                                     "scenario.csv", "scenario.ini"}));
+    const std::string oob = ReadWhole(exchange + "scenario.csv");
+    EXPECT_TRUE(oob.starts_with(kSandboxOobHeader));
+    EXPECT_GT(std::count(oob.begin(), oob.end(), '\n'), 3);
+    EXPECT_EQ(screens->values["introstr"], "NetServ");
+    EXPECT_NE(std::find(screens->queued.begin(), screens->queued.end(), "close"),
+              screens->queued.end());
+    ASSERT_TRUE(Pump([&] { return FilesDone(ann) == 5; }));
+    MpFileReceiver annFiles;
+    std::filesystem::create_directories(dir.path() + "/ann");
+    EXPECT_TRUE(Feed(annFiles, ChunksOf(ann), dir.path() + "/ann/"));
+    ExpectSameFiles(dir.path() + "/ann/", exchange);
+
+    EXPECT_TRUE(MpRunCommand("..", "", command));
+    EXPECT_EQ(TheMpSession->scenario, "Demo");
+    UserDataFolder = savedUser;
+    NetRoleName = savedRole;
 }
 
 } // namespace
