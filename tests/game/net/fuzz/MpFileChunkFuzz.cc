@@ -1,7 +1,7 @@
 // The file-exchange receiver over arbitrary chunk sequences: the input is a
 // list of messages, each a two-byte little-endian length and its bytes. What
 // the receiver writes must stay inside its folder and what it holds under the
-// transfer cap.
+// transfer cap. Each input gets a fresh folder, removed afterwards.
 #include "game/foundation/files/FileTransfer.h"
 #include "game/net/wire/MpFileChunk.h"
 
@@ -11,23 +11,12 @@
 
 namespace {
 
-void RemoveRoot();
-
-const std::filesystem::path& Root() {
-    static const std::filesystem::path root = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vuxfuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        std::filesystem::create_directories(std::filesystem::path(pattern) / "ex");
-        std::atexit(RemoveRoot);
-        return std::filesystem::path(pattern);
-    }();
-    return root;
-}
-
-void RemoveRoot() {
-    std::error_code error;
-    std::filesystem::remove_all(Root(), error);
+std::filesystem::path FreshRoot() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vuxfuzz-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        std::abort();
+    std::filesystem::create_directories(std::filesystem::path(pattern) / "ex");
+    return pattern;
 }
 
 } // namespace
@@ -35,7 +24,8 @@ void RemoveRoot() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1u << 20)
         return 0;
-    const std::string folder = (Root() / "ex").string() + "/";
+    const std::filesystem::path root = FreshRoot();
+    const std::string folder = (root / "ex").string() + "/";
     MpFileReceiver receiver;
     size_t at = 0;
     while (at + 2 <= size) {
@@ -45,8 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (receiver.HeldBytes() > kMaxTransferFile)
             std::abort();
     }
-    for (const auto& entry : std::filesystem::directory_iterator(Root()))
+    for (const auto& entry : std::filesystem::directory_iterator(root))
         if (entry.path().filename() != "ex")
             std::abort();
+    std::filesystem::remove_all(root);
     return 0;
 }
