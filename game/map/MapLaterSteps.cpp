@@ -1,5 +1,6 @@
 #include "game/map/MapLaterSteps.h"
 
+#include "game/app/shared/MpSession.h"
 #include "game/foundation/log/GameLog.h"
 
 #include <set>
@@ -26,10 +27,15 @@ void ResetOnScreenMessages() {
     NotBuilt("ResetOnScreenMessages");
 }
 
+void (*MpBuildingPolysHook)() = nullptr;
+
 bool MpSessionActive() {
-    return false;
+    return MpSession != nullptr;
 }
 
 void MpExchangeBuildingPolys() {
-    NotBuilt("MpExchangeBuildingPolys");
+    if (MpBuildingPolysHook)
+        MpBuildingPolysHook();
+    else
+        NotBuilt("MpExchangeBuildingPolys");
 }

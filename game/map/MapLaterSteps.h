@@ -8,6 +8,8 @@
 void FreeParticlesAndEmitters();
 void ResetOnScreenMessages();
 // Multiplayer: whether a session runs, and the host's collision objects sent
-// to the peers after the build (a client waits for them).
+// to the peers after the build (a client waits for them) through the hook
+// that the session sets.
 bool MpSessionActive();
 void MpExchangeBuildingPolys();
+extern void (*MpBuildingPolysHook)();

@@ -1,10 +1,14 @@
 #include "game/net/MpNetSession.h"
 
 #include "game/app/shared/GameApp.h"
+#include "game/foundation/files/DataSums.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/log/SyncLog.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/tables/IniMap.h"
+#include "game/map/MapLaterSteps.h"
+#include "game/net/MpBuildingPolys.h"
+#include "game/net/MpFileExchange.h"
 #include "game/net/MpPlayerList.h"
 #include "game/net/MpScreenFacade.h"
 #include "game/units/CUnit.h"
@@ -47,6 +51,7 @@ void StartHost(MpNetSession& session, const MpSessionSetup& setup) {
     session.local.host = true;
     session.localRecord.host = true;
     session.joined = true;
+    MpExportHostRuleFiles();
     if (started)
         MpMessage(
             "<MULTI> Hosting directly: forward the game port (\"mapport\") for players outside "
@@ -99,7 +104,9 @@ std::string MpConnectionPassword() {
 bool MpOpenSessionWith(const MpSessionSetup& setup) {
     if (MpSession)
         MpLeaveSession(false);
+    MpClearExchangeFolder();
     auto session = std::make_unique<MpNetSession>();
+    ChecksumLogisticsFiles(session->local.ruleCheck);
     session->localPlayer = &session->localRecord;
     session->password = setup.password;
     session->local.name = setup.name;
@@ -108,6 +115,10 @@ bool MpOpenSessionWith(const MpSessionSetup& setup) {
     TheMpSession = session.release();
     MpSession = TheMpSession;
     MpConnectUnitServices(true);
+    MpBuildingPolysHook = [] {
+        if (TheMpSession)
+            MpExchangeBuildingPolys(*TheMpSession, nullptr);
+    };
     if (setup.host)
         StartHost(*TheMpSession, setup);
     else
@@ -203,7 +214,7 @@ void MpRelay(MpNetSession& session, const NetPacket& packet, uint8_t channel) {
         session.peer.Send(packet.data.data(), packet.data.size(), channel, packet.address, true);
 }
 
-bool MpRunCommand(const std::string& text1, const std::string&, const GameCommand& command) {
+bool MpRunCommand(const std::string& text1, const std::string& text2, const GameCommand& command) {
     switch (command.code) {
     case 114:
         MpOpenSession();
@@ -221,13 +232,18 @@ bool MpRunCommand(const std::string& text1, const std::string&, const GameComman
             return true;
         }
         MpScreens().SetNumberLocal("#biamserv", command.code == 120 ? 1 : 0);
+        if (command.code == 120 && !MpCheckHostDataFiles())
+            return true;
         MpScreens().QueueCommand(MpScreens().GetVariable("$multiscreen"));
         return true;
     case 210:
         MpKick();
         return true;
-    case 115:
     case 119:
+        if (TheMpSession)
+            MpSetScenario(*TheMpSession, text1, text2);
+        return true;
+    case 115:
     case 135:
     case 192:
         Log("Multiplayer: command %d is not available yet", command.code);

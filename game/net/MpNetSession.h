@@ -6,6 +6,7 @@
 
 #include "game/app/shared/MpSession.h"
 #include "game/net/MpLockstep.h"
+#include "game/net/wire/MpFileChunk.h"
 #include "game/net/wire/MpRecords.h"
 #include "platform/net/NetPeer.h"
 
@@ -82,6 +83,7 @@ struct MpNetSession : MultiplayerSession {
     std::unique_ptr<MpPolyRecord> polys;
     std::map<int64_t, MpCourierRecord> couriers;
     MpLockstep lockstep;
+    MpFileReceiver files;
 
     uint32_t NextCounter() { return messageCounter++; }
 };

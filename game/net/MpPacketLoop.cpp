@@ -1,7 +1,9 @@
 #include "game/app/shared/GameApp.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/log/SyncLog.h"
+#include "game/net/MpBuildingPolys.h"
 #include "game/net/MpChatMessages.h"
+#include "game/net/MpFileExchange.h"
 #include "game/net/MpNetSession.h"
 #include "game/net/MpPacketHelpers.h"
 #include "game/net/MpPlayerList.h"
@@ -101,12 +103,10 @@ void OnPolys(MpNetSession& session, const NetPacket& packet) {
 }
 
 void OnNeedPolys(MpNetSession& session, const NetPacket& packet) {
-    if (!session.local.host || !session.polys)
+    if (!session.local.host)
         return;
     MpLogAlt("<SYSTEM> Someone still needs Polys\n");
-    BitStream stream;
-    MpSerializePolys(*session.polys, false, stream);
-    MpSendTo(packet.address, session, eActPolys, stream);
+    MpExchangeBuildingPolys(session, &packet);
 }
 
 void OnSetOfficer(MpNetSession& session, const NetPacket& packet) {
@@ -276,7 +276,7 @@ bool MpPacketLoop(MpNetSession& session, const NetPacket& packet) {
         return false;
     default:
         if (id >= eActDataFiles)
-            NotAvailable("the scenario and rule file exchange");
+            MpReceiveFile(session, packet);
         else
             MpMessage(" ");
         return false;

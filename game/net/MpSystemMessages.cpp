@@ -1,4 +1,5 @@
 #include "game/foundation/tables/IniMap.h"
+#include "game/net/MpFileExchange.h"
 #include "game/net/MpPacketHelpers.h"
 #include "game/net/MpPlayerList.h"
 #include "game/net/MpScreenFacade.h"
@@ -33,15 +34,36 @@ void OnConnectionAccepted(MpNetSession& session, const NetPacket& packet) {
     MpMessage("<MULTI> Join Request Sent.");
 }
 
+// Why the host turns the joiner away, or nothing: a name that cannot be shown,
+// another version, or other battle rules.
+std::string JoinRefusal(const MpNetSession& session, const MpPlayer& joiner) {
+    if (!AcceptableName(joiner.name))
+        return "Player name refused, the player cannot join.";
+    if (joiner.version != MpVersionText)
+        return "Version type mismatch, player " + joiner.name + " cannot join.";
+    if (joiner.ruleCheck != session.local.ruleCheck)
+        return "Logistic files mismatch, player " + joiner.name + " cannot join.";
+    return std::string();
+}
+
 } // namespace
 
 void OnJoinRequest(MpNetSession& session, const NetPacket& packet) {
+    MpMessage("<MULTI> Join Request Received.");
     BitStream stream = Body(packet);
     MpPlayer joiner;
-    if (!MpSerializePlayer(stream, joiner, true) || !AcceptableName(joiner.name))
+    if (!MpSerializePlayer(stream, joiner, true))
         return Dropped(packet, "bad join record");
-    if (session.inBattle)
-        return Dropped(packet, "the battle has begun");
+    if (session.inBattle) {
+        MpMessage("<MULTI> Join Request Ignored.");
+        return;
+    }
+    if (const std::string refusal = JoinRefusal(session, joiner); !refusal.empty()) {
+        MpSendError(session, refusal, packet.address);
+        MpMessage(refusal);
+        session.peer.CloseConnection(packet.address, true);
+        return;
+    }
     const bool known = SenderIndex(session, packet) >= 0;
     if (!known && session.players.size() >= MpMaxPlayers)
         return Dropped(packet, "the player list is full");
@@ -65,7 +87,7 @@ void OnJoinRequest(MpNetSession& session, const NetPacket& packet) {
     ++session.pendingListResends;
     if (!known) {
         MpRefreshPlayerList(false);
-        NotAvailable("sending the scenario files");
+        MpSendScenarioFiles(session, packet.address);
         MpSendPlayerList(session);
     }
 }
@@ -119,6 +141,7 @@ void DropPlayer(MpNetSession& session, const NetPacket& packet) {
         return;
     }
     MpRefreshPlayerList(false);
+    MpSendScenarioFiles(session, UnassignedSystemAddress);
     MpSendPlayerList(session);
 }
 

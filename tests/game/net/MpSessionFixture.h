@@ -127,8 +127,8 @@ protected:
         return done();
     }
 
-    // A scripted client that joins the hosting session under the name.
-    ScriptedPeer& JoinHost(const std::string& name) {
+    // A scripted client connected to the hosting session, not joined yet.
+    ScriptedPeer& ConnectToHost() {
         owned.push_back(std::make_unique<ScriptedPeer>());
         ScriptedPeer& client = *owned.back();
         peers.push_back(&client);
@@ -136,8 +136,15 @@ protected:
         EXPECT_TRUE(client.peer.Connect("127.0.0.1", TheMpSession->peer.Port(), TestPassword));
         EXPECT_TRUE(Pump([&] { return client.Has(NetConnectionAccepted); }));
         client.remote = client.Take(NetConnectionAccepted)[0].address;
+        return client;
+    }
+
+    // A scripted client that joins the hosting session under the name.
+    ScriptedPeer& JoinHost(const std::string& name) {
+        ScriptedPeer& client = ConnectToHost();
         MpPlayer join(name, 100, OobKey());
         join.version = MpVersionText;
+        join.ruleCheck = TheMpSession->local.ruleCheck;
         join.address = client.remote;
         BitStream body;
         MpSerializePlayer(body, join, false);

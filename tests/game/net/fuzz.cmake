@@ -7,3 +7,9 @@ vux_fuzz_target(fuzz_mp_records RUNS 20000
 vux_fuzz_target(fuzz_mp_packet_loop RUNS 20000
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/net/fuzz/MpPacketLoopFuzz.cc
   LIBS vuxgame)
+vux_fuzz_target(fuzz_mp_file_chunks RUNS 20000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/net/fuzz/MpFileChunkFuzz.cc
+  LIBS vuxgame)
+vux_fuzz_target(fuzz_mp_polys RUNS 20000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/net/fuzz/MpPolysFuzz.cc
+  LIBS vuxgame)
