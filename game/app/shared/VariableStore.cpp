@@ -238,8 +238,12 @@ void VariableStore::ResetLists() {
     lists_.clear();
     // Only a password that is really in memory is remembered: an unset
     // variable would otherwise hand over its own name.
+    // The password is kept only when the player ticked "remember"; otherwise
+    // any earlier copy goes too.
     std::string password;
-    if (FindText(kLobbyPass, password) && !password.empty())
+    if (GetNumber("#lobbysavepass") == 0)
+        ForgetLobbyDat();
+    else if (FindText(kLobbyPass, password) && !password.empty())
         AccessLobbyDat(false, password);
     SetLocal(kLobbyPass, "");
     SetLocal(kLobbyPassCheck, "");
