@@ -214,6 +214,10 @@ bool ListEvent(LobbyClient& lobby, int event, const std::string& text) {
 
 // The state changes of a failed request, made before its message shows.
 void Failed(LobbyClient& lobby, int event, int status) {
+    // A room that was not made has no owner: the flag would otherwise make
+    // this user destroy or launch the next room it joins.
+    if (event == 106)
+        lobby.host = false;
     if (event == 106 || (event == 108 && status != 1002))
         lobby.room.clear();
     ShowStatus(event, status);

@@ -73,9 +73,11 @@ TEST_F(LobbyEvents, FailedRequestsClearTheRoomFirstAndShowTheirMessage) {
     };
     for (const Case& c : cases) {
         TheLobby->room = "Keep";
+        TheLobby->host = true;
         screens->shown.clear();
         LobbyOnEvent(c.event, c.status, "");
         EXPECT_EQ(TheLobby->room, c.keepsRoom ? "Keep" : "") << c.event << "/" << c.status;
+        EXPECT_EQ(TheLobby->host, c.event != 106) << c.event << "/" << c.status;
         EXPECT_EQ(screens->shown,
                   *c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{})
             << c.event << "/" << c.status;
