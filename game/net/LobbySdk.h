@@ -3,7 +3,6 @@
 #pragma once
 
 #include "platform/win32/WinTypes.h"
-#include "plugins/include/vux_lobby.h"
 
 #include <string>
 
@@ -12,6 +11,7 @@ struct LobbySdk {
     using Texts2 = int (*)(const char*, const char*);
     using Text1 = int (*)(const char*);
     using NoArgs = int (*)();
+    using EventCallback = void (*)(int event, int status, const char* text);
 
     Texts3 Logon = nullptr;
     NoArgs Logoff = nullptr;
@@ -27,7 +27,7 @@ struct LobbySdk {
     Texts3 CreateAccount = nullptr;
     Text1 SendLobbyLine = nullptr;
     Texts2 SendDataToUser = nullptr;
-    int (*ConnectToServer)(const char*, const char*, LobbyEventCallback) = nullptr;
+    int (*ConnectToServer)(const char*, const char*, EventCallback) = nullptr;
     NoArgs RefreshGameLobby = nullptr;
     Texts2 SendPrivateMessage = nullptr;
     Texts2 SendDataToRoomUsers = nullptr;

@@ -3,6 +3,7 @@
 #include "LobbyFixture.h"
 #include "LobbyPeer.h"
 #include "ProsodyServer.h"
+#include "vux_lobby.h"
 
 #include "game/foundation/log/GameLog.h"
 #include "platform/win32/Clock.h"
