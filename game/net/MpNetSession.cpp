@@ -1,12 +1,14 @@
 #include "game/net/MpNetSession.h"
 
 #include "game/app/shared/GameApp.h"
+#include "game/foundation/env/PortMapping.h"
 #include "game/foundation/files/DataSums.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/log/SyncLog.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/tables/IniMap.h"
 #include "game/map/MapLaterSteps.h"
+#include "game/net/LobbyClient.h"
 #include "game/net/MpBuildingPolys.h"
 #include "game/net/MpFileExchange.h"
 #include "game/net/MpPlayerList.h"
@@ -93,6 +95,21 @@ void ReturnOtherPlayersUnits(const MpNetSession& session) {
     }
 }
 
+// "mapport": the port in "$gameport" through the router; the command goes on
+// to the other interpreters whatever the outcome.
+void MapPortCommand() {
+    static constexpr const char* messages[] = {"#{IDS_MP_MSG_00040}", "#{IDS_MP_MSG_00037}",
+                                               "#{IDS_MP_MSG_00038}", "#{IDS_MP_MSG_00039}"};
+    const int port = std::atoi(MpScreens().GetVariable("$gameport").c_str());
+    if (port <= 0 || port > 0xFFFF) {
+        Log("Multiplayer: \"$gameport\" holds no port to map");
+        MpScreens().ShowMessage(messages[kPortMappingFailed]);
+        return;
+    }
+    const int result = MapGamePort(static_cast<uint16_t>(port));
+    MpScreens().ShowMessage(messages[result >= 0 && result <= 3 ? result : kPortMappingFailed]);
+}
+
 } // namespace
 
 std::string MpConnectionPassword() {
@@ -157,7 +174,7 @@ void MpLeaveSession(bool backToMainScreen) {
         TheMpSession = nullptr;
         delete session;
     }
-    if (backToMainScreen && !App.battleRunning)
+    if (backToMainScreen && !App.battleRunning && !LobbyReturnFromGame(false))
         MpScreens().QueueCommand(MpScreens().GetVariable("$mainscreen"));
 }
 
@@ -239,13 +256,15 @@ bool MpRunCommand(const std::string& text1, const std::string& text2, const Game
     case 210:
         MpKick();
         return true;
+    case 192:
+        MapPortCommand();
+        return false;
     case 119:
         if (TheMpSession)
             MpSetScenario(*TheMpSession, text1, text2);
         return true;
     case 115:
     case 135:
-    case 192:
         Log("Multiplayer: command %d is not available yet", command.code);
         return false;
     default:

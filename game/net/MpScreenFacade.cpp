@@ -6,10 +6,18 @@
 #include "game/app/shared/ShowMessage.h"
 #include "game/app/shared/VariableStore.h"
 #include "game/foundation/log/GameLog.h"
+#include "game/foundation/tables/RuleDefines.h"
 #include "game/screens/ScreenManager.h"
 #include "game/screens/fonts/MessagePanel.h"
 
 namespace {
+
+bool ParseCommandString(const std::string& text, GameCommand& command) {
+    if (ParseCommand(command, text, -1, -1))
+        return true;
+    Log("Multiplayer: cannot parse the command \"%s\"", text.c_str());
+    return false;
+}
 
 std::unique_ptr<MpScreenFacade>& Installed() {
     static std::unique_ptr<MpScreenFacade> facade = std::make_unique<MpScreenFacade>();
@@ -29,6 +37,10 @@ void MpScreenFacade::AddWidgetItem(const std::string& name, const std::string& k
 
 void MpScreenFacade::ClearWidgetItems(const std::string& name) {
     TheScreens.ClearWidgetItems(name);
+}
+
+void MpScreenFacade::RemoveWidgetItem(const std::string& name, const std::string& key) {
+    TheScreens.RemoveWidgetItem(name, key);
 }
 
 void MpScreenFacade::GetOfficerName(const std::string& mapKey, std::string& name) {
@@ -68,13 +80,30 @@ void MpScreenFacade::SetNumberLocal(const std::string& name, int32_t value) {
         App.variables->SetNumberLocal(name, value);
 }
 
+void MpScreenFacade::SetVariable(const std::string& name, const std::string& value) {
+    if (App.variables)
+        App.variables->SetText(name, value);
+}
+
 void MpScreenFacade::QueueCommand(const std::string& text) {
     GameCommand command = FreshGameCommand();
-    if (!ParseCommand(command, text, -1, -1)) {
-        Log("Multiplayer: cannot parse the command \"%s\"", text.c_str());
+    if (ParseCommandString(text, command))
+        App.QueueCommands(1, &command);
+}
+
+void MpScreenFacade::RunCommandNow(const std::string& text) {
+    GameCommand command = FreshGameCommand();
+    if (ParseCommandString(text, command))
+        TheScreens.ExecuteCommand(command);
+}
+
+void MpScreenFacade::OpenDefinedScreen(const std::string& define) {
+    const char* name = GetDefine(define.c_str(), "Defines");
+    if (!name || !*name) {
+        Log("Multiplayer: no screen is defined as \"%s\"", define.c_str());
         return;
     }
-    App.QueueCommands(1, &command);
+    RunCommandNow(std::string("popscreen:") + name);
 }
 
 MpScreenFacade& MpScreens() {

@@ -15,6 +15,7 @@ public:
     virtual void AddWidgetItem(const std::string& name, const std::string& key,
                                const std::string& text);
     virtual void ClearWidgetItems(const std::string& name);
+    virtual void RemoveWidgetItem(const std::string& name, const std::string& key);
     virtual void GetOfficerName(const std::string& mapKey, std::string& name);
     // The key of the officer after `index` in "&listallscenofficers" and the
     // next index; below 0 at the end.
@@ -26,8 +27,15 @@ public:
     // Sets the variable for this run only; the settings file keeps its value.
     virtual void SetVariableLocal(const std::string& name, const std::string& value);
     virtual void SetNumberLocal(const std::string& name, int32_t value);
+    // Sets the variable and writes it through to the settings file.
+    virtual void SetVariable(const std::string& name, const std::string& value);
     // Parses the command string and queues the record.
     virtual void QueueCommand(const std::string& text);
+    // Parses the command string and runs it at once through the screen
+    // manager's interpreter.
+    virtual void RunCommandNow(const std::string& text);
+    // Opens the screen that the rule define of section "Defines" names.
+    virtual void OpenDefinedScreen(const std::string& define);
 };
 
 MpScreenFacade& MpScreens();

@@ -9,6 +9,7 @@
 #include "game/battle/CampaignCommands.h"
 #include "game/battle/PeerCommands.h"
 #include "game/foundation/system/GameGlobals.h"
+#include "game/net/LobbyClient.h"
 #include "game/net/MpNetSession.h"
 #include "game/screens/ScreenManager.h"
 #include "game/units/UnitList.h"
@@ -20,6 +21,8 @@ namespace {
 
 constexpr int32_t kFirstTableCode = 70;
 constexpr int32_t kLastTableCode = 263;
+constexpr int32_t kFirstLobbyCode = 105;
+constexpr int32_t kLastLobbyCode = 193;
 constexpr size_t kNumberNameLimit = 20;
 
 void ReadFirstText(const std::string& text, VariableStore& variables, CommandParams& params) {
@@ -82,6 +85,9 @@ bool ScreenManager::ExecuteCommand(const GameCommand& command) {
     if (current_)
         current_->SyncAll(true);
     const CommandParams params = DeriveCommandParams(command, *App.variables);
+    if (command.code >= kFirstLobbyCode && command.code <= kLastLobbyCode &&
+        LobbyRunCommand(command.code, command, params.first))
+        return true;
     if (MpRunCommand(params.first, params.second, command))
         return true;
     if (ActiveGuiServices().IsCampaignMap()) {

@@ -16,6 +16,7 @@
 #include "game/foundation/files/ContentSources.h"
 #include "game/map/BattleMap.h"
 #include "game/map/SpriteTables.h"
+#include "game/net/LobbyClient.h"
 #include "game/net/MpChatMessages.h"
 #include "game/screens/ScreenManager.h"
 #include "game/screens/UiCommands.h"
@@ -147,13 +148,24 @@ void NotifyCleared(Manager& m, const std::string& name) {
         Layouts()->RefreshEdits(name);
 }
 
-void LobbySend(Manager& m, const Record& c, const Params&) {
+// Empties the chat line's variable before its text is sent.
+void ClearChatLine(Manager& m, const Record& c) {
     Vars().SetText(First(c), "");
     NotifyCleared(m, First(c));
 }
 
+void LobbySend(Manager& m, const Record& c, const Params& p) {
+    ClearChatLine(m, c);
+    LobbySendLobbyLine(p.first);
+}
+
+void LobbySendRoom(Manager& m, const Record& c, const Params& p) {
+    ClearChatLine(m, c);
+    LobbySendRoomLine(p.first);
+}
+
 void MultiSendChat(Manager& m, const Record& c, const Params& p) {
-    LobbySend(m, c, p);
+    ClearChatLine(m, c);
     MpSendChat(p.first);
 }
 
@@ -363,7 +375,7 @@ const UiCommandTable& InterfaceCommandTable() {
         {104, SetVar},
         {241, FlushVars},
         {108, LobbySend},
-        {109, LobbySend},
+        {109, LobbySendRoom},
         {117, MultiSendChat},
         {182, FillServer},
         {79, Quit},

@@ -17,6 +17,7 @@
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/map/MapDefinition.h"
+#include "game/net/LobbyClient.h"
 #include "game/net/MpNetSession.h"
 #include "game/scenario/CampaignFlows.h"
 #include "game/units/BattleScript.h"
@@ -112,7 +113,7 @@ void GameApp::UnloadLevel(bool toMenu) {
     ShowLoadingText("#{IDS_Unloading_Level}");
     FreeBattle(*this);
     RestoreMenuWorld();
-    if (toMenu && campaignName.empty() && layoutRegistry)
+    if (campaignName.empty() && !LobbyReturnFromGame(true) && toMenu && layoutRegistry)
         layoutRegistry->SwitchLayout("mainmenu");
     commandQueue.RunCommandQueue(false, false, 0);
     ApplyOptions(false);

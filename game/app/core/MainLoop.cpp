@@ -23,6 +23,7 @@
 #include "game/foundation/text/GameTime.h"
 #include "game/foundation/threads/ThreadPool.h"
 #include "game/map/BattleMap.h"
+#include "game/net/LobbyClient.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/Path.h"
 #include "platform/win32/VirtualKeys.h"
@@ -322,6 +323,8 @@ bool GameApp::RunPass() {
     }
     PassInput(*this);
     AdvanceTicks(*this, GetTickCount());
+    // The lobby library delivers its events here, on this thread.
+    LobbyPumpEvents();
     WarRender(*this);
     if (CloseAfterFirstFrame && mainWnd) {
         CloseWithoutDisplay(*this);

@@ -236,10 +236,13 @@ void VariableStore::ResetIndexed(const std::string& prefix) {
 
 void VariableStore::ResetLists() {
     lists_.clear();
-    // Only a password that is really in memory is remembered: an unset
-    // variable would otherwise hand over its own name.
+    // The password is kept only while the player ticks "remember", and only
+    // one that is really in memory (an unset variable would hand over its own
+    // name); without the tick any earlier copy goes too.
     std::string password;
-    if (FindText(kLobbyPass, password) && !password.empty())
+    if (GetNumber("#lobbysavepass") == 0)
+        ForgetLobbyDat();
+    else if (FindText(kLobbyPass, password) && !password.empty())
         AccessLobbyDat(false, password);
     SetLocal(kLobbyPass, "");
     SetLocal(kLobbyPassCheck, "");

@@ -4,11 +4,14 @@
 #include "game/foundation/files/DataPackage.h"
 #include "game/foundation/files/DiskFiles.h"
 #include "game/foundation/files/PackageBuilder.h"
+#include "game/foundation/system/FileUtils.h"
 #include "game/foundation/tables/CsvFields.h"
 #include "game/foundation/tables/TextLines.h"
 #include "platform/protect/DataProtection.h"
+#include "platform/win32/Path.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -105,5 +108,15 @@ bool AccessLobbyDat(bool readMode, std::string& text) {
         WriteTextLine(line + ",", memory);
     const bool written = BuildPackage(path, kEntryName, {}, &memory);
     memory.Close();
-    return written;
+    std::error_code error;
+    std::filesystem::permissions(
+        plat::ResolvePath(path),
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
+    return written && !error;
+}
+
+void ForgetLobbyDat() {
+    const std::string path = UserDataFolder + "Lobby.dat";
+    if (FileExists(path))
+        DeleteFileForced(path);
 }

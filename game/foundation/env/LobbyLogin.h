@@ -7,5 +7,7 @@
 // Read mode (`readMode` set): the stored text into `text`; true when it is not
 // empty; false, with `text` unchanged, when there is no file. A damaged,
 // altered or foreign file reads as empty. Store mode: seals and stores `text`;
-// true when the file was written.
+// true when the file was written. The file is readable by its owner only.
 bool AccessLobbyDat(bool readMode, std::string& text);
+// Removes Lobby.dat, so that nothing is remembered.
+void ForgetLobbyDat();

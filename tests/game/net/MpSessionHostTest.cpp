@@ -217,6 +217,7 @@ TEST_F(MpHostTest, CommandsOfTheMultiplayerScreens) {
     EXPECT_EQ(TheMpSession, nullptr);
     command.code = 192; // "mapport" goes on to the other interpreters
     EXPECT_FALSE(MpRunCommand("", "", command));
+    EXPECT_EQ(screens->shown.back(), "#{IDS_MP_MSG_00038}"); // no port to map
     command.code = 113;
     EXPECT_FALSE(MpRunCommand("", "", command));
 

@@ -13,3 +13,10 @@ vux_fuzz_target(fuzz_mp_file_chunks RUNS 20000
 vux_fuzz_target(fuzz_mp_polys RUNS 20000
   SOURCES ${CMAKE_SOURCE_DIR}/tests/game/net/fuzz/MpPolysFuzz.cc
   LIBS vuxgame)
+# The lobby's event handler over event sequences, and its room-data reader.
+vux_fuzz_target(fuzz_lobby_events RUNS 20000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/net/fuzz/LobbyEventsFuzz.cc
+  LIBS vuxgame)
+vux_fuzz_target(fuzz_lobby_room_data RUNS 20000
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/game/net/fuzz/LobbyRoomDataFuzz.cc
+  LIBS vuxgame)

@@ -11,6 +11,7 @@
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/map/BattleMap.h"
+#include "game/net/LobbyClient.h"
 #include "game/scenario/BuiltinScenarios.h"
 #include "game/screens/UiCommands.h"
 #include "game/units/CUnit.h"
@@ -221,6 +222,18 @@ TEST_F(UiCommandTableTest, EveryCodeIsTakenAndDoesItsWork) {
     }
     EXPECT_EQ(covered, codes);
     BuiltinScenarios[0] = firstBuiltin;
+}
+
+// Codes 105 to 193 go to the lobby before the table; the chat codes come back.
+TEST_F(UiCommandTableTest, LobbyCodesReachTheLobbyFirst) {
+    TheLobby = new LobbyClient();
+    store.SetText("$mainscreen", "msgbox:back");
+    EXPECT_TRUE(manager->ExecuteCommand(Parse("lobbyleaveroom")));
+    EXPECT_NE(TheLobby, nullptr);
+    EXPECT_TRUE(manager->ExecuteCommand(Parse("lobbyfree")));
+    EXPECT_EQ(TheLobby, nullptr);
+    EXPECT_TRUE(Queued(227)); // "$mainscreen" runs in a later frame
+    App.commandQueue.RunCommandQueue(false, false, 0);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "game/foundation/files/CWFile.h"
 #include "tests/game/screens/ScreensFixture.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -196,13 +199,15 @@ TEST_F(VariableStoreTest, ListItemsByListNameAndIndex) {
     EXPECT_EQ(store.GetListItem("&orders", 0), nullptr);
 }
 
-TEST_F(VariableStoreTest, ResetListsRemembersOnlyAPasswordThatIsSet) {
+TEST_F(VariableStoreTest, ResetListsRemembersAPasswordOnlyWithTheTick) {
     store.StartList("&orders", "Orders");
+    store.SetText("$lobbypass", "s3cret");
     store.ResetLists();
     EXPECT_EQ(store.FindList("&orders"), nullptr);
     EXPECT_EQ(RememberedPassword(), "(no file)");
     EXPECT_EQ(store.ResolveText("$lobbypass"), "");
 
+    store.SetNumber("#lobbysavepass", 1);
     store.SetText("$lobbypasscheck", "typed twice");
     store.ResetLists();
     EXPECT_EQ(RememberedPassword(), "(no file)");
@@ -212,6 +217,17 @@ TEST_F(VariableStoreTest, ResetListsRemembersOnlyAPasswordThatIsSet) {
     store.ResetLists();
     EXPECT_EQ(RememberedPassword(), "s3cret");
     EXPECT_EQ(store.ResolveText("$lobbypass"), "");
+    const std::string file = UserDataFolder + "Lobby.dat";
+    EXPECT_EQ(std::filesystem::status(file).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(bytes.find("s3cret"), std::string::npos);
+
+    // Unticking forgets the copy already kept.
+    store.SetNumber("#lobbysavepass", 0);
+    store.ResetLists();
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST_F(VariableStoreTest, SecretsStayOutOfTheSettingsFileAndTheLog) {
