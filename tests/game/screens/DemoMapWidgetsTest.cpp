@@ -8,9 +8,11 @@
 #include "game/map/GroundHeight.h"
 #include "game/screens/ScreenManager.h"
 #include "game/screens/widgets/ScrMap.h"
+#include "platform/win32/VirtualKeys.h"
 #include "tests/game/battle/HeadlessGameFixture.h"
 
 #include <cmath>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -109,6 +111,40 @@ TEST_F(DemoMapWidgetsTest, AButtonOrderNeedingAPointGoesThroughTheCommandMapAndT
     Run(1800);
     EXPECT_LT(Distance(unit->Location(), target), before - 20.0)
         << "the unit marches toward the clicked point";
+}
+
+TEST_F(DemoMapWidgetsTest, CtrlClicksThenAClickSendTheUnitThroughThePointsInClickOrder) {
+    CUnit* unit = CommandableUnit();
+    ASSERT_NE(unit, nullptr);
+    TheUnitList.SelectUnit(*unit);
+    TheScreens.OpenScreen("ORDERS", -1);
+    const RECT button = TheScreens.Find("ORDERS")->widgets[1]->rect;
+    ASSERT_TRUE(TheScreens.ClickAt(button.left + 5, button.top + 5));
+    ASSERT_NE(TheScreens.Current(), nullptr);
+    ASSERT_EQ(TheScreens.Current()->name, "CMAP");
+
+    CScrMap& map = MapOf("CMAP");
+    const POINT clicks[] = {{200, 200}, {260, 220}, {300, 300}, {240, 330}};
+    std::vector<FixedVec2> points;
+    for (size_t i = 0; i < std::size(clicks); ++i) {
+        const bool last = i + 1 == std::size(clicks);
+        plat::TrackKey(VK_LCONTROL, !last, true);
+        const int32_t x = map.rect.left + clicks[i].x;
+        const int32_t y = map.rect.top + clicks[i].y;
+        points.emplace_back();
+        ASSERT_TRUE(map.MapPointAt(x, y, points.back()));
+        ASSERT_TRUE(TheScreens.ClickAt(x, y));
+        EXPECT_EQ(TheScreens.Current() != nullptr && TheScreens.Current()->name == "CMAP", !last)
+            << "open until the plain click, " << i;
+    }
+    // The unit passes the points in click order and ends at the last.
+    ASSERT_EQ(unit->m_waypoints.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(unit->m_waypoints[i].x.raw, points[i].x.raw) << i;
+        EXPECT_EQ(unit->m_waypoints[i].y.raw, points[i].y.raw) << i;
+    }
+    EXPECT_EQ(unit->m_destination.position.x.raw, points[3].x.raw);
+    EXPECT_EQ(unit->m_destination.position.y.raw, points[3].y.raw);
 }
 
 } // namespace
