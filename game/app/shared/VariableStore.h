@@ -106,6 +106,7 @@ public:
     void DropLastAssignment();
     void ClearAssignments();
     const std::vector<std::string>& PendingNames() const { return pendingNames_; }
+    const std::vector<std::string>& PendingValues() const { return pendingValues_; }
     // Appends every non-empty pending value, each followed by "\".
     void JoinPendingValues(std::string& out) const;
 

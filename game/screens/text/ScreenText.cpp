@@ -12,6 +12,7 @@
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/tables/TextLines.h"
+#include "game/scenario/BuiltinScenarios.h"
 
 namespace {
 
@@ -166,13 +167,14 @@ void AddOnIntro(const char* folder, const std::string& key, const std::string& e
     AppendIntroFile(folder + name + "\\", "", extra, kSearchFolderOnly, store, lines);
 }
 
-void BuiltInIntro(const std::string& key) {
+// The briefing of the built-in scenario the "#" number names.
+void BuiltInIntro(const std::string& key, std::vector<std::string>& lines) {
     const std::string number = key.substr(key.find(':') + 1);
     if (!number.starts_with('#'))
         return;
     const int title = std::atoi(number.c_str() + 1);
-    if (title >= 0 && title <= 20)
-        Log("Screens: no built-in scenario titles to show intro %d", title);
+    if (title >= 0 && title < kBuiltinScenarioCount)
+        AppendFileLines(BuiltinScenarios[static_cast<size_t>(title)], ScenarioIntroTag(0), lines);
 }
 
 } // namespace
@@ -241,7 +243,7 @@ void ResolveScreenText(const std::string& key, std::vector<std::string>& lines,
     else if (key.starts_with("dlcintrostr:"))
         AddOnIntro("DLC\\", key, extra, store, lines);
     else if (key.starts_with("introid:"))
-        BuiltInIntro(key);
+        BuiltInIntro(key, lines);
     else if (key.starts_with("temparraybuff"))
         lines = TempTextLines;
     else if (key.starts_with("temptextbuff"))

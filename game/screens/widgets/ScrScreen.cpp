@@ -95,4 +95,5 @@ void ScrScreen::Close() {
         widget->hot = false;
         widget->sprite = nullptr;
     }
+    mapIcons = nullptr;
 }

@@ -7,6 +7,7 @@
 #include "game/screens/widgets/ScrFormat.h"
 #include "game/screens/widgets/ScrListMenu.h"
 #include "game/screens/widgets/ScrLists.h"
+#include "game/screens/widgets/ScrMap.h"
 #include "game/screens/widgets/ScrPlainWidgets.h"
 #include "game/screens/widgets/ScrScroll.h"
 #include "game/screens/widgets/ScrSpin.h"
@@ -52,6 +53,10 @@ const std::unordered_map<std::string, Maker>& Kinds() {
         {"HEDIT", Make<CScrHEdit>()},
         {"SPIN", Make<CScrSpin>()},
         {"FORMAT", Make<CScrFormat>()},
+        {"MAP", Make<CScrMap>()},
+        {"CMDMAP", [] { return std::make_unique<CScrCmdMap>(false); }},
+        {"COURMAP", [] { return std::make_unique<CScrCmdMap>(true); }},
+        {"MAPICONS", Make<CScrMapIcons>()},
     };
     return kinds;
 }

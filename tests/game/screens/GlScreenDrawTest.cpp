@@ -4,15 +4,18 @@
 // the tool-tip box and the panel's box; through the screen manager, a splash
 // stretched over the screen with its version text, and a closing screen
 // drawn frame by frame until it is gone.
+#include "game/app/shared/BriefingState.h"
 #include "game/app/shared/VariableStore.h"
 #include "game/foundation/tables/RuleDefines.h"
 #include "game/map/BattleMap.h"
+#include "game/map/SpriteTables.h"
 #include "game/screens/ScreenManager.h"
 #include "game/screens/fonts/MessagePanel.h"
 #include "game/screens/fonts/TextDrawing.h"
 #include "game/screens/widgets/CScrText.h"
 #include "game/screens/widgets/ScrButtons.h"
 #include "game/screens/widgets/ScrEdits.h"
+#include "game/screens/widgets/ScrFormat.h"
 #include "game/screens/widgets/ScrLists.h"
 #include "game/screens/widgets/ScrScroll.h"
 #include "game/screens/widgets/ScreenWidgetFactory.h"
@@ -140,6 +143,29 @@ TEST_F(GlScreenDrawTest, ToolTipBoxAndMessagePanel) {
     EXPECT_EQ(CountIn(pixels, {45, 20, 64, 35}, kGreen) + CountIn(pixels, {45, 20, 64, 35}, kRed),
               0)
         << "nothing elsewhere";
+}
+
+// A formatted line starting with an 8 x 8 green sprite, then white text that
+// a font tag turns red.
+TEST_F(GlScreenDrawTest, FormattedTextWithAnInlineSpriteAndAFontChange) {
+    WriteDds("Graphics\\Misc\\Mark.dds", 8, 8, [](int32_t, int32_t) { return kGreen; });
+    WriteTable("gfx.csv", {"Mark,Mark.dds,8,8,0,0,0,1,1,0,0"});
+    LoadGraphics();
+    TempTextLines = {"<SPRITE=Mark,0,0>ab <FONT=Default,L,255,0,0>cd"};
+    ScrScreen& screen =
+        Build({"FORMAT,f,,Default-L-255-255-255,,0,0,10,64,40,0,0,,,box:temparraybuff,,,"});
+    TempTextLines.clear();
+    auto& box = static_cast<CScrFormat&>(*screen.widgets[1]);
+    ASSERT_EQ(box.lines.size(), 1u);
+    const std::vector<uint32_t> pixels =
+        Drawn2D([&] { box.DrawContents(kDepth, 0, box.textStyle.get(), nullptr); });
+    EXPECT_EQ(CountIn(pixels, {0, 10, 8, 18}, kGreen), 64) << "the sprite at the line's start";
+    const int32_t red = 8 + static_cast<int32_t>(QV.fontEngine.GetStringWidth("ab "));
+    EXPECT_GT(CountIn(pixels, {8, 10, red, 20}, kWhite), 5) << "the text after the sprite";
+    EXPECT_EQ(CountIn(pixels, {8, 10, red, 20}, kRed), 0);
+    EXPECT_GT(CountIn(pixels, {red, 10, red + 16, 20}, kRed), 5) << "red after the font tag";
+    EXPECT_EQ(CountIn(pixels, {0, 24, 64, 64}, kWhite) + CountIn(pixels, {0, 24, 64, 64}, kRed), 0)
+        << "nothing under the line";
 }
 
 // The manager's screens come from a table whose background picture is a

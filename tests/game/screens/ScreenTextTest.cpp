@@ -6,8 +6,11 @@
 #include "game/foundation/files/ContentSources.h"
 #include "game/foundation/files/PackageRegistry.h"
 #include "game/foundation/system/GameGlobals.h"
+#include "game/scenario/BuiltinScenarios.h"
 #include "tests/game/screens/ScreensFixture.h"
 #include "tests/support/TestLanguage.h"
+
+#include <utility>
 
 namespace {
 
@@ -108,11 +111,15 @@ TEST_F(ScreenTextTest, KeysGiveTheirLines) {
         {"introstr:..", "intro.txt", {}},
         {"introstr:Ridge", "absent.txt", {}},
         {"introid:5", "", {}},
+        {"introid:#3", "", {"First line", "Second line"}},
         {"introid:#21", "", {}},
+        {"introid:#-1", "", {}},
     };
     store.SetText("$scen", "Ridge");
+    const std::string title = std::exchange(BuiltinScenarios[3], "Ridge");
     for (const auto& c : cases)
         EXPECT_EQ(Resolve(c.key, c.extra), c.lines) << c.key << " / " << c.extra;
+    BuiltinScenarios[3] = title;
 }
 
 TEST_F(ScreenTextTest, ObjectiveKindsListTheirKey) {

@@ -1,8 +1,10 @@
 // Arbitrary bytes as layout rows of every widget keyword (the first byte
-// picks it) read into one screen, whose widgets are then hit, clicked and
-// asked for their pictures; and as a gamefonts.csv row, which finds no font
-// file in an empty content tree.
+// picks it) read into one screen, whose widgets are then hit, clicked (the
+// map widgets over a map of 4096 units a side) and asked for their
+// pictures; and as a gamefonts.csv row, which finds no font file in an
+// empty content tree.
 #include "game/app/shared/GameApp.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/app/shared/VariableStore.h"
 #include "game/screens/fonts/GameFonts.h"
 #include "game/screens/widgets/ScreenWidgetFactory.h"
@@ -15,10 +17,11 @@
 namespace {
 
 const char* const kKeywords[] = {
-    "NEW",     "GRAPHIC",  "SETVAR",    "TEXT",    "FRAME",     "PROGBAR",   "BASEFONT", "HIGHFONT",
-    "VARFONT", "RADIO",    "CHECK",     "BUTTON",  "DEFBUTTON", "CANBUTTON", "PICT",     "COMMAND",
-    "LIST",    "LISTMENU", "CHECKLIST", "LISTCOL", "LISTTEXT",  "SCROLL",    "THUMB",    "EDIT",
-    "PASS",    "HEDIT",    "SPIN",      "FORMAT",  ""};
+    "NEW",      "GRAPHIC", "SETVAR",  "TEXT",     "FRAME",     "PROGBAR",   "BASEFONT",
+    "HIGHFONT", "VARFONT", "RADIO",   "CHECK",    "BUTTON",    "DEFBUTTON", "CANBUTTON",
+    "PICT",     "COMMAND", "LIST",    "LISTMENU", "CHECKLIST", "LISTCOL",   "LISTTEXT",
+    "SCROLL",   "THUMB",   "EDIT",    "PASS",     "HEDIT",     "SPIN",      "FORMAT",
+    "MAP",      "CMDMAP",  "COURMAP", "MAPICONS", ""};
 
 } // namespace
 
@@ -35,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* keyword = kKeywords[data[0] % std::size(kKeywords)];
     reader.ReadRow(std::string(keyword) + "," + text, "fuzz.csv", 2);
     reader.ReadRow(text, "fuzz.csv", 3);
+    // A loaded map's size, so that the map widgets turn clicks into points.
+    MapSize = 4096;
     for (const auto& screen : screens) {
         for (const auto& widget : screen->widgets) {
             std::string changed;
@@ -46,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         screen->Propagate("$fuzz");
     }
+    MapSize = 0;
     GameFonts fonts;
     fonts.ReadFontRow(text);
     App.variables = nullptr;
