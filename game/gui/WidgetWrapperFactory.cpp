@@ -4,9 +4,11 @@
 // still reads the shared keys.
 #include "game/foundation/log/GameLog.h"
 #include "game/gui/CMGCheckList.h"
+#include "game/gui/CMGHyper.h"
 #include "game/gui/CMGObj.h"
 #include "game/gui/CMGTree.h"
 #include "game/gui/CheckList.h"
+#include "game/gui/HyperTextBox.h"
 #include "game/gui/SLayout.h"
 #include "game/gui/TreeControl.h"
 
@@ -64,8 +66,6 @@ template <typename T> bool Is(MyGUI::Widget* widget) {
     return widget->isType<T>();
 }
 
-// The hyper-text box joins this list, ahead of the tree control, when it is
-// built.
 constexpr Kind kKinds[] = {
     {Is<MyGUI::Button>, MakePlain},       {Is<MyGUI::TreeControl>, MakeTree},
     {Is<MyGUI::ListBox>, MakePlain},      {Is<MyGUI::ProgressBar>, MakePlain},
@@ -77,6 +77,9 @@ constexpr Kind kKinds[] = {
 } // namespace
 
 std::unique_ptr<CMGObj> CreateWidgetWrapper(MyGUI::Widget* widget, SLayout* layout) {
+    if (widget->isType<MyGUI::HyperTextBox>()) {
+        return std::make_unique<CMGHyper>(widget, layout);
+    }
     for (const Kind& kind : kKinds) {
         if (kind.matches(widget)) {
             return kind.make(widget, layout);
