@@ -342,9 +342,9 @@ void HyperTextBox::addRun(WrapPanel* paragraph, const std::string& text) {
 }
 
 void HyperTextBox::addImage(WrapPanel* paragraph, const std::string& name) {
+    IResource* resource = ResourceManager::getInstance().getByName(name, false);
+    auto* images = resource ? resource->castType<ResourceImageSet>(false) : nullptr;
     if (mImageWidth == 0 || mImageHeight == 0) {
-        IResource* resource = ResourceManager::getInstance().getByName(name, false);
-        auto* images = resource ? resource->castType<ResourceImageSet>(false) : nullptr;
         if (images) {
             EnumeratorGroupImage groups = images->getEnumerator();
             if (groups.next()) {
@@ -355,7 +355,11 @@ void HyperTextBox::addImage(WrapPanel* paragraph, const std::string& name) {
     }
     auto* image = paragraph->createWidget<ImageBox>(
         mImageSkin, IntCoord(0, 0, mImageWidth, mImageHeight), AlignOf(10));
-    image->setItemResource(name);
+    // A name of another kind of resource would throw out of the page: the
+    // box stays empty.
+    if (images) {
+        image->setItemResourcePtr(images);
+    }
     if (mLink) {
         image->setPointer(mLinkPointer);
         makeLink(image);

@@ -155,8 +155,8 @@ TEST_F(HyperTextBoxTest, ColourStrikeAndUnderlineDressTheirWords) {
 TEST_F(HyperTextBoxTest, ImagesTakeTheirSizeOrTheirSetsGroupSize) {
     MakeBox();
     Show("<p><img width='32' height='32'>VuxTreeImages</img><img>VuxTreeImages</img>"
-         "<url value='p3'><img>VuxTreeImages</img></url></p>");
-    ASSERT_EQ(Paragraph(0)->getChildCount(), 3u);
+         "<url value='p3'><img>VuxTreeImages</img></url><img>Bold</img><img>none</img></p>");
+    ASSERT_EQ(Paragraph(0)->getChildCount(), 5u) << "a font or no resource: an empty image";
     auto* sized = Paragraph(0)->getChildAt(0)->castType<MyGUI::ImageBox>();
     auto* natural = Paragraph(0)->getChildAt(1)->castType<MyGUI::ImageBox>();
     EXPECT_EQ(sized->getSize(), MyGUI::IntSize(32, 32));
