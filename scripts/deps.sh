@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
   libsdl2-dev libopenal-dev libmpg123-dev libmygui-dev libois-dev
-  libfreetype-dev libfontconfig-dev fonts-dejavu-core libpugixml-dev zlib1g-dev libminizip-dev
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra libpugixml-dev zlib1g-dev libminizip-dev
   libjpeg-dev libpng-dev libimath-dev libenet-dev nettle-dev glslang-dev glslang-tools spirv-cross
   libspirv-cross-c-shared-dev libgtest-dev libgmock-dev libbenchmark-dev
   libgloox-dev prosody openssl miniupnpd-nftables nftables iproute2

@@ -1,5 +1,6 @@
 #include "game/gui/GameWidgets.h"
 
+#include "game/gui/HyperTextBox.h"
 #include "game/gui/ScrollViewPanel.h"
 #include "game/gui/StackPanel.h"
 #include "game/gui/TreeControl.h"
@@ -17,6 +18,7 @@ void RegisterGameWidgets() {
     MyGUI::FactoryManager& factories = MyGUI::FactoryManager::getInstance();
     factories.registerFactory<MyGUI::TreeControl>(kCategory);
     factories.registerFactory<MyGUI::TreeControlItem>(kCategory);
+    factories.registerFactory<MyGUI::HyperTextBox>(kCategory);
     factories.registerFactory<MyGUI::StackPanel>(kCategory);
     factories.registerFactory<MyGUI::WrapPanel>(kCategory);
     factories.registerFactory<MyGUI::ScrollViewPanel>(kCategory);
@@ -26,6 +28,7 @@ void UnregisterGameWidgets() {
     MyGUI::FactoryManager& factories = MyGUI::FactoryManager::getInstance();
     factories.unregisterFactory<MyGUI::TreeControl>(kCategory);
     factories.unregisterFactory<MyGUI::TreeControlItem>(kCategory);
+    factories.unregisterFactory<MyGUI::HyperTextBox>(kCategory);
     factories.unregisterFactory<MyGUI::StackPanel>(kCategory);
     factories.unregisterFactory<MyGUI::WrapPanel>(kCategory);
     factories.unregisterFactory<MyGUI::ScrollViewPanel>(kCategory);
@@ -34,7 +37,8 @@ void UnregisterGameWidgets() {
 bool HoldsBrokenWidget(const MyGUI::VectorWidgetPtr& widgets) {
     for (MyGUI::Widget* widget : widgets) {
         auto* tree = widget->castType<MyGUI::TreeControl>(false);
-        if (tree && tree->isBroken()) {
+        auto* page = widget->castType<MyGUI::HyperTextBox>(false);
+        if ((tree && tree->isBroken()) || (page && page->isBroken())) {
             return true;
         }
         MyGUI::VectorWidgetPtr children;

@@ -17,6 +17,7 @@
 #include <vector>
 
 namespace MyGUI {
+class HyperTextBox;
 class TreeControl;
 class TreeNode;
 class ItemBox;
@@ -99,6 +100,8 @@ struct SLayout {
     // A node counted for the first time: its children go (filled again by
     // whoever owns the tree).
     void OnTreePrepare(MyGUI::TreeControl* tree, MyGUI::TreeNode* node);
+    // A link clicked in a page box: the page it names replaces the page.
+    void OnHyperLink(MyGUI::HyperTextBox* box, const std::string& link);
     // A row of a check list's item box noticed (any kind): its name and key
     // into the box's "OnList" variables; the key variable spreads.
     void OnCheckListNotify(MyGUI::ItemBox* box, const MyGUI::IBNotifyItemData& info);

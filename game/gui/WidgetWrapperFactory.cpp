@@ -1,12 +1,13 @@
 // Chooses the wrapper kind of a widget. The type test accepts derived
 // classes, so the order matters: a menu item is a button, a combo box an edit
-// box, a window a text box. Kinds not built yet take the plain base, which
-// still reads the shared keys.
+// box, a window a text box. Other widgets take the plain base, which still
+// reads the shared keys.
 #include "game/foundation/log/GameLog.h"
 #include "game/gui/CMGButt.h"
 #include "game/gui/CMGCheckList.h"
 #include "game/gui/CMGCombo.h"
 #include "game/gui/CMGEdit.h"
+#include "game/gui/CMGHyper.h"
 #include "game/gui/CMGImage.h"
 #include "game/gui/CMGList.h"
 #include "game/gui/CMGMulti.h"
@@ -16,6 +17,7 @@
 #include "game/gui/CMGText.h"
 #include "game/gui/CMGTree.h"
 #include "game/gui/CheckList.h"
+#include "game/gui/HyperTextBox.h"
 #include "game/gui/SLayout.h"
 #include "game/gui/TreeControl.h"
 
@@ -73,8 +75,6 @@ template <typename T> bool Is(MyGUI::Widget* widget) {
     return widget->isType<T>();
 }
 
-// The hyper-text box joins this list, ahead of the tree control, when it is
-// built.
 constexpr Kind kKinds[] = {
     {Is<MyGUI::Button>, Make<CMGButt>},        {Is<MyGUI::TreeControl>, Make<CMGTree>},
     {Is<MyGUI::ListBox>, Make<CMGList>},       {Is<MyGUI::ProgressBar>, Make<CMGProg>},
@@ -86,6 +86,9 @@ constexpr Kind kKinds[] = {
 } // namespace
 
 std::unique_ptr<CMGObj> CreateWidgetWrapper(MyGUI::Widget* widget, SLayout* layout) {
+    if (widget->isType<MyGUI::HyperTextBox>()) {
+        return std::make_unique<CMGHyper>(widget, layout);
+    }
     for (const Kind& kind : kKinds) {
         if (kind.matches(widget)) {
             return kind.make(widget, layout);
