@@ -14,11 +14,6 @@
 
 namespace {
 
-std::string Text(const std::string& name) {
-    std::string out;
-    return App.variables->GetText(name, out);
-}
-
 // The text as shown: its language tags translated.
 MyGUI::UString Shown(const std::string& text) {
     const MyGUI::UString plain(text);
@@ -49,12 +44,7 @@ std::string InsertIntoPattern(const std::string& pattern, const std::string& tex
     return pattern.substr(0, mark) + text + pattern.substr(mark + 2);
 }
 
-CMGList::CMGList(MyGUI::Widget* widget, SLayout* layout)
-    : CMGObj(widget, layout), list(widget->castType<MyGUI::ListBox>()) {}
-
-std::string CMGList::Token() const {
-    return "&" + GetWidgetUserString(widget, "QKVList");
-}
+CMGList::CMGList(MyGUI::Widget* widget, SLayout* layout) : CMGRows(widget, layout, "QKVList") {}
 
 bool CMGList::ReadBinding() {
     if (!ReadListBinding(widget, bound, id, accept)) {
@@ -64,22 +54,8 @@ bool CMGList::ReadBinding() {
     return true;
 }
 
-void CMGList::Pick(const std::string& text, const std::string& value) {
-    if (bound.empty()) {
-        return;
-    }
-    App.variables->SetText(bound, text);
-    App.variables->SetText(id, value);
-    App.variables->SetNumber(NumberForm(id), NumberOf(value));
-}
-
 void CMGList::Insert(size_t index, const MyGUI::UString& text, const std::string& value) {
     list->insertItemAt(index, text, value);
-}
-
-std::string CMGList::ValueAt(size_t index) const {
-    const std::string* value = list->getItemDataAt<std::string>(index, false);
-    return value ? *value : std::string();
 }
 
 void CMGList::Bind() {
@@ -108,7 +84,7 @@ void CMGList::Bind() {
         }
         return;
     }
-    const std::string current = bound.empty() ? std::string() : Text(id);
+    const std::string current = bound.empty() ? std::string() : VariableText(id);
     const auto found = std::find_if(values.begin(), values.end(), [&](const std::string& value) {
         return EqualNoCase(value, current);
     });
@@ -159,43 +135,6 @@ std::string CMGList::DependentNames(const std::string& name) {
     levels.clear();
     ReadBinding();
     return FillMenuLevel(Token(), layout->unitId) ? id : std::string();
-}
-
-std::string CMGList::SelectListItem(const std::string& name, const std::string& value) {
-    if (name != Token() || !App.variables || !ReadBinding()) {
-        return {};
-    }
-    if (list->getItemCount() == 0) {
-        App.variables->SetText(id, {});
-        App.variables->SetText(bound, {});
-        return id;
-    }
-    for (size_t i = 0; i < list->getItemCount(); ++i) {
-        if (ValueAt(i) == value) {
-            Pick(list->getItemNameAt(i).asUTF8(), value);
-            list->setIndexSelected(i);
-            break;
-        }
-    }
-    return id;
-}
-
-int32_t CMGList::RemoveListItem(const std::string& name, const std::string* key,
-                                const std::string* text) {
-    if (name != Token()) {
-        return -1;
-    }
-    if (!key && !text) {
-        list->removeAllItems();
-        return -1;
-    }
-    for (size_t i = 0; i < list->getItemCount(); ++i) {
-        if ((key && ValueAt(i) == *key) || (text && list->getItemNameAt(i).asUTF8() == *text)) {
-            list->removeItemAt(i);
-            return static_cast<int32_t>(i);
-        }
-    }
-    return -1;
 }
 
 void CMGList::AddListItem(const std::string& name, const std::string& key,

@@ -8,13 +8,12 @@
 
 #include "game/app/shared/VariableStore.h"
 #include "game/gui/CMGObj.h"
+#include "game/gui/CMGRows.h"
+
+#include <MyGUI_ListBox.h>
 
 #include <string>
 #include <vector>
-
-namespace MyGUI {
-class ListBox;
-} // namespace MyGUI
 
 // The variables a list widget binds: `bound` from "OnList", or from
 // "OnDblList" (then `accept` is set); `id` is `bound` itself for a "#" name,
@@ -27,14 +26,11 @@ bool ReadListBinding(MyGUI::Widget* widget, std::string& bound, std::string& id,
 // without "%s" is itself.
 std::string InsertIntoPattern(const std::string& pattern, const std::string& text);
 
-class CMGList : public CMGObj {
+class CMGList : public CMGRows<MyGUI::ListBox> {
 public:
     CMGList(MyGUI::Widget* widget, SLayout* layout);
 
     void Bind() override;
-    std::string SelectListItem(const std::string& name, const std::string& value) override;
-    int32_t RemoveListItem(const std::string& list, const std::string* key,
-                           const std::string* text) override;
     void AddListItem(const std::string& list, const std::string& key,
                      const std::string* text) override;
     std::string DependentNames(const std::string& name) override;
@@ -51,22 +47,14 @@ public:
     const std::vector<UiListItem>& Levels() const { return levels; }
 
 private:
-    std::string Token() const;
-    // Rereads the bound variables; false when the widget binds none.
-    bool ReadBinding();
-    // Writes a row to the bound variables (nothing when none is bound).
-    void Pick(const std::string& text, const std::string& value);
+    bool ReadBinding() override;
     void Insert(size_t index, const MyGUI::UString& text, const std::string& value);
-    std::string ValueAt(size_t index) const;
     // Opens the level of a sub-list name: a token, and after ":" the
     // variable that holds the subject unit.
     void OpenPath(const std::string& path);
     void RunButton(const UiListItem& item);
     void QueueLeaf(const UiListItem* item, const std::string& text, const std::string& value);
 
-    MyGUI::ListBox* list;
     std::vector<UiListItem> levels;
-    std::string bound;
-    std::string id;
     bool accept = false;
 };

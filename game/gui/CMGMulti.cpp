@@ -12,15 +12,6 @@
 
 #include <algorithm>
 
-namespace {
-
-std::string Text(const std::string& name) {
-    std::string out;
-    return App.variables->GetText(name, out);
-}
-
-} // namespace
-
 std::vector<std::string> SplitColumns(const std::string& text) {
     std::vector<std::string> fields;
     std::string line = text;
@@ -31,28 +22,12 @@ std::vector<std::string> SplitColumns(const std::string& text) {
     return fields;
 }
 
-CMGMulti::CMGMulti(MyGUI::Widget* widget, SLayout* layout)
-    : CMGObj(widget, layout), list(widget->castType<MyGUI::MultiListBox>()) {}
-
-std::string CMGMulti::Token() const {
-    return "&" + GetWidgetUserString(widget, "QKVMulti");
-}
+CMGMulti::CMGMulti(MyGUI::Widget* widget, SLayout* layout) : CMGRows(widget, layout, "QKVMulti") {}
 
 bool CMGMulti::ReadBinding() {
     bound = GetWidgetUserString(widget, "OnMulti");
     id = bound.empty() ? std::string() : bound + "ID";
     return !bound.empty();
-}
-
-void CMGMulti::Pick(const std::string& text, const std::string& value) {
-    App.variables->SetText(bound, text);
-    App.variables->SetText(id, value);
-    App.variables->SetNumber(NumberForm(id), NumberOf(value));
-}
-
-std::string CMGMulti::ValueAt(size_t index) const {
-    const std::string* value = list->getItemDataAt<std::string>(index, false);
-    return value ? *value : std::string();
 }
 
 void CMGMulti::Rows(std::vector<std::string>& texts, std::vector<std::string>& values) {
@@ -110,7 +85,7 @@ void CMGMulti::Bind() {
         App.variables->SetNumber(NumberForm(id), -1);
         return;
     }
-    const std::string current = Text(id);
+    const std::string current = VariableText(id);
     const auto found = std::find_if(values.begin(), values.end(), [&](const std::string& value) {
         return EqualNoCase(value, current);
     });
@@ -146,43 +121,6 @@ std::string CMGMulti::DependentNames(const std::string& name) {
         list->setIndexSelected(0);
     }
     return id;
-}
-
-std::string CMGMulti::SelectListItem(const std::string& name, const std::string& value) {
-    if (name != Token() || !App.variables || !ReadBinding()) {
-        return {};
-    }
-    if (list->getItemCount() == 0) {
-        App.variables->SetText(id, {});
-        App.variables->SetText(bound, {});
-        return id;
-    }
-    for (size_t i = 0; i < list->getItemCount(); ++i) {
-        if (ValueAt(i) == value) {
-            Pick(list->getItemNameAt(i).asUTF8(), value);
-            list->setIndexSelected(i);
-            break;
-        }
-    }
-    return id;
-}
-
-int32_t CMGMulti::RemoveListItem(const std::string& name, const std::string* key,
-                                 const std::string* text) {
-    if (name != Token()) {
-        return -1;
-    }
-    if (!key && !text) {
-        list->removeAllItems();
-        return -1;
-    }
-    for (size_t i = 0; i < list->getItemCount(); ++i) {
-        if ((key && ValueAt(i) == *key) || (text && list->getItemNameAt(i).asUTF8() == *text)) {
-            list->removeItemAt(i);
-            return static_cast<int32_t>(i);
-        }
-    }
-    return -1;
 }
 
 void CMGMulti::AddListItem(const std::string& name, const std::string& key,

@@ -6,45 +6,34 @@
 #pragma once
 
 #include "game/gui/CMGObj.h"
+#include "game/gui/CMGRows.h"
+
+#include <MyGUI_MultiListBox.h>
 
 #include <string>
 #include <vector>
-
-namespace MyGUI {
-class MultiListBox;
-} // namespace MyGUI
 
 // The column texts of a row: fields at "\", a field that opens with a double
 // quote running to its closing quote, quotes removed.
 std::vector<std::string> SplitColumns(const std::string& text);
 
-class CMGMulti : public CMGObj {
+class CMGMulti : public CMGRows<MyGUI::MultiListBox> {
 public:
     CMGMulti(MyGUI::Widget* widget, SLayout* layout);
 
     void Bind() override;
-    std::string SelectListItem(const std::string& name, const std::string& value) override;
-    int32_t RemoveListItem(const std::string& list, const std::string* key,
-                           const std::string* text) override;
     void AddListItem(const std::string& list, const std::string& key,
                      const std::string* text) override;
     std::string DependentNames(const std::string& name) override;
 
 private:
-    std::string Token() const;
     // Reads the bound variables; false when "OnMulti" is empty.
-    bool ReadBinding();
-    void Pick(const std::string& text, const std::string& value);
+    bool ReadBinding() override;
     // False, logged, for a widget without columns, which takes no rows.
     bool HasColumns() const;
     // Appends a row: its translated text in columns, fields beyond the
     // widget's columns dropped.
     void Append(const std::string& text, const std::string& value);
     void Fill(const std::vector<std::string>& texts, const std::vector<std::string>& values);
-    std::string ValueAt(size_t index) const;
     void Rows(std::vector<std::string>& texts, std::vector<std::string>& values);
-
-    MyGUI::MultiListBox* list;
-    std::string bound;
-    std::string id;
 };
