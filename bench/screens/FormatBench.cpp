@@ -4,15 +4,13 @@
 // off, in the game font the content build makes; the ratio compares one
 // rebuild with one printing of the log.
 #include "bench/PairedTiming.h"
-#include "bench/engine/BenchPipeline.h"
-#include "engine/scene/QVCamera.h"
+#include "bench/screens/TextBenchScene.h"
 #include "game/app/shared/BriefingState.h"
 #include "game/app/shared/GameApp.h"
 #include "game/app/shared/VariableStore.h"
 #include "game/screens/fonts/TextDrawing.h"
 #include "game/screens/widgets/ScrFormat.h"
 #include "game/screens/widgets/ScreenWidgetFactory.h"
-#include "tests/engine/core/HubDevice.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,22 +35,12 @@ std::vector<std::string> MessageLog() {
 }
 
 void BM_FormatRebuildAgainstPrintingTheLogOnce(benchmark::State& state) {
-    HubDevice device(D3DCREATE_HARDWARE_VERTEXPROCESSING);
-    if (!device.Created()) {
+    TextBenchScene scene;
+    if (!scene.Ready()) {
         state.SkipWithError("no memory device");
         return;
     }
-    PrepareBenchPipeline();
-    QV.InitializeDefaultRenderStyle();
-    QV.AllocateAlphaBuffers();
-    Quorvane::QVViewport viewport;
-    viewport.Open(0, 0, 63, 63);
-    QV.activeViewport = &viewport;
-    Quorvane::QVCamera camera;
-    camera.SetActive();
-    GameFont font;
-    font.name = "Default";
-    font.engineFont = QV.LoadFont(std::string(VUX_CONTENT_DIR) + "/Base/Graphics/Fonts/game.pft");
+    GameFont& font = scene.font;
     VariableStore store;
     App.variables = &store;
     TempTextLines = MessageLog();
@@ -81,12 +69,6 @@ void BM_FormatRebuildAgainstPrintingTheLogOnce(benchmark::State& state) {
     TempTextLines.clear();
     screens.clear();
     App.variables = nullptr;
-    QV.DeleteAllResource(Quorvane::QV_RESOURCE_FONT);
-    QV.DeleteAllResource(Quorvane::QV_RESOURCE_MATERIAL);
-    QV.DeleteAllResource(Quorvane::QV_RESOURCE_TEXTURE);
-    QV.FreeAlphaBuffers();
-    QV.activeViewport = nullptr;
-    QV.activeCamera = nullptr;
 }
 BENCHMARK(BM_FormatRebuildAgainstPrintingTheLogOnce)->Unit(benchmark::kMillisecond);
 

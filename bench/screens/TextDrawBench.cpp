@@ -4,10 +4,8 @@
 // off, in the game font the content build makes; the ratio compares the
 // times per frame of 40 rows.
 #include "bench/PairedTiming.h"
-#include "bench/engine/BenchPipeline.h"
-#include "engine/scene/QVCamera.h"
+#include "bench/screens/TextBenchScene.h"
 #include "game/screens/fonts/TextDrawing.h"
-#include "tests/engine/core/HubDevice.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,21 +29,12 @@ std::vector<std::string> Rows() {
 }
 
 void BM_PrintTextClippedAgainstPrintText(benchmark::State& state) {
-    HubDevice device(D3DCREATE_HARDWARE_VERTEXPROCESSING);
-    if (!device.Created()) {
+    TextBenchScene scene;
+    if (!scene.Ready()) {
         state.SkipWithError("no memory device");
         return;
     }
-    PrepareBenchPipeline();
-    QV.InitializeDefaultRenderStyle();
-    QV.AllocateAlphaBuffers();
-    Quorvane::QVViewport viewport;
-    viewport.Open(0, 0, 63, 63);
-    QV.activeViewport = &viewport;
-    Quorvane::QVCamera camera;
-    camera.SetActive();
-    GameFont font;
-    font.engineFont = QV.LoadFont(std::string(VUX_CONTENT_DIR) + "/Base/Graphics/Fonts/game.pft");
+    GameFont& font = scene.font;
     TextStyle style;
     style.font = &font;
     const std::vector<std::string> rows = Rows();
@@ -67,12 +56,6 @@ void BM_PrintTextClippedAgainstPrintText(benchmark::State& state) {
             }
         });
     QV.device->EndScene();
-    QV.DeleteAllResource(Quorvane::QV_RESOURCE_FONT);
-    QV.DeleteAllResource(Quorvane::QV_RESOURCE_MATERIAL);
-    QV.DeleteAllResource(Quorvane::QV_RESOURCE_TEXTURE);
-    QV.FreeAlphaBuffers();
-    QV.activeViewport = nullptr;
-    QV.activeCamera = nullptr;
 }
 BENCHMARK(BM_PrintTextClippedAgainstPrintText)->Unit(benchmark::kMillisecond);
 
