@@ -57,14 +57,7 @@ TEST_F(MpFileProcessTest, ClientProcess) {
     std::getline(fields, count, ':');
     ContentSources = {std::string(VUX_CONTENT_DIR) + "/Base"};
     MpTransferFolder = folder;
-    MpSessionSetup setup;
-    setup.host = false;
-    setup.name = name;
-    setup.serverAddress = "127.0.0.1";
-    setup.port = static_cast<uint16_t>(std::atoi(port.c_str()));
-    setup.password = TestPassword;
-    setup.bindAddress = "127.0.0.1";
-    ASSERT_TRUE(MpOpenSessionWith(setup));
+    ASSERT_TRUE(OpenClient(name, static_cast<uint16_t>(std::atoi(port.c_str()))));
     const size_t files = static_cast<size_t>(std::atoi(count.c_str()));
     ASSERT_TRUE(Wait([&] { return FolderFiles(folder).size() == files; }));
 }

@@ -29,14 +29,7 @@ TEST_F(MpProcessTest, ClientProcess) {
     std::getline(fields, port, ':');
     std::getline(fields, name, ':');
     std::getline(fields, role, ':');
-    MpSessionSetup setup;
-    setup.host = false;
-    setup.name = name;
-    setup.serverAddress = "127.0.0.1";
-    setup.port = static_cast<uint16_t>(std::atoi(port.c_str()));
-    setup.password = TestPassword;
-    setup.bindAddress = "127.0.0.1";
-    ASSERT_TRUE(MpOpenSessionWith(setup));
+    ASSERT_TRUE(OpenClient(name, static_cast<uint16_t>(std::atoi(port.c_str()))));
     const std::string other = name == "Ann" ? "Ben" : "Ann";
     auto longPump = [&](const std::function<bool()>& done) {
         for (int i = 0; i < 20 && !done(); ++i)

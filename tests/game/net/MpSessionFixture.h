@@ -113,6 +113,18 @@ protected:
         ASSERT_TRUE(MpOpenSessionWith(setup));
     }
 
+    // Opens this process's session as a client of a host on 127.0.0.1.
+    static bool OpenClient(const std::string& name, uint16_t port) {
+        MpSessionSetup setup;
+        setup.host = false;
+        setup.name = name;
+        setup.serverAddress = "127.0.0.1";
+        setup.port = port;
+        setup.password = TestPassword;
+        setup.bindAddress = "127.0.0.1";
+        return MpOpenSessionWith(setup);
+    }
+
     // Services the session and every scripted peer until the condition holds.
     bool Pump(const std::function<bool()>& done) {
         for (int round = 0; round < 1000 && !done(); ++round) {
