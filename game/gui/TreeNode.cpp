@@ -10,13 +10,7 @@ template <typename Node, typename Owner> GenericNode<Node, Owner>::~GenericNode(
     if (parent) {
         parent->Detach(Self());
     }
-    while (!children.empty()) {
-        Node* child = children.back();
-        children.pop_back();
-        child->parent = nullptr;
-        delete child;
-    }
-    invalidate();
+    removeAll();
 }
 
 template <typename Node, typename Owner> void GenericNode<Node, Owner>::Detach(Node* child) {

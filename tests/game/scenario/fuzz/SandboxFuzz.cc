@@ -7,58 +7,27 @@
 #include "game/app/shared/GameApp.h"
 #include "game/app/shared/MapSettings.h"
 #include "game/app/shared/VariableStore.h"
-#include "game/foundation/env/StartupEnvironment.h"
-#include "game/foundation/files/ContentSources.h"
 #include "game/foundation/log/GameLog.h"
-#include "game/foundation/system/GameGlobals.h"
 #include "game/scenario/SandboxScenario.h"
 #include "tests/game/scenario/SizedLevelLink.h"
+#include "tests/support/FuzzGameRoot.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
 
-void WriteFile(const std::filesystem::path& path, const std::string& text) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
+// The small unit tables with a map and the sandbox's army settings.
+const FuzzGameRoot& Root() {
+    static const FuzzGameRoot root([](const FuzzGameRoot& files) {
+        files.Write("Logistics/defines.ini", "[Defines]\nMainFormation=Column\n");
+        files.Write("Maps/f.ini", "[Files]\nVDLFile=f.lvl\nCSVFile=f.csv\n"
+                                  "[Settings]\nUnitPerYard=2\n");
+        files.Write("Scenarios/SandBox/scen_Army1.ini", "[Init]\nWeather=3\n");
+    });
+    return root;
 }
-
-// A game folder with small unit tables and a map, made once per run and
-// removed when the run ends.
-class GameRoot {
-public:
-    GameRoot() {
-        std::string name = (std::filesystem::temp_directory_path() / "vuxfuzz-XXXXXX").string();
-        root_ = ::mkdtemp(name.data()) ? name : std::string();
-        const std::filesystem::path base = root_ / "Game/Base";
-        WriteFile(base / "Logistics/unitmodel.csv", "name\n");
-        WriteFile(base / "Logistics/unittype.csv",
-                  "name,arm\nINF,1\nCAV,2\nART,3\nWAG,4\nCOUR,5\n");
-        WriteFile(base / "Logistics/unitglobal.csv",
-                  "name,type\nLINE,INF\nHORSE,CAV\nGUNS,ART\nWAGON,WAG\nRIDER,COUR\nBRIG,INF\n");
-        WriteFile(base / "Logistics/defines.ini", "[Defines]\nMainFormation=Column\n");
-        WriteFile(base / "Maps/f.ini", "[Files]\nVDLFile=f.lvl\nCSVFile=f.csv\n"
-                                       "[Settings]\nUnitPerYard=2\n");
-        WriteFile(base / "Scenarios/SandBox/scen_Army1.ini", "[Init]\nWeather=3\n");
-        std::filesystem::create_directories(root_ / "User");
-        GameFolder = (root_ / "Game").string() + "/";
-        UserDataFolder = (root_ / "User").string() + "/";
-        ScanContentSources(false, true);
-    }
-    ~GameRoot() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    std::filesystem::path Base() const { return root_ / "Game/Base"; }
-
-private:
-    std::filesystem::path root_;
-};
 
 } // namespace
 
@@ -69,14 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)logOpen;
     if (size < 2)
         return 0;
-    static const GameRoot root;
-    const std::filesystem::path base = root.Base();
+    const FuzzGameRoot& root = Root();
     const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
     const size_t split = text.find('|');
-    WriteFile(base / "OOBs/f.csv", "header\n" + text.substr(0, split));
-    WriteFile(base / "Maps/f.csv",
-              "TERRAIN TABLE OBJECTIVES\nName,X,Y\n" +
-                  (split == std::string::npos ? std::string() : text.substr(split + 1)));
+    root.Write("OOBs/f.csv", "header\n" + text.substr(0, split));
+    root.Write("Maps/f.csv",
+               "TERRAIN TABLE OBJECTIVES\nName,X,Y\n" +
+                   (split == std::string::npos ? std::string() : text.substr(split + 1)));
     const uint8_t pick = data[0];
     const int32_t levelSizes[] = {16384, 200000, 7, 150001};
     link.levelSize = levelSizes[data[1] & 3];
