@@ -5,6 +5,7 @@
 #include "game/foundation/log/SyncLog.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/tables/IniMap.h"
+#include "game/net/MpLaunch.h"
 #include "game/net/MpPlayerList.h"
 #include "game/net/MpScreenFacade.h"
 #include "game/units/CUnit.h"
@@ -227,6 +228,8 @@ bool MpRunCommand(const std::string& text1, const std::string&, const GameComman
         MpKick();
         return true;
     case 115:
+        MpLaunchGame();
+        return true;
     case 119:
     case 135:
     case 192:

@@ -103,6 +103,8 @@ struct MpNetSession : MultiplayerSession {
     // Players who left during the battle, each removed once the completed
     // turns reach its note's first value.
     std::deque<MpPlayerNote> pendingDrops;
+    // The host's start record: the settings every peer plays with.
+    MpStartRecord start;
 
     uint32_t NextCounter() { return messageCounter++; }
 };

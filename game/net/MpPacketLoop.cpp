@@ -3,6 +3,7 @@
 #include "game/foundation/log/SyncLog.h"
 #include "game/net/MpChatMessages.h"
 #include "game/net/MpFrameStep.h"
+#include "game/net/MpLaunch.h"
 #include "game/net/MpNetSession.h"
 #include "game/net/MpPacketHelpers.h"
 #include "game/net/MpPlayerList.h"
@@ -206,9 +207,11 @@ void OnStartGame(MpNetSession& session, const NetPacket& packet) {
     MpStartRecord record;
     if (session.local.host || !MpSerializeStart(stream, record, true))
         return Dropped(packet, "bad start record");
+    if (session.inBattle)
+        return Dropped(packet, "the battle has begun");
     session.seed = static_cast<uint32_t>(record.seed);
     MpMessage("<SYSTEM> Prepare for carnage!");
-    NotAvailable("starting the lockstep battle");
+    MpStartGame(session, record);
 }
 
 } // namespace
