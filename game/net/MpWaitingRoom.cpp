@@ -19,6 +19,8 @@ namespace {
 constexpr int32_t DefaultWaitSeconds = 120;
 constexpr uint32_t PumpMs = 10;
 constexpr int32_t TcommOn = 50;
+// Commands that queue further commands are run again, this many times at most.
+constexpr int MaxQueueRuns = 16;
 constexpr const char* WaitingText = "Waiting for all soldiers to arrive on the battlefield... ";
 
 enum class Room { Waiting, Everyone, Mismatch };
@@ -110,7 +112,9 @@ bool Leave(const char* why) {
 
 void EveryoneIsIn(MpNetSession& session) {
     ActiveFrameServices().RunDueEvents();
-    while (!App.commandQueue.Records().empty() && TheMpSession == &session)
+    for (int run = 0;
+         run < MaxQueueRuns && !App.commandQueue.Records().empty() && TheMpSession == &session;
+         ++run)
         App.commandQueue.RunCommandQueue(true, true, 0);
     if (TheMpSession != &session)
         return;
