@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -64,13 +65,14 @@ MpSessionSetup SessionSetup(bool host, const std::string& name, uint16_t port) {
 TEST_F(DemoSessionBattleTest, ClientProcess) {
     const char* peerSetting = std::getenv(PeerVariable);
     if (!peerSetting)
-        GTEST_SKIP() << "runs as a child of TwoProcessesPlayTheSameBattle";
+        GTEST_SKIP() << "runs as a child of the session battles";
     std::istringstream fields(peerSetting);
-    std::string port, result;
+    std::string port, name, result;
     std::getline(fields, port, ':');
+    std::getline(fields, name, ':');
     std::getline(fields, result, ':');
     ASSERT_TRUE(MpOpenSessionWith(
-        SessionSetup(false, "Sud", static_cast<uint16_t>(std::atoi(port.c_str())))));
+        SessionSetup(false, name, static_cast<uint16_t>(std::atoi(port.c_str())))));
     ASSERT_TRUE(PumpUntil([] { return TheMpSession->inBattle; }));
     App.commandQueue.RunCommandQueue(false, true, 0);
     ASSERT_TRUE(Start("Demo", 0, 1, 7));
@@ -80,32 +82,48 @@ TEST_F(DemoSessionBattleTest, ClientProcess) {
     MpLeaveSession(false);
 }
 
-TEST_F(DemoSessionBattleTest, TwoProcessesPlayTheSameBattle) {
+// Hosts the demo battle for client processes with these names; every
+// client's recording points must equal the host's.
+void PlayAndCompare(const std::string& folder, const std::vector<std::string>& names) {
     ASSERT_TRUE(MpOpenSessionWith(SessionSetup(true, "Nord", 0)));
-    const std::string folder = dir.path() + "/";
-    const std::string clientFile = folder + "client_points.txt";
-    TestChild client("DemoSessionBattleTest.ClientProcess",
-                     std::string(PeerVariable) + "=" + std::to_string(TheMpSession->peer.Port()) +
-                         ":" + clientFile,
-                     folder + "client.log");
-    ASSERT_TRUE(PumpUntil([] { return TheMpSession->players.size() == 2; }));
-    TheMpSession->players[0].key = OobKey{{1, 1, 1, 1, 0, 0}, 0};
-    TheMpSession->players[1].key = OobKey{{2, 1, 1, 1, 0, 0}, 0};
+    std::vector<std::unique_ptr<TestChild>> clients;
+    for (const std::string& name : names)
+        clients.push_back(std::make_unique<TestChild>(
+            "DemoSessionBattleTest.ClientProcess",
+            std::string(PeerVariable) + "=" + std::to_string(TheMpSession->peer.Port()) + ":" +
+                name + ":" + folder + name + ".txt",
+            folder + name + ".log"));
+    ASSERT_TRUE(PumpUntil([&] { return TheMpSession->players.size() == names.size() + 1; }));
+    // Both sides: the north's division and a brigade under it, the south's division.
+    const OobKey keys[] = {OobKey{{1, 1, 1, 1, 0, 0}, 0}, OobKey{{2, 1, 1, 1, 0, 0}, 0},
+                           OobKey{{1, 1, 1, 1, 2, 0}, 0}};
+    for (size_t i = 0; i < TheMpSession->players.size(); ++i)
+        TheMpSession->players[i].key = keys[i];
     TheMpSession->scenario = "Demo";
     MpSendPlayerList(*TheMpSession);
     MpLaunchGame();
     ASSERT_TRUE(TheMpSession->inBattle);
     App.commandQueue.RunCommandQueue(false, true, 0);
-    ASSERT_TRUE(Start("Demo", 0, 1, 3));
+    ASSERT_TRUE(HeadlessSession::Start("Demo", 0, 1, 3));
     const std::vector<std::string> hostLines = RunInStep(kGameMinute);
-    ASSERT_TRUE(client.Wait());
-    std::ifstream in(clientFile);
-    std::vector<std::string> clientLines;
-    for (std::string line; std::getline(in, line);)
-        clientLines.push_back(line);
     EXPECT_GE(hostLines.size(), 10u);
-    EXPECT_EQ(hostLines, clientLines);
+    for (size_t i = 0; i < names.size(); ++i) {
+        ASSERT_TRUE(clients[i]->Wait()) << names[i];
+        std::ifstream in(folder + names[i] + ".txt");
+        std::vector<std::string> clientLines;
+        for (std::string line; std::getline(in, line);)
+            clientLines.push_back(line);
+        EXPECT_EQ(hostLines, clientLines) << names[i];
+    }
     MpLeaveSession(false);
+}
+
+TEST_F(DemoSessionBattleTest, TwoProcessesPlayTheSameBattle) {
+    PlayAndCompare(dir.path() + "/", {"Sud"});
+}
+
+TEST_F(DemoSessionBattleTest, ThreeProcessesPlayTheSameBattle) {
+    PlayAndCompare(dir.path() + "/", {"Sud", "Ost"});
 }
 
 } // namespace
