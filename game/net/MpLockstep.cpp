@@ -52,6 +52,8 @@ void MpLockstep::Begin(const std::vector<OobKey>& keys, const std::vector<bool>&
     history_.fill(ClearedFrame());
     historyIndex_ = 0;
     outOfSync_ = false;
+    slowest_ = 0;
+    highest_.assign(keys_.size(), 0);
     logged_.clear();
 }
 
@@ -109,6 +111,13 @@ bool MpLockstep::Receive(BitStream& body, int32_t sender) {
     return kept;
 }
 
+bool MpLockstep::ReceiveOne(BitStream& body, int32_t sender) {
+    MpFrame frame;
+    if (!MpSerializeFrame(true, body, frame))
+        return Refuse(sender, "malformed frame packet");
+    return Store(frame, sender);
+}
+
 bool MpLockstep::Store(MpFrame& frame, int32_t sender) {
     if (frame.frameNumber == 0 || frame.frameNumber < expected_)
         return true; // a free history slot or a turn already run: nothing new
@@ -125,6 +134,7 @@ bool MpLockstep::Store(MpFrame& frame, int32_t sender) {
     if (place.frameNumber != 0)
         return true; // repeated by a later packet
     FilterCommands(frame);
+    highest_[player] = std::max(highest_[player], frame.frameNumber);
     place = std::move(frame);
     return true;
 }
@@ -148,7 +158,26 @@ bool MpLockstep::Refuse(int32_t sender, const char* why) {
     return false;
 }
 
-bool MpLockstep::RunTurn(std::vector<GameCommand>& out, uint32_t& waitedFor) {
+bool MpLockstep::CouriersIn(const std::vector<MpFrame>& slot, const CourierCheck& hasCourier,
+                            uint32_t& waitedFor) const {
+    if (!hasCourier)
+        return true;
+    for (uint32_t player = 0; player < keys_.size(); ++player) {
+        if (!IsActive(player))
+            continue;
+        for (const GameCommand& command : slot[player].commands) {
+            if (command.code == CmdMultiCourMsg &&
+                !hasCourier(command.arg, static_cast<int32_t>(FixedPos::ToInt(command.amount)))) {
+                waitedFor = player;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool MpLockstep::RunTurn(std::vector<GameCommand>& out, uint32_t& waitedFor,
+                         const CourierCheck& hasCourier) {
     out.clear();
     if (completed_ < MpFrameLead - 1) {
         ++completed_;
@@ -161,7 +190,7 @@ bool MpLockstep::RunTurn(std::vector<GameCommand>& out, uint32_t& waitedFor) {
             return false;
         }
     }
-    if (outOfSync_)
+    if (outOfSync_ || !CouriersIn(slot, hasCourier, waitedFor))
         return false;
     const MpFrame* reference = nullptr;
     for (uint32_t player = 0; player < keys_.size(); ++player) {
@@ -179,8 +208,11 @@ bool MpLockstep::RunTurn(std::vector<GameCommand>& out, uint32_t& waitedFor) {
     }
     if (outOfSync_)
         return false;
+    slowest_ = 0;
     for (uint32_t player = 0; player < keys_.size(); ++player) {
         MpFrame& frame = slot[player];
+        if (IsActive(player) && (slowest_ == 0 || frame.frameRate < slowest_))
+            slowest_ = frame.frameRate;
         out.insert(out.end(), frame.commands.begin(), frame.commands.end());
         frame = ClearedFrame();
     }
@@ -188,6 +220,22 @@ bool MpLockstep::RunTurn(std::vector<GameCommand>& out, uint32_t& waitedFor) {
     ++expected_;
     ++completed_;
     return true;
+}
+
+void MpLockstep::Deactivate(uint32_t player) {
+    if (player >= active_.size())
+        return;
+    active_[player] = false;
+    for (std::vector<MpFrame>& slot : slots_)
+        slot[player] = ClearedFrame();
+}
+
+size_t MpLockstep::ActiveCount() const {
+    return static_cast<size_t>(std::count(active_.begin(), active_.end(), true));
+}
+
+uint32_t MpLockstep::HighestFrame(uint32_t player) const {
+    return player < highest_.size() ? highest_[player] : 0;
 }
 
 bool MpLockstep::IsActive(uint32_t player) const {

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,11 +51,28 @@ public:
     // of player `sender` (MpRelayedByHost: the host's connection on a
     // client); false when the body is malformed or a frame was refused.
     bool Receive(BitStream& body, int32_t sender);
+    // The same for a body holding a single frame.
+    bool ReceiveOne(BitStream& body, int32_t sender);
+
+    // Whether the courier record (courier index, player) a frame's
+    // "multicourmsg" names has arrived.
+    using CourierCheck = std::function<bool(int32_t courierIndex, int32_t player)>;
 
     // Runs the current turn when every active player's frame is in: `out`
     // takes the commands in player order. Otherwise false, `waitedFor` naming
     // the first missing player; false too once the random checks disagreed.
-    bool RunTurn(std::vector<GameCommand>& out, uint32_t& waitedFor);
+    // A frame whose courier record is missing keeps the turn waiting too.
+    bool RunTurn(std::vector<GameCommand>& out, uint32_t& waitedFor,
+                 const CourierCheck& hasCourier = {});
+
+    // The player leaves the turns after the current one: no frame of theirs
+    // is awaited or kept any more.
+    void Deactivate(uint32_t player);
+    size_t ActiveCount() const;
+    // The highest turn a stored frame of the player was for (0: none).
+    uint32_t HighestFrame(uint32_t player) const;
+    // The smallest frame rate reported in the last turn run.
+    int32_t SlowestRate() const { return slowest_; }
 
     uint32_t CompletedTurns() const { return completed_; }
     bool OutOfSync() const { return outOfSync_; }
@@ -64,6 +82,8 @@ private:
     static constexpr uint32_t NotStarted = 0xffffffff;
 
     bool Store(MpFrame& frame, int32_t sender);
+    bool CouriersIn(const std::vector<MpFrame>& slot, const CourierCheck& hasCourier,
+                    uint32_t& waitedFor) const;
     bool Refuse(int32_t sender, const char* why);
     void FilterCommands(MpFrame& frame) const;
     bool IsActive(uint32_t player) const;
@@ -82,6 +102,8 @@ private:
     std::array<MpFrame, MpHistoryFrames> history_;
     size_t historyIndex_ = 0;
     bool outOfSync_ = false;
+    int32_t slowest_ = 0;
+    std::vector<uint32_t> highest_;
     std::set<std::pair<int32_t, std::string>> logged_;
 };
 

@@ -3,6 +3,7 @@
 #include "game/app/shared/GameApp.h"
 #include "game/foundation/env/PortMapping.h"
 #include "game/foundation/files/DataSums.h"
+#include "game/foundation/files/FileSearch.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/log/SyncLog.h"
 #include "game/foundation/system/GameGlobals.h"
@@ -11,6 +12,7 @@
 #include "game/net/LobbyClient.h"
 #include "game/net/MpBuildingPolys.h"
 #include "game/net/MpFileExchange.h"
+#include "game/net/MpLaunch.h"
 #include "game/net/MpPlayerList.h"
 #include "game/net/MpScreenFacade.h"
 #include "game/units/CUnit.h"
@@ -122,6 +124,7 @@ bool MpOpenSessionWith(const MpSessionSetup& setup) {
     if (MpSession)
         MpLeaveSession(false);
     MpClearExchangeFolder();
+    MpDataLoading = false;
     auto session = std::make_unique<MpNetSession>();
     ChecksumLogisticsFiles(session->local.ruleCheck);
     session->localPlayer = &session->localRecord;
@@ -163,6 +166,7 @@ void MpOpenSession() {
 }
 
 void MpLeaveSession(bool backToMainScreen) {
+    MpDataLoading = false;
     if (MpNetSession* session = TheMpSession) {
         if (session->inBattle)
             ReturnOtherPlayersUnits(*session);
@@ -256,6 +260,9 @@ bool MpRunCommand(const std::string& text1, const std::string& text2, const Game
     case 210:
         MpKick();
         return true;
+    case 115:
+        MpLaunchGame();
+        return true;
     case 192:
         MapPortCommand();
         return false;
@@ -263,7 +270,6 @@ bool MpRunCommand(const std::string& text1, const std::string& text2, const Game
         if (TheMpSession)
             MpSetScenario(*TheMpSession, text1, text2);
         return true;
-    case 115:
     case 135:
         Log("Multiplayer: command %d is not available yet", command.code);
         return false;

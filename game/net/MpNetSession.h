@@ -11,6 +11,7 @@
 #include "platform/net/NetPeer.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -66,6 +67,23 @@ struct MpSessionSetup {
     std::string bindAddress;
 };
 
+// How long a turn lasts: passes of so many game ticks, and the passes a
+// faster peer skips after each one to keep to the slowest peer's frame rate.
+struct MpPace {
+    int32_t ticksPerFrame = 18;
+    int32_t framesPerTurn = 4;
+    int32_t paceWait = 0;
+};
+
+// The per-pass counters of the lockstep's drive.
+struct MpStepState {
+    MpPace pace;
+    int32_t passCounter = 1;
+    int32_t curWait = 0;
+    int32_t framesThisTurn = 0;
+    bool frameSent = false;
+};
+
 struct MpNetSession : MultiplayerSession {
     int32_t pendingListResends = 0;
     uint32_t seed = 0;
@@ -73,7 +91,6 @@ struct MpNetSession : MultiplayerSession {
     bool inBattle = false;
     bool closing = false;
     uint32_t messageCounter = 0;
-    uint32_t completedTurns = 0;
     int32_t courierCounter = 0;
     MultiplayerPlayer localRecord;
     MpLocalInfo local;
@@ -84,6 +101,12 @@ struct MpNetSession : MultiplayerSession {
     std::map<int64_t, MpCourierRecord> couriers;
     MpLockstep lockstep;
     MpFileReceiver files;
+    MpStepState step;
+    // Players who left during the battle, each removed once the completed
+    // turns reach its note's first value.
+    std::deque<MpPlayerNote> pendingDrops;
+    // The host's start record: the settings every peer plays with.
+    MpStartRecord start;
 
     uint32_t NextCounter() { return messageCounter++; }
 };

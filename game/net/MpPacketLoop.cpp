@@ -4,6 +4,8 @@
 #include "game/net/MpBuildingPolys.h"
 #include "game/net/MpChatMessages.h"
 #include "game/net/MpFileExchange.h"
+#include "game/net/MpFrameStep.h"
+#include "game/net/MpLaunch.h"
 #include "game/net/MpNetSession.h"
 #include "game/net/MpPacketHelpers.h"
 #include "game/net/MpPlayerList.h"
@@ -53,10 +55,11 @@ void OnCourier(MpNetSession& session, const NetPacket& packet) {
 // A frame packet is kept, and relayed by the host, only when every frame in
 // it passes the lockstep's checks: a client's frames must name the client's
 // own entry; a client takes any other player's frames from the host.
-void OnFrames(MpNetSession& session, const NetPacket& packet) {
+void OnFrames(MpNetSession& session, const NetPacket& packet, bool single) {
     BitStream stream = Body(packet);
     const int32_t sender = session.local.host ? SenderIndex(session, packet) : MpRelayedByHost;
-    if (!session.lockstep.Receive(stream, sender))
+    if (!(single ? session.lockstep.ReceiveOne(stream, sender)
+                 : session.lockstep.Receive(stream, sender)))
         return Dropped(packet, "bad frame packet");
     if (session.local.host)
         MpRelay(session, packet, 4);
@@ -133,11 +136,11 @@ void OnDropped(MpNetSession& session, const NetPacket& packet) {
     const MpPlayer* entry = note.playerIndex >= 0
                                 ? MpPlayerAt(session.players, static_cast<size_t>(note.playerIndex))
                                 : nullptr;
-    if (!entry)
+    if (!entry || note.playerIndex == 0)
         return Dropped(packet, "the dropped player is not listed");
     MpMessage("<SYSTEM> " + entry->name + " left the game.");
     if (session.inBattle)
-        NotAvailable("dropping a player from the lockstep");
+        session.pendingDrops.push_back(note);
     else
         MpRefreshPlayerList(false);
 }
@@ -204,9 +207,11 @@ void OnStartGame(MpNetSession& session, const NetPacket& packet) {
     MpStartRecord record;
     if (session.local.host || !MpSerializeStart(stream, record, true))
         return Dropped(packet, "bad start record");
+    if (session.inBattle)
+        return Dropped(packet, "the battle has begun");
     session.seed = static_cast<uint32_t>(record.seed);
     MpMessage("<SYSTEM> Prepare for carnage!");
-    NotAvailable("starting the lockstep battle");
+    MpStartGame(session, record);
 }
 
 } // namespace
@@ -234,10 +239,8 @@ bool MpPacketLoop(MpNetSession& session, const NetPacket& packet) {
         OnStartGame(session, packet);
         return false;
     case eActUpdate:
-        OnFrames(session, packet);
-        return false;
     case eActOneFrame:
-        NotAvailable("single lockstep frames");
+        OnFrames(session, packet, id == eActOneFrame);
         return false;
     case eActChat:
     case eActTeamChat1:

@@ -1,5 +1,6 @@
 #include "game/foundation/tables/IniMap.h"
 #include "game/net/MpFileExchange.h"
+#include "game/net/MpFrameStep.h"
 #include "game/net/MpPacketHelpers.h"
 #include "game/net/MpPlayerList.h"
 #include "game/net/MpScreenFacade.h"
@@ -129,7 +130,7 @@ void DropPlayer(MpNetSession& session, const NetPacket& packet) {
     note.id = eActDropped;
     note.playerIndex = index;
     note.counter = session.NextCounter();
-    note.value1 = session.inBattle ? session.completedTurns : 0;
+    note.value1 = session.inBattle ? MpDropTurn(session, static_cast<uint32_t>(index)) : 0;
     if (!session.inBattle)
         session.players.erase(session.players.begin() + index);
     BitStream stream;
@@ -137,7 +138,7 @@ void DropPlayer(MpNetSession& session, const NetPacket& packet) {
     MpSerializeNote(stream, note, false);
     session.peer.Send(stream.Data(), stream.Size(), 0, UnassignedSystemAddress, true);
     if (session.inBattle) {
-        NotAvailable("dropping a player from the lockstep");
+        session.pendingDrops.push_back(note);
         return;
     }
     MpRefreshPlayerList(false);

@@ -15,6 +15,7 @@
 #include "game/map/MapDecor.h"
 #include "game/map/MapEffects.h"
 #include "game/net/MpChatMessages.h"
+#include "game/net/MpFrameStep.h"
 #include "game/net/MpPlayerList.h"
 #include "game/scenario/CampaignMapDraw.h"
 #include "game/scenario/MapLocationDraw.h"
@@ -30,11 +31,6 @@ namespace {
 
 FrameServices defaults;
 FrameServices* active = &defaults;
-
-// Every call that needs a part of the game that is not here yet says so.
-void Missing(const char* what) {
-    Log("Frame: %s: not available yet", what);
-}
 
 } // namespace
 
@@ -161,8 +157,7 @@ void FrameServices::ReceivePackets() {
         MpReceivePackets(*TheMpSession, 0);
 }
 int32_t FrameServices::LockstepStep() {
-    Missing("the lockstep step");
-    return 0;
+    return TheMpSession ? MpFrameStep(*TheMpSession) : 0;
 }
 void FrameServices::SendChat(const std::string& text, bool team) {
     if (team)
@@ -174,7 +169,7 @@ bool FrameServices::SessionPlayerHolds(const OobKey& key) {
     return MpSessionFindPlayerByKey(key, nullptr);
 }
 std::string FrameServices::LockstepStatusLine() {
-    return {};
+    return TheMpSession ? MpDebugStatusLine(*TheMpSession) : std::string();
 }
 
 FrameServices& ActiveFrameServices() {

@@ -17,6 +17,7 @@
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/map/BattleMap.h"
+#include "game/net/MpWaitingRoom.h"
 #include "game/scenario/CarryOver.h"
 #include "game/scenario/Replay.h"
 #include "game/scenario/SandboxScenario.h"
@@ -32,14 +33,6 @@ namespace {
 
 constexpr const char* kOutOfMemory =
     "ERROR: Memory allocation error.  Please lower your map & uniform settings.";
-
-void NotBuiltOnce(const char* what) {
-    static std::string noted;
-    if (noted.find(what) == std::string::npos) {
-        noted += what;
-        Log("%s: not built", what);
-    }
-}
 
 void LogWallClock(const char* line) {
     const std::time_t now = std::time(nullptr);
@@ -145,7 +138,7 @@ StartResult RunStart(GameApp& app, const std::string& name, int32_t kind, const 
     if (!LoadBattleMap(app) || !app.LoadLevel(app.scenarioKind, carryOverFrom))
         return StartResult::LoadFailed;
     if (MpSession)
-        NotBuiltOnce("MpWaitForPlayers");
+        MpWaitForPlayers();
     app.levelReady = true;
     TheScreens.OpenBattleBars();
     return StartResult::Loaded;

@@ -14,6 +14,7 @@
 #include "game/map/BattleMap.h"
 #include "game/map/MapDefinition.h"
 #include "game/map/UnitAttributeTable.h"
+#include "game/net/MpFrameStep.h"
 #include "game/net/MpPlayerList.h"
 #include "game/scenario/CarryOver.h"
 #include "game/scenario/Replay.h"
@@ -105,7 +106,7 @@ bool GameApp::LoadLevel(int32_t kind, const std::string& carryOverFrom) {
         TheMap.camera->SetAspectRatio(static_cast<float>(width) / static_cast<float>(height));
     if (TheMpSession) {
         playerKey = MpGetLocalKey(*TheMpSession);
-        Log("MpBeginLockstep: not built");
+        MpBeginLockstep();
     }
     if (!BuildBattle(*this, kind))
         return false;
