@@ -75,6 +75,8 @@ public:
     // A ScrClickResult; `changed` names a variable the click changed.
     virtual int32_t Click(int32_t, int32_t, bool, std::string&) { return kClickNotTaken; }
     virtual int32_t MouseDown(int32_t, int32_t) { return 0; }
+    // The record that takes a waiting order when the command map opens; only
+    // command maps have one, so no other widget's own command is replaced.
     virtual GameCommand* GetCommandRecord() { return nullptr; }
     virtual bool OnScroll(CScrObj*) { return false; }
     virtual bool ScrollLinked(bool, POINT) { return false; }

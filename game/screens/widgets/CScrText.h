@@ -15,7 +15,6 @@ public:
     bool Update() override;
     int32_t MouseMove(int32_t x, int32_t y) override;
     std::string TextForName(const std::string& name) override;
-    GameCommand* GetCommandRecord() override { return command.get(); }
     // Takes the text from the graphic column when the row has a style.
     void Localize();
 

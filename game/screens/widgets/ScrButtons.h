@@ -11,7 +11,6 @@ public:
     void DrawContents(float depth, int32_t ticks, TextStyle* style, TextStyle* varStyle) override;
     bool Update() override;
     int32_t Click(int32_t x, int32_t y, bool playSound, std::string& changed) override;
-    GameCommand* GetCommandRecord() override { return command.get(); }
 
     int32_t captionX = 0;
     int32_t captionY = 0;

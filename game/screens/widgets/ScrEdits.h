@@ -33,7 +33,6 @@ public:
     std::string TextForName(const std::string& name) override;
     void KillFocus() override { focused = false; }
     void SetFocus() override { focused = true; }
-    GameCommand* GetCommandRecord() override { return command.get(); }
 
     // Applies one key code of the pending key list.
     void ApplyKey(int32_t code);

@@ -24,7 +24,6 @@ public:
     std::string TextForName(const std::string& name) override;
     int32_t LastItemIndex() override { return static_cast<int32_t>(texts.size()) - 1; }
     bool UsesName(const std::string& name) override { return linkName == name; }
-    GameCommand* GetCommandRecord() override { return command.get(); }
 
     int32_t rowHeight = 0;
     int32_t selection = -1;

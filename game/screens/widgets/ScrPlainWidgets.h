@@ -18,7 +18,6 @@ public:
     void ParseRow(ScrScreen& screen, std::string& row, RECT& screenRect) override;
     bool IsOn(int32_t) override { return false; }
     bool RunsOnOpen() override { return true; }
-    GameCommand* GetCommandRecord() override { return command.get(); }
 };
 
 // Copies one variable's value into another when the screen opens.

@@ -1,5 +1,6 @@
 // The map widgets on a screen manager of their own: map points from clicks,
 // the panel inset, orders and waypoints posted by the command map, the
+// other widgets of the command map keeping their own commands, the
 // courier map's message pairs and its hold on the click, and the icon sheet.
 #include "tests/game/screens/ScreenManagerFixture.h"
 
@@ -136,6 +137,29 @@ TEST_F(MapWidgetsTest, CtrlClicksCollectWaypointsAndAPlainClickPostsTheOrderThen
     EXPECT_TRUE(ClickOn(map, 0.5, 0.5));
     EXPECT_EQ(points.ran, std::vector<std::string>{"close forced @0,0 unit -1"})
         << "a map opened without a new order posts nothing";
+}
+
+TEST_F(MapWidgetsTest, OnlyTheMapTakesTheWaitingOrderAndTheOtherWidgetsKeepTheirCommands) {
+    Load({NewRow("CMAP"), "CMDMAP,m,,,,0,100,100,200,100,0,0,,,", ButtonRow("BUTTON", 400, "close"),
+          CommandRow("setvar:$opened:1")});
+    GameCommand order = Parse("moveto");
+    order.flags |= CommandFlagNeedsPoint;
+    order.unitId = 7;
+    ASSERT_TRUE(manager->OpenCommandMap(order));
+    points.ran.clear();
+    manager->OpenScreen("CMAP", -1);
+    EXPECT_EQ(points.ran, std::vector<std::string>{"setvar:$opened:1 @0,0 unit -2"})
+        << "the opening command runs as written";
+
+    points.ran.clear();
+    EXPECT_TRUE(manager->ClickAt(405, 5));
+    EXPECT_EQ(points.ran, std::vector<std::string>{"close forced @0,0 unit -1"})
+        << "the close button posts no order";
+
+    points.ran.clear();
+    EXPECT_TRUE(ClickOn(*manager->Current()->widgets[1], 0.5, 0.5));
+    EXPECT_EQ(points.ran, (std::vector<std::string>{"moveto forced @500,500 unit 7",
+                                                    "close forced @0,0 unit -1"}));
 }
 
 TEST_F(MapWidgetsTest, ACourierMapQueuesThePendingPairOncePerPoint) {

@@ -181,9 +181,10 @@ TEST_F(ScreenKindsTest, ACommandWidgetRunsOnOpenForTheUnitInItsText) {
     CScrObj& numbered = *screen.widgets[1];
     EXPECT_TRUE(numbered.RunsOnOpen());
     EXPECT_FALSE(numbered.IsOn(0));
-    ASSERT_NE(numbered.GetCommandRecord(), nullptr);
-    EXPECT_EQ(numbered.GetCommandRecord()->unitId, 12);
-    EXPECT_EQ(screen.widgets[2]->GetCommandRecord()->unitId, -2);
+    ASSERT_NE(numbered.command, nullptr);
+    EXPECT_EQ(numbered.command->unitId, 12);
+    ASSERT_NE(screen.widgets[2]->command, nullptr);
+    EXPECT_EQ(screen.widgets[2]->command->unitId, -2);
 }
 
 TEST_F(ScreenKindsTest, FontRolesSetTheScreensStylesOnlyWithAUsableStyle) {

@@ -199,11 +199,15 @@ TEST_F(ScreenManagerTest, TheCommandMapTakesTheCommandThatNeedsAPoint) {
     GameCommand order = Parse("setvar:$order:1");
     order.flags |= CommandFlagNeedsPoint;
     EXPECT_FALSE(manager->OpenCommandMap(order)) << "no screen of that name";
-    Load({NewRow("CMAP"), ButtonRow("BUTTON", 0, "close")});
+    Load({NewRow("CMAP"), ButtonRow("BUTTON", 0, "close"), "CMDMAP,m,,,,0,100,100,200,100,0,0,,,"});
     gui.ran.clear();
     EXPECT_TRUE(manager->OpenCommandMap(order));
     EXPECT_EQ(gui.ran, std::vector<std::string>{"loadscreen:cmap"});
-    const GameCommand* held = manager->Find("CMAP")->widgets[1]->GetCommandRecord();
+    const ScrScreen& screen = *manager->Find("CMAP");
+    ASSERT_NE(screen.widgets[1]->command, nullptr);
+    EXPECT_EQ(CommandToString(*screen.widgets[1]->command), "close")
+        << "the button keeps its own command";
+    const GameCommand* held = screen.widgets[2]->GetCommandRecord();
     ASSERT_NE(held, nullptr);
     EXPECT_EQ(CommandTextOf(held->text), "$order");
     EXPECT_EQ(held->flags & (CommandFlagNeedsPoint | CommandFlagForced), CommandFlagForced);
