@@ -203,7 +203,7 @@ TEST_F(CampaignRunTest, ArmiesMeetFightAGeneratedBattleAndComeBackToTheMap) {
     EXPECT_TRUE(Command("sbcplay", 0));
     MapFrames(1, 6);
     EXPECT_TRUE(Campaign().battles[0].flags & kBattleAnnounced);
-    EXPECT_NE(Message().find("IDS_SBC_BATTLEWON"), std::string::npos) << Message();
+    EXPECT_EQ(Message(), "Northern Command has beaten Southern Command.");
     MapFrames(70, kMinute);
     EXPECT_TRUE(Campaign().battles[0].flags & kBattleClosed);
 
