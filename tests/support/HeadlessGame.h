@@ -10,6 +10,7 @@
 #include "game/app/core/MainLoop.h"
 #include "game/app/core/Startup.h"
 #include "game/app/shared/GameApp.h"
+#include "game/app/shared/LanguageTable.h"
 #include "game/app/shared/MapSettings.h"
 #include "game/app/shared/Options.h"
 #include "game/app/shared/VariableStore.h"
@@ -142,6 +143,7 @@ public:
             row.value = row.defaultValue;
         plat::HoldTickCount(100000);
         ScanContentSources(false, true);
+        LoadLanguageTable(GameFolder + "Base/Layout");
         QV.fileSystem.InitPath(GameFolder);
         QV.fileSystem.GoStartPath();
         InitWorldEngine(App.width, App.height, -1);
@@ -172,6 +174,7 @@ public:
         GameSettings.clear();
         plat::ReleaseTickCount();
         GameLogFile.Close();
+        FreeLanguageTable();
         ContentSources.clear();
         GameFolder.clear();
         UserDataFolder.clear();

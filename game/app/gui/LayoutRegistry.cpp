@@ -7,6 +7,7 @@
 #include "game/app/gui/MsgBoxMgr.h"
 #include "game/app/shared/GameApp.h"
 #include "game/app/shared/GuiServices.h"
+#include "game/app/shared/LanguageTable.h"
 #include "game/app/shared/LanguageTags.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/log/GameLog.h"
@@ -62,6 +63,8 @@ LayoutRegistry::~LayoutRegistry() {
 }
 
 void LayoutRegistry::StartGui() {
+    // The GUI brings its own language manager.
+    FreeLanguageTable();
     manager = std::make_unique<CQKVBaseMgr>();
     manager->SetDevice(QV.device);
     manager->SetWindow(App.mainWnd);

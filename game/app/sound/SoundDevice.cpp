@@ -1,7 +1,6 @@
 #include "game/app/sound/SoundDevice.h"
 
 #include "game/app/sound/WaveReader.h"
-#include "game/foundation/files/CWFile.h"
 
 std::unique_ptr<SoundDevice> GameSoundDevice;
 
@@ -72,14 +71,12 @@ int32_t SoundDevice::LoadWave(const std::string& path, std::string& error, int32
     if (!directSound) {
         return -1;
     }
-    CWFile file;
-    if (!file.OpenFlags(path, kFileRead | kFileBinary)) {
+    WaveReader reader;
+    if (!reader.Open(path)) {
         error = "File not found.";
         return -1;
     }
-    file.Close();
-    WaveReader reader;
-    if (!reader.Open(path) || !reader.Format()) {
+    if (!reader.Format()) {
         error = "Invalid wave file format.";
         return -1;
     }

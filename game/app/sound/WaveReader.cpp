@@ -1,6 +1,6 @@
 #include "game/app/sound/WaveReader.h"
 
-#include "game/foundation/files/CWFile.h"
+#include "game/foundation/files/FileSearch.h"
 #include "platform/mmsystem/RiffWave.h"
 
 #include <algorithm>
@@ -8,8 +8,8 @@
 
 bool WaveReader::Open(const std::string& name) {
     Close();
-    CWFile file;
-    if (!file.OpenFlags(name, kFileRead | kFileBinary)) {
+    CWMemFile file;
+    if (!LoadFoundFile(name, file)) {
         return false;
     }
     bytes_.resize(file.Size());

@@ -1,5 +1,6 @@
-// A RIFF/WAVE file read whole through the game's file classes: its format
-// and its sample data, handed out in pieces from the start of the data.
+// A RIFF/WAVE file read whole, from a folder or from a data package entry as
+// the content search found it: its format and its sample data, handed out in
+// pieces from the start of the data.
 #pragma once
 
 #include "platform/mmsystem/WaveFormat.h"

@@ -134,7 +134,9 @@ bool FileSearch::Start(const char* category, const char* pattern, const char* su
     return !results_.empty();
 }
 
-void FileSearch::LoadPackageEntry(const std::string& path, CWMemFile& file, std::string* pathOut) {
+namespace {
+
+bool LoadPackageEntry(const std::string& path, CWMemFile& file, std::string* pathOut) {
     const size_t end = LowerText(path).find(".vux", 1) + 4;
     const std::string entryName = end < path.size() ? path.substr(end + 1) : std::string();
     OpenPackage(path.substr(0, end));
@@ -143,20 +145,24 @@ void FileSearch::LoadPackageEntry(const std::string& path, CWMemFile& file, std:
         *pathOut = entryName;
     uint8_t* bytes = entry ? CurrentPackage->ReadEntry(*entry, true) : nullptr;
     file.Attach(bytes, bytes ? entry->unpackedSize : 0, true);
+    return bytes != nullptr;
 }
 
-void FileSearch::LoadDiskFile(const std::string& path, CWMemFile& file, std::string* pathOut) {
+bool LoadDiskFile(const std::string& path, CWMemFile& file, std::string* pathOut) {
     if (pathOut)
         *pathOut = path;
     CWFile disk;
     if (!disk.OpenFlags(path, kFileRead | kFileBinary))
-        return;
+        return false;
     const uint32_t size = disk.Size();
     auto* bytes = static_cast<uint8_t*>(std::malloc(size ? size : 1));
     if (!bytes)
-        return;
+        return false;
     file.Attach(bytes, disk.Read(bytes, size), true);
+    return true;
 }
+
+} // namespace
 
 bool FileSearch::NextFile(CWMemFile& file, bool lastOnly, std::string* pathOut) {
     file.Close();
@@ -165,11 +171,7 @@ bool FileSearch::NextFile(CWMemFile& file, bool lastOnly, std::string* pathOut) 
     if (lastOnly && cursor_ == 0)
         cursor_ = ResultCount() - 1;
     const std::string& path = results_[static_cast<size_t>(cursor_)];
-    if (IsPackagePath(path))
-        LoadPackageEntry(path, file, pathOut);
-    else
-        LoadDiskFile(path, file, pathOut);
-    file.Rewind();
+    LoadFoundFile(path, file, pathOut);
     ++cursor_;
     return true;
 }
@@ -219,4 +221,12 @@ void ExportFoundFile(const std::string& folder, const char* name, FileSearch& se
         out.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
     }
     found.Close();
+}
+
+bool LoadFoundFile(const std::string& path, CWMemFile& file, std::string* pathOut) {
+    file.Close();
+    const bool loaded = IsPackagePath(path) ? LoadPackageEntry(path, file, pathOut)
+                                            : LoadDiskFile(path, file, pathOut);
+    file.Rewind();
+    return loaded;
 }

@@ -38,8 +38,6 @@ private:
     void SearchPackage(const std::string& package, const std::string& pattern);
     void SearchSources(const std::string& category, bool hasCategory, const std::string& prefix,
                        const char* subFolder, uint32_t flags, int ruleClass);
-    void LoadPackageEntry(const std::string& path, CWMemFile& file, std::string* pathOut);
-    void LoadDiskFile(const std::string& path, CWMemFile& file, std::string* pathOut);
 
     int cursor_ = 0;
     std::string pattern_;
@@ -59,3 +57,7 @@ void MakeFileSearch(const char* subFolder, const char* pattern, FileSearch& sear
 // from) to folder + name (the pattern without a name); an empty file when
 // nothing was found.
 void ExportFoundFile(const std::string& folder, const char* name, FileSearch& search);
+// Loads a search result whole into `file`: a file on disk, or an entry of a
+// data package (path "<package>.vux\<entry>"; `pathOut` then gets the entry's
+// name, else the path). False when it cannot be read.
+bool LoadFoundFile(const std::string& path, CWMemFile& file, std::string* pathOut = nullptr);

@@ -7,6 +7,8 @@
 #include "game/app/shared/ScenarioGlobals.h"
 #include "game/battle/CampaignCommands.h"
 #include "game/battle/SbcCampaign.h"
+#include "game/map/GridPath.h"
+#include "game/map/MapDecor.h"
 #include "game/scenario/CampaignFlows.h"
 #include "game/scenario/CampaignLinks.h"
 #include "game/scenario/save/SavedGame.h"
@@ -15,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -144,6 +149,45 @@ TEST_F(CampaignRunTest, AFailedCampaignMapStartIsNotReopened) {
     InstallCampaignScenarioStarter(previous);
 }
 
+// The demo campaign's towns stand where roads meet, so that a beaten army can
+// take a road away from its enemy: each town keeps its own cell (a town is
+// moved to the road nearest it), and its routes to the other towns leave it
+// in more than one direction.
+TEST_F(CampaignRunTest, EveryTownIsLeftByMoreThanOneRoad) {
+    NewDemoCampaign();
+    ASSERT_TRUE(OpenCampaign(App, "War", -1));
+    EXPECT_EQ(CheckRoadPaths(), 0) << "one road network";
+    using Cell = std::pair<int32_t, int32_t>;
+    const std::map<Cell, std::string> expected = {{{7, 7}, "IDS_SBC_TOWN_NORTHWOOD"},
+                                                  {{39, 7}, "IDS_SBC_TOWN_EASTBRIDGE"},
+                                                  {{7, 39}, "IDS_SBC_TOWN_SOUTHMILL"},
+                                                  {{31, 31}, "IDS_SBC_TOWN_CROSSROADS"}};
+    const auto& towns = TheUnitList.mapDecor->towns;
+    std::map<Cell, std::string> found;
+    for (const auto& [cell, town] : towns)
+        found[cell] = town->name;
+    ASSERT_EQ(found, expected);
+    auto sign = [](int32_t d) { return (d > 0) - (d < 0); };
+    for (const auto& [cell, town] : towns) {
+        std::set<Cell> ways;
+        for (const auto& [otherCell, other] : towns) {
+            if (otherCell == cell)
+                continue;
+            GridPathFinder finder(0);
+            std::vector<FixedVec2> route;
+            finder.Start(town->position, &route, other->position);
+            ASSERT_TRUE(FindPath(finder)) << town->name << " to " << other->name;
+            ASSERT_GE(route.size(), 2u);
+            CellXY from;
+            CellXY to;
+            PosToCell(from, route[0]);
+            PosToCell(to, route[1]);
+            ways.insert({sign(to.x - from.x), sign(to.y - from.y)});
+        }
+        EXPECT_GE(ways.size(), 2u) << town->name;
+    }
+}
+
 TEST_F(CampaignRunTest, ArmiesMeetFightAGeneratedBattleAndComeBackToTheMap) {
     NewDemoCampaign();
     ASSERT_TRUE(OpenCampaign(App, "War", -1));
@@ -203,7 +247,7 @@ TEST_F(CampaignRunTest, ArmiesMeetFightAGeneratedBattleAndComeBackToTheMap) {
     EXPECT_TRUE(Command("sbcplay", 0));
     MapFrames(1, 6);
     EXPECT_TRUE(Campaign().battles[0].flags & kBattleAnnounced);
-    EXPECT_NE(Message().find("IDS_SBC_BATTLEWON"), std::string::npos) << Message();
+    EXPECT_EQ(Message(), "Northern Command has beaten Southern Command.");
     MapFrames(70, kMinute);
     EXPECT_TRUE(Campaign().battles[0].flags & kBattleClosed);
 

@@ -63,7 +63,7 @@ TEST_F(DemoBattleTest, StartsFromItsFolderAndUnloadsBackToTheMenu) {
     }
     const std::string log = LogText();
     for (const char* missing : {"not built", "ScreenManager::", "ERROR LOADING", "Screen not Found",
-                                "unknown screen widget"})
+                                "unknown screen widget", "Language Tag not found", "Language file"})
         EXPECT_EQ(log.find(missing), std::string::npos) << missing;
     TheScreens.UnloadScreens();
 }

@@ -4,15 +4,18 @@
 // interface commands: their parameters, their table and the safe deletes.
 #include "tests/game/screens/ScreenManagerFixture.h"
 
+#include "game/app/gui/CQKVBaseMgr.h"
 #include "game/app/shared/CommandServices.h"
 #include "game/app/shared/CommandVocabulary.h"
 #include "game/app/shared/FrameServices.h"
+#include "game/app/shared/LayoutRegistry.h"
 #include "game/app/shared/LocalizeText.h"
 #include "game/app/shared/MessageTexts.h"
 #include "game/app/shared/VariableStore.h"
 #include "game/battle/SbcCampaign.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/system/GameGlobals.h"
+#include "game/gui/SLayout.h"
 #include "game/scenario/HighScoreFiles.h"
 #include "game/screens/UiCommands.h"
 #include "game/units/CUnit.h"
@@ -120,6 +123,22 @@ TEST_F(ScreenManagerTest, InputModeFollowsTheScreenType) {
     }
     manager->BeginFadeOut();
     EXPECT_EQ(manager->CurrentInputMode(false), 2);
+}
+
+// With no screen open the layout windows give the mode, when they are asked.
+TEST_F(ScreenManagerTest, WithoutAScreenTheLayoutsGiveTheInputMode) {
+    App.layoutRegistry = std::make_unique<LayoutRegistry>();
+    App.layoutRegistry->manager = std::make_unique<CQKVBaseMgr>();
+    EXPECT_EQ(manager->CurrentInputMode(true), 0) << "no layout open";
+    auto pausing = std::make_unique<SLayout>();
+    pausing->layoutType = 3;
+    App.layoutRegistry->manager->layouts.push_back(std::move(pausing));
+    EXPECT_EQ(manager->CurrentInputMode(true), 3);
+    EXPECT_EQ(manager->CurrentInputMode(false), 0) << "not asked";
+    Load({NewRow("A", 0)});
+    manager->OpenScreen("A", -1);
+    EXPECT_EQ(manager->CurrentInputMode(true), 1) << "an open screen answers for itself";
+    App.layoutRegistry.reset();
 }
 
 // A picture that never loads is logged each time and never enters the cache.

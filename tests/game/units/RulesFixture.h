@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -68,8 +69,13 @@ protected:
     }
     bool Logged(const std::string& part) const { return LogText().find(part) != std::string::npos; }
     // Opens the sync log so that tagged draws leave trail lines, and seeds the
-    // generator (seed 1 gives raw values 41, 18467, 6334, 26500, 19169).
+    // generator (seed 1 gives raw values 41, 18467, 6334, 26500, 19169). The
+    // log's name carries the second it was opened in, so the trails of earlier
+    // calls are removed: Trail() reads the one file left.
     void StartTrail() {
+        MpLogFile.Close();
+        for (const auto& file : plat::ListFiles(dir.path() + "/vuxmp_log_*.log"))
+            std::filesystem::remove(dir.path() + "/" + file.name);
         MpLogPrefix = dir.path() + "/vuxmp_log_";
         GameIniSetInt("Debug", "MPLog", 1);
         MpLogOpen(true);

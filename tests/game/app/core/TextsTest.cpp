@@ -1,8 +1,11 @@
 #include "game/app/shared/Highlights.h"
+#include "game/app/shared/LanguageTable.h"
 #include "game/app/shared/LocalizeText.h"
 #include "tests/game/app/core/AppFixture.h"
 
 #include <MyGUI_LanguageManager.h>
+
+#include <filesystem>
 
 TEST_F(AppTest, LoadingTextsStartingWithLoadingGetADashedLine) {
     App.ShowLoadingText("loading the map");
@@ -33,6 +36,33 @@ TEST_F(AppTest, PlainWordsStayAsGivenWithoutALogLine) {
     EXPECT_EQ(word, "Cavalry");
     EXPECT_STREQ(GetLocalizedText("IDS_NOWHERE"), "#{IDS_NOWHERE}");
     EXPECT_EQ(LogText().find("Cavalry"), std::string::npos);
+}
+
+// Without the GUI the default language's files make the table, later files
+// overriding earlier ones; a missing file leaves no table and says which.
+TEST_F(AppTest, TheLanguageTableWithoutTheGuiReadsTheDefaultLanguage) {
+    const std::string layout = "Game/Base/Layout/";
+    dir.Write(layout + "VUXKT_Language.xml",
+              "<?xml version=\"1.0\"?><MyGUI type=\"Language\"><Language default=\"English\">"
+              "<Info name=\"Basque\"><Source>Basque.xml</Source></Info>"
+              "<Info name=\"English\"><Source>Base.xml</Source><Source>Demo.xml</Source></Info>"
+              "</Language></MyGUI>");
+    dir.Write(layout + "Basque.xml", "<MyGUI><Tag name=\"IDS_No\">Ez</Tag></MyGUI>");
+    dir.Write(layout + "Base.xml", "<MyGUI><Tag name=\"IDS_No\">Nope</Tag>"
+                                   "<Tag name=\"IDS_YARDS\">%d yards &amp; more</Tag></MyGUI>");
+    dir.Write(layout + "Demo.xml", "<MyGUI><Tag name=\"IDS_No\">No</Tag></MyGUI>");
+    ASSERT_TRUE(LoadLanguageTable(GameFolder + "base\\LAYOUT"));
+    EXPECT_STREQ(GetLocalizedText("IDS_No"), "No");
+    EXPECT_STREQ(GetLocalizedText("IDS_YARDS"), "%d yards & more");
+    EXPECT_TRUE(LoadLanguageTable(GameFolder + "Base/Layout")) << "a table in place stays";
+    FreeLanguageTable();
+    EXPECT_EQ(MyGUI::LanguageManager::getInstancePtr(), nullptr);
+
+    std::filesystem::remove(dir.path() + "/" + layout + "Demo.xml");
+    EXPECT_FALSE(LoadLanguageTable(GameFolder + "Base/Layout"));
+    EXPECT_EQ(MyGUI::LanguageManager::getInstancePtr(), nullptr);
+    EXPECT_NE(LogText().find("Language file not read"), std::string::npos);
+    EXPECT_NE(LogText().find("Demo.xml"), std::string::npos);
 }
 
 TEST_F(AppTest, MusicNamesMustBeBareFileNames) {

@@ -1,4 +1,5 @@
 #include "game/app/shared/Options.h"
+#include "game/foundation/files/PackageBuilder.h"
 #include "tests/game/app/sound/SoundFixture.h"
 
 #include <array>
@@ -65,6 +66,29 @@ TEST_F(SoundEffectsTest, LaterSourcesReplaceEffectsFoundInAnyCase) {
     EXPECT_EQ(GetSfx(""), nullptr);
     EXPECT_EQ(CountInLog("Sound not found THUNDER"), 1);
     EXPECT_EQ(CountInLog("Sound not found"), 1);
+}
+
+// An add-on package is a content source like a folder: its wave loads and
+// plays, and a later folder's copy still wins.
+TEST_F(SoundEffectsTest, WavesAreReadFromDataPackages) {
+    dir.Write("src/Sounds/cannon.wav", Wave(Samples(2000, 'c')));
+    dir.Write("src/Sounds/drum.wav", "not a wave");
+    ASSERT_TRUE(BuildPackage(dir.path() + "/Game/Sounds.vux", dir.path() + "/src/",
+                             {"Sounds\\cannon.wav", "Sounds\\drum.wav"}, nullptr));
+    ScanContentSources(false, true);
+    Tables("1,Cannon,cannon.wav,1,50,0,0,0\n"
+           "1,Drum,drum.wav,1,50,0,0,0\n");
+    SfxEntry* cannon = GetSfx("Cannon");
+    ASSERT_NE(cannon, nullptr) << LogText();
+    EXPECT_NE(cannon->path.find(".vux"), std::string::npos) << cannon->path;
+    EXPECT_GE(cannon->soundId, 0);
+    EXPECT_EQ(GameSoundDevice->sounds.at(static_cast<size_t>(cannon->soundId / 1000))->dataSize,
+              2000);
+    EXPECT_TRUE(PlaySfx(cannon, std::nullopt, 0.0f));
+    SfxEntry* drum = GetSfx("Drum");
+    ASSERT_NE(drum, nullptr);
+    EXPECT_EQ(drum->path.find(".vux"), std::string::npos) << "the base folder comes later";
+    EXPECT_GE(drum->soundId, 0);
 }
 
 TEST_F(SoundEffectsTest, AWaveThatFailsIsLoggedOnceAndUnsafeNamesAreRefused) {

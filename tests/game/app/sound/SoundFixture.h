@@ -8,6 +8,7 @@
 #include "game/app/sound/SoundDevice.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/files/ContentSources.h"
+#include "game/foundation/files/PackageRegistry.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/tables/IniMap.h"
@@ -46,6 +47,7 @@ protected:
         ShutdownSoundDevice();
         CSound::sleepFunction = Sleep;
         QV.activeCamera = nullptr;
+        ClearPackageRegistry();
         ContentSources.clear();
         GameFolder.clear();
         UserDataFolder.clear();
