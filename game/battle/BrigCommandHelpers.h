@@ -8,45 +8,6 @@
 
 #include <string>
 
-// Codes of the commands headquarters handle themselves.
-enum BrigCommandCode : int32_t {
-    kCmdRun = 0,
-    kCmdAdvance = 7,
-    kCmdUseRoad = 9,
-    kCmdCharge = 10,
-    kCmdOrders = 15,
-    kCmdFightForm = 16,
-    kCmdAttach = 17,
-    kCmdTakeCommand = 25,
-    kCmdShowUnit = 34,
-    kCmdHideUnit = 35,
-    kCmdMovePath = 43,
-    kCmdSafePlace = 46,
-    kCmdTcOn = 50,
-    kCmdTcOff = 51,
-    kCmdKillOff = 52,
-    kCmdTakeCover = 56,
-    kCmdAltStart = 68,
-    kCmdSplitBrig = 69,
-    kCmdJoinBrig = 129,
-    kCmdAltForm = 131,
-    kCmdJoinBrigSel = 140,
-    kCmdOnlyLayDown = 145,
-    kCmdOnlyRiseUp = 146,
-    kCmdImmortal = 194,
-    kCmdMortal = 195,
-    kCmdTcOfficers = 196,
-    kCmdAddCourText = 199,
-    kCmdTacOrders = 201,
-    kCmdTacReserve = 202,
-    kCmdTacVp = 203,
-    kCmdTacQuad = 204,
-    kCmdTacQuadVp = 205,
-    kCmdTacQuadLoc = 206,
-    kCmdTacLoc = 207,
-    kCmdTacHold = 208,
-};
-
 // Bits of `CUnit::m_flags` that headquarters use.
 inline constexpr uint32_t kWorkImmortal = 0x200;
 inline constexpr uint32_t kWorkOrderDestination = 0x1000;

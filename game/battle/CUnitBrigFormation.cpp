@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int32_t kCmdMovePath = 43;
 constexpr int kPreferredFormationValue = 34;
 constexpr int kWagonYardsBehind = 25;
 constexpr int kLeft = 0, kFront = 1, kRight = 2, kBack = 3;
@@ -246,7 +245,7 @@ void CUnitBrig::OrderFormationSlots(const GameCommand& command) {
             placed.emplace_back(v, unit);
     }
     for (const auto& [v, unit] : placed) {
-        GameCommand move = SlotOrder(command, kCmdMovePath, *unit);
+        GameCommand move = SlotOrder(command, CmdMovePath, *unit);
         move.point = layout.positions[static_cast<size_t>(v)];
         FixedVec2 facing = pose.facing;
         const int turn = formation->slots[static_cast<size_t>(formation->Wrap(v))].angle;

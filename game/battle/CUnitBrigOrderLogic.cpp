@@ -1,5 +1,6 @@
 // The standing order of a headquarters: taking it, its phases, the
 // personality that carries it out, and the tactical task's end.
+#include "game/app/shared/CommandVocabulary.h"
 #include "game/app/shared/GameApp.h"
 #include "game/battle/BrigCommandHelpers.h"
 #include "game/foundation/fixed/FixedConvert.h"
@@ -138,18 +139,18 @@ FixedVec2 ApproachPoint(const CUnit& unit, const CUnit& enemy, FixedPos amount) 
 
 void ApplyStandingOrder(CUnitBrig& hq, GameCommand& order, CUnit& enemy, CUnit& unit, bool given) {
     const int32_t code = order.code;
-    if (code == kCmdRun || code == CmdMoveTo) {
+    if (code == CmdRun || code == CmdMoveTo) {
         order.code = CmdMoveTo;
         order.point = ApproachPoint(unit, enemy, CommandAmount(order));
         unit.ExecuteCommand(order);
         if (!given)
             hq.IssueCommand(CmdForm, hq.PreferredFormationId(), true);
-        if (code == kCmdRun)
-            unit.IssueCommand(kCmdRun, 0, true);
+        if (code == CmdRun)
+            unit.IssueCommand(CmdRun, 0, true);
     } else if (code == CmdForm) {
         order.flags |= CommandFlagPassDown;
         unit.ExecuteCommand(order);
-    } else if (code == kCmdAdvance || code == kCmdCharge) {
+    } else if (code == CmdAdvance || code == CmdCharge) {
         unit.ExecuteCommand(order);
     }
 }
@@ -267,12 +268,12 @@ void CUnitBrig::TaskDone() {
     if (!(m_unitFlags & kUnitDetached) || !m_superior || IsHumanCommanded())
         return;
     m_rejoining = 1;
-    GameCommand orders = CommandFor(*this, kCmdOrders, 0);
+    GameCommand orders = CommandFor(*this, CmdOrders, 0);
     SetCommandText(orders.text, m_taskLabel);
     ExecuteCommand(orders);
     GameCommand back = CommandFor(*this, CmdOrderDest, CommandFlagDirection);
     back.point = m_superior->Destination().position;
     ExecuteCommand(back);
-    GameCommand road = CommandFor(*this, kCmdUseRoad, CommandFlagPassDown);
+    GameCommand road = CommandFor(*this, CmdUseRoad, CommandFlagPassDown);
     ExecuteCommand(road);
 }

@@ -1,5 +1,6 @@
 // Orders and reports that a headquarters sends: by courier when the
 // recipient is 10 yards away or more and a courier is at hand, else at once.
+#include "game/app/shared/CommandVocabulary.h"
 #include "game/app/shared/GameApp.h"
 #include "game/app/shared/MpSession.h"
 #include "game/app/shared/UiUtilities.h"
@@ -97,7 +98,7 @@ void CUnitBrig::ReportToPlayer(const std::string& text) {
     CUnit* courier = FindNearestSupport(*this, kCourier, Location(), courierDistance);
     if (!selected || !courier)
         return;
-    GameCommand report = CommandFor(*selected, kCmdAddCourText, 0);
+    GameCommand report = CommandFor(*selected, CmdAddCourText, 0);
     SetCommandText(report.text, text);
     BrigadeServices.sendCourierData(*courier, *this, *selected, 1, &report);
 }

@@ -29,7 +29,7 @@ struct CommandRun {
 };
 
 bool RunsWhileHidden(int32_t code) {
-    return code == kCmdShowUnit || code == kCmdAltStart || code == kCmdAltForm;
+    return code == CmdShowUnit || code == CmdAltStart || code == CmdAltForm;
 }
 
 bool IsMoveOrder(int32_t code) {
@@ -37,7 +37,7 @@ bool IsMoveOrder(int32_t code) {
     case CmdForceMove:
     case CmdMoveTo:
     case CmdMoveDir:
-    case kCmdMovePath:
+    case CmdMovePath:
     case CmdRoadMarch:
     case CmdAddWaypoint:
         return true;
@@ -49,11 +49,11 @@ bool IsMoveOrder(int32_t code) {
 // Commands meant for every unit, the player's too, and the wagons.
 bool IsForEveryone(const GameCommand& command) {
     switch (command.code) {
-    case kCmdShowUnit:
-    case kCmdHideUnit:
-    case kCmdTcOn:
-    case kCmdTcOff:
-    case kCmdTcOfficers:
+    case CmdShowUnit:
+    case CmdHideUnit:
+    case CmdTcOn:
+    case CmdTcOff:
+    case CmdTcOfficers:
         return true;
     default:
         return (command.flags & CommandFlagForced) != 0;
@@ -124,32 +124,32 @@ bool RunTaskCommand(CUnitBrig& hq, const GameCommand& command) {
         CopyLabel(hq.m_taskLabel, command.text);
         return true;
     }
-    case kCmdTacOrders:
+    case CmdTacOrders:
         CopyLabel(hq.m_taskLabel, command.text);
         return true;
-    case kCmdTacReserve:
+    case CmdTacReserve:
         hq.m_taskKind = 0;
         hq.m_taskPoint = CommandPoint(command);
         CopyLabel(hq.m_taskLabel, command.text);
         return true;
-    case kCmdTacVp:
-    case kCmdTacQuadVp:
+    case CmdTacVp:
+    case CmdTacQuadVp:
         if (command.arg > 0 && command.arg < BrigadeServices.mapLocationCount() &&
             BrigadeServices.mapLocation(CommandLocationIndex(command), location)) {
-            hq.m_taskKind = code == kCmdTacVp ? 1 : 3;
+            hq.m_taskKind = code == CmdTacVp ? 1 : 3;
             hq.m_taskIndex = command.arg;
             hq.m_taskPoint = location.position;
         }
         return true;
-    case kCmdTacQuad:
+    case CmdTacQuad:
         hq.m_taskKind = 2;
         hq.m_taskArea = AreaOf(command);
         hq.m_taskAreaSet = 1;
         return true;
-    case kCmdTacQuadLoc:
-    case kCmdTacLoc:
-    case kCmdTacHold:
-        hq.m_taskKind = 4 + (code - kCmdTacQuadLoc);
+    case CmdTacQuadLoc:
+    case CmdTacLoc:
+    case CmdTacHold:
+        hq.m_taskKind = 4 + (code - CmdTacQuadLoc);
         hq.m_taskPoint = CommandPoint(command);
         CopyLabel(hq.m_taskLabel, command.text);
         return true;
@@ -172,38 +172,38 @@ void JoinSelected(CUnitBrig& hq, const GameCommand& command) {
 bool RunCommandChange(CUnitBrig& hq, CommandRun& run) {
     GameCommand& command = run.command;
     switch (command.code) {
-    case kCmdTakeCommand:
-    case kCmdTcOn:
-    case kCmdTcOff:
+    case CmdTakeCommand:
+    case CmdTcOn:
+    case CmdTcOff:
         hq.m_order = nullptr;
         hq.m_orderPersonality = nullptr;
         run.passDown = run.passDown && !MpSession;
         run.result = RunAsUnit(hq, command);
         return true;
-    case kCmdTcOfficers:
+    case CmdTcOfficers:
         hq.m_order = nullptr;
         hq.m_orderPersonality = nullptr;
         run.passDown = !MpSession && OobKey::Level(hq.m_key) <= kLevelDivision;
-        hq.IssueCommand(kCmdTcOn, 0, false);
+        hq.IssueCommand(CmdTcOn, 0, false);
         return true;
-    case kCmdKillOff:
+    case CmdKillOff:
         hq.LoseCommander(nullptr);
         return true;
-    case kCmdSplitBrig:
+    case CmdSplitBrig:
         hq.SplitBrigade(SplitCount(command));
         return true;
-    case kCmdJoinBrig: {
-        const GameCommand pick = CommandFor(hq, kCmdJoinBrigSel, 0);
+    case CmdJoinBrig: {
+        const GameCommand pick = CommandFor(hq, CmdJoinBrigSel, 0);
         BrigadeServices.startPickCommand(pick);
         return true;
     }
-    case kCmdJoinBrigSel:
+    case CmdJoinBrigSel:
         JoinSelected(hq, command);
         return true;
-    case kCmdImmortal:
+    case CmdImmortal:
         hq.m_flags |= kWorkImmortal;
         return true;
-    case kCmdMortal:
+    case CmdMortal:
         hq.m_flags &= ~kWorkImmortal;
         return true;
     default:
@@ -261,15 +261,15 @@ void RunOrderCommand(CUnitBrig& hq, CommandRun& run) {
     case CmdStop:
         RunStop(hq, run);
         break;
-    case kCmdUseRoad:
+    case CmdUseRoad:
         hq.UpdatePath((command.flags & CommandFlagForced) ? 1 : 0);
         run.relayed.flags &= ~CommandFlagForced;
         break;
-    case kCmdOrders:
+    case CmdOrders:
         hq.SetOrder(&command, (command.flags & CommandFlagForced) != 0);
         run.result = true;
         break;
-    case kCmdFightForm:
+    case CmdFightForm:
         hq.IssueCommand(CmdForm, hq.PreferredFormationId(), run.passDown);
         run.result = true;
         break;
@@ -277,21 +277,21 @@ void RunOrderCommand(CUnitBrig& hq, CommandRun& run) {
         if (CUnit* recipient = TheUnitList.GetUnit(command.arg))
             hq.SendOrders(1, recipient, 0, nullptr, false, BoundedCommandText(command.text));
         break;
-    case kCmdSafePlace:
+    case CmdSafePlace:
         hq.m_safePlace = CommandPoint(command);
         break;
     case CmdOrderDest:
         if ((command.flags & CommandFlagDirection) || hq.IsHumanCommanded())
             SetOrderPoint(hq, CommandPoint(command));
         break;
-    case kCmdTakeCover:
-    case kCmdOnlyLayDown:
-    case kCmdOnlyRiseUp:
+    case CmdTakeCover:
+    case CmdOnlyLayDown:
+    case CmdOnlyRiseUp:
         break;
-    case kCmdAltStart:
+    case CmdAltStart:
         StartAt(hq, CommandPoint(command));
         break;
-    case kCmdAltForm:
+    case CmdAltForm:
         StartAt(hq, CommandPoint(command));
         if (command.flags & CommandFlagPassDown)
             hq.PlaceFormationNow();
@@ -319,7 +319,7 @@ bool CUnitBrig::ExecuteCommand(GameCommand& command) {
     CommandRun run{command, command, (command.flags & CommandFlagPassDown) != 0, false};
     if (!RunTaskCommand(*this, command) && !RunCommandChange(*this, run))
         RunOrderCommand(*this, run);
-    if (command.code != kCmdAltForm && run.passDown) {
+    if (command.code != CmdAltForm && run.passDown) {
         if (CommandHasPassDownMark(command.code))
             PassCommandToSubs(run.relayed);
         else
@@ -330,7 +330,7 @@ bool CUnitBrig::ExecuteCommand(GameCommand& command) {
 
 void CUnitBrig::PassCommandToSubs(const GameCommand& command) {
     const bool everyone = IsForEveryone(command);
-    if (command.code == kCmdAttach) {
+    if (command.code == CmdAttach) {
         for (size_t i = 0; i < m_detachedUnits.size(); ++i) {
             GameCommand copy = command;
             copy.unitId = m_detachedUnits[i]->m_id;

@@ -1,6 +1,7 @@
 // Threats to a headquarters, for the AI plug-in: whether the commander must
 // get away from a close enemy, the post behind his weakest unit, and the
 // enemy the command should turn to.
+#include "game/app/shared/CommandVocabulary.h"
 #include "game/battle/BrigCommandHelpers.h"
 #include "game/foundation/fixed/FixedConvert.h"
 #include "game/foundation/fixed/FixedMath.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr int32_t kCmdRetreat = 2;
-constexpr int32_t kCmdGetAway = 96;
 constexpr int kCloseThreatYards = 40;
 constexpr int kThreatYards = 200;
 constexpr int kBrigadeLevel = 4;
@@ -128,7 +127,7 @@ bool CUnitBrig::WithdrawIfThreatened() {
     }
     const int level = OobKey::Level(m_key);
     if (level <= kDivisionLevel || m_friendsNear.entries.empty()) {
-        IssueCommand(kCmdGetAway, 0, false);
+        IssueCommand(CmdGetAway, 0, false);
         return true;
     }
     if (TakePostBehind(false, false, false))
@@ -139,7 +138,7 @@ bool CUnitBrig::WithdrawIfThreatened() {
     } else if (GetSafePlace(*this, destination)) {
         MoveTo(*this, destination);
     } else {
-        IssueCommand(kCmdRetreat, 1, false);
+        IssueCommand(CmdRetreat, 1, false);
     }
     ChangeState(kWithdrawReason, kStateMoving);
     return true;
@@ -173,7 +172,7 @@ CUnit* CUnitBrig::TakePostBehind(bool preferDeployed, bool force, bool findOnly)
         formations.size() > 2 && choice->m_formation && choice->m_formation->id == formations[2];
     MoveTo(*this, third || choice->IsMoving(false) ? choice->Location() : *post);
     if (OwnModifierSum(kAttrPostRun) >= 0 || !choice->IsDeployed() || force)
-        IssueCommand(kCmdRun, 0, false);
+        IssueCommand(CmdRun, 0, false);
     return choice;
 }
 

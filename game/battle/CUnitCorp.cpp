@@ -1,5 +1,6 @@
 // The corps headquarters: its set-up, panel and commands, the 4 x 4 grid of
 // quadrants over the map and their ranking for the divisions.
+#include "game/app/shared/CommandVocabulary.h"
 #include "game/app/shared/GameApp.h"
 #include "game/app/shared/PanelVariables.h"
 #include "game/app/shared/VariableStore.h"
@@ -83,8 +84,8 @@ void CUnitCorp::DebugLine(std::string& out) {
 }
 
 bool CUnitCorp::ExecuteCommand(GameCommand& command) {
-    if (m_hidden && command.code != kCmdShowUnit && command.code != kCmdAltStart &&
-        command.code != kCmdAltForm)
+    if (m_hidden && command.code != CmdShowUnit && command.code != CmdAltStart &&
+        command.code != CmdAltForm)
         return false;
     if (command.code == CmdHelp) {
         HandleHelpRequest(TheUnitList.GetUnit(command.arg), false);

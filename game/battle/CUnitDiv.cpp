@@ -17,16 +17,13 @@ constexpr int kAttrAim = 5;
 constexpr int kTopLevel = 10000;
 constexpr GameTick kDivisionInterval = 7200;
 constexpr int kDivisionTag = 116;
-constexpr int32_t kCmdDoneQuad = 21;
-constexpr int32_t kCmdDoneVp = 22;
-constexpr int32_t kCmdDoneLoc = 23;
 
 bool RunsWhileHidden(int32_t code) {
-    return code == kCmdShowUnit || code == kCmdAltStart || code == kCmdAltForm;
+    return code == CmdShowUnit || code == CmdAltStart || code == CmdAltForm;
 }
 
 bool DropsPlay(int32_t code) {
-    return code == CmdForm || code == kCmdTakeCommand || code == kCmdTcOn || code == kCmdTcOff;
+    return code == CmdForm || code == CmdTakeCommand || code == CmdTcOn || code == CmdTcOff;
 }
 
 // The box with its corners put in order: x0 <= x1, y0 <= y1.
@@ -52,12 +49,12 @@ bool CUnitDiv::ExecuteCommand(GameCommand& command) {
     if (m_hidden && !RunsWhileHidden(command.code))
         return false;
     switch (command.code) {
-    case kCmdDoneQuad:
+    case CmdDoneQuad:
         RedispatchDivision(command.arg,
                            {command.point.x, command.point.y, command.point2.x, command.point2.y});
         break;
-    case kCmdDoneVp:
-    case kCmdDoneLoc:
+    case CmdDoneVp:
+    case CmdDoneLoc:
         DispatchDivision(command.arg, command.aux1);
         break;
     default:

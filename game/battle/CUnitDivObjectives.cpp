@@ -2,6 +2,7 @@
 // takes the best one with the first brigades, the others are detached to the
 // lesser ones by a drawn share; and the march of every brigade to a point.
 #include "engine/core/CBench.h"
+#include "game/app/shared/CommandVocabulary.h"
 #include "game/app/shared/GameApp.h"
 #include "game/battle/BrigCommandHelpers.h"
 #include "game/battle/BrigadeServices.h"
@@ -69,7 +70,7 @@ void NextShare(ShareWalk& walk, int best, int left) {
 // detached to take its own.
 void SendShare(CUnitDiv& division, CUnit& subordinate, int32_t objective, bool withDivision) {
     if (withDivision) {
-        GameCommand orders = CommandFor(subordinate, kCmdOrders, 0);
+        GameCommand orders = CommandFor(subordinate, CmdOrders, 0);
         NameOrder(orders, division, subordinate);
         DebugLog("BRIG: %s OBJ(%s) with DIV %s", subordinate.Name(), LocationName(objective),
                  division.Name());
@@ -91,7 +92,7 @@ void SendShare(CUnitDiv& division, CUnit& subordinate, int32_t objective, bool w
 void OrderBrigadesTo(FixedVec2 position, CUnitDiv& division) {
     for (size_t i = 0; i < division.m_subordinates.size(); ++i) {
         CUnit* subordinate = division.m_subordinates[i];
-        GameCommand orders = CommandFor(*subordinate, kCmdOrders, 0);
+        GameCommand orders = CommandFor(*subordinate, CmdOrders, 0);
         orders.point = position;
         NameOrder(orders, division, *subordinate);
         division.SendOrders(kReasonMarch, subordinate, 1, &orders, false, {});

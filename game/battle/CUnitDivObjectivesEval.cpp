@@ -2,6 +2,7 @@
 // its quadrant and taking its objective, each ending with a report to the
 // superior once the detached units are back and no enemy is in sight.
 #include "engine/core/CBench.h"
+#include "game/app/shared/CommandVocabulary.h"
 #include "game/app/shared/GameApp.h"
 #include "game/app/shared/LocationPhrase.h"
 #include "game/battle/BrigCommandHelpers.h"
@@ -37,7 +38,7 @@ bool RecallDetached(CUnitDiv& division) {
             unit->IsEngaged() || (unit->IsHoldingObjective(1) && unit->IsMoving(false));
         if (busy)
             division.MoveHeadquartersTo(unit->Location());
-        GameCommand attach = CommandFor(*unit, kCmdAttach, 0);
+        GameCommand attach = CommandFor(*unit, CmdAttach, 0);
         App.QueueCommands(1, &attach);
         if (busy)
             break;

@@ -34,8 +34,6 @@ constexpr int kRightArtillery = 5;
 constexpr int kScreenRole = 1;
 constexpr int kHighGroundIndex = 11;
 constexpr int kGuardIndex = 7;
-constexpr int32_t kCmdHighGround = 27;
-constexpr int32_t kCmdGuardSel = 139;
 
 struct Wing {
     std::vector<CUnit*> infantry;
@@ -126,7 +124,7 @@ void PlaceArtillery(CUnitDiv& division) {
                                  nullptr);
             continue;
         }
-        GameCommand highGround = CommandFor(commander, kCmdHighGround, 0);
+        GameCommand highGround = CommandFor(commander, CmdHighGround, 0);
         highGround.arg = 1;
         division.ExecutePlay(entries, commander, leftWing, kHighGroundIndex, positions, -1, number,
                              &highGround);
@@ -150,7 +148,7 @@ void PlaceCavalry(CUnitDiv& division, const std::vector<CUnit*>& cavalry, bool l
         } else if (role < kWing) {
             division.ExecutePlay(entries, unit, leftWing, role, positions, number, -1, nullptr);
         } else if (guarded < division.m_artillery.size()) {
-            GameCommand guard = CommandFor(unit, kCmdGuardSel, 0);
+            GameCommand guard = CommandFor(unit, CmdGuardSel, 0);
             guard.arg = division.m_artillery[guarded++]->m_id;
             division.ExecutePlay(entries, unit, leftWing, kGuardIndex, positions, number, -1,
                                  &guard);

@@ -92,7 +92,7 @@ void SendPlacement(CUnitDiv& division, CUnit& unit, const std::string& orderName
                    const FixedPose& pose, const GameCommand* command, int formationId) {
     if (LeftToThePlayer(unit))
         return;
-    GameCommand orders = CommandFor(unit, kCmdOrders, 0);
+    GameCommand orders = CommandFor(unit, CmdOrders, 0);
     SetCommandText(orders.text, orderName);
     GameCommand move = CommandFor(unit, CmdMoveDir, CommandFlagDirection);
     move.point2 = pose.facing;

@@ -58,7 +58,7 @@ void CUnitDiv::Rally() {
     move.point = FixedPose::PointAhead({found->Location(), found->Facing()}, CommandPostDistance());
     CUnit::ExecuteCommand(move);
     if (OwnModifierSum(kRunColumn) >= 0) {
-        GameCommand run = CommandFor(*this, kCmdRun, 0);
+        GameCommand run = CommandFor(*this, CmdRun, 0);
         CUnit::ExecuteCommand(run);
     }
 }

@@ -2,6 +2,7 @@
 // own headquarters, or through the lockstep of a multiplayer game; and the
 // order texts that couriers carry.
 #include "game/app/shared/CommandParser.h"
+#include "game/app/shared/CommandVocabulary.h"
 #include "game/app/shared/GameApp.h"
 #include "game/app/shared/MessageTexts.h"
 #include "game/app/shared/MpQueueCommand.h"
@@ -23,7 +24,7 @@ namespace {
 
 // Orders that run at once on this peer instead of going into the lockstep.
 bool RunsLocallyInMultiplayer(int32_t code) {
-    return code == order::kGuard || code == order::kTarget || code == kCmdJoinBrig;
+    return code == order::kGuard || code == order::kTarget || code == CmdJoinBrig;
 }
 
 // The player's headquarters, when the order to the unit must go by courier.

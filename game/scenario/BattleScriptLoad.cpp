@@ -48,8 +48,6 @@ constexpr EventTypeRow kEventTypes[kScriptEventSlots] = {
     {"evtdisttarg", false, nullptr},
 };
 
-constexpr int32_t kCmdEndScenario = 92;
-constexpr int32_t kCmdResign = 97;
 constexpr size_t kMaxText = 255;
 constexpr char kRanPrefix[] = "evtran";
 
@@ -231,7 +229,7 @@ void LoadBattleScript() {
 
 void LogEndReason(const BattleEvent& event) {
     const int32_t code = event.command->code;
-    if (code != kCmdEndScenario && code != kCmdResign)
+    if (code != CmdEndScenario && code != CmdResign)
         return;
     const bool known = event.type >= 0 && event.type < kScriptEventSlots &&
                        kEventTypes[event.type].endReason != nullptr;

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kCmdAttach = 17;
-constexpr int kCmdAltForm = 131;
 constexpr uint32_t kAltFormFlags = 0x1 | 0x4;
 
 bool IsDetached(const CUnit& unit) {
@@ -27,7 +25,7 @@ void ShowToPlayer(const CUnit& unit, const char* text) {
 
 void ReForm(CUnit& unit, FixedVec2 position) {
     GameCommand form = FreshGameCommand();
-    form.code = kCmdAltForm;
+    form.code = CmdAltForm;
     form.unitId = unit.m_id;
     form.point = position;
     form.flags = kAltFormFlags;
@@ -115,7 +113,7 @@ bool SbcCampaign::AttachOfficer(int32_t unitIndex) {
             break;
         }
     }
-    unit->IssueCommand(kCmdAttach, 0, false);
+    unit->IssueCommand(CmdAttach, 0, false);
     ReForm(*unit, unit->m_superior->Location());
     return removed;
 }

@@ -21,10 +21,6 @@ BattleScript TheBattleScript;
 
 namespace {
 
-constexpr int32_t kCmdDelEvt = 49;
-constexpr int32_t kCmdEndScenario = 92;
-constexpr int32_t kCmdRanEvt = 93;
-
 // Takes the event at `index` out of its list.
 BattleEventPtr TakeAt(std::vector<BattleEventPtr>& list, size_t index) {
     BattleEventPtr event = std::move(list[index]);
@@ -46,7 +42,7 @@ bool BattleScript::Runs() {
 
 bool BattleScript::Keeps(const BattleEvent& event) {
     return !MpSession ||
-           (event.command->code == kCmdEndScenario && BattleEventTypeInMultiplayer(event.type));
+           (event.command->code == CmdEndScenario && BattleEventTypeInMultiplayer(event.type));
 }
 
 void BattleScript::Append(BattleEventPtr event, bool isTimed) {
@@ -97,9 +93,9 @@ void BattleScript::Fire(BattleEventPtr event) {
         return;
     }
     const int32_t code = event->command->code;
-    if (code == kCmdRanEvt)
+    if (code == CmdRanEvt)
         FireRandom(*event);
-    else if (code == kCmdDelEvt)
+    else if (code == CmdDelEvt)
         FireDelete(*event);
     else if (code >= 0 && code < CommandCount)
         Dispatch(*event);

@@ -27,26 +27,6 @@ constexpr int kMoveLimberYards = 100;
 constexpr int kMovingPieceCode = 13;
 constexpr int kMovingFigureCode = 14;
 
-enum : int32_t {
-    kCmdRetreat = 2,
-    kCmdAdvance = 7,
-    kCmdCharge = 10,
-    kCmdRoute = 11,
-    kCmdSetAmmo = 26,
-    kCmdFireHold = 28,
-    kCmdFireTroops = 29,
-    kCmdFireCavalry = 30,
-    kCmdFireArty = 31,
-    kCmdFireAi = 32,
-    kCmdLimber = 33,
-    kCmdMovePath = 43,
-    kCmdTakeCover = 56,
-    kCmdOnlyLimber = 141,
-    kCmdOnlyUnlimber = 142,
-    kCmdOnlyLayDown = 145,
-    kCmdOnlyRiseUp = 146,
-};
-
 bool InMovingGroup(int state) {
     return state == kLimbered || state == kUnlimbering;
 }
@@ -56,7 +36,7 @@ bool IsMoveOrder(int32_t code) {
     case CmdForceMove:
     case CmdMoveTo:
     case CmdMoveDir:
-    case kCmdMovePath:
+    case CmdMovePath:
     case CmdRoadMarch:
     case CmdMoveFwd:
     case CmdMoveFormFwd:
@@ -260,46 +240,46 @@ bool CArty::ExecuteCommand(GameCommand& command) {
     }
     const bool deployed = m_limberState == kUnlimbered || m_limberState == kUnlimbering;
     switch (command.code) {
-    case kCmdRetreat:
+    case CmdRetreat:
         if (deployed)
             ToggleLimber();
         return CUnit::ExecuteCommand(command);
-    case kCmdAdvance:
-    case kCmdCharge:
-    case kCmdTakeCover:
-    case kCmdOnlyLayDown:
-    case kCmdOnlyRiseUp:
+    case CmdAdvance:
+    case CmdCharge:
+    case CmdTakeCover:
+    case CmdOnlyLayDown:
+    case CmdOnlyRiseUp:
         return false;
-    case kCmdRoute:
+    case CmdRoute:
         SetLimberState(kLimbered);
         return CUnit::ExecuteCommand(command);
-    case kCmdSetAmmo: {
+    case CmdSetAmmo: {
         const int slot = ArtyTables::MunitionKindByName(CommandTextOf(command.text));
         m_munition = std::max(slot, 0);
         m_fixedMunition = slot;
         return true;
     }
-    case kCmdFireHold:
-    case kCmdFireTroops:
-    case kCmdFireCavalry:
-    case kCmdFireArty:
-    case kCmdFireAi: {
+    case CmdFireHold:
+    case CmdFireTroops:
+    case CmdFireCavalry:
+    case CmdFireArty:
+    case CmdFireAi: {
         static constexpr int kModes[] = {kFireHold, kFireTroops, kFireCavalry, kFireBatteries,
                                          kFireAiChoice};
-        m_fireMode = kModes[command.code - kCmdFireHold];
-        if (command.code == kCmdFireAi)
+        m_fireMode = kModes[command.code - CmdFireHold];
+        if (command.code == CmdFireAi)
             m_fixedMunition = -1;
         m_targetUnitId = -1;
         return true;
     }
-    case kCmdLimber:
+    case CmdLimber:
         ToggleLimber();
         return true;
-    case kCmdOnlyLimber:
+    case CmdOnlyLimber:
         if (deployed)
             ToggleLimber();
         return true;
-    case kCmdOnlyUnlimber:
+    case CmdOnlyUnlimber:
         if (!deployed)
             ToggleLimber();
         return true;

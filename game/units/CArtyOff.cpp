@@ -17,19 +17,6 @@
 
 namespace {
 
-enum : int32_t {
-    kCmdRun = 0,
-    kCmdAdvance = 7,
-    kCmdCharge = 10,
-    kCmdHighGround = 27,
-    kCmdLimber = 33,
-    kCmdShowUnit = 34,
-    kCmdAltStart = 68,
-    kCmdAltForm = 131,
-    kCmdOnlyLimber = 141,
-    kCmdOnlyUnlimber = 142,
-};
-
 constexpr uint32_t kFlagDirection = 0x02;
 constexpr int kApproachYards = 5;
 
@@ -38,7 +25,7 @@ long long Raw(FixedPos v) {
 }
 
 bool RunsWhileHidden(int32_t code) {
-    return code == kCmdShowUnit || code == kCmdAltStart || code == kCmdAltForm;
+    return code == CmdShowUnit || code == CmdAltStart || code == CmdAltForm;
 }
 
 } // namespace
@@ -63,12 +50,12 @@ bool CArtyOff::ExecuteCommand(GameCommand& command) {
               Raw(facing.x), Raw(facing.y));
     }
     switch (command.code) {
-    case kCmdHighGround:
+    case CmdHighGround:
         MoveToBestGround(*this, command.arg, false);
         [[fallthrough]];
-    case kCmdLimber:
-    case kCmdOnlyLimber:
-    case kCmdOnlyUnlimber:
+    case CmdLimber:
+    case CmdOnlyLimber:
+    case CmdOnlyUnlimber:
         // These four carry the vocabulary's pass-down mark: the units run
         // them themselves rather than as formation slot orders.
         if (command.flags & CommandFlagPassDown)
@@ -102,9 +89,9 @@ bool CArtyOff::OrderSubordinate(FixedPos range, CUnit* target, CUnit* battery) {
     command.flags &= ~kFlagDirection;
     command.unitId = gun->m_id;
     switch (command.code) {
-    case kCmdRun:
-    case kCmdAdvance:
-    case kCmdCharge:
+    case CmdRun:
+    case CmdAdvance:
+    case CmdCharge:
     case CmdMoveTo: {
         FixedVec2 away = gun->Location() - target->Location();
         FixedVec2::Normalize(away);

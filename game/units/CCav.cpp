@@ -14,23 +14,6 @@
 
 namespace {
 
-enum : int32_t {
-    kCmdRun = 0,
-    kCmdFire = 1,
-    kCmdRetreat = 2,
-    kCmdAdvance = 7,
-    kCmdFallBack = 8,
-    kCmdCharge = 10,
-    kCmdRoute = 11,
-    kCmdAttach = 17,
-    kCmdTakeCover = 56,
-    kCmdGetAway = 96,
-    kCmdOnlyMount = 143,
-    kCmdOnlyDismount = 144,
-    kCmdOnlyLayDown = 145,
-    kCmdOnlyRiseUp = 146,
-};
-
 constexpr int kHolderShare = 4;
 constexpr GameTick kRemountDelay = 21600;
 constexpr int kRideYards = 100;
@@ -153,7 +136,7 @@ int CCav::StartTask(FixedVec2 target, CUnit*, int kind) {
     const bool detached = (m_unitFlags & kUnitDetached) != 0;
     if (kind == m_guardMode) {
         m_guardMode = 0;
-        return detached ? IssueCommand(kCmdAttach, 0, false) : 0;
+        return detached ? IssueCommand(CmdAttach, 0, false) : 0;
     }
     if (target.x == FixedPos{} || target.y == FixedPos{})
         NextMapCorner(*this, target, true);
@@ -167,25 +150,25 @@ bool CCav::ExecuteCommand(GameCommand& command) {
     if (!AcceptsCommand(command))
         return false;
     switch (command.code) {
-    case kCmdFire:
-    case kCmdAdvance:
-    case kCmdFallBack:
+    case CmdFire:
+    case CmdAdvance:
+    case CmdFallBack:
         if (IsMounted())
             SwitchAltClass(0);
         return CUnit::ExecuteCommand(command);
-    case kCmdRetreat:
-    case kCmdRoute:
-    case kCmdGetAway:
+    case CmdRetreat:
+    case CmdRoute:
+    case CmdGetAway:
         if (!IsMounted())
             m_remountTime = CurrentGameTime + kRemountDelay;
         return CUnit::ExecuteCommand(command);
-    case kCmdCharge:
+    case CmdCharge:
         if (!IsMounted())
             SwitchAltClass(0);
         return CUnit::ExecuteCommand(command);
-    case kCmdTakeCover:
-    case kCmdOnlyLayDown:
-    case kCmdOnlyRiseUp:
+    case CmdTakeCover:
+    case CmdOnlyLayDown:
+    case CmdOnlyRiseUp:
         return false;
     case CmdScout:
     case CmdScreen:
@@ -196,11 +179,11 @@ bool CCav::ExecuteCommand(GameCommand& command) {
         StartTask(command.point, nullptr, kind);
         return true;
     }
-    case kCmdOnlyMount:
+    case CmdOnlyMount:
         if (!IsMounted())
             SwitchAltClass(0);
         return true;
-    case kCmdOnlyDismount:
+    case CmdOnlyDismount:
         if (IsMounted())
             SwitchAltClass(0);
         return true;

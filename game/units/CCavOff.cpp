@@ -13,13 +13,6 @@
 
 namespace {
 
-enum : int32_t {
-    kCmdShowUnit = 34,
-    kCmdAltStart = 68,
-    kCmdAltForm = 131,
-    kCmdGuardSel = 139,
-};
-
 constexpr int kTaskSpacingYards = 10;
 constexpr int kDefaultRangeYards = 20;
 constexpr int kStaysWithOrderParam = 12;
@@ -28,7 +21,7 @@ constexpr int kStaysWithOrderParam = 12;
 
 bool CCavOff::ExecuteCommand(GameCommand& command) {
     const int32_t code = command.code;
-    if (m_hidden && code != kCmdShowUnit && code != kCmdAltStart && code != kCmdAltForm)
+    if (m_hidden && code != CmdShowUnit && code != CmdAltStart && code != CmdAltForm)
         return false;
     switch (code) {
     case CmdScout:
@@ -36,7 +29,7 @@ bool CCavOff::ExecuteCommand(GameCommand& command) {
     case CmdRaid:
         SpreadTask(command);
         return true;
-    case kCmdGuardSel:
+    case CmdGuardSel:
         PairGuards(command);
         return true;
     default:

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kCmdRun = 0;
 constexpr int kFleeTicks = 3600;
 constexpr int kCheckTicks = 1080;
 constexpr int kEscapeYards = 300;
@@ -59,7 +58,7 @@ bool CSoldAmmo::Retreat(int) {
     move.point = FixedPose::PointAhead(flight, YardsToUnits(kEscapeYards));
     move.point2 = flight.facing;
     ExecuteCommand(move);
-    IssueCommand(kCmdRun, 0, false);
+    IssueCommand(CmdRun, 0, false);
     return true;
 }
 

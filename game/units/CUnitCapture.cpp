@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kBatteryPoints = 30;
 constexpr int kWagonPoints = 20;
-constexpr int kCmdRun = 0;
 constexpr int kWagonFleeTicks = 1080;
 constexpr size_t kRegimentByte = 5;
 
@@ -171,6 +170,6 @@ bool CUnit::CaptureWagon(CUnit* wagon, CUnit* taker) {
     copy->m_fleeCountdown = kWagonFleeTicks;
     copy->SwitchAltClass(0);
     Order(*copy, CmdRoadMarch, hq->Location());
-    Order(*copy, kCmdRun);
+    Order(*copy, CmdRun);
     return true;
 }

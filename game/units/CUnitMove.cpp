@@ -24,7 +24,6 @@ constexpr int kRefreshTicks = 360;
 constexpr int kCrowdedTile = 2;
 constexpr int kReserveCode = 13;
 constexpr int kDetachedGuard = 3;
-constexpr int32_t kCmdAttach = 17;
 
 long long Raw(FixedPos v) {
     return static_cast<long long>(v.raw);
@@ -183,7 +182,7 @@ bool CUnit::ToggleDetach() {
     if (m_guardMode == kDetachedGuard || m_primaryId > 0 || HasDuplicate(*this)) {
         m_guardMode = 0;
         if (m_unitFlags & kUnitDetached)
-            RunOrder(*this, kCmdAttach);
+            RunOrder(*this, CmdAttach);
         return true;
     }
     RunOrder(*this, CmdStop);

@@ -15,16 +15,6 @@
 
 namespace {
 
-constexpr int kCmdOrders = 15;
-constexpr int kCmdUseRoad = 9;
-constexpr int kCmdDoneQuad = 21;
-constexpr int kCmdHighGround = 27;
-constexpr int kCmdPlyrDest = 36;
-constexpr int kCmdLogMsg = 48;
-constexpr int kCmdCourDoc = 197;
-constexpr int kCmdAddCourTxt = 199;
-constexpr int kCmdLoadLayout = 223;
-
 constexpr std::array<const char*, 7> kTacticWords = {
     "CTacReserve", "CTacVP", "CTacQuad", "CTacQuadVP", "CTacQuadLoc", "CTacLoc", "CTacHold"};
 constexpr std::array<const char*, 4> kDoneWords = {"CDoneQuad", "CDoneVP", "CDoneLoc", "CDoneHelp"};
@@ -41,21 +31,21 @@ std::string Keyword(const GameCommand& record, bool onDispatch) {
     const int code = record.code;
     if (code == CmdForm)
         return onDispatch ? "CFormation" : "";
-    if (code == kCmdUseRoad)
+    if (code == CmdUseRoad)
         return "CUseRoads";
-    if (code == kCmdOrders)
+    if (code == CmdOrders)
         return OrderWord(record);
     if (code == CmdTactics)
         return record.arg >= 0 && record.arg < static_cast<int>(kTacticWords.size())
                    ? kTacticWords[static_cast<size_t>(record.arg)]
                    : "";
-    if (code >= kCmdDoneQuad && code <= CmdHelp)
-        return kDoneWords[static_cast<size_t>(code - kCmdDoneQuad)];
-    if (code == kCmdHighGround)
+    if (code >= CmdDoneQuad && code <= CmdHelp)
+        return kDoneWords[static_cast<size_t>(code - CmdDoneQuad)];
+    if (code == CmdHighGround)
         return "CHighGround";
-    if (code == kCmdPlyrDest || (code >= CmdForceMove && code <= CmdRoadMarch))
+    if (code == CmdPlyrDest || (code >= CmdForceMove && code <= CmdRoadMarch))
         return "CMoveTo";
-    if (code == kCmdCourDoc || code == kCmdAddCourTxt)
+    if (code == CmdCourDoc || code == CmdAddCourText)
         return CommandTextOf(record.text);
     return "";
 }
@@ -123,11 +113,11 @@ bool CSoldCour1::ShowMessage(CSoldCour1& rider, bool intercepted, bool force, bo
         if (!sender || !OobKey::Equals(sender->m_key, App.playerKey))
             return true;
     } else if (CourierServices.screenTakesMessage() && (OptionValue("autocourmess") || force)) {
-        Queue(kCmdLoadLayout, 0, screen, addressed + signature);
+        Queue(CmdLoadLayout, 0, screen, addressed + signature);
     } else {
         CourierServices.playCourierSound();
     }
     if (LogVisible(sender, intercepted))
-        Queue(kCmdLogMsg, onDispatch ? 1 : 0, screen + ":" + addressed + signature, "");
+        Queue(CmdLogMsg, onDispatch ? 1 : 0, screen + ":" + addressed + signature, "");
     return true;
 }

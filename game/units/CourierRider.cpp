@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int kRoadMarchYards = 500;
-constexpr int kCmdRun = 0;
 
 GameCommand OrderFor(const CUnit& rider, int code, FixedVec2 point) {
     GameCommand command = FreshGameCommand();
@@ -83,7 +82,7 @@ void CSoldCour1::Dispatch(CUnit& sender, CSoldCour1& rider, CUnit& recipient, co
         OrderFor(rider, CourierRouteCode(sender, recipient, rider.m_riders), recipient.Location());
     rider.ExecuteCommand(route);
     rider.PlaceDestination(recipient.FormationAnchor());
-    GameCommand run = OrderFor(rider, kCmdRun, recipient.Location());
+    GameCommand run = OrderFor(rider, CmdRun, recipient.Location());
     rider.ExecuteCommand(run);
     rider.m_courierStatus = 0;
     if (!rider.m_orders.empty())

@@ -33,7 +33,7 @@ protected:
         }
     }
     void GiveOrder(FixedVec2 objective) {
-        GameCommand order = Command(kCmdOrders);
+        GameCommand order = Command(CmdOrders);
         SetCommandText(order.text, "ATTACK");
         order.point = objective;
         brigade->ExecuteCommand(order);

@@ -17,7 +17,7 @@ class BrigOrders : public BrigOrdersTest {
 protected:
     bool Run(GameCommand command) { return brigade->ExecuteCommand(command); }
     GameCommand Order(const char* name, uint32_t flags = 0) const {
-        GameCommand command = Command(kCmdOrders, flags);
+        GameCommand command = Command(CmdOrders, flags);
         SetCommandText(command.text, name);
         return command;
     }
@@ -41,10 +41,10 @@ TEST_F(BrigOrders, HiddenHeadquartersTakeOnlyShowAndPlacementCommands) {
     const FixedPose before = brigade->m_orderPose;
     EXPECT_FALSE(Run(move));
     EXPECT_EQ(brigade->m_orderPose, before);
-    EXPECT_FALSE(Run(Command(kCmdImmortal)));
+    EXPECT_FALSE(Run(Command(CmdImmortal)));
     EXPECT_EQ(brigade->m_flags & kWorkImmortal, 0u);
-    Run(Command(kCmdShowUnit, CommandFlagPassDown));
-    EXPECT_EQ(regiments[0]->received, std::vector<int32_t>{kCmdShowUnit});
+    Run(Command(CmdShowUnit, CommandFlagPassDown));
+    EXPECT_EQ(regiments[0]->received, std::vector<int32_t>{CmdShowUnit});
 }
 
 TEST_F(BrigOrders, OrdersNameTheStandingOrder) {
@@ -83,11 +83,11 @@ TEST_F(BrigOrders, TaskCommandsCheckTheMapLocationTheyName) {
         FixedVec2 point;
     };
     const Case cases[] = {
-        {kCmdTacVp, 0, 1, 0, -1, {}},        // argument 0
-        {kCmdTacVp, 3, 1, 0, -1, {}},        // past the last location
-        {kCmdTacVp, 2, 7, 0, -1, {}},        // the location field names none
-        {kCmdTacVp, 2, 1, 1, 2, At(10, 20)}, // index from the argument, place from the field
-        {kCmdTacQuadVp, 1, 2, 3, 1, At(30, 40)},
+        {CmdTacVp, 0, 1, 0, -1, {}},        // argument 0
+        {CmdTacVp, 3, 1, 0, -1, {}},        // past the last location
+        {CmdTacVp, 2, 7, 0, -1, {}},        // the location field names none
+        {CmdTacVp, 2, 1, 1, 2, At(10, 20)}, // index from the argument, place from the field
+        {CmdTacQuadVp, 1, 2, 3, 1, At(30, 40)},
         {CmdTactics, 1, 9, 0, -1, {}},  // kind 1 naming no location
         {CmdTactics, 3, -4, 0, -1, {}}, // kind 3 naming no location
         {CmdTactics, 3, 2, 3, 2, At(30, 40)},
@@ -117,7 +117,7 @@ TEST_F(BrigOrders, TaskAreasPointsAndBoundedLabels) {
     EXPECT_EQ(brigade->m_taskAreaSet, 1);
     EXPECT_EQ(brigade->m_taskArea, (FixedBox{Yards(1), Yards(2), Yards(3), Yards(4)}));
     EXPECT_EQ(std::string(brigade->m_taskLabel), std::string(23, 'q'));
-    GameCommand hold = Command(kCmdTacHold);
+    GameCommand hold = Command(CmdTacHold);
     hold.point = At(7, 8);
     std::memset(hold.text, 'h', sizeof hold.text); // no terminator
     Run(hold);
@@ -128,11 +128,11 @@ TEST_F(BrigOrders, TaskAreasPointsAndBoundedLabels) {
 }
 
 TEST_F(BrigOrders, FlagsSafePlaceAndFormationChoices) {
-    Run(Command(kCmdImmortal));
+    Run(Command(CmdImmortal));
     EXPECT_NE(brigade->m_flags & kWorkImmortal, 0u);
-    Run(Command(kCmdMortal));
+    Run(Command(CmdMortal));
     EXPECT_EQ(brigade->m_flags & kWorkImmortal, 0u);
-    GameCommand safe = Command(kCmdSafePlace);
+    GameCommand safe = Command(CmdSafePlace);
     safe.point = At(5, 6);
     Run(safe);
     FixedVec2 place;
@@ -152,13 +152,13 @@ TEST_F(BrigOrders, FlagsSafePlaceAndFormationChoices) {
 }
 
 TEST_F(BrigOrders, JoinsAndSplitsNeedARealOtherHeadquarters) {
-    Run(Command(kCmdJoinBrig));
+    Run(Command(CmdJoinBrig));
     EXPECT_EQ(log.picks, 1);
-    GameCommand split = Command(kCmdSplitBrig);
+    GameCommand split = Command(CmdSplitBrig);
     SetCommandText(split.text, "99999999999999999999999");
     Run(split);
     EXPECT_EQ(brigade->m_subordinates.size(), 3u);
-    GameCommand join = Command(kCmdJoinBrigSel);
+    GameCommand join = Command(CmdJoinBrigSel);
     for (const int32_t target : {int32_t{brigade->m_id}, int32_t{regiments[0]->m_id}, 999}) {
         join.arg = target;
         Run(join);
@@ -208,21 +208,21 @@ TEST_F(BrigOrders, PassedDownCommandsSkipThePlayersAndTakenUnits) {
 
 TEST_F(BrigOrders, AttachQueuesACopyForEachDetachedUnit) {
     CUnitBrig::DetachUnit(*brigade, regiments[2], false);
-    Run(Command(kCmdAttach, CommandFlagPassDown));
+    Run(Command(CmdAttach, CommandFlagPassDown));
     ASSERT_EQ(App.commandQueue.Records().size(), 1u);
     EXPECT_EQ(App.commandQueue.Records().front()->unitId, regiments[2]->m_id);
-    EXPECT_EQ(regiments[0]->received, std::vector<int32_t>{kCmdAttach});
+    EXPECT_EQ(regiments[0]->received, std::vector<int32_t>{CmdAttach});
 }
 
 TEST_F(BrigOrders, OfficersCommandDropsTheOrdersDownToTheBrigades) {
     Run(Order("ATTACK"));
-    Run(Command(kCmdTcOfficers));
+    Run(Command(CmdTcOfficers));
     EXPECT_EQ(brigade->m_order, nullptr);
     EXPECT_TRUE(regiments[0]->received.empty()) << "a brigade does not pass it down";
     Run(Order("ATTACK"));
     GameCommand second_ = Order("ATTACK");
     second->ExecuteCommand(second_);
-    GameCommand officers = Command(kCmdTcOfficers);
+    GameCommand officers = Command(CmdTcOfficers);
     division->ExecuteCommand(officers);
     EXPECT_EQ(brigade->m_order, nullptr) << "a division passes it down";
     EXPECT_EQ(second->m_order, nullptr);
@@ -251,9 +251,9 @@ TEST_F(BrigOrders, MovementAndFormationCommandsBecomeSlotOrders) {
         int32_t code;
         bool marked;
     };
-    const Case cases[] = {{CmdStop, true},      {20, false},          {CmdForm, false},
-                          {kCmdShowUnit, true}, {CmdMoveTo, false},   {CmdFormType, false},
-                          {kFire, true},        {kCmdKillOff, false}, {kCmdOrders, true}};
+    const Case cases[] = {{CmdStop, true},     {20, false},         {CmdForm, false},
+                          {CmdShowUnit, true}, {CmdMoveTo, false},  {CmdFormType, false},
+                          {kFire, true},       {CmdKillOff, false}, {CmdOrders, true}};
     for (const Case& c : cases)
         EXPECT_EQ(CommandHasPassDownMark(c.code), c.marked) << c.code;
     Run(Command(CmdForm, CommandFlagPassDown));

@@ -15,7 +15,7 @@ class DivisionHq : public CorpsTest {
 protected:
     GameCommand DivisionCommand(int32_t code) const { return CommandFor(*division, code, 0); }
     GameCommand NamedOrder(const char* name) const {
-        GameCommand command = DivisionCommand(kCmdOrders);
+        GameCommand command = DivisionCommand(CmdOrders);
         SetCommandText(command.text, name);
         return command;
     }
@@ -43,7 +43,7 @@ TEST_F(DivisionHq, FixedOrderStaysWithoutForceButThePlayGoes) {
 
 TEST_F(DivisionHq, FormationAndCommandChangesDropThePlay) {
     for (const int32_t code :
-         {int32_t{CmdForm}, int32_t{kCmdTakeCommand}, int32_t{kCmdTcOn}, int32_t{kCmdTcOff}}) {
+         {int32_t{CmdForm}, int32_t{CmdTakeCommand}, int32_t{CmdTcOn}, int32_t{CmdTcOff}}) {
         division->m_play = &kPlay;
         GameCommand command = DivisionCommand(code);
         division->ExecuteCommand(command);

@@ -29,7 +29,7 @@ protected:
             EXPECT_EQ(sent[i], (Sending{23, brigades[i]->m_id})) << i;
             const std::vector<SentOrder> orders = QueuedFor(*brigades[i]);
             ASSERT_EQ(orders.size(), 1u);
-            EXPECT_EQ(orders[0].code, kCmdOrders);
+            EXPECT_EQ(orders[0].code, CmdOrders);
             EXPECT_EQ(orders[0].point, point);
             EXPECT_EQ(orders[0].flags, 0u);
             EXPECT_EQ(orders[0].text, "ATTACK");
@@ -120,7 +120,7 @@ TEST_F(DivisionLocQuad, DetachedUnitsAreRecalledUpToTheFirstBusyOne) {
     after->engaged = true;
     div->EvalLoc();
     for (Outrider* recalled : {holdingStill, engaged})
-        EXPECT_EQ(Codes(QueuedFor(*recalled)), (std::vector<int32_t>{kCmdAttach}));
+        EXPECT_EQ(Codes(QueuedFor(*recalled)), (std::vector<int32_t>{CmdAttach}));
     EXPECT_TRUE(QueuedFor(*after).empty());
     EXPECT_EQ(div->Destination().position, engaged->Location());
     ExpectNoReport();

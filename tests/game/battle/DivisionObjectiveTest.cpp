@@ -166,7 +166,7 @@ protected:
     // detached to take, checked against what it was sent.
     int32_t ShareOf(const CUnitBrig& brigade) {
         const std::vector<SentOrder> got = QueuedFor(brigade);
-        if (got.size() == 1 && got[0].code == kCmdOrders && got[0].text == "ATTACK")
+        if (got.size() == 1 && got[0].code == CmdOrders && got[0].text == "ATTACK")
             return -1;
         EXPECT_EQ(Codes(got), (std::vector<int32_t>{CmdDetach, CmdTactics})) << brigade.Name();
         if (got.size() != 2)

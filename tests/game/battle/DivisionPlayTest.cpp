@@ -110,7 +110,7 @@ TEST_F(DivisionPlay, RunPlayAssignsIdleInfantryAndPlacesArtilleryAndCavalryAtOnc
 
     const auto guns = SentTo(*arty);
     ASSERT_EQ(guns.size(), 3u);
-    EXPECT_EQ(guns[0].code, kCmdOrders);
+    EXPECT_EQ(guns[0].code, CmdOrders);
     EXPECT_EQ(guns[0].text, "BOMBARD");
     EXPECT_EQ(guns[1].code, CmdMoveDir);
     EXPECT_TRUE(Near(guns[1].point, 870 - 300, 1000)) << "left 9, 300 yards further left";

@@ -38,8 +38,8 @@ using fuzzroster::Quiet;
 constexpr int kEntries = 18;
 constexpr size_t kTableBytes = 2 * 13 * 6;
 constexpr std::array<int32_t, 12> kCodes = {
-    CmdForm, kCmdTakeCommand, kCmdTcOn, kCmdTcOff, 21,        22,
-    23,      kCmdOrders,      CmdStop,  CmdMoveTo, CmdDetach, kCmdAttach};
+    CmdForm, CmdTakeCommand, CmdTcOn, CmdTcOff,  21,        22,
+    23,      CmdOrders,      CmdStop, CmdMoveTo, CmdDetach, CmdAttach};
 const char* const kOrderNames[] = {"ATTACK", "HOLD", nullptr, ""};
 
 // The input read byte by byte; zeros once it runs out.
