@@ -186,6 +186,11 @@ TEST_F(LobbyWindows, LogOnChatAndJoinAPasswordRoomByClicks) {
     EXPECT_EQ(variables.GetText("$lobbyroomchoice", scratch), "Keep");
     Click("Join");
     ASSERT_TRUE(Pump([&] { return TopLayout() == "PasswordScreen.layout"; }));
+    Click("Cancel");
+    EXPECT_EQ(TopLayout(), "Lobby.layout");
+    EXPECT_EQ(TheLobby->room, "") << "a room turned down is left";
+    Click("Join");
+    ASSERT_TRUE(Pump([&] { return TopLayout() == "PasswordScreen.layout"; }));
     EXPECT_TRUE(Find("RoomPassword")->castType<MyGUI::EditBox>()->getEditPassword());
     Type("RoomPassword", "pw");
     Click("Enter");
