@@ -214,7 +214,9 @@ TEST_F(LobbyWindows, LogOnChatAndJoinAPasswordRoomByClicks) {
     EXPECT_TRUE(OtherGets(kLobbyUserLeft, 0, "gina"));
     EXPECT_TRUE(Pump([&] { return TopLayout() == "mainmenu.layout"; }));
 
-    EXPECT_EQ(LogText().find(kPassword), std::string::npos);
+    EXPECT_EQ(GuiLogText().find("Error"), std::string::npos);
+    for (const char* fault : {kPassword, "Language Tag not found: #{IDS_LOBBY", "List not found"})
+        EXPECT_EQ(LogText().find(fault), std::string::npos) << fault;
     SaveIni(GameSettings, dir.path() + "/settings.ini");
     std::ifstream in(dir.path() + "/settings.ini");
     const std::string settings{std::istreambuf_iterator<char>(in), {}};
