@@ -40,7 +40,8 @@ protected:
         InstallGuiServices(nullptr);
         IniSetString(RuleDefines, "Defines", "PasswordScreen", ContentDefine("PasswordScreen"));
         variables.SetText("$lobbyserverhost", server->Host());
-        variables.SetText("$mainscreen", "loadlayout:mainmenu");
+        // A stand-in for the multiplayer choice the log-on window is opened from.
+        WriteLayout("MultiplayerSelect", "Back", {});
         StartGui();
         App.layoutRegistry->SwitchLayout("LobbyLogon");
     }
@@ -212,7 +213,7 @@ TEST_F(LobbyWindows, LogOnChatAndJoinAPasswordRoomByClicks) {
     Click("Leave");
     EXPECT_EQ(TheLobby, nullptr);
     EXPECT_TRUE(OtherGets(kLobbyUserLeft, 0, "gina"));
-    EXPECT_TRUE(Pump([&] { return TopLayout() == "mainmenu.layout"; }));
+    EXPECT_EQ(TopLayout(), "MultiplayerSelect.layout");
 
     EXPECT_EQ(GuiLogText().find("Error"), std::string::npos);
     for (const char* fault : {kPassword, "Language Tag not found: #{IDS_LOBBY", "List not found"})
