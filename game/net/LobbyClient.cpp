@@ -104,6 +104,7 @@ void EnterWithPasswordCommand(const GameCommand& command) {
     if (!TheLobby)
         return;
     JoinRoomWithPassword();
+    TheLobby->askedPassword = false;
     const std::string follow = CommandTextOf(command.text);
     if (!follow.empty())
         MpScreens().QueueCommand(follow);
@@ -174,6 +175,12 @@ bool LobbyShutdown(bool toMainScreen) {
 }
 
 bool LobbyLeaveRoom() {
+    // Turning down a room's password leaves a room the library never entered.
+    if (TheLobby && TheLobby->askedPassword) {
+        TheLobby->askedPassword = false;
+        TheLobby->room.clear();
+        return true;
+    }
     LobbySdk* sdk = Sdk();
     if (!sdk)
         return false;

@@ -19,6 +19,9 @@ struct LobbyClient {
     bool accountMode = false;
     // Empty while in no room.
     std::string room;
+    // The room asked for its password: its name is kept for "lobbyenterpass",
+    // though the library holds no room.
+    bool askedPassword = false;
     LobbySdk sdk;
     // Room name to its description ("name;host address;...") as listed.
     std::unordered_map<std::string, std::string> rooms;

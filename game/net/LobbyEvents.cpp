@@ -223,8 +223,10 @@ void Failed(LobbyClient& lobby, int event, int status) {
     ShowStatus(event, status);
     if (event == 100)
         LobbyShutdown(false);
-    else if (event == 108 && status == 1002)
+    else if (event == 108 && status == 1002) {
+        lobby.askedPassword = true;
         MpScreens().OpenDefinedScreen("PasswordScreen");
+    }
 }
 
 void Succeeded(LobbyClient& lobby, int event, const std::string& text) {

@@ -234,8 +234,12 @@ void CQKVBaseMgr::InjectKeyRelease(int32_t key) {
     }
 }
 
+// A window closed inside its own event (a button that opens another window)
+// is still running that event; it goes once no event runs.
 void CQKVBaseMgr::DropClosedLayouts() {
-    closedLayouts.clear();
+    if (LayoutEventDepth == 0) {
+        closedLayouts.clear();
+    }
 }
 
 void CQKVBaseMgr::OnFrameStart(float seconds) {

@@ -84,8 +84,9 @@ constexpr ListToken kTokens[] = {
 };
 
 // The lists the player list and the lobby fill directly in their widgets.
-constexpr std::array<const char*, 4> kDirectLists = {"&listplyrs", "&listlobbyusers",
-                                                     "&listlobbyrooms", "&listroomusers"};
+constexpr std::array<const char*, 6> kDirectLists = {"&listplyrs",       "&listlobbyusers",
+                                                     "&listlobbyrooms",  "&listroomusers",
+                                                     "&formatlobbychat", "&formatroomchat"};
 
 bool BuildFromVariable(VariableStore& store, const std::string& name, ListRequest& request) {
     const UiList* list = store.FindList(name);

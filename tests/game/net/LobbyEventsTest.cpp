@@ -83,6 +83,11 @@ TEST_F(LobbyEvents, FailedRequestsClearTheRoomFirstAndShowTheirMessage) {
             << c.event << "/" << c.status;
     }
     EXPECT_EQ(screens->openedDefines, std::vector<std::string>{"PasswordScreen"});
+
+    // Turning the password down leaves the room the library never entered.
+    LobbyOnEvent(108, 1002, "");
+    EXPECT_TRUE(LobbyRunCommand(111, FreshGameCommand(), ""));
+    EXPECT_EQ(TheLobby->room, "");
 }
 
 TEST_F(LobbyEvents, RoomsMadeAndLeft) {

@@ -42,8 +42,8 @@ TEST_F(ListDispatchTest, TokensInAnyCaseListVariablesAndUnknownNames) {
     EXPECT_EQ(LogLines(), before + 1);
     EXPECT_NE(LogText().find("List not found &orders"), std::string::npos);
 
-    for (const char* direct :
-         {"&listplyrs", "&listlobbyusers", "&listlobbyrooms", "&listroomusers"}) {
+    for (const char* direct : {"&listplyrs", "&listlobbyusers", "&listlobbyrooms", "&listroomusers",
+                               "&formatlobbychat", "&formatroomchat"}) {
         EXPECT_TRUE(store.BuildList(direct, {}, texts, values, -1)) << direct;
         EXPECT_TRUE(texts.empty());
         EXPECT_NE(store.FindList(direct), nullptr) << direct;
