@@ -111,7 +111,11 @@ void LayoutRegistry::Open(std::unique_ptr<SLayout> layout, bool stacked) {
     }
     SLayout* opened = manager->layouts.front().get();
     opened->Setup();
-    manager->DropClosedLayouts();
+    // A layout closed by a command of its own handler is still on the stack
+    // of that handler; it goes at the next input or frame start.
+    if (LayoutEventDepth == 0) {
+        manager->DropClosedLayouts();
+    }
     manager->WindowResized(false);
     if (GetUiMode(*this) == 3 && !ActiveGuiServices().InMultiplayerSession()) {
         App.paused = true;
