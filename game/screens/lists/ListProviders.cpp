@@ -83,9 +83,10 @@ constexpr ListToken kTokens[] = {
     {"&list", [](ListRequest&) {}},
 };
 
-// The lists the player list and the lobby fill directly in their widgets.
-constexpr std::array<const char*, 4> kDirectLists = {"&listplyrs", "&listlobbyusers",
-                                                     "&listlobbyrooms", "&listroomusers"};
+// The lists the session (players, messages) and the lobby fill directly in
+// their widgets.
+constexpr std::array<const char*, 5> kDirectLists = {
+    "&listplyrs", "&formatgamechat", "&listlobbyusers", "&listlobbyrooms", "&listroomusers"};
 
 bool BuildFromVariable(VariableStore& store, const std::string& name, ListRequest& request) {
     const UiList* list = store.FindList(name);

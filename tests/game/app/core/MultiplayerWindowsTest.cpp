@@ -162,6 +162,8 @@ TEST_F(MultiplayerWindowsTest, HostingFromTheMainMenuListsTheHostAndLeaveReturns
     ASSERT_EQ(players->getItemCount(), 1u);
     EXPECT_EQ(players->getItemNameAt(0).asUTF8().rfind("Hana(100)", 0), 0u)
         << players->getItemNameAt(0).asUTF8();
+    auto* messages = Find("Chat")->castType<MyGUI::ListBox>();
+    EXPECT_NE(messages->findItemIndexWith("Server Started..."), MyGUI::ITEM_NONE);
 
     Click("Leave");
     ASSERT_TRUE(RunUntil(Showing("mainmenu")));
