@@ -13,6 +13,7 @@
 #include "tests/support/TestChild.h"
 
 #include <MyGUI_ListBox.h>
+#include <MyGUI_MultiListBox.h>
 #include <SDL.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -158,10 +159,12 @@ TEST_F(MultiplayerWindowsTest, HostingFromTheMainMenuListsTheHostAndLeaveReturns
     ASSERT_EQ(session.players.size(), 1u);
     EXPECT_EQ(session.players[0].name, "Hana");
     EXPECT_EQ(std::to_string(session.peer.Port()), port);
-    auto* players = Find("Players")->castType<MyGUI::ListBox>();
+    // One row per player: the name and share in the first column (picked
+    // into "$listplyrs", as the kick command reads it), then the officer.
+    auto* players = Find("Players")->castType<MyGUI::MultiListBox>();
     ASSERT_EQ(players->getItemCount(), 1u);
-    EXPECT_EQ(players->getItemNameAt(0).asUTF8().rfind("Hana(100)", 0), 0u)
-        << players->getItemNameAt(0).asUTF8();
+    EXPECT_EQ(players->getSubItemNameAt(0, 0).asUTF8(), "Hana(100)");
+    EXPECT_EQ(players->getSubItemNameAt(1, 0).asUTF8(), "Select Scenario");
     auto* messages = Find("Chat")->castType<MyGUI::ListBox>();
     EXPECT_NE(messages->findItemIndexWith("Server Started..."), MyGUI::ITEM_NONE);
 
