@@ -94,6 +94,14 @@ void ReadInitializationKeys(GameApp& app) {
     app.natServIP = GameIniGetString("Initialization", "NATServIP", kDefaultNatServer, address);
 }
 
+// The command strings the multiplayer session and the lobby run to change
+// screens: opening the session once hosting or joining is accepted, and going
+// back to the main menu.
+void SetScreenCommands(GameApp& app) {
+    app.variables->SetText("$multiscreen", "multiload");
+    app.variables->SetText("$mainscreen", "loadlayout:mainmenu");
+}
+
 void LogStartTime() {
     Log("%s Loaded", kProgramName);
     const std::time_t now = std::time(nullptr);
@@ -189,6 +197,7 @@ bool InitApplication(GameApp& app) {
     app.ownedVariables = std::make_unique<VariableStore>();
     app.variables = app.ownedVariables.get();
     ApplyOptions(false);
+    SetScreenCommands(app);
     ReadInitializationKeys(app);
     LoadOptions(FixedPos::FromInt(30), true);
     app.pathCheck = HasSwitch(SwitchArguments(CommandLineText), "-pathcheck");

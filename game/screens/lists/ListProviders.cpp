@@ -83,10 +83,11 @@ constexpr ListToken kTokens[] = {
     {"&list", [](ListRequest&) {}},
 };
 
-// The lists the player list and the lobby fill directly in their widgets.
-constexpr std::array<const char*, 6> kDirectLists = {"&listplyrs",       "&listlobbyusers",
-                                                     "&listlobbyrooms",  "&listroomusers",
-                                                     "&formatlobbychat", "&formatroomchat"};
+// The lists the session (players, messages) and the lobby fill directly in
+// their widgets.
+constexpr std::array<const char*, 7> kDirectLists = {
+    "&listplyrs",     "&formatgamechat",  "&listlobbyusers", "&listlobbyrooms",
+    "&listroomusers", "&formatlobbychat", "&formatroomchat"};
 
 bool BuildFromVariable(VariableStore& store, const std::string& name, ListRequest& request) {
     const UiList* list = store.FindList(name);
