@@ -54,6 +54,8 @@ private:
     // its instructions.
     bool Addressing(const AsmInstruction& in, const std::vector<std::string>& s, std::string& v,
                     bool& handled);
+    // texbem and texbeml: the stage's lookup moved by the bump matrix.
+    bool Bump(const AsmInstruction& in, const std::string& source, std::string& v);
     // The interpolated coordinate set of a ps_1_x stage.
     std::string Coordinates(int stage);
     std::string Text() const;
@@ -76,6 +78,7 @@ private:
     std::ostringstream* out_ = &body_;            // where statements go now
     std::map<int, int> calls_;                    // label called -> line of the first call
     bool ended_ = false;                          // a ret closed the current body
+    bool bumped_ = false;                         // reads the stages' bump matrices
     uint32_t constants_ = 0;
     uint32_t samplers_ = 0;
     std::string error_;

@@ -128,6 +128,9 @@ std::string AsmToGlsl::Text() const {
         t << "layout(std140) uniform " << (p_.pixel ? "qv_PixelConstants" : "qv_VertexConstants")
           << "\n{\n    vec4 c[" << constants_ << "];\n} qv_c;\n";
     }
+    if (bumped_) {
+        t << "uniform vec4 uBumpMatrix[8];\nuniform vec2 uBumpLuminance[8];\n";
+    }
     for (int n = 0; n < 16; ++n) {
         if ((samplers_ >> n) & 1u) {
             const auto kind = samplerKinds_.find(n);

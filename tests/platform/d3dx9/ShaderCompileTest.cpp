@@ -73,7 +73,7 @@ TEST_F(ShaderCompileTest, AssemblyTextBeyondWhatIsTranslatedIsRefusedWithItsLine
     } const cases[] = {
         {"", "names no shader version"},
         {"vs_3_0\nmov oPos, v0", "'vs_3_0' is not a shader version that can be assembled"},
-        {"ps_1_1\ntex t0\ntexbem t1, t0", "(3): error: instruction 'texbem' is not supported"},
+        {"ps_1_4\ntexbem t1, t0", "(2): error: 'texbem' is not available in ps_1_4"},
         {"vs_2_0\nrep i0\nendrep", "(2): error: 'i0' has no value from defi"},
         {"ps_2_0\ndefi i0, 2, 0, 0, 0\nrep i0\nendrep",
          "(3): error: 'rep' is not available in ps_2_0"},

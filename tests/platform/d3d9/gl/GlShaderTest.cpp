@@ -576,6 +576,71 @@ mov oT3, c3
     vertex->Release();
 }
 
+// texbem and texbeml: stage 0 holds one texel (r 0.75, g 0.5, b 0.25), stage
+// 1 the checker read at (0.1, 0.1); the stage's bump matrix moves the lookup
+// by r * (m00, m01) + g * (m10, m11) past the checker's middle or not, and
+// texbeml scales the colour by b * scale + offset, clamped.
+TEST_F(GlShaderTest, AssemblyBumpEnvironmentReadsTheStageMatrix) {
+    AssembledShader vs("vs_1_1\ndcl_position v0\nmov oPos, v0\nmov oT0, c0\nmov oT1, c1\n");
+    ASSERT_EQ(vs.result, D3D_OK) << vs.errors;
+    IDirect3DVertexShader9* vertex = nullptr;
+    ASSERT_EQ(device->CreateVertexShader(vs.Function(), &vertex), D3D_OK);
+    IDirect3DTexture9* texel = Texels(device, 1, 1, {0xFFC08040});
+    texture = Checker(device);
+    for (DWORD stage = 0; stage < 2; ++stage) {
+        device->SetTexture(stage,
+                           stage == 0 ? static_cast<IDirect3DBaseTexture9*>(texel) : texture);
+        device->SetSamplerState(stage, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+        device->SetSamplerState(stage, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    }
+    const float sets[8] = {0.5f, 0.5f, 0, 1, 0.1f, 0.1f, 0, 1};
+    device->SetVertexShaderConstantF(0, sets, 2);
+    struct Case {
+        const char* op;
+        float matrix[4]; // 00, 01, 10, 11
+        float scale, offset;
+        uint32_t expected;
+    } const cases[] = {
+        {"texbem", {0, 0, 0, 0}, 0, 0, 0xFF0000},
+        {"texbem", {0.6f, 0, 0, 0}, 0, 0, 0x00FF00},
+        {"texbem", {0, 0.6f, 0, 0}, 0, 0, 0x0000FF},
+        {"texbem", {0, 0, 0.9f, 0}, 0, 0, 0x00FF00},
+        {"texbem", {0, 0, 0, 0.9f}, 0, 0, 0x0000FF},
+        {"texbem", {0.6f, 0, 0, 0.9f}, 0, 0, 0xFFFFFF},
+        {"texbeml", {0.6f, 0, 0, 0}, 2.0f, -0.25f, 0x004000},
+        {"texbeml", {0.6f, 0, 0, 0}, 8.0f, -0.25f, 0x00FF00},
+    };
+    const DWORD states[4] = {D3DTSS_BUMPENVMAT00, D3DTSS_BUMPENVMAT01, D3DTSS_BUMPENVMAT10,
+                             D3DTSS_BUMPENVMAT11};
+    const auto bits = [](float f) {
+        DWORD d = 0;
+        std::memcpy(&d, &f, sizeof d);
+        return d;
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string("ps_1_1\ntex t0\n") + c.op + " t1, t0\nmov r0, t1\n";
+        SCOPED_TRACE(text + " matrix " + std::to_string(c.matrix[0]) + " " +
+                     std::to_string(c.matrix[1]) + " " + std::to_string(c.matrix[2]) + " " +
+                     std::to_string(c.matrix[3]));
+        AssembledShader ps(text.c_str());
+        ASSERT_EQ(ps.result, D3D_OK) << ps.errors;
+        IDirect3DPixelShader9* pixel = nullptr;
+        ASSERT_EQ(device->CreatePixelShader(ps.Function(), &pixel), D3D_OK);
+        for (int k = 0; k < 4; ++k) {
+            device->SetTextureStageState(1, static_cast<D3DTEXTURESTAGESTATETYPE>(states[k]),
+                                         bits(c.matrix[k]));
+        }
+        device->SetTextureStageState(1, D3DTSS_BUMPENVLSCALE, bits(c.scale));
+        device->SetTextureStageState(1, D3DTSS_BUMPENVLOFFSET, bits(c.offset));
+        ASSERT_EQ(DrawWithShaders(vertex, pixel), D3D_OK);
+        EXPECT_TRUE(Near(Pixel(32, 32), c.expected)) << std::hex << Pixel(32, 32);
+        pixel->Release();
+    }
+    device->SetTexture(1, nullptr);
+    texel->Release();
+    vertex->Release();
+}
+
 // Inputs that only shaders read come from the declaration's elements of
 // their usage: here a tangent and blend indices give the colour.
 TEST_F(GlShaderTest, VertexShaderReadsTangentsAndBlendIndices) {
