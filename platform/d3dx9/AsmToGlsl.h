@@ -18,6 +18,9 @@ namespace plat::d3dx9 {
 // does not cover.
 bool TranslateAsm(const AsmProgram& program, CompiledShader& out, std::string& errors);
 
+// A write mask as GLSL components: "xy" for 0x3.
+std::string Mask(uint8_t mask);
+
 // One translation; the instructions' statements are in AsmToGlslStatements.cpp.
 class AsmToGlsl {
 public:
@@ -46,6 +49,15 @@ private:
     bool Comparison(const AsmInstruction& in, std::string& condition);
     bool Integer(const AsmSource& s, char file, std::array<int, 4>& value);
     bool InLoop() const;
+    std::string Profile() const;
+    // A flag register or one predicate component as a GLSL condition.
+    bool Flag(const AsmSource& s, std::string& condition);
+    // The predicate (AsmToGlslPredicates.cpp): p0 read as a bvec4 or as one
+    // component, setp's statement, and whether an instruction takes one.
+    bool PredicateVector(const AsmSource& s, std::string& value);
+    bool PredicateComponent(const AsmSource& s, std::string& condition);
+    bool SetPredicate(const AsmInstruction& in, const std::vector<std::string>& s);
+    bool Predicable(const AsmInstruction& in);
     // Subroutines (AsmToGlslCalls.cpp): `handled` is set for call, callnz,
     // ret and label.
     bool Call(const AsmInstruction& in, bool& handled);
@@ -79,6 +91,7 @@ private:
     std::map<int, int> calls_;                    // label called -> line of the first call
     bool ended_ = false;                          // a ret closed the current body
     bool bumped_ = false;                         // reads the stages' bump matrices
+    bool predicates_ = false;                     // uses p0
     uint32_t constants_ = 0;
     uint32_t samplers_ = 0;
     std::string error_;

@@ -13,17 +13,17 @@ constexpr int kMaxLoopDepth = 4;
 constexpr int kMaxLoopCount = 255;
 
 bool IsFlow(const std::string& op) {
-    static const char* kFlow[] = {"rep", "endrep", "loop",  "endloop",
-                                  "if",  "else",   "endif", "break"};
+    static const char* kFlow[] = {"rep",  "endrep", "loop",  "endloop", "if",
+                                  "else", "endif",  "break", "breakp"};
     return std::find(std::begin(kFlow), std::end(kFlow), op) != std::end(kFlow);
 }
 
-std::string Profile(const AsmProgram& p) {
-    return std::string(p.pixel ? "ps_" : "vs_") + std::to_string(p.major) + "_" +
-           (p.major == 2 && p.minor == 1 ? "x" : std::to_string(p.minor));
-}
-
 } // namespace
+
+std::string AsmToGlsl::Profile() const {
+    return std::string(p_.pixel ? "ps_" : "vs_") + std::to_string(p_.major) + "_" +
+           (p_.major == 2 && p_.minor == 1 ? "x" : std::to_string(p_.minor));
+}
 
 bool AsmToGlsl::InLoop() const {
     return std::any_of(blocks_.begin(), blocks_.end(),
@@ -31,14 +31,16 @@ bool AsmToGlsl::InLoop() const {
 }
 
 // Static flow (rep, if on a flag) from vs_2_0 and ps_2_x, loop in vertex
-// shaders only, comparisons and break in the _x profiles.
+// shaders only, comparisons, break and the predicate in the _x profiles.
 bool AsmToGlsl::Allowed(const AsmInstruction& in) {
     const bool extended = p_.major == 2 && p_.minor == 1;
-    const bool dynamic = in.op == "break" || !in.modifiers.empty();
+    const bool predicate = std::any_of(in.sources.begin(), in.sources.end(),
+                                       [](const AsmSource& s) { return s.reg.file == 'p'; });
+    const bool dynamic = in.op.starts_with("break") || !in.modifiers.empty() || predicate;
     const bool loop = in.op == "loop" || in.op == "endloop";
     const bool allowed =
         p_.major >= 2 && (!p_.pixel || extended) && (!dynamic || extended) && (!loop || !p_.pixel);
-    return allowed || Fail("'" + in.op + "' is not available in " + Profile(p_));
+    return allowed || Fail("'" + in.op + "' is not available in " + Profile());
 }
 
 bool AsmToGlsl::Integer(const AsmSource& s, char file, std::array<int, 4>& value) {
@@ -54,6 +56,18 @@ bool AsmToGlsl::Integer(const AsmSource& s, char file, std::array<int, 4>& value
         return Fail("'" + name + "' has no value from " + (file == 'i' ? "defi" : "defb"));
     }
     value = found->value;
+    return true;
+}
+
+bool AsmToGlsl::Flag(const AsmSource& s, std::string& condition) {
+    if (s.reg.file == 'p') {
+        return PredicateComponent(s, condition);
+    }
+    std::array<int, 4> v{};
+    if (!Integer(s, 'b', v)) {
+        return false;
+    }
+    condition = v[0] != 0 ? "true" : "false";
     return true;
 }
 
@@ -134,10 +148,10 @@ bool AsmToGlsl::Flow(const AsmInstruction& in, bool& handled) {
             if (!Comparison(in, condition)) {
                 return false;
             }
-        } else if (in.sources.size() != 1 || !Integer(in.sources[0], 'b', v)) {
-            return in.sources.size() == 1 ? false : Fail("'if' needs a flag register");
-        } else {
-            condition = v[0] != 0 ? "true" : "false";
+        } else if (in.sources.size() != 1) {
+            return Fail("'if' needs a flag register");
+        } else if (!Flag(in.sources[0], condition)) {
+            return false;
         }
         return Open(in, "if (" + condition + ") {");
     }
@@ -149,11 +163,15 @@ bool AsmToGlsl::Flow(const AsmInstruction& in, bool& handled) {
         *out_ << "    } else {\n";
         return true;
     }
-    if (in.op == "break") {
+    if (in.op.starts_with("break")) {
         if (!InLoop()) {
-            return Fail("'break' is outside a loop");
+            return Fail("'" + in.op + "' is outside a loop");
         }
         std::string condition;
+        const bool predicated = in.op == "breakp";
+        if (predicated && (in.sources.size() != 1 || !Flag(in.sources[0], condition))) {
+            return in.sources.size() == 1 ? false : Fail("'breakp' needs the predicate");
+        }
         if (!in.modifiers.empty() && !Comparison(in, condition)) {
             return false;
         }

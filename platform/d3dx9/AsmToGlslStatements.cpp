@@ -6,8 +6,6 @@
 
 namespace plat::d3dx9 {
 
-namespace {
-
 std::string Mask(uint8_t mask) {
     std::string out;
     for (int i = 0; i < 4; ++i) {
@@ -17,8 +15,6 @@ std::string Mask(uint8_t mask) {
     }
     return out;
 }
-
-} // namespace
 
 bool AsmToGlsl::Value(const AsmInstruction& in, const std::vector<std::string>& s, std::string& v) {
     static const std::map<std::string, std::pair<int, int>> kMatrices = {
@@ -71,6 +67,9 @@ bool AsmToGlsl::Instruction(const AsmInstruction& in) {
     if (in.op == "nop") {
         return true;
     }
+    if (in.predicate && !Predicable(in)) {
+        return false;
+    }
     bool flow = false;
     const bool ok = Call(in, flow) && (flow || Flow(in, flow));
     if (flow || !ok) {
@@ -89,6 +88,9 @@ bool AsmToGlsl::Instruction(const AsmInstruction& in) {
         }
         *out_ << "    if (any(lessThan(" << s[0] << ".xyz, vec3(0.0)))) discard;\n";
         return true;
+    }
+    if (in.op == "setp") {
+        return SetPredicate(in, s);
     }
     std::string v;
     if (!Value(in, s, v)) {
@@ -112,6 +114,13 @@ bool AsmToGlsl::Instruction(const AsmInstruction& in) {
         return Fail("register cannot be written here");
     }
     const std::string mask = in.dest.mask == 0xF ? "" : "." + Mask(in.dest.mask);
+    std::string predicate;
+    if (in.predicate) {
+        if (dest == "a0" || !PredicateVector(*in.predicate, predicate)) {
+            return dest != "a0" ? false : Fail("a0 cannot be written under a predicate");
+        }
+        v = "mix(" + dest + ", vec4(" + v + "), " + predicate + ")";
+    }
     if (dest == "a0") { // mova rounds, the older mov to a0 floors
         *out_ << "    a0" << mask << " = ivec4(" << (in.op == "mova" ? "round(" : "floor(") << v
               << "))" << mask << ";\n";
@@ -151,7 +160,7 @@ std::string AsmToGlsl::Text() const {
         t << (v.input ? "in" : "out") << " vec4 " << v.name << ";\n";
     }
     // Registers are globals, for the labels' functions to share.
-    t << "\nivec4 a0;\n";
+    t << "\nivec4 a0;\n" << (predicates_ ? "bvec4 p0 = bvec4(false);\n" : "");
     for (const int n : temps_) {
         t << "vec4 " << (n >= 100 ? "t" : "r") << n % 100 << ";\n";
     }

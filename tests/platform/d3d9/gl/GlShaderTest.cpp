@@ -388,8 +388,8 @@ mov oC0, r0
     pixel->Release();
 }
 
-// Pixel shaders with flow control, each drawn over the fixed-function quad of
-// its colour into its own square.
+// Pixel shaders with flow control and predicates, each drawn over the
+// fixed-function quad of its colour into its own square, eight to a row.
 TEST_F(GlShaderTest, AssemblyFlowControlDraws) {
     const char* kSums = R"(
 def c0, 0.25, 0, 0, 0
@@ -425,6 +425,13 @@ mov r0, c1
         {"call l0\ncallnz l1, b1\ncallnz l0, b0\nmov oC0, r0\nret\nlabel l1\nadd r0, r0, c5\n"
          "ret\nlabel l0\nadd r0, r0, c0",
          0, 0x800000},
+        // setp compares per component and the predicated mov writes only red.
+        {"setp_gt p0, c2, c0\n(p0) mov r0, c5", 0, 0xFF0000},
+        {"setp_lt p0.xy, c0, c2\n(!p0.x) mov r0, c5\nif !p0.y\nmov r0, c4\nendif", 0, 0x002040},
+        {"rep i1\nadd r0, r0, c3\nsetp_ge p0, r0, c2\nbreakp p0.x\nendrep", 0, 0x800000},
+        {"setp_eq p0, c5, c5\ncallnz l0, !p0.z\ncallnz l0, p0.w\nmov oC0, r0\nret\n"
+         "label l0\nadd r0, r0, c0",
+         0, 0x400000},
     };
     device->SetVertexShader(nullptr);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
@@ -439,13 +446,14 @@ mov r0, c1
         shaders.push_back(pixel);
         device->SetPixelShader(pixel);
         device->BeginScene();
-        const float x = 8.0f * static_cast<float>(i);
-        ASSERT_EQ(Quad(x, 0, x + 8, 8, cases[i].colour), D3D_OK);
+        const float x = 8.0f * static_cast<float>(i % 8);
+        const float y = 8.0f * static_cast<float>(i / 8);
+        ASSERT_EQ(Quad(x, y, x + 8, y + 8, cases[i].colour), D3D_OK);
         device->EndScene();
     }
     const std::vector<uint32_t> pixels = Pixels();
     for (size_t i = 0; i < std::size(cases); ++i) {
-        const uint32_t at = pixels[4 * kSize + 8 * i + 4];
+        const uint32_t at = pixels[(8 * (i / 8) + 4) * kSize + 8 * (i % 8) + 4];
         EXPECT_TRUE(Near(at, cases[i].expected)) << cases[i].body << " gave " << std::hex << at;
     }
     for (IDirect3DPixelShader9* pixel : shaders) {
