@@ -1,7 +1,9 @@
 // Assembly shaders in GLSL: each register becomes a variable (constants are
 // read from the stage's uniform block, c0 at its start; def values replace
-// theirs), each instruction a statement, and the stage meets the others
-// through the same glue as compiled shaders (see GlslStageGlue.h).
+// theirs; integer and flag registers without defi or defb read the uniform
+// arrays qv_vi and qv_vb, or qv_pi and qv_pb), each instruction a statement,
+// and the stage meets the others through the same glue as compiled shaders
+// (see GlslStageGlue.h).
 #pragma once
 
 #include "platform/d3dx9/AsmShaderParser.h"
@@ -47,7 +49,7 @@ private:
     bool Open(const AsmInstruction& in, const std::string& statement);
     bool Close(const AsmInstruction& in, const char* opener, const std::string& statement);
     bool Comparison(const AsmInstruction& in, std::string& condition);
-    bool Integer(const AsmSource& s, char file, std::array<int, 4>& value);
+    bool Integer(const AsmSource& s, char file, std::array<std::string, 4>& value);
     bool InLoop() const;
     std::string Profile() const;
     // A flag register or one predicate component as a GLSL condition.
@@ -92,6 +94,8 @@ private:
     bool ended_ = false;                          // a ret closed the current body
     bool bumped_ = false;                         // reads the stages' bump matrices
     bool predicates_ = false;                     // uses p0
+    bool integers_ = false;                       // reads the caller's i registers
+    bool flags_ = false;                          // reads the caller's b registers
     uint32_t constants_ = 0;
     uint32_t samplers_ = 0;
     std::string error_;

@@ -1,6 +1,6 @@
 // Flow control of assembly shaders as GLSL blocks. Loop counts and flags come
-// from defi and defb: the device keeps no integer or flag constants for
-// translated shaders, so a register without one is refused.
+// from defi and defb, else from the integer and flag constants the caller
+// sets on the device, which it passes as uniform arrays.
 #include "platform/d3dx9/AsmToGlsl.h"
 
 #include <algorithm>
@@ -11,6 +11,11 @@ namespace {
 
 constexpr int kMaxLoopDepth = 4;
 constexpr int kMaxLoopCount = 255;
+
+// A loop's count, held to what the shader models allow.
+std::string Count(const std::string& value) {
+    return "clamp(" + value + ", 0, " + std::to_string(kMaxLoopCount) + ")";
+}
 
 bool IsFlow(const std::string& op) {
     static const char* kFlow[] = {"rep",  "endrep", "loop",  "endloop", "if",
@@ -43,19 +48,29 @@ bool AsmToGlsl::Allowed(const AsmInstruction& in) {
     return allowed || Fail("'" + in.op + "' is not available in " + Profile());
 }
 
-bool AsmToGlsl::Integer(const AsmSource& s, char file, std::array<int, 4>& value) {
+// A defi or defb value as literals, else the caller's register from the
+// stage's uniform array (qv_vi, qv_vb, qv_pi, qv_pb).
+bool AsmToGlsl::Integer(const AsmSource& s, char file, std::array<std::string, 4>& value) {
     if (s.reg.file != file || s.reg.relative || s.reg.index > 15) {
         return Fail(std::string("needs a register ") + file + "0 to " + file + "15");
     }
-    const std::string name = file + std::to_string(s.reg.index);
     const auto& defs = p_.integerDefinitions;
     const auto found = std::find_if(defs.rbegin(), defs.rend(), [&](const AsmIntegerDefinition& d) {
         return d.file == file && d.reg == s.reg.index;
     });
+    const std::string caller = std::string("qv_") + (p_.pixel ? "p" : "v") + file + "[" +
+                               std::to_string(s.reg.index) + "]";
     if (found == defs.rend()) {
-        return Fail("'" + name + "' has no value from " + (file == 'i' ? "defi" : "defb"));
+        (file == 'i' ? integers_ : flags_) = true;
     }
-    value = found->value;
+    for (int k = 0; k < 4; ++k) {
+        if (found != defs.rend()) {
+            value[k] = file == 'b' ? (found->value[0] != 0 ? "true" : "false")
+                                   : std::to_string(found->value[k]);
+        } else {
+            value[k] = file == 'b' ? "(" + caller + " != 0)" : caller + "." + "xyzw"[k];
+        }
+    }
     return true;
 }
 
@@ -63,11 +78,11 @@ bool AsmToGlsl::Flag(const AsmSource& s, std::string& condition) {
     if (s.reg.file == 'p') {
         return PredicateComponent(s, condition);
     }
-    std::array<int, 4> v{};
+    std::array<std::string, 4> v;
     if (!Integer(s, 'b', v)) {
         return false;
     }
-    condition = v[0] != 0 ? "true" : "false";
+    condition = v[0];
     return true;
 }
 
@@ -121,14 +136,13 @@ bool AsmToGlsl::Flow(const AsmInstruction& in, bool& handled) {
         return false;
     }
     const std::string counter = "qv_n" + std::to_string(blocks_.size());
-    std::array<int, 4> v{};
+    std::array<std::string, 4> v;
     if (in.op == "rep") {
         if (in.sources.size() != 1 || !Integer(in.sources[0], 'i', v)) {
             return in.sources.size() == 1 ? false : Fail("'rep' needs an integer register");
         }
-        const int count = std::clamp(v[0], 0, kMaxLoopCount);
-        return Open(in, "for (int " + counter + " = 0; " + counter + " < " + std::to_string(count) +
-                            "; ++" + counter + ") {");
+        return Open(in, "for (int " + counter + " = 0; " + counter + " < " + Count(v[0]) + "; ++" +
+                            counter + ") {");
     }
     if (in.op == "loop") {
         if (in.sources.size() != 2 || in.sources[0].reg.file != 'L' ||
@@ -137,10 +151,8 @@ bool AsmToGlsl::Flow(const AsmInstruction& in, bool& handled) {
                        ? false
                        : Fail("'loop' needs aL and an integer register");
         }
-        const int count = std::clamp(v[0], 0, kMaxLoopCount);
-        return Open(in, "{ int aL = " + std::to_string(v[1]) + "; for (int " + counter + " = 0; " +
-                            counter + " < " + std::to_string(count) + "; ++" + counter +
-                            ", aL += " + std::to_string(v[2]) + ") {");
+        return Open(in, "{ int aL = " + v[1] + "; for (int " + counter + " = 0; " + counter +
+                            " < " + Count(v[0]) + "; ++" + counter + ", aL += " + v[2] + ") {");
     }
     if (in.op == "if") {
         std::string condition;

@@ -137,6 +137,13 @@ std::string AsmToGlsl::Text() const {
         t << "layout(std140) uniform " << (p_.pixel ? "qv_PixelConstants" : "qv_VertexConstants")
           << "\n{\n    vec4 c[" << constants_ << "];\n} qv_c;\n";
     }
+    const std::string stage = p_.pixel ? "qv_p" : "qv_v";
+    if (integers_) {
+        t << "uniform ivec4 " << stage << "i[16];\n";
+    }
+    if (flags_) {
+        t << "uniform int " << stage << "b[16];\n";
+    }
     if (bumped_) {
         t << "uniform vec4 uBumpMatrix[8];\nuniform vec2 uBumpLuminance[8];\n";
     }

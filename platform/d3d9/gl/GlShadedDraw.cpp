@@ -50,6 +50,22 @@ void SendInt(int location, int& sent, GLint value) {
     }
 }
 
+// Sends integer registers (four whole numbers each) or flag registers (one
+// each) to an array uniform unless the program already holds them.
+template <size_t N>
+void SendInts(int location, std::array<int, N>& sent, const std::vector<int>& values,
+              GLsizei width) {
+    if (location < 0 || values.size() < N || std::equal(sent.begin(), sent.end(), values.begin())) {
+        return;
+    }
+    std::copy_n(values.begin(), N, sent.begin());
+    if (width == 4) {
+        glUniform4iv(location, static_cast<GLsizei>(N / 4), sent.data());
+    } else {
+        glUniform1iv(location, static_cast<GLsizei>(N), sent.data());
+    }
+}
+
 int32_t WholeValue(float value) {
     if (std::isnan(value)) {
         return 0;
@@ -182,6 +198,10 @@ HRESULT GlDrawer::DrawShaded(const DrawInputs& inputs, const DrawRange& range) {
             state.render[D3DRS_POINTSPRITEENABLE] && range.type == D3DPT_POINTLIST ? 1 : 0);
     UploadConstants(inputs.vertexShader, state.vertexConstants, kVertexConstantBinding);
     UploadConstants(inputs.pixelShader, state.pixelConstants, kPixelConstantBinding);
+    SendInts(program->integers[0], program->sentIntegers[0], state.vertexIntConstants, 4);
+    SendInts(program->integers[1], program->sentIntegers[1], state.pixelIntConstants, 4);
+    SendInts(program->flags[0], program->sentFlags[0], state.vertexBoolConstants, 1);
+    SendInts(program->flags[1], program->sentFlags[1], state.pixelBoolConstants, 1);
     fixed_.Apply(state, inputs.layout.pretransformed && !inputs.vertexShader.code);
     DrawBuffers(program->targets);
     return BindAndSubmit(inputs, range);

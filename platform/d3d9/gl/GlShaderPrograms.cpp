@@ -39,6 +39,10 @@ GlShadedProgram Build(const BoundShader& vertex, const BoundShader& pixel, const
     made.alphaFunc = glGetUniformLocation(made.fixed.id, "qvAlphaFunc");
     made.fog = glGetUniformLocation(made.fixed.id, "qvFog");
     made.pointSprite = glGetUniformLocation(made.fixed.id, "qvPointSprite");
+    made.integers[0] = glGetUniformLocation(made.fixed.id, "qv_vi");
+    made.integers[1] = glGetUniformLocation(made.fixed.id, "qv_pi");
+    made.flags[0] = glGetUniformLocation(made.fixed.id, "qv_vb");
+    made.flags[1] = glGetUniformLocation(made.fixed.id, "qv_pb");
     BindConstants(made.fixed.id, "qv_VertexConstants", kVertexConstantBinding);
     BindConstants(made.fixed.id, "qv_PixelConstants", kPixelConstantBinding);
     made.targets = pixel.code ? WrittenTargets(made.fixed.id) : 1u;

@@ -10,6 +10,7 @@
 #include "platform/d3d9/ShaderCode.h"
 #include "platform/d3d9/gl/GlProgramCache.h"
 
+#include <array>
 #include <unordered_map>
 
 namespace plat::gld3d {
@@ -19,6 +20,12 @@ struct GlShadedProgram {
     int alphaFunc = -1;
     int fog = -1;
     int pointSprite = -1;
+    // The integer and flag registers of assembly shaders, [0] for the vertex
+    // stage and [1] for the pixel stage, with the values last sent.
+    int integers[2] = {-1, -1};
+    int flags[2] = {-1, -1};
+    mutable std::array<std::array<int, 64>, 2> sentIntegers{};
+    mutable std::array<std::array<int, 16>, 2> sentFlags{};
     uint32_t targets = 1; // render targets the pixel stage writes, bit n for COLORn
     // The values last set to alphaFunc and fog (OpenGL starts them at 0).
     mutable int sentAlphaFunc = 0;

@@ -74,7 +74,7 @@ TEST_F(ShaderCompileTest, AssemblyTextBeyondWhatIsTranslatedIsRefusedWithItsLine
         {"", "names no shader version"},
         {"vs_3_0\nmov oPos, v0", "'vs_3_0' is not a shader version that can be assembled"},
         {"ps_1_4\ntexbem t1, t0", "(2): error: 'texbem' is not available in ps_1_4"},
-        {"vs_2_0\nrep i0\nendrep", "(2): error: 'i0' has no value from defi"},
+        {"vs_2_0\nrep i16\nendrep", "(2): error: needs a register i0 to i15"},
         {"ps_2_0\ndefi i0, 2, 0, 0, 0\nrep i0\nendrep",
          "(3): error: 'rep' is not available in ps_2_0"},
         {"ps_2_x\nloop al, i0\nendloop", "(2): error: 'loop' is not available in ps_2_x"},

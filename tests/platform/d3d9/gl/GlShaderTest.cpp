@@ -432,7 +432,16 @@ mov r0, c1
         {"setp_eq p0, c5, c5\ncallnz l0, !p0.z\ncallnz l0, p0.w\nmov oC0, r0\nret\n"
          "label l0\nadd r0, r0, c0",
          0, 0x400000},
+        // Registers without defi or defb take the caller's i3 = 2, b2 on, b3 off.
+        {"rep i3\nadd r0, r0, c0\nendrep", 0, 0x800000},
+        {"if b2\nadd r0, r0, c4\nendif\nif b3\nadd r0, r0, c5\nendif\ncallnz l0, b3\n"
+         "mov oC0, r0\nret\nlabel l0\nadd r0, r0, c5",
+         0, 0x002040},
     };
+    const int count[4] = {2, 0, 0, 0};
+    const BOOL flags[2] = {TRUE, FALSE};
+    device->SetPixelShaderConstantI(3, count, 1);
+    device->SetPixelShaderConstantB(2, flags, 2);
     device->SetVertexShader(nullptr);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
     std::vector<IDirect3DPixelShader9*> shaders;
@@ -461,11 +470,14 @@ mov r0, c1
     }
 }
 
-// A vertex loop sums the constants its counter walks over.
+// A vertex loop sums the constants its counter walks over: the shader's own
+// defi wins over the caller's register, and without one the caller's count,
+// start and step hold.
 TEST_F(GlShaderTest, AssemblyLoopWalksConstantsByItsCounter) {
-    AssembledShader vs(R"(vs_2_0
+    const int callers[4] = {2, 4, 2, 0};
+    device->SetVertexShaderConstantI(0, callers, 1);
+    const char* kLoop = R"(
 def c10, 0, 0, 0, 1
-defi i0, 3, 4, 1, 0
 dcl_position v0
 mov oPos, v0
 mov r0, c10
@@ -473,7 +485,8 @@ loop aL, i0
 add r0, r0, c[aL]
 endloop
 mov oD0, r0
-)");
+)";
+    AssembledShader vs((std::string("vs_2_0\ndefi i0, 3, 4, 1, 0") + kLoop).c_str());
     AssembledShader ps("ps_2_0\ndcl v0\nmov oC0, v0\n");
     ASSERT_EQ(vs.result, D3D_OK) << vs.errors;
     ASSERT_EQ(ps.result, D3D_OK) << ps.errors;
@@ -485,6 +498,13 @@ mov oD0, r0
     device->SetVertexShaderConstantF(4, steps, 3);
     ASSERT_EQ(DrawWithShaders(vertex, pixel), D3D_OK);
     EXPECT_TRUE(Near(Pixel(32, 32), 0x4080FF)) << std::hex << Pixel(32, 32);
+    vertex->Release();
+
+    AssembledShader unset((std::string("vs_2_0") + kLoop).c_str());
+    ASSERT_EQ(unset.result, D3D_OK) << unset.errors;
+    ASSERT_EQ(device->CreateVertexShader(unset.Function(), &vertex), D3D_OK);
+    ASSERT_EQ(DrawWithShaders(vertex, pixel), D3D_OK);
+    EXPECT_TRUE(Near(Pixel(32, 32), 0x4000FF)) << std::hex << Pixel(32, 32);
     vertex->Release();
     pixel->Release();
 }
