@@ -4,7 +4,8 @@
 // the texm3x3 forms that sample read a cube map. texbem and texbeml move the
 // stage's coordinates by the earlier register's red and green through the
 // stage's bump-environment matrix, which the device passes as it does to its
-// fixed-function programs (uBumpMatrix, uBumpLuminance).
+// fixed-function programs (uBumpMatrix, uBumpLuminance). texm3x2depth writes
+// the pixel's depth instead of sampling.
 #include "platform/d3dx9/AsmToGlsl.h"
 
 namespace plat::d3dx9 {
@@ -16,7 +17,7 @@ const std::map<std::string, int> kAddressing = {
     {"texbem", 1},      {"texbeml", 1},      {"texreg2ar", 1},  {"texreg2gb", 1},
     {"texm3x2pad", 1},  {"texm3x2tex", 1},   {"texm3x3pad", 1}, {"texm3x3tex", 1},
     {"texm3x3spec", 1}, {"texm3x3vspec", 1}, {"texdp3", 2},     {"texdp3tex", 2},
-    {"texm3x3", 2}};
+    {"texm3x3", 2},     {"texm3x2depth", 3}};
 
 } // namespace
 
@@ -102,6 +103,12 @@ bool AsmToGlsl::Addressing(const AsmInstruction& in, const std::vector<std::stri
     vector += dot + (rows == 1 ? ", 0.0, 1.0)" : ")");
     if (in.op == "texm3x2tex") {
         return Sample(in, stage, vector, v);
+    }
+    if (in.op == "texm3x2depth") { // the rows' z / w is the pixel's depth
+        v = "vec4(" + vector + ".y == 0.0 ? 1.0 : " + vector + ".x / " + vector + ".y)";
+        Interface("DEPTH0", false);
+        *out_ << "    " << StageVariableName("DEPTH0", false) << " = " << v << ";\n";
+        return true;
     }
     if (in.op == "texm3x3") {
         v = "vec4(" + vector + ", 1.0)";

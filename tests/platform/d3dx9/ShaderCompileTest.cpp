@@ -103,6 +103,8 @@ TEST_F(ShaderCompileTest, AssemblyTextBeyondWhatIsTranslatedIsRefusedWithItsLine
         {"vs_2_0\nret\nlabel l0\ncall l0", "(4): error: calls nest only one deep here"},
         {"vs_2_0\nret\nlabel l0\nret\nlabel l0", "(5): error: label l0 is defined twice"},
         {"ps_1_1\ntex t0\ntexdp3 t1, t0", "(3): error: 'texdp3' is not available in ps_1_1"},
+        {"ps_1_2\ntex t0\ntexm3x2pad t1, t0\ntexm3x2depth t2, t0",
+         "(4): error: 'texm3x2depth' is not available in ps_1_2"},
         {"ps_1_4\ntexreg2ar t1, t0", "(2): error: 'texreg2ar' is not available in ps_1_4"},
         {"ps_1_1\ntexm3x2tex t2, t0", "(2): error: 'texm3x2tex' needs the pad rows before it"},
         {"ps_1_1\ntex t1\ntexreg2gb t0, t1", "needs a texture register and an earlier one"},

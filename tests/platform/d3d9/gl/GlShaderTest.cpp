@@ -669,6 +669,51 @@ TEST_F(GlShaderTest, AssemblyBumpEnvironmentReadsTheStageMatrix) {
     vertex->Release();
 }
 
+// texm3x2depth writes z / w of its two rows as the pixel's depth (1 where w
+// is 0); probes behind it at depths 0.5 (left) and 0.9 (right) then show
+// through only where that depth is farther.
+TEST_F(GlShaderTest, AssemblyDepthFromTwoRows) {
+    AssembledShader vs("vs_1_1\ndcl_position v0\nmov oPos, v0\nmov oT0, c0\nmov oT1, c1\n"
+                       "mov oT2, c2\n");
+    AssembledShader ps("ps_1_3\ndef c0, 1, 0, 0, 1\ntexcoord t0\ntexm3x2pad t1, t0\n"
+                       "texm3x2depth t2, t0\nmov r0, c0\n");
+    ASSERT_EQ(vs.result, D3D_OK) << vs.errors;
+    ASSERT_EQ(ps.result, D3D_OK) << ps.errors;
+    IDirect3DVertexShader9* vertex = nullptr;
+    IDirect3DPixelShader9* pixel = nullptr;
+    ASSERT_EQ(device->CreateVertexShader(vs.Function(), &vertex), D3D_OK);
+    ASSERT_EQ(device->CreatePixelShader(ps.Function(), &pixel), D3D_OK);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    struct Case {
+        float z, w;
+        uint32_t left, right;
+    } const cases[] = {
+        {0.25f, 1.0f, 0xFF0000, 0xFF0000},
+        {0.375f, 0.5f, 0x00FF00, 0xFF0000},
+        {0.0f, 0.0f, 0x00FF00, 0x0000FF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.z) + " / " + std::to_string(c.w));
+        const float sets[12] = {1, 0, 0, 1, c.z, 0, 0, 0, c.w, 0, 0, 0};
+        device->SetVertexShaderConstantF(0, sets, 3);
+        device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        device->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+        ASSERT_EQ(DrawWithShaders(vertex, pixel), D3D_OK);
+        device->SetVertexShader(nullptr);
+        device->SetPixelShader(nullptr);
+        device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+        device->BeginScene();
+        ASSERT_EQ(Quad(0, 0, 32, 64, 0xFF00FF00, 0.5f), D3D_OK);
+        ASSERT_EQ(Quad(32, 0, 64, 64, 0xFF0000FF, 0.9f), D3D_OK);
+        device->EndScene();
+        EXPECT_TRUE(Near(Pixel(16, 32), c.left)) << std::hex << Pixel(16, 32);
+        EXPECT_TRUE(Near(Pixel(48, 32), c.right)) << std::hex << Pixel(48, 32);
+    }
+    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    vertex->Release();
+    pixel->Release();
+}
+
 // Inputs that only shaders read come from the declaration's elements of
 // their usage: here a tangent and blend indices give the colour.
 TEST_F(GlShaderTest, VertexShaderReadsTangentsAndBlendIndices) {
