@@ -49,6 +49,9 @@ bool AsmToGlsl::Run(CompiledShader& out, std::string& errors) {
         (p_.pixel ? 0xFFFF0000u : 0xFFFE0000u) | static_cast<DWORD>(p_.major << 8 | p_.minor);
     out.code.glsl = Text();
     out.code.samplers = samplers_;
+    for (const auto& [n, kind] : samplerKinds_) {
+        out.code.volumeOrCube |= kind == kVolumeOrCube && ((samplers_ >> n) & 1u) ? 1u << n : 0u;
+    }
     if (constants_ > 0) {
         out.code.blockBytes = constants_ * 16;
         out.code.constants.push_back({0, 0, constants_ * 16, 0});
@@ -207,7 +210,8 @@ bool AsmToGlsl::Sample(const AsmInstruction& in, int sampler, const std::string&
     samplers_ |= 1u << sampler;
     const std::string& kind = samplerKinds_[sampler];
     const std::string s = "qv_s" + std::to_string(sampler);
-    const std::string c = kind == "cube" || kind == "volume" ? coord + ".xyz" : coord + ".xy";
+    const bool three = kind == "cube" || kind == "volume" || kind == kVolumeOrCube;
+    const std::string c = three ? coord + ".xyz" : coord + ".xy";
     if (in.op == "texldp") {
         v = "texture(" + s + ", " + c + " / " + coord + ".w)";
     } else if (in.op == "texldb") {

@@ -20,6 +20,9 @@ namespace plat::d3dx9 {
 // does not cover.
 bool TranslateAsm(const AsmProgram& program, CompiledShader& out, std::string& errors);
 
+// The sampler kind of the texm3x3 forms that sample: the bound texture picks.
+constexpr const char* kVolumeOrCube = "volume or cube";
+
 // A write mask as GLSL components: "xy" for 0x3.
 std::string Mask(uint8_t mask);
 

@@ -151,6 +151,11 @@ std::string AsmToGlsl::Text() const {
         if ((samplers_ >> n) & 1u) {
             const auto kind = samplerKinds_.find(n);
             const std::string k = kind == samplerKinds_.end() ? "" : kind->second;
+            if (k == kVolumeOrCube) {
+                t << "#ifdef QV_VOLUME" << n << "\nuniform sampler3D qv_s" << n
+                  << ";\n#else\nuniform samplerCube qv_s" << n << ";\n#endif\n";
+                continue;
+            }
             t << "uniform "
               << (k == "cube"     ? "samplerCube"
                   : k == "volume" ? "sampler3D"

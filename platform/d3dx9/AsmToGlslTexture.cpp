@@ -1,7 +1,8 @@
 // The texture-addressing instructions of ps_1_1 to ps_1_3: each reads the
 // coordinate set of its destination's stage and a texture register written
 // before it; the pad rows keep their dot product in their own register, and
-// the texm3x3 forms that sample read a cube map. texbem and texbeml move the
+// the texm3x3 forms that sample read a volume texture when one is bound, else
+// a cube map. texbem and texbeml move the
 // stage's coordinates by the earlier register's red and green through the
 // stage's bump-environment matrix, which the device passes as it does to its
 // fixed-function programs (uBumpMatrix, uBumpLuminance). texm3x2depth writes
@@ -120,7 +121,7 @@ bool AsmToGlsl::Addressing(const AsmInstruction& in, const std::vector<std::stri
         vector = "(2.0 * " + vector + " * dot(" + vector + ", " + eye + ") / dot(" + vector + ", " +
                  vector + ") - " + eye + ")";
     }
-    samplerKinds_[stage] = "cube";
+    samplerKinds_[stage] = kVolumeOrCube;
     return Sample(in, stage, "vec4(" + vector + ", 1.0)", v);
 }
 

@@ -73,6 +73,18 @@ int32_t WholeValue(float value) {
     return static_cast<int32_t>(std::clamp(value, -2147483648.0f, 2147483520.0f));
 }
 
+// The pixel shader's volume-or-cube samplers that have a volume bound.
+uint32_t VolumesBound(const DrawInputs& inputs) {
+    const uint32_t choices = inputs.pixelShader.code ? inputs.pixelShader.code->volumeOrCube : 0;
+    uint32_t volumes = 0;
+    for (UINT unit = 0; unit < kStages; ++unit) {
+        const bool volume =
+            inputs.textures[unit] && GlTextureCache::SamplerOf(inputs.textures[unit]) == 3;
+        volumes |= ((choices >> unit) & 1u) && volume ? 1u << unit : 0u;
+    }
+    return volumes;
+}
+
 } // namespace
 
 // A sampler the shader reads by comparison needs a depth texture; the others
@@ -177,8 +189,9 @@ HRESULT GlDrawer::DrawShaded(const DrawInputs& inputs, const DrawRange& range) {
             PassAllTexCoords(inputs.layout, key);
         }
     }
-    const GlShadedProgram* program = shaded_.Find(inputs.vertexShader, inputs.pixelShader, key,
-                                                  ShadedWrapKey(state, range.type));
+    const GlShadedProgram* program =
+        shaded_.Find(inputs.vertexShader, inputs.pixelShader, key, ShadedWrapKey(state, range.type),
+                     VolumesBound(inputs));
     if (!program) {
         return D3DERR_DRIVERINTERNALERROR;
     }

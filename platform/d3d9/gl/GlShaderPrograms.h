@@ -58,8 +58,11 @@ public:
     // it does not build. `key` matters only for a side without a shader;
     // `wrap` gives the wrapped coordinate sets (its stages' wrap, see
     // ShadedWrapKey).
+    // `volumes` has a bit for each of the pixel shader's volume-or-cube
+    // samplers that has a volume texture bound.
     const GlShadedProgram* Find(const BoundShader& vertex, const BoundShader& pixel,
-                                const ProgramKey& key, const ProgramKey& wrap);
+                                const ProgramKey& key, const ProgramKey& wrap,
+                                uint32_t volumes = 0);
 
 private:
     struct Key {
@@ -67,6 +70,7 @@ private:
         uint32_t pixel = 0;
         ProgramKey fixed;
         ProgramKey wrap;
+        uint32_t volumes = 0;
         bool operator==(const Key& other) const = default;
     };
     struct KeyHash {

@@ -604,6 +604,76 @@ mov oT3, c3
     vertex->Release();
 }
 
+// texm3x3tex reads a volume texture at the rows' vector when stage 3 holds
+// one, and a cube map when the same shader next draws with a cube there.
+TEST_F(GlShaderTest, AssemblyMatrixLookupReadsAVolumeOrACube) {
+    AssembledShader vs("vs_1_1\ndcl_position v0\nmov oPos, v0\nmov oT0, c0\nmov oT1, c1\n"
+                       "mov oT2, c2\nmov oT3, c3\n");
+    AssembledShader ps("ps_1_1\ntex t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\n"
+                       "texm3x3tex t3, t0\nmov r0, t3\n");
+    ASSERT_EQ(vs.result, D3D_OK) << vs.errors;
+    ASSERT_EQ(ps.result, D3D_OK) << ps.errors;
+    IDirect3DVertexShader9* vertex = nullptr;
+    IDirect3DPixelShader9* pixel = nullptr;
+    ASSERT_EQ(device->CreateVertexShader(vs.Function(), &vertex), D3D_OK);
+    ASSERT_EQ(device->CreatePixelShader(ps.Function(), &pixel), D3D_OK);
+    IDirect3DVolumeTexture9* volume = nullptr;
+    ASSERT_EQ(device->CreateVolumeTexture(2, 2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &volume,
+                                          nullptr),
+              D3D_OK);
+    // Texel x + 2y + 4z.
+    const D3DCOLOR texels[8] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF,
+                                0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF, 0xFF808080};
+    D3DLOCKED_BOX box{};
+    ASSERT_EQ(volume->LockBox(0, &box, nullptr, 0), D3D_OK);
+    for (UINT i = 0; i < 8; ++i) {
+        auto* row = static_cast<uint8_t*>(box.pBits) + (i / 4) * box.SlicePitch +
+                    ((i / 2) % 2) * box.RowPitch;
+        reinterpret_cast<D3DCOLOR*>(row)[i % 2] = texels[i];
+    }
+    volume->UnlockBox(0);
+    IDirect3DCubeTexture9* cube = nullptr;
+    ASSERT_EQ(device->CreateCubeTexture(1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr),
+              D3D_OK);
+    for (UINT face = 0; face < 6; ++face) { // +x blue, the others black
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(cube->LockRect(static_cast<D3DCUBEMAP_FACES>(face), 0, &locked, nullptr, 0),
+                  D3D_OK);
+        *static_cast<D3DCOLOR*>(locked.pBits) = face == 0 ? 0xFF0000FF : 0xFF000000;
+        cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), 0);
+    }
+    IDirect3DTexture9* texel = Texels(device, 1, 1, {0x40C0C040}); // r 0.75, g 0.75, b 0.25
+    device->SetTexture(0, texel);
+    for (DWORD stage = 0; stage < 4; ++stage) {
+        device->SetSamplerState(stage, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+        device->SetSamplerState(stage, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    }
+    struct Case {
+        float rows[12];
+        IDirect3DBaseTexture9* texture;
+        uint32_t expected;
+    } const cases[] = {
+        {{1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0}, volume, 0x00FF00}, // (0.75, 0.25, 0.25)
+        {{0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0}, volume, 0xFF00FF}, // (0.25, 0.75, 0.75)
+        {{1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0}, cube, 0x0000FF},
+    };
+    const float first[4] = {0.5f, 0.5f, 0, 1};
+    device->SetVertexShaderConstantF(0, first, 1);
+    for (const Case& c : cases) {
+        device->SetTexture(3, c.texture);
+        device->SetVertexShaderConstantF(1, c.rows, 3);
+        ASSERT_EQ(DrawWithShaders(vertex, pixel), D3D_OK);
+        EXPECT_TRUE(Near(Pixel(32, 32), c.expected)) << std::hex << Pixel(32, 32);
+    }
+    device->SetTexture(0, nullptr);
+    device->SetTexture(3, nullptr);
+    texel->Release();
+    cube->Release();
+    volume->Release();
+    vertex->Release();
+    pixel->Release();
+}
+
 // texbem and texbeml: stage 0 holds one texel (r 0.75, g 0.5, b 0.25), stage
 // 1 the checker read at (0.1, 0.1); the stage's bump matrix moves the lookup
 // by r * (m00, m01) + g * (m10, m11) past the checker's middle or not, and
