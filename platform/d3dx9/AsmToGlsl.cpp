@@ -106,18 +106,22 @@ std::string AsmToGlsl::Constant(const AsmRegister& reg) {
             return "";
         }
         constants_ = p_.pixel ? 224 : 256;
-        return std::string("qv_c.c[clamp(") + (reg.byLoop ? "aL" : "a0.x") + " + " +
-               std::to_string(reg.index) + ", 0, " + std::to_string(constants_ - 1) + ")]";
+        relative_ = true;
+        return std::string("qv_relative(") + (reg.byLoop ? "aL" : "a0.x") + " + " +
+               std::to_string(reg.index) + ")";
     }
     const auto def = defined_.find(reg.index);
     if (def != defined_.end()) {
-        std::ostringstream v;
-        v << "vec4(" << def->second[0] << ", " << def->second[1] << ", " << def->second[2] << ", "
-          << def->second[3] << ")";
-        return v.str();
+        return Defined(def->second);
     }
     constants_ = std::max<uint32_t>(constants_, static_cast<uint32_t>(reg.index) + 1);
     return "qv_c.c[" + std::to_string(reg.index) + "]";
+}
+
+std::string AsmToGlsl::Defined(const std::array<float, 4>& value) {
+    std::ostringstream v;
+    v << "vec4(" << value[0] << ", " << value[1] << ", " << value[2] << ", " << value[3] << ")";
+    return v.str();
 }
 
 // The variable a register reads or writes; "" for one the stage lacks.

@@ -37,6 +37,9 @@ private:
     void Interface(const std::string& semantic, bool input);
     bool Declarations();
     std::string Constant(const AsmRegister& reg);
+    static std::string Defined(const std::array<float, 4>& value);
+    // qv_relative(i): register i, clamped to the block, its def value first.
+    std::string RelativeFunction() const;
     // The variable a register reads or writes; "" for one the stage lacks.
     std::string Variable(const AsmRegister& reg, bool write);
     std::string Output(const AsmRegister& reg);
@@ -97,6 +100,7 @@ private:
     bool ended_ = false;                          // a ret closed the current body
     bool bumped_ = false;                         // reads the stages' bump matrices
     bool predicates_ = false;                     // uses p0
+    bool relative_ = false;                       // reads constants by a0 or aL
     bool integers_ = false;                       // reads the caller's i registers
     bool flags_ = false;                          // reads the caller's b registers
     uint32_t constants_ = 0;

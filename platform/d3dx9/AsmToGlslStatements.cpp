@@ -130,6 +130,21 @@ bool AsmToGlsl::Instruction(const AsmInstruction& in) {
     return true;
 }
 
+std::string AsmToGlsl::RelativeFunction() const {
+    if (!relative_) {
+        return "";
+    }
+    std::ostringstream f;
+    f << "vec4 qv_relative(int i)\n{\n    i = clamp(i, 0, " << constants_ - 1 << ");\n";
+    for (const auto& [reg, value] : defined_) {
+        if (reg < static_cast<int>(constants_)) {
+            f << "    if (i == " << reg << ") return " << Defined(value) << ";\n";
+        }
+    }
+    f << "    return qv_c.c[i];\n}\n";
+    return f.str();
+}
+
 std::string AsmToGlsl::Text() const {
     std::ostringstream t;
     t << "#version 330\n";
@@ -176,6 +191,7 @@ std::string AsmToGlsl::Text() const {
     for (const int n : temps_) {
         t << "vec4 " << (n >= 100 ? "t" : "r") << n % 100 << ";\n";
     }
+    t << RelativeFunction();
     for (const auto& [label, text] : functions_) {
         t << "void qv_l" << label << "();\n";
     }

@@ -471,8 +471,8 @@ mov r0, c1
 }
 
 // A vertex loop sums the constants its counter walks over: the shader's own
-// defi wins over the caller's register, and without one the caller's count,
-// start and step hold.
+// defi and def win over the caller's registers, and without a defi the
+// caller's count, start and step hold.
 TEST_F(GlShaderTest, AssemblyLoopWalksConstantsByItsCounter) {
     const int callers[4] = {2, 4, 2, 0};
     device->SetVertexShaderConstantI(0, callers, 1);
@@ -486,7 +486,9 @@ add r0, r0, c[aL]
 endloop
 mov oD0, r0
 )";
-    AssembledShader vs((std::string("vs_2_0\ndefi i0, 3, 4, 1, 0") + kLoop).c_str());
+    // The def of c5 stands in for the caller's register in the loop's reads too.
+    AssembledShader vs(
+        (std::string("vs_2_0\ndefi i0, 3, 4, 1, 0\ndef c5, 0, 0.25, 0, 0") + kLoop).c_str());
     AssembledShader ps("ps_2_0\ndcl v0\nmov oC0, v0\n");
     ASSERT_EQ(vs.result, D3D_OK) << vs.errors;
     ASSERT_EQ(ps.result, D3D_OK) << ps.errors;
@@ -497,7 +499,7 @@ mov oD0, r0
     const float steps[12] = {0.25f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1, 0};
     device->SetVertexShaderConstantF(4, steps, 3);
     ASSERT_EQ(DrawWithShaders(vertex, pixel), D3D_OK);
-    EXPECT_TRUE(Near(Pixel(32, 32), 0x4080FF)) << std::hex << Pixel(32, 32);
+    EXPECT_TRUE(Near(Pixel(32, 32), 0x4040FF)) << std::hex << Pixel(32, 32);
     vertex->Release();
 
     AssembledShader unset((std::string("vs_2_0") + kLoop).c_str());
