@@ -11,8 +11,8 @@ constexpr DWORD kMaxWords = 1u << 22;
 constexpr DWORD kMaxBlockBytes = 1u << 16;
 constexpr DWORD kCopyWords = 4;
 // Version, magic, total words, block bytes, samplers (the compared ones in the
-// high half), constants, text bytes.
-constexpr DWORD kHeaderWords = 7;
+// high half), constants, text bytes, the samplers of a volume or a cube map.
+constexpr DWORD kHeaderWords = 8;
 
 bool KnownVersion(DWORD version) {
     const DWORD tag = version & 0xFFFF0000;
@@ -30,7 +30,8 @@ std::vector<DWORD> EncodeShaderCode(const ShaderCode& code) {
                              code.blockBytes,
                              (code.comparedSamplers << 16) | (code.samplers & 0xFFFF),
                              static_cast<DWORD>(code.constants.size()),
-                             static_cast<DWORD>(code.glsl.size())};
+                             static_cast<DWORD>(code.glsl.size()),
+                             code.volumeOrCube};
     for (const ConstantCopy& c : code.constants) {
         words.insert(words.end(), {c.offset, c.reg, c.bytes, c.integer});
     }
@@ -57,9 +58,10 @@ std::optional<ShaderCode> DecodeShaderCode(const DWORD* function) {
     code.comparedSamplers = function[4] >> 16;
     const uint64_t copies = function[5];
     const uint64_t textBytes = function[6];
+    code.volumeOrCube = function[7];
     const uint64_t text = kHeaderWords + kCopyWords * copies;
     if (code.blockBytes > kMaxBlockBytes || (code.comparedSamplers & ~code.samplers) ||
-        text + (textBytes + 4) / 4 + 1 != total) {
+        (code.volumeOrCube & ~code.samplers) || text + (textBytes + 4) / 4 + 1 != total) {
         return std::nullopt;
     }
     for (uint64_t i = 0; i < copies; ++i) {

@@ -33,6 +33,10 @@ struct ShaderCode {
     uint32_t samplers = 0; // bit per sampler register
     // Of those, the ones read as a depth comparison (shadow samplers).
     uint32_t comparedSamplers = 0;
+    // Of those, the ones that read a volume texture when one is bound and a
+    // cube map otherwise: their GLSL declares the sampler under
+    // "#ifdef QV_VOLUME<n>", which the backend defines for a volume.
+    uint32_t volumeOrCube = 0;
 
     bool IsPixel() const { return (version >> 16) == 0xFFFF; }
 };

@@ -118,7 +118,7 @@ bool Register(std::string_view& text, AsmRegister& reg) {
         text.remove_prefix(2);
         return true;
     }
-    if (text.empty() || std::string_view("rcvtsaibl").find(text[0]) == std::string_view::npos) {
+    if (text.empty() || std::string_view("rcvtsaiblp").find(text[0]) == std::string_view::npos) {
         return false;
     }
     reg.file = text[0];
@@ -150,7 +150,8 @@ bool Destination(std::string_view text, AsmDestination& dest) {
 }
 
 bool Source(std::string_view text, AsmSource& s) {
-    if (text.starts_with("-")) {
+    const bool inverted = text.starts_with("!"); // the predicate's only modifier
+    if (text.starts_with("-") || inverted) {
         s.negate = true;
         text.remove_prefix(1);
     }
@@ -158,7 +159,7 @@ bool Source(std::string_view text, AsmSource& s) {
         s.modifier = "comp";
         text.remove_prefix(2);
     }
-    if (!Register(text, s.reg)) {
+    if (!Register(text, s.reg) || inverted != (s.reg.file == 'p' && s.negate)) {
         return false;
     }
     if (text.starts_with("_")) {

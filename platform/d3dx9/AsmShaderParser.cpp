@@ -77,6 +77,10 @@ private:
         if (line[0] == '+') { // co-issued: runs after the one before, as written
             line.erase(0, 1);
         }
+        predicate_.reset();
+        if (line[0] == '(' && !Predicate(line, predicate_)) {
+            return false;
+        }
         const size_t split = line.find_first_of(" \t");
         const std::string word = line.substr(0, split);
         std::vector<std::string> operands;
@@ -96,15 +100,23 @@ private:
         if (word == "defi" || word == "defb") {
             return IntegerDefinition(word, operands);
         }
-        static const char* kRefused[] = {"breakp", "setp"}; // predicates
-        const std::string op = word.substr(0, word.find('_'));
-        if (std::find(std::begin(kRefused), std::end(kRefused), op) != std::end(kRefused)) {
-            return Fail("instruction '" + op + "' is not supported");
-        }
         if (word.starts_with("dcl")) {
             return Declaration(word, operands);
         }
         return Instruction(word, operands);
+    }
+
+    // "(p0.x) " or "(!p0) " before an instruction: the predicate, consumed.
+    bool Predicate(std::string& line, std::optional<AsmSource>& predicate) {
+        const size_t close = line.find(')');
+        AsmSource s;
+        if (close == std::string::npos || !Source(Trim(line.substr(1, close - 1)), s) ||
+            s.reg.file != 'p') {
+            return Fail("bad predicate '" + line.substr(0, close) + "'");
+        }
+        predicate = s;
+        line = std::string(Trim(line.substr(close + 1)));
+        return !line.empty() || Fail("a predicate needs an instruction");
     }
 
     bool Definition(const std::vector<std::string>& operands) {
@@ -184,6 +196,7 @@ private:
     bool Instruction(const std::string& word, const std::vector<std::string>& operands) {
         AsmInstruction in;
         in.line = line_;
+        in.predicate = predicate_;
         size_t at = word.find('_');
         in.op = word.substr(0, at);
         while (at != std::string::npos) {
@@ -193,7 +206,7 @@ private:
         }
         static const char* kNoDestination[] = {"texkill", "nop",    "rep",  "endrep", "loop",
                                                "endloop", "if",     "else", "endif",  "break",
-                                               "call",    "callnz", "ret",  "label"};
+                                               "call",    "callnz", "ret",  "label",  "breakp"};
         const bool noDest = std::find(std::begin(kNoDestination), std::end(kNoDestination),
                                       in.op) != std::end(kNoDestination);
         if (!noDest && (operands.empty() || !Destination(operands[0], in.dest))) {
@@ -214,6 +227,7 @@ private:
     }
 
     AsmProgram program_;
+    std::optional<AsmSource> predicate_; // of the statement being read
     int line_ = 0;
     std::string error_;
 };

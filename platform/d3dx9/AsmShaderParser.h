@@ -13,7 +13,7 @@
 namespace plat::d3dx9 {
 
 struct AsmRegister {
-    char file = 'r';        // r c v t s a o (oPos, oD0, oT0, oC0, oDepth, oFog, oPts)
+    char file = 'r';        // r c v t s a i b p o (oPos, oD0, oT0, oC0, oDepth, oFog, oPts)
     std::string outputName; // for 'o': "Pos", "D", "T", "C", "Depth", "Fog", "Pts"
     int index = 0;
     bool relative = false; // c[a0.x + index]
@@ -23,7 +23,7 @@ struct AsmRegister {
 struct AsmSource {
     AsmRegister reg;
     std::array<uint8_t, 4> swizzle{0, 1, 2, 3};
-    bool negate = false;
+    bool negate = false;  // -r0, or !p0 for the predicate
     std::string modifier; // "bias", "bx2", "x2", "comp", "abs", "dz", "dw" or ""
 };
 
@@ -37,6 +37,7 @@ struct AsmInstruction {
     std::vector<std::string> modifiers; // "sat", "x2", "d2"...
     AsmDestination dest;
     std::vector<AsmSource> sources;
+    std::optional<AsmSource> predicate; // (p0) or (!p0.x) before it
     int line = 0;
 };
 

@@ -49,6 +49,9 @@ bool AsmToGlsl::Run(CompiledShader& out, std::string& errors) {
         (p_.pixel ? 0xFFFF0000u : 0xFFFE0000u) | static_cast<DWORD>(p_.major << 8 | p_.minor);
     out.code.glsl = Text();
     out.code.samplers = samplers_;
+    for (const auto& [n, kind] : samplerKinds_) {
+        out.code.volumeOrCube |= kind == kVolumeOrCube && ((samplers_ >> n) & 1u) ? 1u << n : 0u;
+    }
     if (constants_ > 0) {
         out.code.blockBytes = constants_ * 16;
         out.code.constants.push_back({0, 0, constants_ * 16, 0});
@@ -103,18 +106,22 @@ std::string AsmToGlsl::Constant(const AsmRegister& reg) {
             return "";
         }
         constants_ = p_.pixel ? 224 : 256;
-        return std::string("qv_c.c[clamp(") + (reg.byLoop ? "aL" : "a0.x") + " + " +
-               std::to_string(reg.index) + ", 0, " + std::to_string(constants_ - 1) + ")]";
+        relative_ = true;
+        return std::string("qv_relative(") + (reg.byLoop ? "aL" : "a0.x") + " + " +
+               std::to_string(reg.index) + ")";
     }
     const auto def = defined_.find(reg.index);
     if (def != defined_.end()) {
-        std::ostringstream v;
-        v << "vec4(" << def->second[0] << ", " << def->second[1] << ", " << def->second[2] << ", "
-          << def->second[3] << ")";
-        return v.str();
+        return Defined(def->second);
     }
     constants_ = std::max<uint32_t>(constants_, static_cast<uint32_t>(reg.index) + 1);
     return "qv_c.c[" + std::to_string(reg.index) + "]";
+}
+
+std::string AsmToGlsl::Defined(const std::array<float, 4>& value) {
+    std::ostringstream v;
+    v << "vec4(" << value[0] << ", " << value[1] << ", " << value[2] << ", " << value[3] << ")";
+    return v.str();
 }
 
 // The variable a register reads or writes; "" for one the stage lacks.
@@ -207,7 +214,8 @@ bool AsmToGlsl::Sample(const AsmInstruction& in, int sampler, const std::string&
     samplers_ |= 1u << sampler;
     const std::string& kind = samplerKinds_[sampler];
     const std::string s = "qv_s" + std::to_string(sampler);
-    const std::string c = kind == "cube" || kind == "volume" ? coord + ".xyz" : coord + ".xy";
+    const bool three = kind == "cube" || kind == "volume" || kind == kVolumeOrCube;
+    const std::string c = three ? coord + ".xyz" : coord + ".xy";
     if (in.op == "texldp") {
         v = "texture(" + s + ", " + c + " / " + coord + ".w)";
     } else if (in.op == "texldb") {

@@ -49,16 +49,17 @@ bool AsmToGlsl::Call(const AsmInstruction& in, bool& handled) {
     if (out_ != &body_) {
         return Fail("calls nest only one deep here");
     }
-    std::array<int, 4> flag{1, 0, 0, 0};
-    if (in.op == "callnz" && (in.sources.size() != 2 || !Integer(in.sources[1], 'b', flag))) {
+    std::string flag = "true";
+    if (in.op == "callnz" && (in.sources.size() != 2 || !Flag(in.sources[1], flag))) {
         return in.sources.size() == 2 ? false : Fail("'callnz' needs a label and a flag register");
     }
     if (in.op == "call" && in.sources.size() != 1) {
         return Fail("'call' needs a label");
     }
     calls_.emplace(label, in.line);
-    if (flag[0] != 0) {
-        *out_ << "    qv_l" << label << "();\n";
+    if (flag != "false") {
+        *out_ << "    " << (flag == "true" ? "" : "if (" + flag + ") ") << "qv_l" << label
+              << "();\n";
     }
     return true;
 }

@@ -1,6 +1,6 @@
 // Flow control of assembly shaders as GLSL blocks. Loop counts and flags come
-// from defi and defb: the device keeps no integer or flag constants for
-// translated shaders, so a register without one is refused.
+// from defi and defb, else from the integer and flag constants the caller
+// sets on the device, which it passes as uniform arrays.
 #include "platform/d3dx9/AsmToGlsl.h"
 
 #include <algorithm>
@@ -12,18 +12,23 @@ namespace {
 constexpr int kMaxLoopDepth = 4;
 constexpr int kMaxLoopCount = 255;
 
+// A loop's count, held to what the shader models allow.
+std::string Count(const std::string& value) {
+    return "clamp(" + value + ", 0, " + std::to_string(kMaxLoopCount) + ")";
+}
+
 bool IsFlow(const std::string& op) {
-    static const char* kFlow[] = {"rep", "endrep", "loop",  "endloop",
-                                  "if",  "else",   "endif", "break"};
+    static const char* kFlow[] = {"rep",  "endrep", "loop",  "endloop", "if",
+                                  "else", "endif",  "break", "breakp"};
     return std::find(std::begin(kFlow), std::end(kFlow), op) != std::end(kFlow);
 }
 
-std::string Profile(const AsmProgram& p) {
-    return std::string(p.pixel ? "ps_" : "vs_") + std::to_string(p.major) + "_" +
-           (p.major == 2 && p.minor == 1 ? "x" : std::to_string(p.minor));
-}
-
 } // namespace
+
+std::string AsmToGlsl::Profile() const {
+    return std::string(p_.pixel ? "ps_" : "vs_") + std::to_string(p_.major) + "_" +
+           (p_.major == 2 && p_.minor == 1 ? "x" : std::to_string(p_.minor));
+}
 
 bool AsmToGlsl::InLoop() const {
     return std::any_of(blocks_.begin(), blocks_.end(),
@@ -31,29 +36,53 @@ bool AsmToGlsl::InLoop() const {
 }
 
 // Static flow (rep, if on a flag) from vs_2_0 and ps_2_x, loop in vertex
-// shaders only, comparisons and break in the _x profiles.
+// shaders only, comparisons, break and the predicate in the _x profiles.
 bool AsmToGlsl::Allowed(const AsmInstruction& in) {
     const bool extended = p_.major == 2 && p_.minor == 1;
-    const bool dynamic = in.op == "break" || !in.modifiers.empty();
+    const bool predicate = std::any_of(in.sources.begin(), in.sources.end(),
+                                       [](const AsmSource& s) { return s.reg.file == 'p'; });
+    const bool dynamic = in.op.starts_with("break") || !in.modifiers.empty() || predicate;
     const bool loop = in.op == "loop" || in.op == "endloop";
     const bool allowed =
         p_.major >= 2 && (!p_.pixel || extended) && (!dynamic || extended) && (!loop || !p_.pixel);
-    return allowed || Fail("'" + in.op + "' is not available in " + Profile(p_));
+    return allowed || Fail("'" + in.op + "' is not available in " + Profile());
 }
 
-bool AsmToGlsl::Integer(const AsmSource& s, char file, std::array<int, 4>& value) {
+// A defi or defb value as literals, else the caller's register from the
+// stage's uniform array (qv_vi, qv_vb, qv_pi, qv_pb).
+bool AsmToGlsl::Integer(const AsmSource& s, char file, std::array<std::string, 4>& value) {
     if (s.reg.file != file || s.reg.relative || s.reg.index > 15) {
         return Fail(std::string("needs a register ") + file + "0 to " + file + "15");
     }
-    const std::string name = file + std::to_string(s.reg.index);
     const auto& defs = p_.integerDefinitions;
     const auto found = std::find_if(defs.rbegin(), defs.rend(), [&](const AsmIntegerDefinition& d) {
         return d.file == file && d.reg == s.reg.index;
     });
+    const std::string caller = std::string("qv_") + (p_.pixel ? "p" : "v") + file + "[" +
+                               std::to_string(s.reg.index) + "]";
     if (found == defs.rend()) {
-        return Fail("'" + name + "' has no value from " + (file == 'i' ? "defi" : "defb"));
+        (file == 'i' ? integers_ : flags_) = true;
     }
-    value = found->value;
+    for (int k = 0; k < 4; ++k) {
+        if (found != defs.rend()) {
+            value[k] = file == 'b' ? (found->value[0] != 0 ? "true" : "false")
+                                   : std::to_string(found->value[k]);
+        } else {
+            value[k] = file == 'b' ? "(" + caller + " != 0)" : caller + "." + "xyzw"[k];
+        }
+    }
+    return true;
+}
+
+bool AsmToGlsl::Flag(const AsmSource& s, std::string& condition) {
+    if (s.reg.file == 'p') {
+        return PredicateComponent(s, condition);
+    }
+    std::array<std::string, 4> v;
+    if (!Integer(s, 'b', v)) {
+        return false;
+    }
+    condition = v[0];
     return true;
 }
 
@@ -107,14 +136,13 @@ bool AsmToGlsl::Flow(const AsmInstruction& in, bool& handled) {
         return false;
     }
     const std::string counter = "qv_n" + std::to_string(blocks_.size());
-    std::array<int, 4> v{};
+    std::array<std::string, 4> v;
     if (in.op == "rep") {
         if (in.sources.size() != 1 || !Integer(in.sources[0], 'i', v)) {
             return in.sources.size() == 1 ? false : Fail("'rep' needs an integer register");
         }
-        const int count = std::clamp(v[0], 0, kMaxLoopCount);
-        return Open(in, "for (int " + counter + " = 0; " + counter + " < " + std::to_string(count) +
-                            "; ++" + counter + ") {");
+        return Open(in, "for (int " + counter + " = 0; " + counter + " < " + Count(v[0]) + "; ++" +
+                            counter + ") {");
     }
     if (in.op == "loop") {
         if (in.sources.size() != 2 || in.sources[0].reg.file != 'L' ||
@@ -123,10 +151,8 @@ bool AsmToGlsl::Flow(const AsmInstruction& in, bool& handled) {
                        ? false
                        : Fail("'loop' needs aL and an integer register");
         }
-        const int count = std::clamp(v[0], 0, kMaxLoopCount);
-        return Open(in, "{ int aL = " + std::to_string(v[1]) + "; for (int " + counter + " = 0; " +
-                            counter + " < " + std::to_string(count) + "; ++" + counter +
-                            ", aL += " + std::to_string(v[2]) + ") {");
+        return Open(in, "{ int aL = " + v[1] + "; for (int " + counter + " = 0; " + counter +
+                            " < " + Count(v[0]) + "; ++" + counter + ", aL += " + v[2] + ") {");
     }
     if (in.op == "if") {
         std::string condition;
@@ -134,10 +160,10 @@ bool AsmToGlsl::Flow(const AsmInstruction& in, bool& handled) {
             if (!Comparison(in, condition)) {
                 return false;
             }
-        } else if (in.sources.size() != 1 || !Integer(in.sources[0], 'b', v)) {
-            return in.sources.size() == 1 ? false : Fail("'if' needs a flag register");
-        } else {
-            condition = v[0] != 0 ? "true" : "false";
+        } else if (in.sources.size() != 1) {
+            return Fail("'if' needs a flag register");
+        } else if (!Flag(in.sources[0], condition)) {
+            return false;
         }
         return Open(in, "if (" + condition + ") {");
     }
@@ -149,11 +175,15 @@ bool AsmToGlsl::Flow(const AsmInstruction& in, bool& handled) {
         *out_ << "    } else {\n";
         return true;
     }
-    if (in.op == "break") {
+    if (in.op.starts_with("break")) {
         if (!InLoop()) {
-            return Fail("'break' is outside a loop");
+            return Fail("'" + in.op + "' is outside a loop");
         }
         std::string condition;
+        const bool predicated = in.op == "breakp";
+        if (predicated && (in.sources.size() != 1 || !Flag(in.sources[0], condition))) {
+            return in.sources.size() == 1 ? false : Fail("'breakp' needs the predicate");
+        }
         if (!in.modifiers.empty() && !Comparison(in, condition)) {
             return false;
         }

@@ -6,8 +6,6 @@
 
 namespace plat::d3dx9 {
 
-namespace {
-
 std::string Mask(uint8_t mask) {
     std::string out;
     for (int i = 0; i < 4; ++i) {
@@ -17,8 +15,6 @@ std::string Mask(uint8_t mask) {
     }
     return out;
 }
-
-} // namespace
 
 bool AsmToGlsl::Value(const AsmInstruction& in, const std::vector<std::string>& s, std::string& v) {
     static const std::map<std::string, std::pair<int, int>> kMatrices = {
@@ -71,6 +67,9 @@ bool AsmToGlsl::Instruction(const AsmInstruction& in) {
     if (in.op == "nop") {
         return true;
     }
+    if (in.predicate && !Predicable(in)) {
+        return false;
+    }
     bool flow = false;
     const bool ok = Call(in, flow) && (flow || Flow(in, flow));
     if (flow || !ok) {
@@ -89,6 +88,9 @@ bool AsmToGlsl::Instruction(const AsmInstruction& in) {
         }
         *out_ << "    if (any(lessThan(" << s[0] << ".xyz, vec3(0.0)))) discard;\n";
         return true;
+    }
+    if (in.op == "setp") {
+        return SetPredicate(in, s);
     }
     std::string v;
     if (!Value(in, s, v)) {
@@ -112,6 +114,13 @@ bool AsmToGlsl::Instruction(const AsmInstruction& in) {
         return Fail("register cannot be written here");
     }
     const std::string mask = in.dest.mask == 0xF ? "" : "." + Mask(in.dest.mask);
+    std::string predicate;
+    if (in.predicate) {
+        if (dest == "a0" || !PredicateVector(*in.predicate, predicate)) {
+            return dest != "a0" ? false : Fail("a0 cannot be written under a predicate");
+        }
+        v = "mix(" + dest + ", vec4(" + v + "), " + predicate + ")";
+    }
     if (dest == "a0") { // mova rounds, the older mov to a0 floors
         *out_ << "    a0" << mask << " = ivec4(" << (in.op == "mova" ? "round(" : "floor(") << v
               << "))" << mask << ";\n";
@@ -121,6 +130,21 @@ bool AsmToGlsl::Instruction(const AsmInstruction& in) {
     return true;
 }
 
+std::string AsmToGlsl::RelativeFunction() const {
+    if (!relative_) {
+        return "";
+    }
+    std::ostringstream f;
+    f << "vec4 qv_relative(int i)\n{\n    i = clamp(i, 0, " << constants_ - 1 << ");\n";
+    for (const auto& [reg, value] : defined_) {
+        if (reg < static_cast<int>(constants_)) {
+            f << "    if (i == " << reg << ") return " << Defined(value) << ";\n";
+        }
+    }
+    f << "    return qv_c.c[i];\n}\n";
+    return f.str();
+}
+
 std::string AsmToGlsl::Text() const {
     std::ostringstream t;
     t << "#version 330\n";
@@ -128,10 +152,25 @@ std::string AsmToGlsl::Text() const {
         t << "layout(std140) uniform " << (p_.pixel ? "qv_PixelConstants" : "qv_VertexConstants")
           << "\n{\n    vec4 c[" << constants_ << "];\n} qv_c;\n";
     }
+    const std::string stage = p_.pixel ? "qv_p" : "qv_v";
+    if (integers_) {
+        t << "uniform ivec4 " << stage << "i[16];\n";
+    }
+    if (flags_) {
+        t << "uniform int " << stage << "b[16];\n";
+    }
+    if (bumped_) {
+        t << "uniform vec4 uBumpMatrix[8];\nuniform vec2 uBumpLuminance[8];\n";
+    }
     for (int n = 0; n < 16; ++n) {
         if ((samplers_ >> n) & 1u) {
             const auto kind = samplerKinds_.find(n);
             const std::string k = kind == samplerKinds_.end() ? "" : kind->second;
+            if (k == kVolumeOrCube) {
+                t << "#ifdef QV_VOLUME" << n << "\nuniform sampler3D qv_s" << n
+                  << ";\n#else\nuniform samplerCube qv_s" << n << ";\n#endif\n";
+                continue;
+            }
             t << "uniform "
               << (k == "cube"     ? "samplerCube"
                   : k == "volume" ? "sampler3D"
@@ -148,10 +187,11 @@ std::string AsmToGlsl::Text() const {
         t << (v.input ? "in" : "out") << " vec4 " << v.name << ";\n";
     }
     // Registers are globals, for the labels' functions to share.
-    t << "\nivec4 a0;\n";
+    t << "\nivec4 a0;\n" << (predicates_ ? "bvec4 p0 = bvec4(false);\n" : "");
     for (const int n : temps_) {
         t << "vec4 " << (n >= 100 ? "t" : "r") << n % 100 << ";\n";
     }
+    t << RelativeFunction();
     for (const auto& [label, text] : functions_) {
         t << "void qv_l" << label << "();\n";
     }

@@ -50,11 +50,39 @@ void SendInt(int location, int& sent, GLint value) {
     }
 }
 
+// Sends integer registers (four whole numbers each) or flag registers (one
+// each) to an array uniform unless the program already holds them.
+template <size_t N>
+void SendInts(int location, std::array<int, N>& sent, const std::vector<int>& values,
+              GLsizei width) {
+    if (location < 0 || values.size() < N || std::equal(sent.begin(), sent.end(), values.begin())) {
+        return;
+    }
+    std::copy_n(values.begin(), N, sent.begin());
+    if (width == 4) {
+        glUniform4iv(location, static_cast<GLsizei>(N / 4), sent.data());
+    } else {
+        glUniform1iv(location, static_cast<GLsizei>(N), sent.data());
+    }
+}
+
 int32_t WholeValue(float value) {
     if (std::isnan(value)) {
         return 0;
     }
     return static_cast<int32_t>(std::clamp(value, -2147483648.0f, 2147483520.0f));
+}
+
+// The pixel shader's volume-or-cube samplers that have a volume bound.
+uint32_t VolumesBound(const DrawInputs& inputs) {
+    const uint32_t choices = inputs.pixelShader.code ? inputs.pixelShader.code->volumeOrCube : 0;
+    uint32_t volumes = 0;
+    for (UINT unit = 0; unit < kStages; ++unit) {
+        const bool volume =
+            inputs.textures[unit] && GlTextureCache::SamplerOf(inputs.textures[unit]) == 3;
+        volumes |= ((choices >> unit) & 1u) && volume ? 1u << unit : 0u;
+    }
+    return volumes;
 }
 
 } // namespace
@@ -161,8 +189,9 @@ HRESULT GlDrawer::DrawShaded(const DrawInputs& inputs, const DrawRange& range) {
             PassAllTexCoords(inputs.layout, key);
         }
     }
-    const GlShadedProgram* program = shaded_.Find(inputs.vertexShader, inputs.pixelShader, key,
-                                                  ShadedWrapKey(state, range.type));
+    const GlShadedProgram* program =
+        shaded_.Find(inputs.vertexShader, inputs.pixelShader, key, ShadedWrapKey(state, range.type),
+                     VolumesBound(inputs));
     if (!program) {
         return D3DERR_DRIVERINTERNALERROR;
     }
@@ -182,6 +211,10 @@ HRESULT GlDrawer::DrawShaded(const DrawInputs& inputs, const DrawRange& range) {
             state.render[D3DRS_POINTSPRITEENABLE] && range.type == D3DPT_POINTLIST ? 1 : 0);
     UploadConstants(inputs.vertexShader, state.vertexConstants, kVertexConstantBinding);
     UploadConstants(inputs.pixelShader, state.pixelConstants, kPixelConstantBinding);
+    SendInts(program->integers[0], program->sentIntegers[0], state.vertexIntConstants, 4);
+    SendInts(program->integers[1], program->sentIntegers[1], state.pixelIntConstants, 4);
+    SendInts(program->flags[0], program->sentFlags[0], state.vertexBoolConstants, 1);
+    SendInts(program->flags[1], program->sentFlags[1], state.pixelBoolConstants, 1);
     fixed_.Apply(state, inputs.layout.pretransformed && !inputs.vertexShader.code);
     DrawBuffers(program->targets);
     return BindAndSubmit(inputs, range);

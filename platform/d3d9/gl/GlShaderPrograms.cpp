@@ -26,12 +26,27 @@ uint32_t WrittenTargets(GLuint program) {
     return targets;
 }
 
+// The pixel shader's text with QV_VOLUME<n> defined after its version line
+// for each volume sampler.
+std::string PixelText(const plat::d3d9::ShaderCode& code, uint32_t volumes) {
+    std::string defines;
+    for (int n = 0; n < 16; ++n) {
+        if ((volumes >> n) & 1u) {
+            defines += "#define QV_VOLUME" + std::to_string(n) + "\n";
+        }
+    }
+    const size_t line = code.glsl.find('\n');
+    std::string text = code.glsl;
+    return defines.empty() || line == std::string::npos ? text : text.insert(line + 1, defines);
+}
+
 GlShadedProgram Build(const BoundShader& vertex, const BoundShader& pixel, const ProgramKey& key,
-                      const ProgramKey& wrap) {
+                      const ProgramKey& wrap, uint32_t volumes) {
     GlShadedProgram made;
-    made.fixed.id = LinkProgram(vertex.code ? vertex.code->glsl : VertexProgramText(key),
-                                pixel.code ? pixel.code->glsl : FragmentProgramText(key),
-                                wrap.wrapPrimitive ? GeometryProgramText(wrap) : std::string());
+    made.fixed.id =
+        LinkProgram(vertex.code ? vertex.code->glsl : VertexProgramText(key),
+                    pixel.code ? PixelText(*pixel.code, volumes) : FragmentProgramText(key),
+                    wrap.wrapPrimitive ? GeometryProgramText(wrap) : std::string());
     if (!made.fixed.id) {
         return made;
     }
@@ -39,6 +54,10 @@ GlShadedProgram Build(const BoundShader& vertex, const BoundShader& pixel, const
     made.alphaFunc = glGetUniformLocation(made.fixed.id, "qvAlphaFunc");
     made.fog = glGetUniformLocation(made.fixed.id, "qvFog");
     made.pointSprite = glGetUniformLocation(made.fixed.id, "qvPointSprite");
+    made.integers[0] = glGetUniformLocation(made.fixed.id, "qv_vi");
+    made.integers[1] = glGetUniformLocation(made.fixed.id, "qv_pi");
+    made.flags[0] = glGetUniformLocation(made.fixed.id, "qv_vb");
+    made.flags[1] = glGetUniformLocation(made.fixed.id, "qv_pb");
     BindConstants(made.fixed.id, "qv_VertexConstants", kVertexConstantBinding);
     BindConstants(made.fixed.id, "qv_PixelConstants", kPixelConstantBinding);
     made.targets = pixel.code ? WrittenTargets(made.fixed.id) : 1u;
@@ -77,7 +96,7 @@ ProgramKey ShadedWrapKey(const plat::memd3d::DeviceState& state, D3DPRIMITIVETYP
 
 size_t GlShaderPrograms::KeyHash::operator()(const Key& key) const {
     return ProgramKeyHash{}(key.fixed) ^ (ProgramKeyHash{}(key.wrap) << 1) ^
-           (size_t{key.vertex} << 20) ^ key.pixel;
+           (size_t{key.vertex} << 20) ^ key.pixel ^ (size_t{key.volumes} << 40);
 }
 
 GlShaderPrograms::~GlShaderPrograms() {
@@ -87,11 +106,12 @@ GlShaderPrograms::~GlShaderPrograms() {
 }
 
 const GlShadedProgram* GlShaderPrograms::Find(const BoundShader& vertex, const BoundShader& pixel,
-                                              const ProgramKey& key, const ProgramKey& wrap) {
-    Key wanted{vertex.id, pixel.id, vertex.code && pixel.code ? ProgramKey{} : key, wrap};
+                                              const ProgramKey& key, const ProgramKey& wrap,
+                                              uint32_t volumes) {
+    Key wanted{vertex.id, pixel.id, vertex.code && pixel.code ? ProgramKey{} : key, wrap, volumes};
     auto found = programs_.find(wanted);
     if (found == programs_.end()) {
-        found = programs_.emplace(wanted, Build(vertex, pixel, key, wrap)).first;
+        found = programs_.emplace(wanted, Build(vertex, pixel, key, wrap, volumes)).first;
     }
     return found->second.fixed.id ? &found->second : nullptr;
 }

@@ -10,6 +10,7 @@
 #include "platform/d3d9/ShaderCode.h"
 #include "platform/d3d9/gl/GlProgramCache.h"
 
+#include <array>
 #include <unordered_map>
 
 namespace plat::gld3d {
@@ -19,6 +20,12 @@ struct GlShadedProgram {
     int alphaFunc = -1;
     int fog = -1;
     int pointSprite = -1;
+    // The integer and flag registers of assembly shaders, [0] for the vertex
+    // stage and [1] for the pixel stage, with the values last sent.
+    int integers[2] = {-1, -1};
+    int flags[2] = {-1, -1};
+    mutable std::array<std::array<int, 64>, 2> sentIntegers{};
+    mutable std::array<std::array<int, 16>, 2> sentFlags{};
     uint32_t targets = 1; // render targets the pixel stage writes, bit n for COLORn
     // The values last set to alphaFunc and fog (OpenGL starts them at 0).
     mutable int sentAlphaFunc = 0;
@@ -51,8 +58,11 @@ public:
     // it does not build. `key` matters only for a side without a shader;
     // `wrap` gives the wrapped coordinate sets (its stages' wrap, see
     // ShadedWrapKey).
+    // `volumes` has a bit for each of the pixel shader's volume-or-cube
+    // samplers that has a volume texture bound.
     const GlShadedProgram* Find(const BoundShader& vertex, const BoundShader& pixel,
-                                const ProgramKey& key, const ProgramKey& wrap);
+                                const ProgramKey& key, const ProgramKey& wrap,
+                                uint32_t volumes = 0);
 
 private:
     struct Key {
@@ -60,6 +70,7 @@ private:
         uint32_t pixel = 0;
         ProgramKey fixed;
         ProgramKey wrap;
+        uint32_t volumes = 0;
         bool operator==(const Key& other) const = default;
     };
     struct KeyHash {
