@@ -234,8 +234,12 @@ void CQKVBaseMgr::InjectKeyRelease(int32_t key) {
     }
 }
 
+// A layout closed inside one of its own events stays until that event has
+// returned: the dispatch still runs in it.
 void CQKVBaseMgr::DropClosedLayouts() {
-    closedLayouts.clear();
+    if (LayoutEventDepth == 0) {
+        closedLayouts.clear();
+    }
 }
 
 void CQKVBaseMgr::OnFrameStart(float seconds) {

@@ -1,0 +1,190 @@
+// The player's road through the game, driven by a script of clicks and keys
+// through the main window's message pump, headless on the memory device with
+// a held clock that moves 16 ms a pass: main menu, scenario choice and
+// briefing, the demo battle with its battle bar, the next unit by key, the
+// unit panel, the battle menu, resigning, the end layout with its grade and back to the main
+// menu, where Quit ends the game with 0.
+#include "game/app/core/Startup.h"
+#include "game/app/gui/CQKVBaseMgr.h"
+#include "game/app/shared/VariableStore.h"
+#include "game/foundation/system/CommandLine.h"
+#include "game/gui/SLayout.h"
+#include "game/screens/ScreenManager.h"
+#include "game/screens/widgets/ScrScreen.h"
+#include "game/units/UnitList.h"
+#include "platform/win32/Path.h"
+#include "platform/win32/WindowRegistry.h"
+#include "tests/game/app/core/AppFixture.h"
+#include "tests/support/ScriptedInput.h"
+#include "tests/support/TestChild.h"
+
+#include <MyGUI_Widget.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <strings.h>
+
+namespace {
+
+using namespace scripted;
+
+// The in-process game as the script sees it.
+class GameRoad : public Road {
+public:
+    GameRoad() {
+        plat::HoldTickCount(now_);
+        App.lastTickCount = now_;
+    }
+
+    Uint32 WindowId() override { return SDL_GetWindowID(plat::SdlWindowOf(App.mainWnd)); }
+
+    bool Pass() override {
+        // Sleeps move the held clock too.
+        now_ = std::max(now_, GetTickCount()) + 16;
+        plat::HoldTickCount(now_);
+        return App.RunPass();
+    }
+
+    bool WidgetCentre(const std::string& name, int& x, int& y) override {
+        if (MyGUI::Widget* widget = LayoutWidget(name)) {
+            const MyGUI::IntCoord at = widget->getAbsoluteCoord();
+            x = at.left + at.width / 2;
+            y = at.top + at.height / 2;
+            return true;
+        }
+        const CScrObj* widget = ScreenWidget(name);
+        if (!widget)
+            return false;
+        x = static_cast<int>((widget->rect.left + widget->rect.right) / 2);
+        y = static_cast<int>((widget->rect.top + widget->rect.bottom) / 2);
+        return true;
+    }
+
+    bool LayoutOpen(const std::string& name) override {
+        if (!App.layoutRegistry || !App.layoutRegistry->manager)
+            return false;
+        const std::string file = name + ".layout";
+        const CQKVBaseMgr& manager = *App.layoutRegistry->manager;
+        for (const auto* list : {&manager.layouts, &manager.toolBars})
+            for (const auto& layout : *list)
+                if (strcasecmp(layout->fileName.c_str(), file.c_str()) == 0)
+                    return true;
+        return false;
+    }
+
+    bool ScreenOpen(const std::string& name) override {
+        const ScrScreen* screen = TheScreens.Current();
+        return screen && strcasecmp(screen->name.c_str(), name.c_str()) == 0;
+    }
+
+    std::string Variable(const std::string& name) override {
+        return App.variables ? App.variables->GetTextOrComputed(name) : std::string();
+    }
+
+private:
+    // The shown widget of the current screen with that link name or text
+    // (screen rows keep no names of their own).
+    static const CScrObj* ScreenWidget(const std::string& name) {
+        const ScrScreen* screen = TheScreens.Current();
+        if (!screen)
+            return nullptr;
+        for (const auto& widget : screen->widgets)
+            if (widget->visible && (widget->linkName == name || widget->displayText == name))
+                return widget.get();
+        return nullptr;
+    }
+
+    // The shown widget of that name in the open layouts or tool bars.
+    static MyGUI::Widget* LayoutWidget(const std::string& name) {
+        if (!App.layoutRegistry || !App.layoutRegistry->manager)
+            return nullptr;
+        const CQKVBaseMgr& manager = *App.layoutRegistry->manager;
+        for (const auto* list : {&manager.layouts, &manager.toolBars})
+            for (const auto& layout : *list)
+                for (MyGUI::Widget* root : layout->rootWidgets) {
+                    MyGUI::Widget* found = root->findWidget(name);
+                    if (found && found->getInheritedVisible())
+                        return found;
+                }
+        return nullptr;
+    }
+
+    DWORD now_ = 100000;
+};
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The game's log as written so far.
+std::string GameLogText() {
+    GameLogFile.Flush();
+    return FileText(plat::ResolvePath(GameLogPath));
+}
+
+using RoadScriptTest = AppTest;
+constexpr const char* kOwnProcess = "VUX_ROAD_SCRIPT_PROCESS";
+
+TEST_F(RoadScriptTest, APlayerGoesFromTheMainMenuThroughTheDemoBattleAndBack) {
+    // The GUI hooks the first main window of a process only.
+    if (!std::getenv(kOwnProcess)) {
+        const std::string output = dir.path() + "/child.txt";
+        TestChild child("RoadScriptTest.*", std::string(kOwnProcess) + "=1", output);
+        const bool passed = child.Wait();
+        EXPECT_TRUE(passed) << "the run in its own process failed:\n" << FileText(output);
+        return;
+    }
+    InstallFrameServices(nullptr);
+    InstallGuiServices(nullptr);
+    const std::string content = VUX_CONTENT_DIR;
+    SplitCommandLine(("\"" + content + "/VUXKT\" -P\"" + dir.path() + "/data\"").c_str());
+    RegisterMainWindowClass(nullptr);
+    ASSERT_TRUE(InitApplication(App));
+    GameRoad road;
+
+    const std::vector<Step> toBattle = {
+        ExpectLayout("mainmenu"),         ClickOn("Scenarios"),
+        ExpectLayout("ScenarioSelect"),   ClickOn("ScenarioDemo"),
+        ExpectLayout("ScenarioBriefing"), ClickOn("BriefingStart"),
+        ExpectLayout("toolbar"),
+    };
+    ASSERT_EQ(RunScript(road, toBattle), "");
+    EXPECT_TRUE(App.levelReady);
+    EXPECT_FALSE(road.LayoutOpen("ScenarioBriefing")) << "the briefing closes as the battle loads";
+
+    const int32_t first = TheUnitList.currentUnitId;
+    ASSERT_EQ(RunScript(road, {PressKey(SDL_SCANCODE_PAGEDOWN), WaitFrames(2)}), "");
+    EXPECT_NE(TheUnitList.currentUnitId, first)
+        << "Page Down selects the first unit under the commander";
+
+    EXPECT_EQ(RunScript(road, {ClickOn("BarUnit"), ExpectScreen("UnitPanel")}), "");
+    const std::string unit = road.Variable("$name");
+    EXPECT_FALSE(unit.empty()) << "the panel names the selected unit";
+    ASSERT_EQ(RunScript(road, {ClickOn("Close"), WaitFrames(1)}), "");
+    EXPECT_EQ(TheScreens.Current(), nullptr) << "Close closes the panel";
+
+    const std::vector<Step> toMenu = {
+        ClickOn("BarMenu"),        ExpectLayout("QuitGame"),     ClickOn("QuitResign"),
+        ExpectLayout("EndBattle"), ExpectVariable("$endresult"), ClickOn("EndMainMenu"),
+        ExpectLayout("mainmenu"),
+    };
+    ASSERT_EQ(RunScript(road, toMenu), "");
+    EXPECT_FALSE(App.levelReady) << "the battle is unloaded";
+    EXPECT_NE(road.Variable("$endresult").find("#{"), 0u) << "the grade text is translated";
+
+    ASSERT_EQ(RunScript(road, {ClickOn("Quit")}), "");
+    EXPECT_TRUE(App.quitRequested);
+    EXPECT_EQ(App.exitCode, 0);
+    const std::string log = GameLogText();
+    for (const char* missing :
+         {"not available yet", "not built", "not expanded", "Language Tag not found"})
+        EXPECT_EQ(log.find(missing), std::string::npos) << missing << " in the log:\n" << log;
+    App.Shutdown();
+    ShutdownGameEnvironment();
+    CommandLineText.clear();
+    CommandLineArgs.clear();
+}
+
+} // namespace
