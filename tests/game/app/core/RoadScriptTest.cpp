@@ -2,10 +2,11 @@
 // through the main window's message pump, headless on the memory device with
 // a held clock that moves 16 ms a pass: main menu, scenario choice and
 // briefing, the demo battle with its battle bar, the next unit by key, the
-// unit panel, the battle menu, resigning, the end layout with its grade and back to the main
-// menu, where Quit ends the game with 0.
+// unit panel, pause and speed, the battle menu, resigning, the end layout with its grade and back
+// to the main menu, where Quit ends the game with 0.
 #include "game/app/core/Startup.h"
 #include "game/app/gui/CQKVBaseMgr.h"
+#include "game/app/shared/Options.h"
 #include "game/app/shared/VariableStore.h"
 #include "game/foundation/system/CommandLine.h"
 #include "game/gui/SLayout.h"
@@ -164,6 +165,17 @@ TEST_F(RoadScriptTest, APlayerGoesFromTheMainMenuThroughTheDemoBattleAndBack) {
     EXPECT_FALSE(unit.empty()) << "the panel names the selected unit";
     ASSERT_EQ(RunScript(road, {ClickOn("Close"), WaitFrames(1)}), "");
     EXPECT_EQ(TheScreens.Current(), nullptr) << "Close closes the panel";
+
+    ASSERT_EQ(RunScript(road, {PressKey(SDL_SCANCODE_P), WaitFrames(1)}), "");
+    EXPECT_TRUE(App.paused) << "P pauses";
+    const int32_t pausedAt = CurrentGameTime;
+    ASSERT_EQ(RunScript(road, {WaitFrames(5)}), "");
+    EXPECT_EQ(CurrentGameTime, pausedAt) << "game time stands while paused";
+    const int32_t warp = OptionValue("timewarp");
+    ASSERT_EQ(RunScript(road, {ClickOn("BarPause"), ClickOn("BarFaster"), WaitFrames(5)}), "");
+    EXPECT_FALSE(App.paused) << "the bar's Pause resumes";
+    EXPECT_EQ(OptionValue("timewarp"), warp + 1) << "the bar's Faster";
+    EXPECT_GT(CurrentGameTime, pausedAt);
 
     const std::vector<Step> toMenu = {
         ClickOn("BarMenu"),        ExpectLayout("QuitGame"),     ClickOn("QuitResign"),
