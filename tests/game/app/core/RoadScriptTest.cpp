@@ -2,8 +2,9 @@
 // through the main window's message pump, headless on the memory device with
 // a held clock that moves 16 ms a pass: main menu, scenario choice and
 // briefing, the demo battle with its battle bar, the next unit by key, the
-// unit panel, pause and speed, the battle menu, resigning, the end layout with its grade and back
-// to the main menu, where Quit ends the game with 0.
+// unit panel, pause and speed, the battle menu, resigning, the end layout
+// with its grade and back to the main menu; once more into the battle and out
+// by the battle menu's Main Menu; and Quit ends the game with 0.
 #include "game/app/core/Startup.h"
 #include "game/app/gui/CQKVBaseMgr.h"
 #include "game/app/shared/Options.h"
@@ -185,6 +186,15 @@ TEST_F(RoadScriptTest, APlayerGoesFromTheMainMenuThroughTheDemoBattleAndBack) {
     ASSERT_EQ(RunScript(road, toMenu), "");
     EXPECT_FALSE(App.levelReady) << "the battle is unloaded";
     EXPECT_NE(road.Variable("$endresult").find("#{"), 0u) << "the grade text is translated";
+
+    // Again into the battle, and out of it by the battle menu's Main Menu.
+    const std::vector<Step> again = {
+        ClickOn("Scenarios"),     ClickOn("ScenarioDemo"), ClickOn("BriefingStart"),
+        ExpectLayout("toolbar"),  ClickOn("BarMenu"),      ClickOn("QuitMainMenu"),
+        ExpectLayout("mainmenu"),
+    };
+    ASSERT_EQ(RunScript(road, again), "");
+    EXPECT_FALSE(App.levelReady);
 
     ASSERT_EQ(RunScript(road, {ClickOn("Quit")}), "");
     EXPECT_TRUE(App.quitRequested);
