@@ -95,6 +95,8 @@ public:
     virtual bool LayoutOpen(const std::string& name) = 0;
     virtual bool ScreenOpen(const std::string& name) = 0;
     virtual std::string Variable(const std::string& name) = 0;
+    // Called after each step that passed (a screenshot, say).
+    virtual void AfterStep() {}
 };
 
 struct Step {
@@ -219,6 +221,7 @@ inline std::string RunScript(Road& road, const std::vector<Step>& steps) {
         const std::string failure = RunStep(road, steps[n]);
         if (!failure.empty())
             return "step " + std::to_string(n + 1) + ": " + failure;
+        road.AfterStep();
     }
     return {};
 }

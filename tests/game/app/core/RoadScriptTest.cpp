@@ -16,13 +16,17 @@
 #include "game/units/UnitList.h"
 #include "platform/win32/Path.h"
 #include "platform/win32/WindowRegistry.h"
+#include "tests/engine/core/hub/OnGlDevice.h"
 #include "tests/game/app/core/AppFixture.h"
+#include "tests/support/ScreenshotPixels.h"
 #include "tests/support/ScriptedInput.h"
 #include "tests/support/TestChild.h"
 
 #include <MyGUI_Widget.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <strings.h>
@@ -34,10 +38,36 @@ using namespace scripted;
 // The in-process game as the script sees it.
 class GameRoad : public Road {
 public:
-    GameRoad() {
+    // With a folder, a screenshot goes there after every step.
+    explicit GameRoad(std::string shots = {}) : shots_(std::move(shots)) {
         plat::HoldTickCount(now_);
         App.lastTickCount = now_;
     }
+
+    void AfterStep() override {
+        if (shots_.empty() || App.quitRequested)
+            return;
+        char prefix[32];
+        std::snprintf(prefix, sizeof prefix, "step%03d_", ++step_);
+        shot_ = ScreenshotPixels(shots_, prefix, 1024, 768);
+    }
+
+    // Whether the plain part of the layout widget (inside its border, left of
+    // its caption) shows the colour in the last screenshot.
+    bool Shows(const std::string& name, uint32_t colour) const {
+        const MyGUI::Widget* widget = LayoutWidget(name);
+        if (!widget || shot_.empty())
+            return false;
+        constexpr int kInset = 8;
+        const MyGUI::IntCoord at = widget->getAbsoluteCoord();
+        for (int y = at.top + kInset; y < at.bottom() - kInset; ++y)
+            for (int x = at.left + kInset; x < at.left + kInset + 12; ++x)
+                if (shot_[static_cast<size_t>(y) * 1024 + x] != colour)
+                    return false;
+        return true;
+    }
+
+    bool Shooting() const { return !shots_.empty(); }
 
     Uint32 WindowId() override { return SDL_GetWindowID(plat::SdlWindowOf(App.mainWnd)); }
 
@@ -113,7 +143,13 @@ private:
     }
 
     DWORD now_ = 100000;
+    std::string shots_;
+    int step_ = 0;
+    std::vector<uint32_t> shot_;
 };
+
+// The button skin's normal colour (VUXKT_Skin.tga).
+constexpr uint32_t kButtonNormal = 0x28345A;
 
 std::string FileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -126,25 +162,15 @@ std::string GameLogText() {
     return FileText(plat::ResolvePath(GameLogPath));
 }
 
-using RoadScriptTest = AppTest;
-constexpr const char* kOwnProcess = "VUX_ROAD_SCRIPT_PROCESS";
-
-TEST_F(RoadScriptTest, APlayerGoesFromTheMainMenuThroughTheDemoBattleAndBack) {
-    // The GUI hooks the first main window of a process only.
-    if (!std::getenv(kOwnProcess)) {
-        const std::string output = dir.path() + "/child.txt";
-        TestChild child("RoadScriptTest.*", std::string(kOwnProcess) + "=1", output);
-        const bool passed = child.Wait();
-        EXPECT_TRUE(passed) << "the run in its own process failed:\n" << FileText(output);
-        return;
-    }
+// Plays the road in this process; with a folder, on screenshots kept there.
+void PlayRoad(const std::string& userFolder, const std::string& shots) {
     InstallFrameServices(nullptr);
     InstallGuiServices(nullptr);
     const std::string content = VUX_CONTENT_DIR;
-    SplitCommandLine(("\"" + content + "/VUXKT\" -P\"" + dir.path() + "/data\"").c_str());
+    SplitCommandLine(("\"" + content + "/VUXKT\" -P\"" + userFolder + "/data\"").c_str());
     RegisterMainWindowClass(nullptr);
     ASSERT_TRUE(InitApplication(App));
-    GameRoad road;
+    GameRoad road(shots);
 
     const std::vector<Step> toBattle = {
         ExpectLayout("mainmenu"),         ClickOn("Scenarios"),
@@ -153,6 +179,9 @@ TEST_F(RoadScriptTest, APlayerGoesFromTheMainMenuThroughTheDemoBattleAndBack) {
         ExpectLayout("toolbar"),
     };
     ASSERT_EQ(RunScript(road, toBattle), "");
+    if (road.Shooting()) {
+        EXPECT_TRUE(road.Shows("BarPause", kButtonNormal)) << "the battle bar is drawn";
+    }
     EXPECT_TRUE(App.levelReady);
     EXPECT_FALSE(road.LayoutOpen("ScenarioBriefing")) << "the briefing closes as the battle loads";
 
@@ -184,6 +213,9 @@ TEST_F(RoadScriptTest, APlayerGoesFromTheMainMenuThroughTheDemoBattleAndBack) {
         ExpectLayout("mainmenu"),
     };
     ASSERT_EQ(RunScript(road, toMenu), "");
+    if (road.Shooting()) {
+        EXPECT_TRUE(road.Shows("Sandbox", kButtonNormal)) << "the main menu is drawn again";
+    }
     EXPECT_FALSE(App.levelReady) << "the battle is unloaded";
     EXPECT_NE(road.Variable("$endresult").find("#{"), 0u) << "the grade text is translated";
 
@@ -207,6 +239,41 @@ TEST_F(RoadScriptTest, APlayerGoesFromTheMainMenuThroughTheDemoBattleAndBack) {
     ShutdownGameEnvironment();
     CommandLineText.clear();
     CommandLineArgs.clear();
+}
+
+using RoadScriptTest = AppTest;
+using RoadScriptGlTest = OnGlDevice<AppTest>;
+constexpr const char* kOwnProcess = "VUX_ROAD_SCRIPT_PROCESS";
+
+// The GUI hooks the first main window of a process only, so each run has a
+// process of its own; true in that process.
+bool InOwnProcess(const char* test, const std::string& folder) {
+    if (std::getenv(kOwnProcess))
+        return true;
+    const std::string output = folder + "/child.txt";
+    TestChild child(test, std::string(kOwnProcess) + "=1", output);
+    const bool passed = child.Wait();
+    EXPECT_TRUE(passed) << "the run in its own process failed:\n" << FileText(output);
+    return false;
+}
+
+TEST_F(RoadScriptTest, APlayerGoesFromTheMainMenuThroughTheDemoBattleAndBack) {
+    if (InOwnProcess("RoadScriptTest.*", dir.path()))
+        PlayRoad(dir.path(), {});
+}
+
+// The same road on the OpenGL device; its screenshots stay in
+// "road_screenshots" of the working folder. Off for now: once a battle has
+// loaded, the GUI is drawn with its skin and glyphs sheared on this device
+// (the battle bar and the main menu afterwards), so its pixel checks fail.
+TEST_F(RoadScriptGlTest, DISABLED_TheRoadIsDrawn) {
+    const std::string shots = (std::filesystem::current_path() / "road_screenshots").string();
+    std::filesystem::remove_all(shots);
+    std::filesystem::create_directories(shots);
+    // The run in its own process runs this test too while it is off.
+    setenv("GTEST_ALSO_RUN_DISABLED_TESTS", "1", 1);
+    if (InOwnProcess("RoadScriptGlTest.*", dir.path()))
+        PlayRoad(dir.path(), shots);
 }
 
 } // namespace
