@@ -263,15 +263,11 @@ TEST_F(RoadScriptTest, APlayerGoesFromTheMainMenuThroughTheDemoBattleAndBack) {
 }
 
 // The same road on the OpenGL device; its screenshots stay in
-// "road_screenshots" of the working folder. Off for now: once a battle has
-// loaded, the GUI is drawn with its skin and glyphs sheared on this device
-// (the battle bar and the main menu afterwards), so its pixel checks fail.
-TEST_F(RoadScriptGlTest, DISABLED_TheRoadIsDrawn) {
+// "road_screenshots" of the working folder.
+TEST_F(RoadScriptGlTest, TheRoadIsDrawn) {
     const std::string shots = (std::filesystem::current_path() / "road_screenshots").string();
     std::filesystem::remove_all(shots);
     std::filesystem::create_directories(shots);
-    // The run in its own process runs this test too while it is off.
-    setenv("GTEST_ALSO_RUN_DISABLED_TESTS", "1", 1);
     if (InOwnProcess("RoadScriptGlTest.*", dir.path()))
         PlayRoad(dir.path(), shots);
 }
