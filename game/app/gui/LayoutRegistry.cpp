@@ -213,11 +213,16 @@ void LayoutRegistry::CloseAllLayouts() {
     if (!manager) {
         return;
     }
-    while (!manager->layouts.empty()) {
-        manager->layouts.pop_front();
-    }
-    while (!manager->toolBars.empty()) {
-        manager->toolBars.pop_front();
+    // Inside a window's own event the windows only leave their lists, hidden:
+    // the dispatch still runs in one of them, and they go with the closed ones.
+    for (auto* list : {&manager->layouts, &manager->toolBars}) {
+        while (!list->empty()) {
+            if (LayoutEventDepth > 0) {
+                ShowRoots(*list->front(), false);
+                manager->closedLayouts.push_back(std::move(list->front()));
+            }
+            list->pop_front();
+        }
     }
     mainToolBarWidget = nullptr;
 }
