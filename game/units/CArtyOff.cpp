@@ -33,10 +33,6 @@ enum : int32_t {
 constexpr uint32_t kFlagDirection = 0x02;
 constexpr int kApproachYards = 5;
 
-long long Raw(FixedPos v) {
-    return static_cast<long long>(v.raw);
-}
-
 bool RunsWhileHidden(int32_t code) {
     return code == kCmdShowUnit || code == kCmdAltStart || code == kCmdAltForm;
 }
@@ -59,8 +55,9 @@ bool CArtyOff::ExecuteCommand(GameCommand& command) {
         const FixedVec2 point = command.point;
         const FixedVec2 facing = command.point2;
         MpLog("%d,COMMANDAOF,%s,%s,%d,%lld,%lld,%lld,%lld\n", CurrentGameTime, Name(),
-              std::string(CommandName(command.code)).c_str(), m_id, Raw(point.x), Raw(point.y),
-              Raw(facing.x), Raw(facing.y));
+              std::string(CommandName(command.code)).c_str(), m_id, FixedPos::ToLongLong(point.x),
+              FixedPos::ToLongLong(point.y), FixedPos::ToLongLong(facing.x),
+              FixedPos::ToLongLong(facing.y));
     }
     switch (command.code) {
     case kCmdHighGround:
