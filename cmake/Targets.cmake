@@ -19,6 +19,8 @@ function(vux_test_program name dir)
   add_executable(${name} ${_tests} ${CMAKE_SOURCE_DIR}/tests/support/NoThreadsLeft.cpp)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE VUX_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
+  # In a unity build GCC warns of fixtures in anonymous namespaces, which are fine here.
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT
                        "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;VUX_HEADLESS=1")

@@ -1,17 +1,12 @@
 #include "engine/core/QVEngineResource.h"
 
+#include "engine/core/QVString.h"
+
 #include <algorithm>
 #include <cctype>
 
 namespace Quorvane {
 namespace {
-
-std::string Upper(const std::string& text) {
-    std::string upper = text;
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return upper;
-}
 
 // Kinds 4 and 22 have no class: their entries are only unlinked.
 bool HasClass(QV_RESOURCE_TYPE type) {
@@ -21,10 +16,10 @@ bool HasClass(QV_RESOURCE_TYPE type) {
 } // namespace
 
 QVEngineResource* QVResourceList::Find(const std::string& name) const {
-    const std::string wanted = Upper(name);
+    const std::string wanted = UpperCased(name);
     QVEngineResource* found = nullptr;
     for (QVEngineResource* resource : resources_) {
-        if (Upper(resource->name) == wanted) {
+        if (UpperCased(resource->name) == wanted) {
             found = resource;
         }
     }

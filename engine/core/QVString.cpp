@@ -9,6 +9,14 @@
 #include <string_view>
 
 namespace Quorvane {
+
+std::string UpperCased(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
 namespace {
 
 // Stores `part` into the buffer, or an empty text when it does not fit.

@@ -29,4 +29,7 @@ public:
     void string2wstring(std::wstring& out, const std::string& in);
 };
 
+// The text with every letter of the single-byte code page in upper case.
+std::string UpperCased(std::string text);
+
 } // namespace Quorvane

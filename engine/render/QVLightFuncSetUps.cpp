@@ -8,10 +8,6 @@ namespace {
 
 constexpr DWORD kNoArgument = 0xFFFFFFFF;
 
-void Rs(D3DRENDERSTATETYPE state, DWORD value) {
-    QV.SetRenderState(state, value);
-}
-
 void StageOp(int32_t stage, bool alpha, D3DTEXTUREOP op, DWORD arg1, DWORD arg2) {
     QV.SetTextureStageState(stage, alpha ? D3DTSS_ALPHAOP : D3DTSS_COLOROP, op);
     if (arg1 != kNoArgument) {
@@ -46,16 +42,16 @@ void RecordMaterial() {
     QV.renderMethodCache[0] = QV.currentMaterial->identity;
 }
 void Shade(D3DSHADEMODE mode) {
-    Rs(D3DRS_SHADEMODE, mode);
+    QV.SetRenderState(D3DRS_SHADEMODE, mode);
 }
 void NoAlphaTest() {
-    Rs(D3DRS_ALPHATESTENABLE, 0);
+    QV.SetRenderState(D3DRS_ALPHATESTENABLE, 0);
 }
 // Vertex colour and lighting of the Direct3D pipeline.
 void HardwareLighting(DWORD colourVertex, DWORD lighting) {
     if (HardwarePipeline()) {
-        Rs(D3DRS_COLORVERTEX, colourVertex);
-        Rs(D3DRS_LIGHTING, lighting);
+        QV.SetRenderState(D3DRS_COLORVERTEX, colourVertex);
+        QV.SetRenderState(D3DRS_LIGHTING, lighting);
     }
 }
 void Lit() {
@@ -64,25 +60,25 @@ void Lit() {
 // Pre-lit vertex colours as the diffuse material of the Direct3D pipeline.
 void VertexColoured(DWORD lighting) {
     if (HardwarePipeline()) {
-        Rs(D3DRS_COLORVERTEX, 1);
-        Rs(D3DRS_LIGHTING, lighting);
-        Rs(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
+        QV.SetRenderState(D3DRS_COLORVERTEX, 1);
+        QV.SetRenderState(D3DRS_LIGHTING, lighting);
+        QV.SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
     }
 }
 void BlendOff() {
     if (BlendManaged()) {
-        Rs(D3DRS_ALPHABLENDENABLE, 0);
+        QV.SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
     }
 }
 void Blend(D3DBLEND source, D3DBLEND destination) {
-    Rs(D3DRS_ALPHABLENDENABLE, 1);
-    Rs(D3DRS_SRCBLEND, source);
-    Rs(D3DRS_DESTBLEND, destination);
+    QV.SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    QV.SetRenderState(D3DRS_SRCBLEND, source);
+    QV.SetRenderState(D3DRS_DESTBLEND, destination);
 }
 void AlphaTest(DWORD reference, D3DCMPFUNC function) {
-    Rs(D3DRS_ALPHATESTENABLE, 1);
-    Rs(D3DRS_ALPHAREF, reference);
-    Rs(D3DRS_ALPHAFUNC, function);
+    QV.SetRenderState(D3DRS_ALPHATESTENABLE, 1);
+    QV.SetRenderState(D3DRS_ALPHAREF, reference);
+    QV.SetRenderState(D3DRS_ALPHAFUNC, function);
 }
 // Blended by source alpha, texels of alpha 0 dropped, alpha from the texture.
 void TextureAlphaBlend() {
@@ -104,8 +100,8 @@ void SetUpWire() {
     Stage1Off();
     NoAlphaTest();
     Shade(D3DSHADE_FLAT);
-    Rs(D3DRS_LIGHTING, 0);
-    Rs(D3DRS_COLORVERTEX, 0);
+    QV.SetRenderState(D3DRS_LIGHTING, 0);
+    QV.SetRenderState(D3DRS_COLORVERTEX, 0);
     BlendOff();
     RecordMaterial();
 }
@@ -147,7 +143,7 @@ void SetUpTrees() {
     Lit();
     if (BlendManaged()) {
         Alpha0(D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
-        Rs(D3DRS_ALPHABLENDENABLE, 0);
+        QV.SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
         AlphaTest(128, D3DCMP_GREATEREQUAL);
     }
 }
@@ -161,7 +157,7 @@ static void SetUpImpostorLike(D3DBLEND source, bool depthOff) {
         Blend(source, D3DBLEND_INVSRCALPHA);
         AlphaTest(0, D3DCMP_GREATER);
         if (depthOff) {
-            Rs(D3DRS_ZENABLE, 0);
+            QV.SetRenderState(D3DRS_ZENABLE, 0);
         }
     }
 }
@@ -228,7 +224,7 @@ void SetUpXLightmapA() {
     Modulate0();
     Alpha0(D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
     Shade(D3DSHADE_GOURAUD);
-    Rs(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
+    QV.SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
     Lit();
     if (BlendManaged()) {
         Blend(D3DBLEND_SRCALPHA, D3DBLEND_ONE);
@@ -236,7 +232,7 @@ void SetUpXLightmapA() {
     }
 }
 void SetUpLightmapA() {
-    Rs(D3DRS_FOGENABLE, 0);
+    QV.SetRenderState(D3DRS_FOGENABLE, 0);
     if (HardwarePipeline()) {
         Colour0(D3DTOP_SELECTARG1, D3DTA_TEXTURE);
     } else {
@@ -245,7 +241,7 @@ void SetUpLightmapA() {
     DiffuseAlpha0();
     Stage1Off();
     Shade(HardwarePipeline() ? D3DSHADE_FLAT : D3DSHADE_GOURAUD);
-    Rs(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
+    QV.SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
     Lit();
     if (BlendManaged()) {
         Blend(D3DBLEND_SRCALPHA, D3DBLEND_ONE);

@@ -11,6 +11,9 @@ namespace Quorvane {
 
 // Arguments not given to a stage.
 inline constexpr DWORD kNoStageArg = 0xFFFFFFFF;
+// Short names of the stage arguments the looks' tables use.
+inline constexpr DWORD TEX = D3DTA_TEXTURE;
+inline constexpr DWORD DIFF = D3DTA_DIFFUSE;
 
 // One stage of a set-up: op 0 leaves the stage alone; a stage with a colour
 // operation other than DISABLE gets ALPHAOP DISABLE unless it names one.

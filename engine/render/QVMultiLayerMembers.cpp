@@ -9,8 +9,6 @@ namespace Quorvane {
 namespace {
 
 using C = QVLayerColour;
-constexpr DWORD TEX = D3DTA_TEXTURE;
-constexpr DWORD DIFF = D3DTA_DIFFUSE;
 constexpr DWORD CUR = D3DTA_CURRENT;
 constexpr QVStageOp kOff{D3DTOP_DISABLE};
 constexpr QVStageOp kOffNoAlpha{D3DTOP_DISABLE, kNoStageArg, kNoStageArg, D3DTOP_DISABLE};

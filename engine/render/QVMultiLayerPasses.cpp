@@ -8,18 +8,12 @@
 namespace Quorvane {
 namespace {
 
-constexpr DWORD TEX = D3DTA_TEXTURE;
-constexpr DWORD DIFF = D3DTA_DIFFUSE;
-
 struct TwoPassLook {
     void (*firstPass)();
     void (*secondPass)();
     QVLayerColour colour;
 };
 
-void Rs(D3DRENDERSTATETYPE state, DWORD value) {
-    QV.SetRenderState(state, value);
-}
 void Stage1Off() {
     QV.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
 }
@@ -36,12 +30,12 @@ void Alpha0(DWORD op, DWORD arg1, DWORD arg2 = kNoStageArg) {
 }
 void Blend(D3DBLEND source, D3DBLEND destination, bool alphaTestOff) {
     if (BlendManaged()) {
-        Rs(D3DRS_ALPHABLENDENABLE, 1);
+        QV.SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
         if (alphaTestOff) {
-            Rs(D3DRS_ALPHATESTENABLE, 0);
+            QV.SetRenderState(D3DRS_ALPHATESTENABLE, 0);
         }
-        Rs(D3DRS_SRCBLEND, source);
-        Rs(D3DRS_DESTBLEND, destination);
+        QV.SetRenderState(D3DRS_SRCBLEND, source);
+        QV.SetRenderState(D3DRS_DESTBLEND, destination);
     }
 }
 // The second pass's corners: white and opaque, for the triangle drawn next.
@@ -52,10 +46,10 @@ void WhiteCorners() {
 }
 
 void TexturedFirstPass(D3DSHADEMODE shade, DWORD op, void (*tail)()) {
-    Rs(D3DRS_SHADEMODE, shade);
+    QV.SetRenderState(D3DRS_SHADEMODE, shade);
     Stage0(op, TEX, DIFF);
     Stage1Off();
-    Rs(D3DRS_ALPHATESTENABLE, 0);
+    QV.SetRenderState(D3DRS_ALPHATESTENABLE, 0);
     tail();
 }
 void ModulateLitFirst() {
@@ -68,7 +62,7 @@ void SelectFlatFirst() {
     TexturedFirstPass(D3DSHADE_FLAT, D3DTOP_SELECTARG1, LitTail);
 }
 void GouraudFirst() {
-    Rs(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
+    QV.SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
     QV.SetTexture(0, nullptr);
     Stage0(D3DTOP_SELECTARG1, DIFF, kNoStageArg);
     Stage1Off();
@@ -85,12 +79,12 @@ void GouraudSpecularSecond() {
     Stage0(D3DTOP_SELECTARG1, TEX, kNoStageArg);
     Alpha0(D3DTOP_SELECTARG1, DIFF);
     Stage1Off();
-    Rs(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    QV.SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
     Blend(D3DBLEND_ONE, D3DBLEND_ONE, true);
 }
 void ModulateSecond(DWORD alphaOp, bool flat) {
     if (flat) {
-        Rs(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+        QV.SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
     }
     Alpha0(alphaOp, TEX, DIFF);
     Stage1Off();
@@ -107,15 +101,17 @@ void TexModulateSecond() {
     ModulateSecond(D3DTOP_MODULATE, false);
 }
 
-constexpr TwoPassLook kGourTexSpecular{ModulateLitFirst, SpecularSecond, QVLayerColour::LitOpaque};
-constexpr TwoPassLook kRgbTexSpecular{ModulatePrelitFirst, SpecularSecond, QVLayerColour::Prelit};
-constexpr TwoPassLook kGouraudSpecular{GouraudFirst, GouraudSpecularSecond,
-                                       QVLayerColour::LitOpaque};
-constexpr TwoPassLook kGourTexModulate{ModulateLitFirst, GourTexModulateSecond,
-                                       QVLayerColour::LitFace};
-constexpr TwoPassLook kRgbTexModulate{ModulatePrelitFirst, RgbTexModulateSecond,
-                                      QVLayerColour::Prelit};
-constexpr TwoPassLook kTexModulate{SelectFlatFirst, TexModulateSecond, QVLayerColour::White};
+constexpr TwoPassLook kGourTexSpecularTwoPass{ModulateLitFirst, SpecularSecond,
+                                              QVLayerColour::LitOpaque};
+constexpr TwoPassLook kRgbTexSpecularTwoPass{ModulatePrelitFirst, SpecularSecond,
+                                             QVLayerColour::Prelit};
+constexpr TwoPassLook kGouraudSpecularTwoPass{GouraudFirst, GouraudSpecularSecond,
+                                              QVLayerColour::LitOpaque};
+constexpr TwoPassLook kGourTexModulateTwoPass{ModulateLitFirst, GourTexModulateSecond,
+                                              QVLayerColour::LitFace};
+constexpr TwoPassLook kRgbTexModulateTwoPass{ModulatePrelitFirst, RgbTexModulateSecond,
+                                             QVLayerColour::Prelit};
+constexpr TwoPassLook kTexModulateTwoPass{SelectFlatFirst, TexModulateSecond, QVLayerColour::White};
 
 void RunTwoPass(const TwoPassLook& look) {
     if (QV.drawNow) {
@@ -139,22 +135,22 @@ void RunTwoPass(const TwoPassLook& look) {
 } // namespace
 
 void QVEngine::LightFunc_GOURTEX_SpecularADD2pass() {
-    RunTwoPass(kGourTexSpecular);
+    RunTwoPass(kGourTexSpecularTwoPass);
 }
 void QVEngine::LightFunc_RGBTEX_SpecularADD2pass() {
-    RunTwoPass(kRgbTexSpecular);
+    RunTwoPass(kRgbTexSpecularTwoPass);
 }
 void QVEngine::LightFunc_GOURAUD_SpecularADD2pass() {
-    RunTwoPass(kGouraudSpecular);
+    RunTwoPass(kGouraudSpecularTwoPass);
 }
 void QVEngine::LightFunc_GOURTEX_MODULATE2pass() {
-    RunTwoPass(kGourTexModulate);
+    RunTwoPass(kGourTexModulateTwoPass);
 }
 void QVEngine::LightFunc_RGBTEX_MODULATE2pass() {
-    RunTwoPass(kRgbTexModulate);
+    RunTwoPass(kRgbTexModulateTwoPass);
 }
 void QVEngine::LightFunc_TEX_MODULATE2pass() {
-    RunTwoPass(kTexModulate);
+    RunTwoPass(kTexModulateTwoPass);
 }
 
 } // namespace Quorvane

@@ -5,6 +5,7 @@
 #include "engine/scene/QVArrays.h"
 #include "engine/scene/QVCamera.h"
 #include "engine/scene/QVObject.h"
+#include "engine/scene/QVSceneMath.h"
 
 #include <algorithm>
 #include <bit>
@@ -16,7 +17,6 @@ namespace {
 
 constexpr uint16_t kHeaderChunk = 0xB00A;
 constexpr uint16_t kNoParent = 0xFFFF;
-constexpr float kPi = 3.1415927410125732f;
 // Frame and flag word of a key header.
 constexpr int32_t kKeyHeader = 6;
 
@@ -244,7 +244,7 @@ void QV3DSFileReader::L3DS_parse_camfov_track(const QV_3DSCHUNKHEADER&) {
     for (int32_t i = 0; i < count && !Refused(); ++i) {
         auto* key = static_cast<QVCameraKeyframe*>(CameraKey(count, i));
         L3DS_parse_key_hdr(key);
-        key->firstValue = read_float() * kPi / 180.0f;
+        key->firstValue = read_float() * scene::kPi / 180.0f;
     }
 }
 

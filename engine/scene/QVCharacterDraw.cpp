@@ -15,11 +15,6 @@ namespace {
 // The morph constants' register: t and 1 - t.
 constexpr long kMorphRegister = 9;
 
-D3DXMATRIX WithoutTranslation(D3DXMATRIX m) {
-    m._41 = m._42 = m._43 = 0.0f;
-    return m;
-}
-
 QVVertexBuffer* FirstBuffer(const QVObject* mesh, int32_t segment) {
     if (!mesh || !mesh->segmentBuffers || segment >= mesh->GetNumSegments()) {
         return nullptr;
@@ -71,7 +66,7 @@ void QVCharacterEntity::CarryAttachedLayer(int32_t i) {
         return;
     }
     mesh->segmentTransforms[0].rotationMatrix =
-        WithoutTranslation(bone->matrix) * bones->segmentTransforms[bone->index].worldMatrix;
+        scene::WithoutTranslation(bone->matrix) * bones->segmentTransforms[bone->index].worldMatrix;
     mesh->segmentFlags[0] |= QV_SEGMENT_CHANGED;
 }
 
@@ -177,13 +172,14 @@ void QVCharacterEntity::DrawAttachedEntities() {
         D3DXMATRIX stored;
         QVEngine::MatrixTranspose(&bone->matrix, &stored);
         // Held on the stack: a nested draw cannot change a parent's matrix.
-        const D3DXMATRIX carry = WithoutTranslation(stored) * scene::YawPitchRoll(a->rotation) *
+        const D3DXMATRIX carry = scene::WithoutTranslation(stored) *
+                                 scene::YawPitchRoll(a->rotation) *
                                  bones->segmentTransforms[bone->index].worldMatrix;
         QVEntity* carried = a->entity;
         D3DXVECTOR3 offset = a->offset;
         if (carried->SegmentRecords() > 0) {
             const D3DXMATRIX turn =
-                WithoutTranslation(carried->segmentTransforms[0].rotationMatrix);
+                scene::WithoutTranslation(carried->segmentTransforms[0].rotationMatrix);
             D3DXVec3TransformCoord(&offset, &a->offset, &turn);
         }
         QV.attachmentMatrix = carry;

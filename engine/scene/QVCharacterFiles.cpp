@@ -22,13 +22,6 @@ constexpr int64_t kTrackCounts = 12;
 constexpr int64_t kKeyHeader = 26;
 constexpr int64_t kMorphVertex = 9;
 
-std::string Upper(std::string text) {
-    for (char& c : text) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
-
 bool ReadKeyHeader(QVBinaryReader& in, QVKeyframe* key) {
     int16_t flags = 0;
     float ease[2] = {};
@@ -262,10 +255,10 @@ int32_t QVCharacter::FindKeyframeSet(const std::string& setName, int32_t layer) 
     if (setName.empty() || !l || !l->motionData.movementSet) {
         return -1;
     }
-    const std::string wanted = Upper(setName);
+    const std::string wanted = UpperCased(setName);
     const auto& sets = l->motionData.movementSet->sets;
     for (size_t i = 0; i < sets.size(); ++i) {
-        if (!sets[i]->name.empty() && Upper(sets[i]->name) == wanted) {
+        if (!sets[i]->name.empty() && UpperCased(sets[i]->name) == wanted) {
             return static_cast<int32_t>(i);
         }
     }

@@ -13,13 +13,6 @@
 namespace Quorvane {
 namespace {
 
-std::string Upper(std::string text) {
-    for (char& c : text) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
-
 bool ValidCount(int32_t n) {
     return n >= 0 && n <= kMaxScriptCount;
 }
@@ -193,7 +186,7 @@ void MotionReader::EventLine(const std::string& line, QVScriptArgs& args,
         args.Ints(e.trail->values, 5);
     } else if (e.sound && keyword == "SOUND_NAME") {
         if (args.Word(&word)) {
-            e.sound->name = Upper(word);
+            e.sound->name = UpperCased(word);
             // A name that could leave the library is kept but never read.
             if (plat::IsSafeRelativePath(e.sound->name)) {
                 QV.media.soundEngine.LoadWAV(e.sound->name);

@@ -16,11 +16,6 @@
 namespace Quorvane {
 namespace {
 
-D3DXMATRIX WithoutTranslation(D3DXMATRIX m) {
-    m._41 = m._42 = m._43 = 0.0f;
-    return m;
-}
-
 D3DXMATRIX Scaling(const D3DXVECTOR3& s) {
     D3DXMATRIX m = scene::Identity();
     m._11 = s.x;
@@ -59,7 +54,7 @@ void BoneWalk::One(QVSegment* g, const D3DXMATRIX& parent, const D3DXMATRIX& par
     D3DXMATRIX accumulated;
     if (external && boneMatrices) {
         world = withUser ? user[g->index] * boneMatrices[g->index] : boneMatrices[g->index];
-        t.parentRotation = WithoutTranslation(world);
+        t.parentRotation = scene::WithoutTranslation(world);
         accumulated = t.parentRotation;
     } else {
         const D3DXMATRIX local = scene::Translation(-g->pivot) * Scaling(t.scale) *

@@ -17,7 +17,6 @@ using lwo::Tag;
 
 namespace {
 
-constexpr size_t kSurfaceName = 18;
 constexpr int32_t kMethodPlain = 5;
 
 } // namespace
@@ -176,7 +175,7 @@ void QVLWOFileReader::ParseMaterialnames(const LWOChunk& chunk) {
             Refuse("more than 256 surface tags");
             return;
         }
-        const std::string name = foreign::CleanupName(ReadString(), kSurfaceName);
+        const std::string name = foreign::CleanupName(ReadString(), lwo::kSurfaceName);
         auto* material = static_cast<QVMaterial*>(QV.ResourceList(QV_RESOURCE_MATERIAL).Find(name));
         if (!material && !Refused()) {
             material = static_cast<QVMaterial*>(QV.CreateResource(name, QV_RESOURCE_MATERIAL));

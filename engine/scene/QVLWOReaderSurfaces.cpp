@@ -19,10 +19,8 @@ using lwo::Tag;
 
 namespace {
 
-constexpr size_t kSurfaceName = 18;
 constexpr uint16_t kDoubleSided = 3;
 constexpr int32_t kCubicProjection = 3;
-constexpr float kPi = 3.1415927410125732f;
 constexpr float kQuarterTurn = 1.57075f;
 
 float fract(float v) {
@@ -38,7 +36,7 @@ float xyztoh(float x, float z) {
         return x < 0.0f ? kQuarterTurn : -kQuarterTurn;
     }
     const float h = -std::atan(x / z);
-    return z < 0.0f ? h + kPi : h;
+    return z < 0.0f ? h + scene::kPi : h;
 }
 
 void xyztohp(float x, float y, float z, float* h, float* p) {
@@ -58,7 +56,7 @@ float Tiled(float value, float tiling) {
 } // namespace
 
 void QVLWOFileReader::ParseMaterial(const LWOChunk& chunk) {
-    const std::string name = foreign::CleanupName(ReadString(), kSurfaceName);
+    const std::string name = foreign::CleanupName(ReadString(), lwo::kSurfaceName);
     ReadString();
     auto* material = static_cast<QVMaterial*>(QV.ResourceList(QV_RESOURCE_MATERIAL).Find(name));
     if (!material || Refused()) {
@@ -295,14 +293,14 @@ void QVLWOFileReader::ProjectUV(int32_t kind, int32_t onAxis, float x, float y, 
     } else if (kind == 1) {
         const float h = xyztoh(a[onAxis], c[onAxis]);
         const float cylinderV[3] = {0.5f - x / sx, 0.5f - y / sy, 0.5f - z / sz};
-        *u = Tiled(1.0f - h / (2.0f * kPi), widthTiling);
+        *u = Tiled(1.0f - h / (2.0f * scene::kPi), widthTiling);
         *v = cylinderV[onAxis];
     } else if (kind == 2) {
         float h = 0.0f;
         float p = 0.0f;
         xyztohp(a[onAxis], b[onAxis], c[onAxis], &h, &p);
-        *u = Tiled(1.0f - h / (2.0f * kPi), widthTiling);
-        *v = Tiled(0.5f - p / kPi, heightTiling);
+        *u = Tiled(1.0f - h / (2.0f * scene::kPi), widthTiling);
+        *v = Tiled(0.5f - p / scene::kPi, heightTiling);
     }
 }
 

@@ -35,7 +35,7 @@ void CopySpline(const QVKeyframe& from, QVKeyframe* to) {
     to->bias = from.bias;
 }
 
-D3DXVECTOR3 Turned(const D3DXVECTOR3& v, const D3DXMATRIX& m) {
+D3DXVECTOR3 Transformed(const D3DXVECTOR3& v, const D3DXMATRIX& m) {
     D3DXVECTOR4 out;
     D3DXVec3Transform(&out, &v, &m);
     return {out.x, out.y, out.z};
@@ -113,10 +113,10 @@ QVRotationKeyframe* QVLWSFileReader::RotationKey(QVSegment* segment, float headi
     const float b = scene::Radians(bank - previous[2]);
     const QVQuaternion qH = About(h, D3DXVECTOR3(0.0f, 1.0f, 0.0f));
     const D3DXMATRIX yaw = matrix::RotationYawPitchRoll(h, 0.0f, 0.0f);
-    axisX = Turned(axisX, yaw);
-    axisZ = Turned(axisZ, yaw);
+    axisX = Transformed(axisX, yaw);
+    axisZ = Transformed(axisZ, yaw);
     const QVQuaternion qP = About(p, axisX);
-    axisZ = Turned(axisZ, matrix::RotationYawPitchRoll(0.0f, p, 0.0f));
+    axisZ = Transformed(axisZ, matrix::RotationYawPitchRoll(0.0f, p, 0.0f));
     const QVQuaternion qB = About(b, axisZ);
     QVRotationKeyframe* key = segment->keyframes.rotations->AddKey();
     key->second = qB * (qP * qH);

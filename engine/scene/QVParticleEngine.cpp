@@ -96,7 +96,7 @@ float Delay(const QVEmitter& e) {
 }
 
 // v turned by the upper three rows of m.
-D3DXVECTOR3 Turned(const D3DXVECTOR3& v, const D3DXMATRIX& m) {
+D3DXVECTOR3 Rotated(const D3DXVECTOR3& v, const D3DXMATRIX& m) {
     return D3DXVECTOR3(v.x * m._11 + v.y * m._21 + v.z * m._31,
                        v.x * m._12 + v.y * m._22 + v.z * m._32,
                        v.x * m._13 + v.y * m._23 + v.z * m._33);
@@ -359,7 +359,7 @@ bool QVParticleEngine::Emit(QVEmitter* e) {
             const float a = SprayComponent(e->spraySpread);
             const float b = SprayComponent(e->spraySpread);
             const D3DXVECTOR3 spray(a, b, e->spraySpeed);
-            velocity = Turned(spray, e->orientation);
+            velocity = Rotated(spray, e->orientation);
         }
         if (e->particleSystem) {
             activeParticleSystem = e->particleSystem;

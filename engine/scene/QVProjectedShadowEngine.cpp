@@ -23,13 +23,9 @@ uint32_t Complement(unsigned char c) {
     return 255u - c;
 }
 
-void Rs(D3DRENDERSTATETYPE state, DWORD value) {
-    QV.SetRenderState(state, value);
-}
-
 // Every greyscale call: no ambient light and a material that adds nothing.
 void BlackMaterial() {
-    Rs(D3DRS_AMBIENT, 0);
+    QV.SetRenderState(D3DRS_AMBIENT, 0);
     static const D3DMATERIAL9 black{};
     if (QV.device) {
         QV.device->SetMaterial(&black);
@@ -39,17 +35,17 @@ void BlackMaterial() {
 void GreyscaleBlock() {
     QV.SetTexture(0, nullptr);
     QV.SetTexture(1, nullptr);
-    Rs(D3DRS_TEXTUREFACTOR, QV.projectedShadowEngine.shadowColor);
+    QV.SetRenderState(D3DRS_TEXTUREFACTOR, QV.projectedShadowEngine.shadowColor);
     SetStageOp(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_DIFFUSE);
     QV.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     QV.SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    Rs(D3DRS_SHADEMODE, D3DSHADE_FLAT);
-    Rs(D3DRS_LIGHTING, 0);
-    Rs(D3DRS_COLORVERTEX, 0);
-    Rs(D3DRS_SPECULARENABLE, 0);
-    Rs(D3DRS_ALPHATESTENABLE, 0);
+    QV.SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    QV.SetRenderState(D3DRS_LIGHTING, 0);
+    QV.SetRenderState(D3DRS_COLORVERTEX, 0);
+    QV.SetRenderState(D3DRS_SPECULARENABLE, 0);
+    QV.SetRenderState(D3DRS_ALPHATESTENABLE, 0);
     if (BlendManaged()) {
-        Rs(D3DRS_ALPHABLENDENABLE, 0);
+        QV.SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
     }
     if (QV.currentMaterial) {
         QV.renderMethodCache[0] = QV.currentMaterial->identity;
@@ -71,20 +67,20 @@ void ReceiverMaterial() {
 
 void ReceiverBlock() {
     const QVProjectedShadow* shadow = QVProjectedShadowEngine::current;
-    Rs(D3DRS_TEXTUREFACTOR, shadow ? shadow->alpha : 0xFFFFFFFF);
+    QV.SetRenderState(D3DRS_TEXTUREFACTOR, shadow ? shadow->alpha : 0xFFFFFFFF);
     SetStageOp(0, D3DTSS_COLOROP, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR);
     QV.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
     QV.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    Rs(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
+    QV.SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
     if (HardwarePipeline()) {
-        Rs(D3DRS_COLORVERTEX, 0);
-        Rs(D3DRS_LIGHTING, 0);
+        QV.SetRenderState(D3DRS_COLORVERTEX, 0);
+        QV.SetRenderState(D3DRS_LIGHTING, 0);
     }
     if (BlendManaged()) {
-        Rs(D3DRS_ALPHABLENDENABLE, 1);
-        Rs(D3DRS_ALPHATESTENABLE, 0);
-        Rs(D3DRS_SRCBLEND, D3DBLEND_ZERO);
-        Rs(D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR);
+        QV.SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+        QV.SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+        QV.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+        QV.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR);
     }
     QV.renderMethodCache[1] = kProjectedReceiverTag;
 }
@@ -181,10 +177,10 @@ void QVProjectedShadowEngine::EndCasters() {
     if (savedViewport) {
         savedViewport->SetActive();
     }
-    Rs(D3DRS_AMBIENT, 0);
+    QV.SetRenderState(D3DRS_AMBIENT, 0);
     QV.RestoreRenderMethods();
     QV.settings.pixelShaders = 1;
-    Rs(D3DRS_SPECULARENABLE, 1);
+    QV.SetRenderState(D3DRS_SPECULARENABLE, 1);
     if (activeRenderTarget) {
         activeRenderTarget->RestoreBackBuffer();
     }

@@ -7,16 +7,16 @@
 namespace Quorvane::scene {
 namespace {
 
-constexpr double kPi = 3.1415927410125732;
+constexpr double kPiDouble = 3.1415927410125732;
 
 } // namespace
 
 float Radians(float degrees) {
-    return static_cast<float>(static_cast<double>(degrees) * kPi / 180.0);
+    return static_cast<float>(static_cast<double>(degrees) * kPiDouble / 180.0);
 }
 
 float Degrees(float radians) {
-    return static_cast<float>(static_cast<double>(radians) * 180.0 / kPi);
+    return static_cast<float>(static_cast<double>(radians) * 180.0 / kPiDouble);
 }
 
 D3DXMATRIX YawPitchRoll(const D3DXVECTOR3& degrees) {
@@ -25,6 +25,11 @@ D3DXMATRIX YawPitchRoll(const D3DXVECTOR3& degrees) {
 
 D3DXMATRIX RotationZ(float degrees) {
     return matrix::RotationYawPitchRoll(0.0f, 0.0f, Radians(degrees));
+}
+
+D3DXMATRIX WithoutTranslation(D3DXMATRIX m) {
+    m._41 = m._42 = m._43 = 0.0f;
+    return m;
 }
 
 D3DXMATRIX Identity() {

@@ -9,6 +9,9 @@
 
 namespace Quorvane::scene {
 
+// Pi in single precision.
+constexpr float kPi = 3.1415927f;
+
 float Radians(float degrees);
 float Degrees(float radians);
 // Yaw about y by angles.y, pitch about x by angles.x, roll about z by angles.z
@@ -20,5 +23,7 @@ D3DXMATRIX Identity();
 D3DXMATRIX Translation(const D3DXVECTOR3& offset);
 // Towards zero, held inside the range of int32_t (NaN gives 0).
 int32_t Truncate(float value);
+// The matrix with its translation row cleared.
+D3DXMATRIX WithoutTranslation(D3DXMATRIX m);
 
 } // namespace Quorvane::scene

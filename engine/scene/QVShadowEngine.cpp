@@ -15,10 +15,6 @@ namespace {
 constexpr int32_t kTransGourMethod = 71;
 constexpr uint8_t kOverlayAlpha = 128;
 
-void Rs(D3DRENDERSTATETYPE state, DWORD value) {
-    QV.SetRenderState(state, value);
-}
-
 // The display's format as the stencil check sees it: the desktop's in a
 // window, else the first 640 x 480 mode at the display's bit depth.
 bool AdapterFormat(D3DFORMAT* format) {
@@ -94,50 +90,50 @@ bool QVShadowEngine::ValidateStencilBuffer() const {
 }
 
 void QVShadowEngine::RenderVolumes(void (*drawVolumes)()) {
-    Rs(D3DRS_ZWRITEENABLE, 0);
-    Rs(D3DRS_STENCILENABLE, 1);
-    Rs(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
-    Rs(D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP);
-    Rs(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
-    Rs(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
-    Rs(D3DRS_STENCILREF, 1);
-    Rs(D3DRS_STENCILMASK, 0xFFFFFFFF);
-    Rs(D3DRS_STENCILWRITEMASK, 0xFFFFFFFF);
-    Rs(D3DRS_ALPHATESTENABLE, 0);
-    Rs(D3DRS_ALPHABLENDENABLE, 1);
-    Rs(D3DRS_SRCBLEND, D3DBLEND_ZERO);
-    Rs(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    QV.SetRenderState(D3DRS_ZWRITEENABLE, 0);
+    QV.SetRenderState(D3DRS_STENCILENABLE, 1);
+    QV.SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+    QV.SetRenderState(D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP);
+    QV.SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+    QV.SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    QV.SetRenderState(D3DRS_STENCILREF, 1);
+    QV.SetRenderState(D3DRS_STENCILMASK, 0xFFFFFFFF);
+    QV.SetRenderState(D3DRS_STENCILWRITEMASK, 0xFFFFFFFF);
+    QV.SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+    QV.SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    QV.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+    QV.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
     if (QV.capabilities.twoSidedStencil) {
-        Rs(D3DRS_TWOSIDEDSTENCILMODE, 1);
-        Rs(D3DRS_STENCILZFAIL, D3DSTENCILOP_INCR);
-        Rs(D3DRS_CCW_STENCILZFAIL, D3DSTENCILOP_DECR);
-        Rs(D3DRS_CCW_STENCILFUNC, D3DCMP_ALWAYS);
-        Rs(D3DRS_CCW_STENCILFAIL, D3DSTENCILOP_KEEP);
-        Rs(D3DRS_CCW_STENCILPASS, D3DSTENCILOP_KEEP);
-        Rs(D3DRS_CULLMODE, D3DCULL_NONE);
+        QV.SetRenderState(D3DRS_TWOSIDEDSTENCILMODE, 1);
+        QV.SetRenderState(D3DRS_STENCILZFAIL, D3DSTENCILOP_INCR);
+        QV.SetRenderState(D3DRS_CCW_STENCILZFAIL, D3DSTENCILOP_DECR);
+        QV.SetRenderState(D3DRS_CCW_STENCILFUNC, D3DCMP_ALWAYS);
+        QV.SetRenderState(D3DRS_CCW_STENCILFAIL, D3DSTENCILOP_KEEP);
+        QV.SetRenderState(D3DRS_CCW_STENCILPASS, D3DSTENCILOP_KEEP);
+        QV.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
         drawVolumes();
     } else {
-        Rs(D3DRS_TWOSIDEDSTENCILMODE, 0);
-        Rs(D3DRS_STENCILZFAIL, QV.stencilIncrement);
-        Rs(D3DRS_CULLMODE, D3DCULL_CW);
+        QV.SetRenderState(D3DRS_TWOSIDEDSTENCILMODE, 0);
+        QV.SetRenderState(D3DRS_STENCILZFAIL, QV.stencilIncrement);
+        QV.SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
         drawVolumes();
-        Rs(D3DRS_STENCILZFAIL, QV.stencilDecrement);
-        Rs(D3DRS_CULLMODE, D3DCULL_CCW);
+        QV.SetRenderState(D3DRS_STENCILZFAIL, QV.stencilDecrement);
+        QV.SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
         drawVolumes();
     }
-    Rs(D3DRS_ZWRITEENABLE, 1);
-    Rs(D3DRS_STENCILENABLE, 0);
-    Rs(D3DRS_CULLMODE, D3DCULL_CCW);
-    Rs(D3DRS_ALPHABLENDENABLE, 0);
+    QV.SetRenderState(D3DRS_ZWRITEENABLE, 1);
+    QV.SetRenderState(D3DRS_STENCILENABLE, 0);
+    QV.SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    QV.SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
 }
 
 void QVShadowEngine::DrawShadow() {
-    Rs(D3DRS_ZENABLE, 0);
-    Rs(D3DRS_STENCILENABLE, 1);
-    Rs(D3DRS_STENCILREF, 1);
-    Rs(D3DRS_STENCILFUNC, D3DCMP_LESSEQUAL);
-    Rs(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP);
-    Rs(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+    QV.SetRenderState(D3DRS_ZENABLE, 0);
+    QV.SetRenderState(D3DRS_STENCILENABLE, 1);
+    QV.SetRenderState(D3DRS_STENCILREF, 1);
+    QV.SetRenderState(D3DRS_STENCILFUNC, D3DCMP_LESSEQUAL);
+    QV.SetRenderState(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP);
+    QV.SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
     if (overlayMaterial) {
         QV.SetAmbientLight(overlayMaterial->diffuse[0], overlayMaterial->diffuse[1],
                            overlayMaterial->diffuse[2]);
@@ -149,8 +145,8 @@ void QVShadowEngine::DrawShadow() {
                                    QV.activeCamera->nearClip + 1.0f);
         QV.RenderAlphaPolys(1);
     }
-    Rs(D3DRS_ZENABLE, 1);
-    Rs(D3DRS_STENCILENABLE, 0);
+    QV.SetRenderState(D3DRS_ZENABLE, 1);
+    QV.SetRenderState(D3DRS_STENCILENABLE, 0);
     QV.SetAmbientLight(0.0f, 0.0f, 0.0f);
     if (overlaySprite && !overlaySprite->segments.empty()) {
         QVSegment& segment = *overlaySprite->segments.front();

@@ -20,10 +20,6 @@ constexpr char kShowMapProgram[] = "ps_2_0\n"
                                    "mov r0, r0.xxxx\n"
                                    "mov oC0, r0\n";
 
-void Rs(D3DRENDERSTATETYPE state, DWORD value) {
-    QV.SetRenderState(state, value);
-}
-
 void Filter(DWORD filter) {
     QV.SetSamplerState(0, D3DSAMP_MINFILTER, filter);
     QV.SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
@@ -99,24 +95,24 @@ void QVShadowMapEngine::DisplayEndResult() {
     QV.SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
     for (const D3DRENDERSTATETYPE off :
          {D3DRS_ALPHATESTENABLE, D3DRS_LIGHTING, D3DRS_COLORVERTEX, D3DRS_ALPHABLENDENABLE}) {
-        Rs(off, 0);
+        QV.SetRenderState(off, 0);
     }
     QV.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     QV.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     QV.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     Filter(D3DTEXF_POINT);
-    Rs(D3DRS_SHADEMODE, D3DSHADE_FLAT);
-    Rs(D3DRS_COLORWRITEENABLE, 15);
-    Rs(D3DRS_ZENABLE, D3DZB_FALSE);
-    Rs(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+    QV.SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    QV.SetRenderState(D3DRS_COLORWRITEENABLE, 15);
+    QV.SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    QV.SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
     QV.device->SetVertexShader(nullptr);
     QV.device->SetFVF(kQuadFvf);
     QV.SetStreamSource(0, displayQuad, kQuadStride);
     QV.device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
     Filter(D3DTEXF_LINEAR);
-    Rs(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
-    Rs(D3DRS_ZWRITEENABLE, 1);
-    Rs(D3DRS_ZENABLE, D3DZB_TRUE);
+    QV.SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    QV.SetRenderState(D3DRS_ZWRITEENABLE, 1);
+    QV.SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
     QV.device->SetSoftwareVertexProcessing(FALSE);
     QV.SetTexture(0, nullptr);
 }

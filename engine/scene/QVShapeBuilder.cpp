@@ -5,6 +5,7 @@
 #include "engine/render/QVMaterial.h"
 #include "engine/scene/QVArrays.h"
 #include "engine/scene/QVObject.h"
+#include "engine/scene/QVSceneMath.h"
 
 #include <bit>
 #include <cmath>
@@ -13,7 +14,6 @@ namespace Quorvane {
 namespace {
 
 constexpr float kQuarterTurn = 1.57075f;
-constexpr float kPi = 3.1415927f;
 constexpr float kTwoPi = 6.2831855f;
 
 } // namespace
@@ -109,7 +109,7 @@ void QVShapeBuilder::xyztoh(float x, float, float z, float* heading) {
     } else if (z == 0.0f) {
         *heading = x < 0.0f ? kQuarterTurn : -kQuarterTurn;
     } else if (z < 0.0f) {
-        *heading = kPi - std::atan(x / z);
+        *heading = scene::kPi - std::atan(x / z);
     } else {
         *heading = -std::atan(x / z);
     }
@@ -167,7 +167,7 @@ void QVShapeBuilder::GenerateUV(float x, float y, float z, float* u, float* v) c
     float pitch = 0.0f;
     xyztohp(t[0], t[1], t[2], &heading, &pitch);
     *u = 1.0f - heading / kTwoPi;
-    *v = 0.5f - pitch / kPi;
+    *v = 0.5f - pitch / scene::kPi;
     if (tilesU != 1.0f) {
         *u = fract(*u) * tilesU;
     }

@@ -2,6 +2,7 @@
 #include "engine/core/QVEngine.h"
 #include "engine/render/QVMaterial.h"
 #include "engine/scene/QVObject.h"
+#include "engine/scene/QVSceneMath.h"
 #include "engine/scene/QVShapeBuilder.h"
 
 #include <cmath>
@@ -13,8 +14,6 @@ constexpr uint32_t kWhiteCorners = 0x00FFFFFF;
 constexpr int32_t kTexturedMethod = 32;
 constexpr int32_t kGridTexturedMethod = 8;
 constexpr int32_t kPlainMethod = 1;
-constexpr float kPi = 3.1415927f;
-
 // A rim point turned by +δ (or −δ) from the previous one.
 struct Rim {
     float c = 1.0f;
@@ -88,7 +87,7 @@ QVObject* QVShapeBuilder::BuildCube(const std::string& name, QVTexture* texture,
 QVObject* QVShapeBuilder::BuildCone(const std::string& name, QVTexture* texture, float height,
                                     float radius, float offset, int32_t sides) {
     BeginPrimitive(name, texture, kTexturedMethod, "CONE", 2 * sides, sides + 3);
-    const float delta = 2.0f * kPi / static_cast<float>(sides);
+    const float delta = 2.0f * scene::kPi / static_cast<float>(sides);
     const float cosD = std::cos(delta), sinD = std::sin(delta);
     const float top = offset + height / 2.0f, base = offset - height / 2.0f;
     SetVertex(top, 0.0f, 0.0f);
@@ -117,7 +116,7 @@ QVObject* QVShapeBuilder::BuildCylinder(const std::string& name, QVTexture* text
     tilesU = tilesV = 1.0f;
     projectionType = QV_PROJECT_CYLINDRICAL;
     projectionAxis = 2;
-    const float delta = 2.0f * kPi / static_cast<float>(sides);
+    const float delta = 2.0f * scene::kPi / static_cast<float>(sides);
     const float cosD = std::cos(delta), sinD = std::sin(delta);
     const float top = offset + height / 2.0f, base = offset - height / 2.0f;
     QV_VERTEX* first = vertexCursor;
@@ -166,9 +165,9 @@ QVObject* QVShapeBuilder::BuildSphere(const std::string& name, QVTexture* textur
     const float m = static_cast<float>(rings), n = static_cast<float>(segments);
     QV_VERTEX* first = vertexCursor;
     for (int32_t i = 0; i <= rings; ++i) {
-        const float phi = static_cast<float>(i) * kPi / m;
+        const float phi = static_cast<float>(i) * scene::kPi / m;
         for (int32_t j = 0; j <= segments; ++j) {
-            const float theta = static_cast<float>(j) * 2.0f * kPi / n;
+            const float theta = static_cast<float>(j) * 2.0f * scene::kPi / n;
             SetVertex(std::sin(theta) * radius * std::sin(phi), radius * std::cos(phi),
                       std::cos(theta) * radius * std::sin(phi));
         }
@@ -197,9 +196,9 @@ QVObject* QVShapeBuilder::BuildSphere(const std::string& name, QVTexture* textur
     object->InitializeFaceNormals();
     object->InitializeVertexNormals();
     for (int32_t i = 0; i <= rings; ++i) {
-        const float phi = static_cast<float>(i) * kPi / m;
+        const float phi = static_cast<float>(i) * scene::kPi / m;
         for (int32_t j = 0; j <= segments; ++j) {
-            const float theta = static_cast<float>(j) * 2.0f * kPi / n;
+            const float theta = static_cast<float>(j) * 2.0f * scene::kPi / n;
             QV_VERTEX& p = first[i * columns + j];
             p.nx = std::sin(theta) * std::sin(phi);
             p.ny = std::cos(phi);

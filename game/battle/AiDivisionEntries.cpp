@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kWing = PlayLayout::kWing;
-
 bool Stores(int32_t set) {
     return (set & 0xFF) != 0;
 }
@@ -84,7 +82,7 @@ int32_t DivValueA(VuxUnit* hq, int32_t set, int32_t v) {
 }
 int32_t DivPlayValue(VuxUnit* hq, int32_t n) {
     const CUnitDiv* division = DivisionOf(hq);
-    if (!division || !division->m_play || !InRange(n, kWing))
+    if (!division || !division->m_play || !InRange(n, PlayLayout::kWing))
         return 0;
     return division->m_play->entries[n].pairs[0].number;
 }
@@ -120,7 +118,7 @@ VuxPoint* DivBox(VuxUnit* hq, int32_t n) {
 }
 int32_t FilledByte(VuxUnit* hq, int32_t wing, int32_t n, int32_t set, int32_t v) {
     CUnitDiv* division = DivisionOf(hq);
-    if (!division || !InRange(n, kWing))
+    if (!division || !InRange(n, PlayLayout::kWing))
         return 0;
     uint8_t& byte = division->m_playLayout.filled[static_cast<size_t>(wing + n)];
     if (Stores(set))
@@ -131,21 +129,23 @@ int32_t DivByteA(VuxUnit* hq, int32_t n, int32_t set, int32_t v) {
     return FilledByte(hq, 0, n, set, v);
 }
 int32_t DivByteB(VuxUnit* hq, int32_t n, int32_t set, int32_t v) {
-    return FilledByte(hq, kWing, n, set, v);
+    return FilledByte(hq, PlayLayout::kWing, n, set, v);
 }
 int32_t DivListA(VuxUnit* hq, int32_t n) {
     const CUnitDiv* division = DivisionOf(hq);
-    return division && InRange(n, kWing) ? division->m_playLayout.leftTaken[static_cast<size_t>(n)]
-                                         : 0;
+    return division && InRange(n, PlayLayout::kWing)
+               ? division->m_playLayout.leftTaken[static_cast<size_t>(n)]
+               : 0;
 }
 int32_t DivListB(VuxUnit* hq, int32_t n) {
     const CUnitDiv* division = DivisionOf(hq);
-    return division && InRange(n, kWing) ? division->m_playLayout.rightTaken[static_cast<size_t>(n)]
-                                         : 0;
+    return division && InRange(n, PlayLayout::kWing)
+               ? division->m_playLayout.rightTaken[static_cast<size_t>(n)]
+               : 0;
 }
 void DivExecutePlay(VuxUnit* hq, int32_t set, int32_t n, int32_t, int32_t b) {
     CUnitDiv* division = DivisionOf(hq);
-    if (division && division->m_play && InRange(n, kWing))
+    if (division && division->m_play && InRange(n, PlayLayout::kWing))
         division->ExecutePlay(Stores(set), n, b);
 }
 // The play is run by the commander against the unit whose id is `a`.

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kAttrOrderValue = 5;
+constexpr int kHqAttrOrderValue = 5;
 constexpr int32_t kMemorySlots = 10;
 
 int32_t UnitQualifies(VuxUnit* hq, VuxUnit* unit, int32_t threshold) {
@@ -21,7 +21,7 @@ int32_t OrderAllowsMove(VuxUnit* hq, VuxUnit* unit) {
     CUnitBrig* h = AiHqOf(hq);
     return TruthOf(h && unit && h->CurrentOrderFlag(UnitOf(unit)));
 }
-int32_t NeedsResupply(VuxUnit* hq, VuxUnit* unit) {
+int32_t HqNeedsResupply(VuxUnit* hq, VuxUnit* unit) {
     CUnitBrig* h = AiHqOf(hq);
     return TruthOf(h && unit && CUnitBrig::NeedsResupply(*UnitOf(unit), *h));
 }
@@ -50,7 +50,7 @@ void MapCornerTarget(VuxUnit* hq, VuxUnit* unit, VuxPoint* inout, int32_t force)
 }
 int32_t Attribute5(VuxUnit* hq) {
     CUnitBrig* h = AiHqOf(hq);
-    return h ? h->AttributeLevel(kAttrOrderValue) : 0;
+    return h ? h->AttributeLevel(kHqAttrOrderValue) : 0;
 }
 int32_t OrderFrontageYards(VuxUnit* hq) {
     CUnitBrig* h = AiHqOf(hq);
@@ -158,7 +158,7 @@ int32_t IsEngaged(VuxUnit* hq) {
 void FillHqEntries(AiCallbackTable& t) {
     t.AiHqUnitQualifies = UnitQualifies;
     t.AiHqOrderAllowsMove = OrderAllowsMove;
-    t.AiHqNeedsResupply = NeedsResupply;
+    t.AiHqNeedsResupply = HqNeedsResupply;
     t.AiHqNearestSupportPos = NearestSupportPos;
     t.AiHqOddsFavourable = OddsFavourable;
     t.AiHqMapCornerTarget = MapCornerTarget;

@@ -21,7 +21,7 @@ namespace {
 
 constexpr uint32_t kReportedSeen = 0x400;
 constexpr uint32_t kReportedEngaged = 0x800;
-constexpr int kAttrOrderValue = 5;
+constexpr int kFieldAttrOrderValue = 5;
 constexpr int kSendCourierTrace = 555;
 
 bool SetsByFlag(int32_t set) {
@@ -196,8 +196,8 @@ int32_t OrderPhase(VuxUnit* hq, int32_t v) {
 }
 char* OrderName(VuxUnit* hq) {
     CUnitBrig* h = AiHqOf(hq);
-    return h ? const_cast<char*>(UnitRules.orders.NearestByValue(h->AttributeValue(kAttrOrderValue),
-                                                                 h->BranchType()))
+    return h ? const_cast<char*>(UnitRules.orders.NearestByValue(
+                   h->AttributeValue(kFieldAttrOrderValue), h->BranchType()))
              : nullptr;
 }
 VuxUnit* NearestTarget(VuxUnit* hq, int32_t* yards, int32_t a) {

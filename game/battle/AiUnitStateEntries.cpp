@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kRouteCode = 11;
 constexpr int kStateRouted = 12;
-constexpr int kStateRetreating = 10;
+constexpr int kAiStateRetreating = 10;
 constexpr int kMoraleCause = 777;
 constexpr int64_t kThreeMinutes = 64800;
 constexpr int64_t kOneMinute = 21600;
@@ -285,7 +285,7 @@ void FillQueryEntries(AiCallbackTable& t) {
     t.AiUnitHeightFireRecently = Query<[](const CUnit& c) { return c.FiredFromHeightRecently(); }>;
     t.AiUnitWithin1Min =
         Query<[](const CUnit& c) { return Within(c.m_lastShockTime, kOneMinute); }>;
-    t.AiUnitInState10 = Query<[](const CUnit& c) { return c.m_state == kStateRetreating; }>;
+    t.AiUnitInState10 = Query<[](const CUnit& c) { return c.m_state == kAiStateRetreating; }>;
     t.AiUnitIsActive = Query<[](const CUnit& c) { return c.IsActiveState(); }>;
     t.AiUnitNoOrderCover = NoOrderCover;
     t.AiUnitWasEngaged = WasEngaged;

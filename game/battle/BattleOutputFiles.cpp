@@ -18,18 +18,15 @@ constexpr const char* kStartLocsHeader =
     "Name,Ammo,dir x,dir z,loc x,loc z,Formation,Head Count,Fatigue,Morale,";
 constexpr const char* kCasFxHeader = "sprite,loc x,loc z,dir x,dir z,height\n";
 
-float MapUnits(FixedPos value) {
-    return FixedPos::ToFloat(value);
-}
-
 std::string StartLocationRow(const CUnit& unit) {
     const FixedVec2 facing = unit.Facing();
     const FixedVec2 at = unit.Location();
     std::string row;
     FormatString(row, "%s,%d,%f,%f,%f,%f,%s,%d,%d,%d\n", WithoutCommas(unit.m_idName).c_str(),
-                 unit.m_ammo, MapUnits(facing.x), MapUnits(facing.y), MapUnits(at.x),
-                 MapUnits(at.y), FormationNameOf(unit).c_str(), unit.m_menNow,
-                 unit.AttributeLevel(kAttrFatigue), unit.AttributeLevel(kAttrMorale));
+                 unit.m_ammo, FixedPos::ToFloat(facing.x), FixedPos::ToFloat(facing.y),
+                 FixedPos::ToFloat(at.x), FixedPos::ToFloat(at.y), FormationNameOf(unit).c_str(),
+                 unit.m_menNow, unit.AttributeLevel(kAttrFatigue),
+                 unit.AttributeLevel(kAttrMorale));
     return row;
 }
 

@@ -34,16 +34,13 @@ std::string ScenSavePath() {
     return folder + "scenario.csv";
 }
 
-float MapUnits(FixedPos value) {
-    return FixedPos::ToFloat(value);
-}
-
 std::string PoseFields(const CUnit& unit) {
     const FixedVec2 facing = unit.Facing();
     const FixedVec2 at = unit.Location();
     std::string text;
-    return FormatString(text, "%3.4f,%3.4f,%3.0f,%3.0f,", MapUnits(facing.x), MapUnits(facing.y),
-                        MapUnits(at.x), MapUnits(at.y));
+    return FormatString(text, "%3.4f,%3.4f,%3.0f,%3.0f,", FixedPos::ToFloat(facing.x),
+                        FixedPos::ToFloat(facing.y), FixedPos::ToFloat(at.x),
+                        FixedPos::ToFloat(at.y));
 }
 
 std::string SpriteName(const GfxSprite* sprite) {

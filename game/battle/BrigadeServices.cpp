@@ -23,7 +23,7 @@ bool CommanderCourierOnWay(CUnit& commander, CUnitBrig& hq, CUnit& recipient) {
     return false;
 }
 
-BrigadeServiceHooks Defaults() {
+BrigadeServiceHooks DefaultBrigadeHooks() {
     BrigadeServiceHooks hooks;
     hooks.mapLocationCount = [] { return TheMapLocations ? TheMapLocations->Count() : 0; };
     hooks.mapLocation = [](int32_t index, MapLocationInfo& out) {
@@ -74,8 +74,8 @@ BrigadeServiceHooks Defaults() {
 
 } // namespace
 
-BrigadeServiceHooks BrigadeServices = Defaults();
+BrigadeServiceHooks BrigadeServices = DefaultBrigadeHooks();
 
 void ResetBrigadeServices() {
-    BrigadeServices = Defaults();
+    BrigadeServices = DefaultBrigadeHooks();
 }

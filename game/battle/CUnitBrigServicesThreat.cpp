@@ -26,9 +26,9 @@ constexpr int kThreatYards = 200;
 constexpr int kBrigadeLevel = 4;
 constexpr int kDivisionLevel = 3;
 constexpr int kWithdrawReason = 12278;
-constexpr uint8_t kStateMoving = 5;
+constexpr uint8_t kThreatStateMoving = 5;
 constexpr uint8_t kStateFallingBack = 9;
-constexpr uint8_t kStateRetreating = 10;
+constexpr uint8_t kThreatStateRetreating = 10;
 constexpr uint8_t kStateRouted = 12;
 constexpr int kAttrPostRun = 13;
 constexpr int kMinMorale = 3;
@@ -99,8 +99,8 @@ std::optional<FixedVec2> PostBehind(const CUnit& y, FixedPos r) {
 }
 
 bool Counts(const CUnit& enemy) {
-    const bool routing = enemy.m_state == kStateFallingBack || enemy.m_state == kStateRetreating ||
-                         enemy.m_state == kStateRouted;
+    const bool routing = enemy.m_state == kStateFallingBack ||
+                         enemy.m_state == kThreatStateRetreating || enemy.m_state == kStateRouted;
     return !enemy.m_outOfPlay && !routing && enemy.AttributeLevel(kAttrMorale) >= kMinMorale &&
            enemy.m_menNow >= kMinMen;
 }
@@ -140,7 +140,7 @@ bool CUnitBrig::WithdrawIfThreatened() {
     } else {
         IssueCommand(CmdRetreat, 1, false);
     }
-    ChangeState(kWithdrawReason, kStateMoving);
+    ChangeState(kWithdrawReason, kThreatStateMoving);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "game/app/shared/GameApp.h"
 #include "game/app/shared/Highlights.h"
 #include "game/app/shared/MpSession.h"
+#include "game/battle/BrigCommandHelpers.h"
 #include "game/foundation/fixed/FixedConvert.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "game/foundation/system/GameGlobals.h"
@@ -22,7 +23,6 @@ constexpr int kRadiusColumn = 5;
 constexpr int kRallyColumn = 7;
 constexpr int32_t kHqAiInterval = 5400;
 constexpr int32_t kReviewDelay = 5400;
-constexpr uint32_t kWorkOrderDestination = 0x1000;
 constexpr int32_t kHighlightEliminated = 11;
 constexpr int kEffectOnSubordinates = 5;
 constexpr int kEffectOnArtillery = 6;

@@ -3,22 +3,18 @@
 #include "game/battle/BrigCommandHelpers.h"
 #include "game/map/UnitAttributeTable.h"
 #include "game/units/CUnitBrig.h"
+#include "game/units/ManoeuvreOps.h"
 #include "game/units/OrderTable.h"
 #include "game/units/UnitServices.h"
 
 namespace {
 
 constexpr int kTroubleLevelsPerUnit = 5;
-constexpr uint8_t kStateRetreating = 10;
+constexpr uint8_t kEvalStateRetreating = 10;
 constexpr uint8_t kStateRouted = 12;
-constexpr int kTooCloseYards = 15;
+constexpr int kBrigTooCloseYards = 15;
 constexpr int kCommanderSpacingYards = 200;
 constexpr int kUnitSpacingYards = 50;
-
-FixedPos SquaredYards(int yards) {
-    const FixedPos distance = YardsToUnits(yards);
-    return FixedMul(distance, distance);
-}
 
 } // namespace
 
@@ -46,7 +42,7 @@ bool CUnitBrig::ObjectiveLost() {
     if (!CheckTrouble())
         return false;
     for (CUnit* unit : m_subordinates) {
-        if (unit->IsHoldingObjective(1) && unit->m_state != kStateRetreating &&
+        if (unit->IsHoldingObjective(1) && unit->m_state != kEvalStateRetreating &&
             unit->m_state != kStateRouted)
             return false;
     }
@@ -64,7 +60,7 @@ bool CUnitBrig::CheckFrontClear(CUnit* unit) {
         return true;
     const FixedVec2 at = unit->Location();
     bool clear = m_waypoints.empty() ||
-                 FixedVec2::DistanceSq(Location(), at) >= SquaredYards(kTooCloseYards);
+                 FixedVec2::DistanceSq(Location(), at) >= SquaredYards(kBrigTooCloseYards);
     const FixedPos spacingSq =
         SquaredYards(unit->IsCommander() ? kCommanderSpacingYards : kUnitSpacingYards);
     for (size_t i = 0; clear && i < m_subordinates.size(); ++i) {

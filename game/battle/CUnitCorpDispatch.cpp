@@ -14,14 +14,14 @@
 
 namespace {
 
-constexpr int kAttrStyle = 5;
-constexpr int kObjectiveColumn = 4;
-constexpr int kMostRankings = 3;
+constexpr int kDispatchAttrStyle = 5;
+constexpr int kDispatchObjectiveColumn = 4;
+constexpr int kDispatchMostRankings = 3;
 constexpr int kForwardTag = 6;
 constexpr int kHelpTag = 7;
 constexpr int kSupportTag = 12;
-constexpr int kObjectiveTag = 13;
-constexpr int kQuadrantTag = 14;
+constexpr int kDispatchObjectiveTag = 13;
+constexpr int kDispatchQuadrantTag = 14;
 constexpr int kFallBackTag = 15;
 
 FixedVec2 Centre(const FixedBox& box) {
@@ -68,7 +68,7 @@ void CUnitCorp::DispatchDivision(int unitId, int) {
     if (!m_fallBackDone)
         FallBack();
     m_bestMajor = -1;
-    for (int rankings = 1; !RankQuadrants() && rankings < kMostRankings; ++rankings) {
+    for (int rankings = 1; !RankQuadrants() && rankings < kDispatchMostRankings; ++rankings) {
         if (!m_ranked.empty())
             m_ranked.erase(m_ranked.begin());
     }
@@ -82,7 +82,7 @@ void CUnitCorp::DispatchDivision(int unitId, int) {
     }
     if (m_ranked.empty())
         return;
-    const int draw = StateTables::RandomTablePercent(StyleRow(), kObjectiveColumn);
+    const int draw = StateTables::RandomTablePercent(StyleRow(), kDispatchObjectiveColumn);
     GameCommand command = FreshGameCommand();
     MapLocation* objective = TheMapLocations ? TheMapLocations->At(m_bestMajor) : nullptr;
     if (support) {
@@ -96,9 +96,10 @@ void CUnitCorp::DispatchDivision(int unitId, int) {
         SetCommandText(
             command.text,
             UnitRules.orders.NearestByValue(
-                (CommandAimValue(*this) + division->AttributeValue(kAttrStyle)) / 2, BranchType()));
+                (CommandAimValue(*this) + division->AttributeValue(kDispatchAttrStyle)) / 2,
+                BranchType()));
         DebugLog("CORP: %s OBJ(%s) to %s", Name(), objective->name.c_str(), division->Name());
-        SendTactics(*division, command, kObjectiveTag);
+        SendTactics(*division, command, kDispatchObjectiveTag);
     } else {
         const RankedQuad quad = m_ranked.front();
         const FixedBox box = QuadrantBox(quad.qx, quad.qy);
@@ -107,7 +108,7 @@ void CUnitCorp::DispatchDivision(int unitId, int) {
         command.point2 = {box[2], box[3]};
         m_quadrantFlags[quad.qx][quad.qy] |= kQuadTaken;
         DebugLog("CORP: %s QUAD(%d, %d) to %s", Name(), quad.qx, quad.qy, division->Name());
-        SendTactics(*division, command, kQuadrantTag);
+        SendTactics(*division, command, kDispatchQuadrantTag);
     }
 }
 
@@ -186,10 +187,10 @@ bool CUnitCorp::HandleHelpRequest(CUnit* requester, bool query) {
     GameCommand command = FreshGameCommand();
     command.arg = kind == 0 ? 5 : (kind == 2 ? 4 : 0);
     command.point = requester->Location();
-    SetCommandText(
-        command.text,
-        UnitRules.orders.NearestByValue(
-            (helper->AttributeValue(kAttrStyle) + CommandAimValue(*this)) / 2, BranchType()));
+    SetCommandText(command.text,
+                   UnitRules.orders.NearestByValue(
+                       (helper->AttributeValue(kDispatchAttrStyle) + CommandAimValue(*this)) / 2,
+                       BranchType()));
     SendTactics(*helper, command, kHelpTag);
     return true;
 }

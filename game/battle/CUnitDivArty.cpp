@@ -14,22 +14,17 @@
 
 namespace {
 
-constexpr int kAttrAim = 5;
-constexpr int kTopLevel = 10000;
+constexpr int kArtyAttrAim = 5;
+constexpr int kArtyTopLevel = 10000;
 constexpr int kBoxDepthYards = 500;
 constexpr int kFrontages = 3;
 constexpr GameTick kFilterInterval = 216000;
 constexpr int kOwnGunsYards = 125;
-constexpr int kTooCloseYards = 300;
+constexpr int kArtyTooCloseYards = 300;
 constexpr int kReachYards = 1600;
 constexpr int32_t kDistanceWeight = 200;
 constexpr int32_t kValueWeight = 50;
 const FixedPos kNotAllowed = FixedPos::FromInt(-1);
-
-FixedPos SquaredYards(int yards) {
-    const FixedPos d = YardsToUnits(yards);
-    return FixedMul(d, d);
-}
 
 // A battery at the top of attribute 5 takes only the boldest points, one at
 // 0 only the safest; below half no bold point, above half no safe one.
@@ -96,7 +91,7 @@ void CUnitDiv::FilterArty(NearUnitList& targets, bool checkOwnArtillery) {
         return;
     m_lastArtyFilterTime = CurrentGameTime;
     const FixedPos ownSq = SquaredYards(kOwnGunsYards);
-    const FixedPos tooCloseSq = SquaredYards(kTooCloseYards);
+    const FixedPos tooCloseSq = SquaredYards(kArtyTooCloseYards);
     const FixedPos reachSq = SquaredYards(kReachYards);
     for (auto point = m_artyPoints.rbegin(); point != m_artyPoints.rend(); ++point) {
         point->targets = 0;
@@ -118,8 +113,8 @@ bool CUnitDiv::GetArtyPt(CUnit& battery, FixedPose& out) {
     CBench bench("GetArtyPt,All");
     if (m_artyPoints.empty())
         return false;
-    const int top = App.unitAttributes->LevelOf(kAttrAim, kTopLevel);
-    const int level = battery.AttributeLevel(kAttrAim);
+    const int top = App.unitAttributes->LevelOf(kArtyAttrAim, kArtyTopLevel);
+    const int level = battery.AttributeLevel(kArtyAttrAim);
     const FixedVec2 from = battery.Location();
     FixedPos topValue;
     FixedPos largest;

@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int32_t kHoldingFrame = 15;
-constexpr int kExperienceColumn = 6;
+constexpr int kDrawExperienceColumn = 6;
 
 std::string Translated(const char* text) {
     std::string out = text;
@@ -92,6 +92,6 @@ void CUnitDiv::DebugLine(std::string& out) {
     GroundHeightAt(TheMap, ground, at);
     out = FormatBounded("SEL(%.2f,%.2f,%.2f) MB:%d PLAY:%d", FixedPos::ToDouble(at.x),
                         FixedPos::ToDouble(ground), FixedPos::ToDouble(at.y),
-                        App.unitAttributes->ModifierSum(kExperienceColumn, m_attrLevel.data()),
+                        App.unitAttributes->ModifierSum(kDrawExperienceColumn, m_attrLevel.data()),
                         m_play ? m_play->value : 0);
 }

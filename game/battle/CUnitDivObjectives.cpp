@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kAttrAim = 5;
+constexpr int kObjectivesAttrAim = 5;
 constexpr int kReasonMarch = 23;
 constexpr int kReasonDetachedObjective = 25;
 constexpr int kReasonWithDivision = 26;
@@ -32,7 +32,8 @@ constexpr int kFirstShare = 2;
 // The order name for a subordinate: halfway between how boldly the division
 // commands and the subordinate's own attribute 5.
 void NameOrder(GameCommand& command, const CUnitDiv& division, const CUnit& subordinate) {
-    const int32_t value = (CommandAimValue(division) + subordinate.AttributeValue(kAttrAim)) / 2;
+    const int32_t value =
+        (CommandAimValue(division) + subordinate.AttributeValue(kObjectivesAttrAim)) / 2;
     SetCommandText(command.text, UnitRules.orders.NearestByValue(value, division.BranchType()));
 }
 

@@ -19,9 +19,9 @@ constexpr int kReasonDoneLoc = 21;
 constexpr int kReasonDoneQuad = 22;
 constexpr int kReasonDoneVp = 24;
 constexpr int32_t kTaskReserve = 0;
-constexpr int32_t kTaskTakeObjective = 1;
+constexpr int32_t kEvalTaskTakeObjective = 1;
 constexpr int32_t kTaskQuadrant = 2;
-constexpr int32_t kTaskProtectAndTake = 3;
+constexpr int32_t kEvalTaskProtectAndTake = 3;
 constexpr int32_t kTaskQuadrantThenLocation = 4;
 constexpr int32_t kTaskHold = 6;
 
@@ -154,7 +154,7 @@ void CUnitDiv::EvalObj() {
         return;
     }
     m_taskIndex = -1;
-    if (m_taskKind == kTaskTakeObjective) {
+    if (m_taskKind == kEvalTaskTakeObjective) {
         DebugLog("DIV: %s OBJ(%s) clear", Name(), objective->name.c_str());
         if (m_superior) {
             GameCommand report = ReportFor(*this, CmdDoneVp);
@@ -162,7 +162,7 @@ void CUnitDiv::EvalObj() {
             Report(*this, kReasonDoneVp, report);
         }
         m_taskKind = kTaskReserve;
-    } else if (m_taskKind == kTaskQuadrant || m_taskKind == kTaskProtectAndTake) {
+    } else if (m_taskKind == kTaskQuadrant || m_taskKind == kEvalTaskProtectAndTake) {
         m_taskKind = kTaskQuadrant;
         m_taskAreaSet = 1;
     }

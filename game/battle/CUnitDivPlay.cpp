@@ -17,10 +17,9 @@
 
 namespace {
 
-constexpr int kWing = PlayLayout::kWing;
 constexpr int kTakenYards = 150;
-constexpr int kAttrAim = 5;
-constexpr int kTopLevel = 10000;
+constexpr int kPlayAttrAim = 5;
+constexpr int kPlayTopLevel = 10000;
 // The wing position the units are sorted by.
 constexpr size_t kSortIndex = 4;
 // Pairs of a play entry.
@@ -45,7 +44,7 @@ FixedVec2 LeftPosition(const CUnitDiv& division, size_t index) {
 }
 
 FixedVec2 RightPosition(const CUnitDiv& division, size_t index) {
-    return division.m_playLayout.positions[kWing + index];
+    return division.m_playLayout.positions[PlayLayout::kWing + index];
 }
 
 // Nearer the left wing's sorting position than the right's; ties go right.
@@ -70,7 +69,7 @@ void MarkTaken(CUnitDiv& division, const CUnit& unit) {
     const FixedPos reach = YardsToUnits(kTakenYards);
     const FixedPos reachSq = FixedMul(reach, reach);
     PlayLayout& layout = division.m_playLayout;
-    for (size_t i = 0; i < kWing; ++i) {
+    for (size_t i = 0; i < PlayLayout::kWing; ++i) {
         if (FixedVec2::DistanceSq(unit.Location(), LeftPosition(division, i)) < reachSq)
             layout.leftTaken[i] = 1;
         if (FixedVec2::DistanceSq(unit.Location(), RightPosition(division, i)) < reachSq)
@@ -98,28 +97,29 @@ void AssignInfantry(CUnitDiv& division, const Wing& left, const Wing& right) {
         AssignNearestUnits(left.infantry, kLeftInfantry, entries, &layout.positions[0],
                            layout.leftTaken.data(), &layout.assigned[0]);
     if (!right.infantry.empty())
-        AssignNearestUnits(right.infantry, kRightInfantry, entries, &layout.positions[kWing],
-                           layout.rightTaken.data(), &layout.assigned[kWing]);
+        AssignNearestUnits(right.infantry, kRightInfantry, entries,
+                           &layout.positions[PlayLayout::kWing], layout.rightTaken.data(),
+                           &layout.assigned[PlayLayout::kWing]);
     for (size_t i = 0; i < layout.filled.size(); ++i)
         layout.filled[i] = layout.assigned[i] ? 1 : 0;
 }
 
 // Units beyond the play's entries have no place in it.
 void NoteUnplaced(const char* what, size_t count) {
-    if (count > static_cast<size_t>(kWing))
-        Log("Play places %d of %d %s", kWing, static_cast<int>(count), what);
+    if (count > static_cast<size_t>(PlayLayout::kWing))
+        Log("Play places %d of %d %s", PlayLayout::kWing, static_cast<int>(count), what);
 }
 
 void PlaceArtillery(CUnitDiv& division) {
     const VuxPlayEntry* entries = division.m_play->entries;
     NoteUnplaced("artillery commanders", division.m_artillery.size());
-    for (size_t j = 0; j < division.m_artillery.size() && j < kWing; ++j) {
+    for (size_t j = 0; j < division.m_artillery.size() && j < PlayLayout::kWing; ++j) {
         CUnit& commander = *division.m_artillery[j];
         const bool leftWing = NearerLeft(division, commander);
         const int role = entries[j].pairs[leftWing ? kLeftArtillery : kRightArtillery].number;
-        FixedVec2* positions = &division.m_playLayout.positions[leftWing ? 0 : kWing];
+        FixedVec2* positions = &division.m_playLayout.positions[leftWing ? 0 : PlayLayout::kWing];
         const int number = static_cast<int>(j);
-        if (role < kWing) {
+        if (role < PlayLayout::kWing) {
             division.ExecutePlay(entries, commander, leftWing, role, positions, -1, number,
                                  nullptr);
             continue;
@@ -136,16 +136,16 @@ void PlaceArtillery(CUnitDiv& division) {
 void PlaceCavalry(CUnitDiv& division, const std::vector<CUnit*>& cavalry, bool leftWing,
                   size_t& guarded) {
     const VuxPlayEntry* entries = division.m_play->entries;
-    FixedVec2* positions = &division.m_playLayout.positions[leftWing ? 0 : kWing];
+    FixedVec2* positions = &division.m_playLayout.positions[leftWing ? 0 : PlayLayout::kWing];
     NoteUnplaced("cavalry of a wing", cavalry.size());
-    for (size_t i = 0; i < cavalry.size() && i < kWing; ++i) {
+    for (size_t i = 0; i < cavalry.size() && i < PlayLayout::kWing; ++i) {
         CUnit& unit = *cavalry[i];
         const int number = static_cast<int>(i);
         const int role = entries[i].pairs[leftWing ? kLeftCavalry : kRightCavalry].number;
         if (role == kScreenRole) {
             const GameCommand screen = CommandFor(unit, CmdScreen, 0);
             division.ExecutePlay(entries, unit, leftWing, role, positions, number, -1, &screen);
-        } else if (role < kWing) {
+        } else if (role < PlayLayout::kWing) {
             division.ExecutePlay(entries, unit, leftWing, role, positions, number, -1, nullptr);
         } else if (guarded < division.m_artillery.size()) {
             GameCommand guard = CommandFor(unit, CmdGuardSel, 0);
@@ -168,7 +168,7 @@ void CUnitDiv::RunPlay(CUnit& commander, CUnit& target) {
     Wing left;
     Wing right;
     SortSubordinates(*this, commander, left, right);
-    const int32_t top = App.unitAttributes->LevelValue(kAttrAim, kTopLevel);
+    const int32_t top = App.unitAttributes->LevelValue(kPlayAttrAim, kPlayTopLevel);
     m_play = UnitRules.battlePlans.RandomAiValue(CommandAimValue(*this), top);
     if (!m_play)
         return;

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int kWing = PlayLayout::kWing;
 // Extents of a formation: left, front, right, rear.
 constexpr size_t kLeft = 0;
 constexpr size_t kRight = 2;
@@ -32,7 +31,7 @@ constexpr int kFixedIndex = 5;
 // Index 3 shares its spot with index 2.
 constexpr int kSharedIndex = 3;
 constexpr int kSharedWith = 2;
-constexpr int kNoEntry = kWing;
+constexpr int kNoEntry = PlayLayout::kWing;
 constexpr int kOrdersKind = 16;
 constexpr size_t kOrderNameMax = 255;
 // Pairs of a play entry, each left then right.
@@ -66,7 +65,7 @@ FixedVec2 Behind(FixedVec2 at, FixedVec2 facing, FixedPos d) {
 // The entry whose wing number names the index, else none.
 int EntryOfIndex(const VuxPlayEntry* entries, bool leftWing, int index) {
     const int pair = leftWing ? kInfantryPair : kInfantryPair + 1;
-    for (int e = 0; e < kWing; ++e) {
+    for (int e = 0; e < PlayLayout::kWing; ++e) {
         if (entries[e].pairs[pair].number == index)
             return e;
     }
@@ -74,7 +73,7 @@ int EntryOfIndex(const VuxPlayEntry* entries, bool leftWing, int index) {
 }
 
 std::string OrderName(const VuxPlayEntry* entries, int entry, int pair) {
-    if (entry < 0 || entry >= kWing)
+    if (entry < 0 || entry >= PlayLayout::kWing)
         return {};
     const char* name = entries[entry].pairs[pair].order;
     return name ? std::string(name, strnlen(name, kOrderNameMax)) : std::string();
@@ -130,7 +129,7 @@ void CUnitDiv::BuildQuad(CUnit& commander, CUnit& target) {
                                   FixedVec2 right) {
         for (const int i : indices) {
             positions[static_cast<size_t>(i)] = left;
-            positions[static_cast<size_t>(kWing + i)] = right;
+            positions[static_cast<size_t>(PlayLayout::kWing + i)] = right;
         }
     };
     set({0}, {}, {});
@@ -145,9 +144,9 @@ void CUnitDiv::BuildQuad(CUnit& commander, CUnit& target) {
 }
 
 void CUnitDiv::ExecutePlay(bool leftWing, int n, int unitNumber) {
-    if (!m_play || n < 0 || n >= kWing)
+    if (!m_play || n < 0 || n >= PlayLayout::kWing)
         return;
-    const size_t wing = leftWing ? 0 : kWing;
+    const size_t wing = leftWing ? 0 : PlayLayout::kWing;
     CUnit* unit = m_playLayout.assigned[wing + static_cast<size_t>(n)];
     if (unit)
         ExecutePlay(m_play->entries, *unit, leftWing, n, &m_playLayout.positions[wing], unitNumber,
@@ -157,7 +156,7 @@ void CUnitDiv::ExecutePlay(bool leftWing, int n, int unitNumber) {
 void CUnitDiv::ExecutePlay(const VuxPlayEntry* entries, CUnit& unit, bool leftWing, int index,
                            FixedVec2* positions, int unitNumber, int artilleryNumber,
                            const GameCommand* command) {
-    if (index < 0 || index >= kWing || (unit.IsEngaged() && artilleryNumber < 0) ||
+    if (index < 0 || index >= PlayLayout::kWing || (unit.IsEngaged() && artilleryNumber < 0) ||
         unit.IsHoldingObjective(1))
         return;
     CBench bench("ExecutePlay,All");

@@ -6,6 +6,7 @@
 #include "game/app/shared/Highlights.h"
 #include "game/app/shared/MpSession.h"
 #include "game/app/shared/Options.h"
+#include "game/app/shared/PanelVariables.h"
 #include "game/app/shared/VariableStore.h"
 #include "game/battle/AiGameState.h"
 #include "game/battle/UnitSpatialIndex.h"
@@ -28,9 +29,7 @@ namespace {
 
 constexpr int kArmyValues = 20;
 // The predefined number variable "weather".
-constexpr int kVarWeather = 8;
 constexpr int kNormalDifficulty = 2;
-constexpr int kCustomDifficulty = 7;
 // Attribute and fatigue-and-morale bonus of difficulties 0 to 6.
 constexpr std::array<int, 7> kDifficultyBonus = {-3, -2, 0, 1, 2, 3, 4};
 // The attributes a commander's bonus raises.

@@ -11,7 +11,6 @@ namespace {
 
 // Courier level of difficulties 0 to 6; 7 takes the custom option.
 constexpr std::array<int32_t, 7> kCourierLevel = {-1, -1, -1, 1, 2, 3, 4};
-constexpr int32_t kCustomDifficulty = 7;
 constexpr int32_t kCourierYards = 50;
 constexpr std::array<int32_t, 7> kWheelCodes = {
     order::kWheelLeft,    order::kWheelRight,    order::kWheelDir,     order::kWheelLeftFwd,

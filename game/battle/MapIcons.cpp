@@ -15,7 +15,6 @@ namespace {
 
 // Map level of difficulties 0 to 6; 7 takes the custom option.
 constexpr std::array<int32_t, 7> kMapLevel = {0, 2, 2, 3, 3, 4, 4};
-constexpr int32_t kCustomDifficulty = 7;
 // How far from the player's own unit levels 1 and 3 show units, in yards.
 constexpr int32_t kLevel1Yards = 500;
 constexpr int32_t kLevel3Yards = 400;

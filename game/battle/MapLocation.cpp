@@ -15,6 +15,7 @@
 #include "game/foundation/text/FormatString.h"
 #include "game/foundation/text/GameTime.h"
 #include "game/map/GfxSprite.h"
+#include "game/map/RuleTableFiles.h"
 #include "game/units/BattleScript.h"
 #include "game/units/CUnit.h"
 #include "game/units/UnitList.h"
@@ -44,17 +45,6 @@ std::string CutText(std::string text) {
     return text;
 }
 
-std::string TextField(std::string& line) {
-    std::string field;
-    CsvGetField(line, ',', field, 1);
-    return field;
-}
-
-int32_t IntField(std::string& line) {
-    int32_t value = 0;
-    return CsvGetFieldInt(line, ',', value, 1);
-}
-
 float FloatField(std::string& line) {
     float value = 0.0f;
     return CsvReadFloat(line, value);
@@ -66,7 +56,7 @@ FixedPos FixedField(std::string& line) {
 }
 
 int32_t TimeField(std::string& line) {
-    return ParseGameTimeSaturated(TextField(line));
+    return ParseGameTimeSaturated(TakeTextField(line));
 }
 
 std::string NameOf(std::string text) {
@@ -87,27 +77,27 @@ GfxSprite* SpriteOf(const std::string& name) {
 }
 
 void ReadRow(MapLocation& location, std::string& line) {
-    location.name = NameOf(TextField(line));
-    std::string id = CutText(TextField(line));
+    location.name = NameOf(TakeTextField(line));
+    std::string id = CutText(TakeTextField(line));
     location.id = StrToUpper(id);
-    location.minor = SameText(TextField(line), "major") ? kLocationMajor : kLocationMinor;
-    location.kind = SameText(TextField(line), "hold") ? kLocationHold : kLocationWaypoint;
-    location.army = IntField(line);
+    location.minor = SameText(TakeTextField(line), "major") ? kLocationMajor : kLocationMinor;
+    location.kind = SameText(TakeTextField(line), "hold") ? kLocationHold : kLocationWaypoint;
+    location.army = TakeIntField(line);
     location.pose.position.x = FixedField(line);
     location.pose.position.y = FixedField(line);
-    location.radius = IntField(line);
-    location.menNeeded = IntField(line);
+    location.radius = TakeIntField(line);
+    location.menNeeded = TakeIntField(line);
     location.points = FloatField(line);
-    location.fatigueBonus = IntField(line);
-    location.moraleBonus = IntField(line);
-    location.ammoBonus = IntField(line);
+    location.fatigueBonus = TakeIntField(line);
+    location.moraleBonus = TakeIntField(line);
+    location.ammoBonus = TakeIntField(line);
     location.occupationFactor = FloatField(line);
     location.begin = TimeField(line);
     location.end = TimeField(line);
     location.interval = TimeField(line);
-    location.sprites.push_back(SpriteOf(TextField(line)));
+    location.sprites.push_back(SpriteOf(TakeTextField(line)));
     while (!line.empty()) {
-        const std::string name = TextField(line);
+        const std::string name = TakeTextField(line);
         if (!name.empty())
             location.sprites.push_back(SpriteOf(name));
     }

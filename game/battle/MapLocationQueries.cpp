@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kAttrMajorWeight = 3;
 constexpr int kAttrDaring = 5;
-constexpr int kTopLevel = 10000;
+constexpr int kQueriesTopLevel = 10000;
 
 int64_t Value(std::span<const int16_t> values, size_t index) {
     return index < values.size() ? values[index] : 0;
@@ -27,13 +27,13 @@ int64_t Quotient(int64_t n, int64_t d) {
 int64_t MajorBonus(const MapLocation& location, std::span<const int16_t> values) {
     if (location.minor != kLocationMajor)
         return 0;
-    const int64_t top = App.unitAttributes->LevelValue(kAttrMajorWeight, kTopLevel);
+    const int64_t top = App.unitAttributes->LevelValue(kAttrMajorWeight, kQueriesTopLevel);
     const int64_t v3 = Value(values, kAttrMajorWeight);
     return v3 == 0 ? 0 : (top / v3 + 1) * 50000;
 }
 
 int64_t KindTerm(const MapLocation& location, int64_t daring) {
-    const int64_t half = App.unitAttributes->LevelValue(kAttrDaring, kTopLevel) / 2;
+    const int64_t half = App.unitAttributes->LevelValue(kAttrDaring, kQueriesTopLevel) / 2;
     if (location.kind == kLocationHold && daring < half)
         return Quotient(half - daring, half) * 1000;
     if (location.kind == kLocationWaypoint && daring > half)
@@ -103,7 +103,7 @@ int32_t ObjectiveValue(const MapLocation& location, std::span<const int16_t> val
     const int64_t sum = MajorBonus(location, values) + KindTerm(location, daring) +
                         (int64_t{location.end} - CurrentGameTime) / kTicksPerMinute;
     int32_t w = TruncSaturated(static_cast<double>(static_cast<float>(sum) + location.points));
-    const int64_t top = App.unitAttributes->LevelValue(kAttrDaring, kTopLevel);
+    const int64_t top = App.unitAttributes->LevelValue(kAttrDaring, kQueriesTopLevel);
     w = HolderTerms(location, w, army, 1 - Quotient(daring, top));
     const int row = App.unitAttributes->LevelOf(kAttrDaring, static_cast<int32_t>(daring));
     const FixedPos f =

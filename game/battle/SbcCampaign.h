@@ -63,6 +63,10 @@ enum CampaignBattleFlag : uint32_t {
     kBattleResultMask = 0x1C00,
 };
 
+// A side's answer to a battle it was asked about.
+inline constexpr int32_t kAnswerFight = 248;
+inline constexpr int32_t kAnswerRetreat = 249;
+
 struct CampaignBattle {
     int32_t time = 0;
     // Unit indexes: A is on the player's side (or the first army), B opposes.

@@ -7,6 +7,7 @@
 #include "game/app/shared/GameApp.h"
 #include "game/app/shared/MpCourierMessages.h"
 #include "game/app/shared/MpSession.h"
+#include "game/app/shared/PanelVariables.h"
 #include "game/app/shared/VariableStore.h"
 #include "game/battle/CourierLevel.h"
 #include "game/battle/MapLocation.h"
@@ -27,7 +28,6 @@
 namespace {
 
 // The predefined variables "weather" (number and text).
-constexpr int kVarWeather = 8;
 constexpr int kMenusPerClass = 4;
 constexpr int kCompanyLevel = 5;
 // Tactical modes of a headquarters' assignment.

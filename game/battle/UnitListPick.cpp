@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int32_t kGameCursor = 2;
+constexpr int32_t kPickGameCursor = 2;
 constexpr int32_t kTargetCursor = 4;
 constexpr int32_t kGuardCursor = 5;
 constexpr int32_t kJoinCursor = 6;
@@ -95,7 +95,7 @@ void UnitList::StartPickCommand(const GameCommand& command) {
     const int32_t cursor = name == "targetsel"     ? kTargetCursor
                            : name == "guardsel"    ? kGuardCursor
                            : name == "joinbrigsel" ? kJoinCursor
-                                                   : kGameCursor;
+                                                   : kPickGameCursor;
     App.SetCursorKind(cursor);
 }
 
@@ -122,7 +122,7 @@ bool UnitList::PickUnitAtScreen(int32_t x, int32_t y) {
             SendToGame(*pendingPick);
         }
         pendingPick.reset();
-        App.SetCursorKind(kGameCursor);
+        App.SetCursorKind(kPickGameCursor);
     }
     if (currentUnitId != before)
         CheckCurrentUnit();
@@ -146,7 +146,7 @@ bool UnitList::HitTestCurrentUnit(int32_t x, int32_t y, bool openMenu) {
 bool UnitList::OrderMoveToPoint(const FixedPose& pose, uint32_t flags, bool addWaypoint) {
     if (pendingPick) {
         pendingPick.reset();
-        App.SetCursorKind(kGameCursor);
+        App.SetCursorKind(kPickGameCursor);
     }
     CUnit* unit = CurrentUnit();
     if (!unit || !unit->PlayerCanCommand())

@@ -29,11 +29,6 @@ struct Candidate {
     bool rider;
 };
 
-FixedPos SquaredYards(int32_t yards) {
-    const FixedPos units = YardsToUnits(yards);
-    return FixedMul(units, units);
-}
-
 FixedPos CommandRadiusSq(const CUnit& unit) {
     const auto* hq = dynamic_cast<const CUnitBrig*>(&unit);
     return hq ? hq->m_commandRadiusSq : FixedPos{};

@@ -53,5 +53,7 @@ void RunCampaignSightPass(UnitList& list);
 // The unit of a campaign army entry, found by its key when its index is
 // negative (the index is then stored); null (logged once) when none.
 CUnit* CampaignArmyUnit(const UnitList& list, CampaignArmy& entry);
+// The unit takes part: neither out of play, hidden nor a placeholder.
+bool Present(const CUnit& unit);
 
 } // namespace tick

@@ -18,10 +18,6 @@ namespace {
 // Army 0 names a commander only; armies 1-4 also count men.
 constexpr int32_t kLastSurveyArmy = kSurveyArmies;
 
-bool Present(const CUnit& unit) {
-    return !unit.m_outOfPlay && !unit.m_hidden && !unit.IsPlaceholder();
-}
-
 // Whether the unit counts for the location by its army value.
 bool CountsFor(const CUnit& unit, const MapLocation& location) {
     if (location.army == 0)
@@ -80,7 +76,7 @@ void tick::SurveyObjectives(const UnitList& list, TickFrame& frame) {
     CBench bench("UnitList,Update VP");
     if (frame.surveyFrame && !frame.frozen && TheMapLocations && !frame.rows.empty()) {
         for (const CUnit* unit : list.roster) {
-            if (Present(*unit))
+            if (tick::Present(*unit))
                 SurveyUnit(list, *unit, frame.rows);
         }
     }

@@ -15,10 +15,6 @@
 
 namespace {
 
-bool Present(const CUnit& unit) {
-    return !unit.m_outOfPlay && !unit.m_hidden && !unit.IsPlaceholder();
-}
-
 // A unit taken off the field lets go of its sounds and its fort.
 void ReleaseRemoved(CUnit& unit) {
     if (unit.m_loopSfxSlot.Slot() >= 0)
@@ -89,7 +85,7 @@ void tick::MoveUnits(UnitList& list, const TickFrame& frame) {
     if (frame.frozen)
         return;
     for (CUnit* unit : list.roster) {
-        if (Present(*unit)) {
+        if (tick::Present(*unit)) {
             unit->UpdateMove(frame.ticks);
             unit->UpdateState(frame.ticks);
         }
@@ -103,7 +99,7 @@ void tick::DrawUnits(UnitList& list, const TickFrame& frame) {
     }
     const bool draw = TestMpServer.empty();
     for (CUnit* unit : list.roster) {
-        if (!Present(*unit))
+        if (!tick::Present(*unit))
             continue;
         if (draw)
             unit->Render(unit->m_id == list.currentUnitId);
@@ -128,4 +124,8 @@ CUnit* tick::CampaignArmyUnit(const UnitList& list, CampaignArmy& entry) {
     if (!unit && !std::exchange(noted, true))
         Log("Campaign army entry %d names no unit of the battle; skipped", entry.unitIndex);
     return unit;
+}
+
+bool tick::Present(const CUnit& unit) {
+    return !unit.m_outOfPlay && !unit.m_hidden && !unit.IsPlaceholder();
 }

@@ -18,10 +18,6 @@ namespace {
 
 constexpr int16_t kBlockedSight = 10000;
 
-float F(FixedPos v) {
-    return FixedPos::ToFloat(v);
-}
-
 // The cell column or row of a coordinate, kept on the grid.
 int32_t CellOn(FixedPos v) {
     const int64_t n = FixedPos::ToInt(FixedDiv(v, GridCellSize));
@@ -88,8 +84,8 @@ void Register(const CollisionObj& object) {
             Claim(x, y, object);
         }
     }
-    MpLog("%d,POLYADDED,%3.2f,%3.2f,%3.2f,%3.2f\n", CurrentGameTime, F(low.x), F(low.y), F(high.x),
-          F(high.y));
+    MpLog("%d,POLYADDED,%3.2f,%3.2f,%3.2f,%3.2f\n", CurrentGameTime, FixedPos::ToFloat(low.x),
+          FixedPos::ToFloat(low.y), FixedPos::ToFloat(high.x), FixedPos::ToFloat(high.y));
 }
 
 // Twice the signed area of a quad of whole cell coordinates.
@@ -119,8 +115,8 @@ void ClaimFort(int32_t fortId, const std::vector<const CollisionObj*>& objects) 
             ext[3] = p.y > ext[3].y ? p : ext[3];
         }
     }
-    MpLog("%d,FORTADDED,%3.2f,%3.2f,%3.2f,%3.2f\n", CurrentGameTime, F(ext[0].x), F(ext[1].y),
-          F(ext[2].x), F(ext[3].y));
+    MpLog("%d,FORTADDED,%3.2f,%3.2f,%3.2f,%3.2f\n", CurrentGameTime, FixedPos::ToFloat(ext[0].x),
+          FixedPos::ToFloat(ext[1].y), FixedPos::ToFloat(ext[2].x), FixedPos::ToFloat(ext[3].y));
     FixedVec2 quad[4];
     int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
     for (int i = 0; i < 4; ++i) {
@@ -209,12 +205,12 @@ void DrawCollisionPolys() {
         if (!(object.flags & kObjBlocking)) {
             continue;
         }
-        const float y = F(object.height) + 20.0f;
+        const float y = FixedPos::ToFloat(object.height) + 20.0f;
         for (size_t p = 0; p < object.poly.size(); ++p) {
             const FixedVec2& a = object.poly[p];
             const FixedVec2& b = object.poly[(p + 1) % object.poly.size()];
-            const D3DXVECTOR3 from(F(a.x), y, F(a.y));
-            const D3DXVECTOR3 to(F(b.x), y, F(b.y));
+            const D3DXVECTOR3 from(FixedPos::ToFloat(a.x), y, FixedPos::ToFloat(a.y));
+            const D3DXVECTOR3 to(FixedPos::ToFloat(b.x), y, FixedPos::ToFloat(b.y));
             QV.graphics.Line3D(&from, &to);
         }
     }

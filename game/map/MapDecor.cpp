@@ -18,6 +18,7 @@
 #include "game/map/GroundHeight.h"
 #include "game/map/MapCells.h"
 #include "game/map/PlantMapCells.h"
+#include "game/map/RuleTableFiles.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -30,21 +31,6 @@ namespace {
 
 constexpr const char* kTerrainFolder = "Graphics\\Terrain\\";
 constexpr const char* kUnitsFolder = "Graphics\\Units\\";
-
-int EngineRand() {
-    return QV.math.GetRand();
-}
-
-std::string TextField(std::string& row) {
-    std::string out;
-    CsvGetField(row, ',', out, 1);
-    return out;
-}
-
-int32_t IntField(std::string& row) {
-    int32_t out = 0;
-    return CsvGetFieldInt(row, ',', out, 1);
-}
 
 FixedVec2 MapPoint(const MapSprite& ms) {
     return FixedVec2::FromFloats(ms.x, ms.z);
@@ -90,12 +76,12 @@ std::unique_ptr<CampaignTown> MakeTown(MapSprite& ms, const std::string& name, F
     town->cellY = cell.y;
     ms.x = FixedPos::ToFloat(town->position.x);
     ms.z = FixedPos::ToFloat(town->position.y);
-    town->fatigueRecovery = IntField(row);
-    town->moraleRecovery = IntField(row);
-    town->woundedRecovery = IntField(row);
-    town->trainingSkill = IntField(row);
-    town->text1 = TextField(row).substr(0, 255);
-    town->text2 = TextField(row).substr(0, 255);
+    town->fatigueRecovery = TakeIntField(row);
+    town->moraleRecovery = TakeIntField(row);
+    town->woundedRecovery = TakeIntField(row);
+    town->trainingSkill = TakeIntField(row);
+    town->text1 = TakeTextField(row).substr(0, 255);
+    town->text2 = TakeTextField(row).substr(0, 255);
     return town;
 }
 
@@ -114,10 +100,10 @@ void StartSound(MapSprite& ms, SfxEntry* sound, FixedVec2 position) {
 
 void RandomiseAnimation(MapSprite& ms) {
     if (ms.sprite->variants > 1) {
-        ms.variant = static_cast<uint8_t>(EngineRand() % ms.sprite->variants);
+        ms.variant = static_cast<uint8_t>(QV.math.GetRand() % ms.sprite->variants);
     }
     if (ms.sprite->value > 0) {
-        ms.phase = static_cast<int32_t>(EngineRand() % (int64_t{ms.sprite->value} + 1));
+        ms.phase = static_cast<int32_t>(QV.math.GetRand() % (int64_t{ms.sprite->value} + 1));
     }
 }
 
@@ -125,7 +111,7 @@ FixedVec2 RandomFacing() {
     FixedVec2 facing;
     for (FixedPos* component : {&facing.x, &facing.y}) {
         float value = RandFloatCents(0.0f, 1.0f);
-        if (EngineRand() % 2 == 0) {
+        if (QV.math.GetRand() % 2 == 0) {
             value = -value;
         }
         *component = FixedPos::FromFloat(value);
@@ -137,13 +123,13 @@ FixedVec2 RandomFacing() {
 // One casfx.csv row, or null when its main sprite is missing.
 std::unique_ptr<MapSprite> ParseCasualtyRow(std::string row) {
     auto ms = std::make_unique<MapSprite>();
-    ms->sprite = FindSprite(kUnitsFolder, TextField(row), true);
+    ms->sprite = FindSprite(kUnitsFolder, TakeTextField(row), true);
     FixedVec2 position;
     CsvReadFixedVec2(row, position);
     CsvReadFixedVec2(row, ms->facing);
-    TextField(row);
+    TakeTextField(row);
     for (GfxSprite*& extra : ms->extraSprites) {
-        const std::string name = TextField(row);
+        const std::string name = TakeTextField(row);
         extra = name.empty() ? nullptr : FindSprite(kUnitsFolder, name, true);
     }
     if (!ms->sprite) {
@@ -173,21 +159,21 @@ bool MapSprite::ParseSoundsRow(MapSprite& ms, const std::string& text,
     CsvReadFixedVec2(row, ms.facing);
     ms.x = FixedPos::ToFloat(position.x);
     ms.z = FixedPos::ToFloat(position.y);
-    ms.sprite = FindSprite(kTerrainFolder, TextField(row), false);
-    const std::string soundName = TextField(row);
+    ms.sprite = FindSprite(kTerrainFolder, TakeTextField(row), false);
+    const std::string soundName = TakeTextField(row);
     SfxEntry* sound =
         OptionValue("ambientsnd") != 0 && !soundName.empty() ? GetSfx(soundName) : nullptr;
     ms.height = GroundAt(position);
     if (ms.sprite) {
         RandomiseAnimation(ms);
     }
-    ms.fortId = FortIdOf(IntField(row));
-    const std::string extraHeight = TextField(row);
+    ms.fortId = FortIdOf(TakeIntField(row));
+    const std::string extraHeight = TakeTextField(row);
     if (!extraHeight.empty()) {
         ms.height += static_cast<float>(std::atoi(extraHeight.c_str()));
     }
-    ms.damageThreshold = IntField(row);
-    const std::string townName = TextField(row);
+    ms.damageThreshold = TakeIntField(row);
+    const std::string townName = TakeTextField(row);
     if (!townName.empty()) {
         town = MakeTown(ms, townName, position, row);
     }
@@ -333,11 +319,11 @@ bool RegisterMapSprite(MapSprite* ms, MapDecor& decor) {
 
 void ScatterBrushObject(int cellY, int cellX, MapBrush& brush) {
     const int64_t w = FixedPos::ToInt(GridCellSize);
-    const int64_t r1 = w <= 0 ? 0 : EngineRand() % (w + 1);
-    const int64_t r2 = w <= 0 ? 0 : EngineRand() % (w + 1);
+    const int64_t r1 = w <= 0 ? 0 : QV.math.GetRand() % (w + 1);
+    const int64_t r2 = w <= 0 ? 0 : QV.math.GetRand() % (w + 1);
     const FixedVec2 position{FixedPos::MulInt(GridCellSize, cellX) + FixedPos::FromInt(r2),
                              FixedPos::MulInt(GridCellSize, cellY) + FixedPos::FromInt(r1)};
-    const int32_t index = brush.spriteCount > 1 ? EngineRand() % brush.spriteCount : 0;
+    const int32_t index = brush.spriteCount > 1 ? QV.math.GetRand() % brush.spriteCount : 0;
     auto* ms = new MapSprite;
     PlaceMapSprite(&brush, position, *ms, brush.sprites[index]);
     ++brush.capacity;

@@ -35,10 +35,6 @@ struct FrameView {
     Quorvane::QVEntity* wrapper = nullptr;
 };
 
-int EngineRand() {
-    return QV.math.GetRand();
-}
-
 int32_t ViewFrame(const MapSprite& ms, FixedVec2 p, int32_t variant) {
     const GfxSprite* sprite = ms.sprite;
     return variant * sprite->directions + SpriteViewFrame(FixedPose{p, ms.facing}, sprite, false);
@@ -86,7 +82,7 @@ void Animate(MapSprite& ms, int32_t ticks) {
         const int64_t t = int64_t{ms.phase} + ticks;
         if (t > sprite.value) {
             ++ms.variant;
-            ms.phase = EngineRand() % 6;
+            ms.phase = QV.math.GetRand() % 6;
         } else {
             ms.phase = static_cast<int32_t>(t);
         }
@@ -187,27 +183,27 @@ bool Settle(MapDecor& decor, MapSprite* ms) {
     return true;
 }
 
-enum class Step { Stay, Leave, Delete };
+enum class SpriteStep { Stay, Leave, Delete };
 
-Step Advance(MapSprite& ms, int32_t ticks) {
+SpriteStep Advance(MapSprite& ms, int32_t ticks) {
     const GfxSprite& sprite = *ms.sprite;
     const int64_t t = int64_t{ms.phase} + ticks;
     if (t <= sprite.value) {
         ms.phase = static_cast<int32_t>(t);
-        return Step::Stay;
+        return SpriteStep::Stay;
     }
     ++ms.variant;
     ms.phase = 0;
     if ((ms.flags & kDecorSettled) && ms.variant >= sprite.variants - 1) {
-        return Step::Leave;
+        return SpriteStep::Leave;
     }
     if ((ms.flags & kDecorOneShot) && ms.variant >= sprite.variants) {
-        return Step::Delete;
+        return SpriteStep::Delete;
     }
     if ((ms.flags & kDecorExpiring) && ms.variant == 255) {
-        return Step::Delete;
+        return SpriteStep::Delete;
     }
-    return Step::Stay;
+    return SpriteStep::Stay;
 }
 
 void DrawPending(const MapSprite& ms, FixedVec2 p) {
@@ -263,8 +259,8 @@ void MapDecor::DrawGroundObjects(int32_t ticks) {
 void MapDecor::AnimatePending(int32_t ticks) {
     for (size_t i = 0; i < pending.size();) {
         MapSprite& ms = *pending[i];
-        const Step step = Advance(ms, ticks);
-        if (step == Step::Stay) {
+        const SpriteStep step = Advance(ms, ticks);
+        if (step == SpriteStep::Stay) {
             const FixedVec2 p = FixedVec2::FromFloats(ms.x, ms.z);
             if (InView(p)) {
                 DrawPending(ms, p);
@@ -274,7 +270,7 @@ void MapDecor::AnimatePending(int32_t ticks) {
         }
         std::unique_ptr<MapSprite> leaving = std::move(pending[i]);
         pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
-        if (step == Step::Leave && Settle(*this, leaving.get())) {
+        if (step == SpriteStep::Leave && Settle(*this, leaving.get())) {
             leaving.release();
         }
     }

@@ -7,22 +7,12 @@
 #include "game/foundation/tables/CsvFields.h"
 #include "game/foundation/tables/TextLines.h"
 #include "game/map/BattleMap.h"
+#include "game/map/RuleTableFiles.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-std::string TextField(std::string& row) {
-    std::string out;
-    CsvGetField(row, ',', out, 1);
-    return out;
-}
-
-int32_t IntField(std::string& row) {
-    int32_t out = 0;
-    return CsvGetFieldInt(row, ',', out, 1);
-}
 
 FixedPos FixedField(std::string& row) {
     FixedPos out;
@@ -59,10 +49,10 @@ int32_t ScaledSpacing(int32_t spacing) {
 
 uint8_t BrushFlags(std::string& row) {
     uint8_t flags = 0;
-    flags |= IntField(row) ? kBrushNoStanding : 0;
-    flags |= IntField(row) ? kBrushSolidTrees : 0;
-    flags |= IntField(row) ? kBrushFixedSpacing : 0;
-    const int32_t detail = IntField(row);
+    flags |= TakeIntField(row) ? kBrushNoStanding : 0;
+    flags |= TakeIntField(row) ? kBrushSolidTrees : 0;
+    flags |= TakeIntField(row) ? kBrushFixedSpacing : 0;
+    const int32_t detail = TakeIntField(row);
     flags |= detail == 1 ? kBrushDetailLow : (detail == 2 ? kBrushDetailHigh : 0);
     if (OptionValue("transall")) {
         flags &= static_cast<uint8_t>(~kBrushSolidTrees);
@@ -74,7 +64,7 @@ uint8_t BrushFlags(std::string& row) {
 }
 
 void AddFiringLine(std::string& row) {
-    const int32_t fortId = IntField(row);
+    const int32_t fortId = TakeIntField(row);
     MapBrush* fort = fortId >= 0 && fortId < kBrushCount ? TheMap.Brush(fortId) : nullptr;
     if (!fort || !fort->IsFort()) {
         Log("Map definition: FIRING LINE names no fort (%d); row skipped", fortId);
@@ -82,11 +72,11 @@ void AddFiringLine(std::string& row) {
     }
     FortLine line;
     line.fortId = fortId;
-    line.capacity = IntField(row);
+    line.capacity = TakeIntField(row);
     line.end1 = PointField(row);
     const FixedVec2 second = PointField(row);
     const FixedVec2 third = PointField(row);
-    line.maxDamage = IntField(row);
+    line.maxDamage = TakeIntField(row);
     line.dir = second - line.end1;
     line.length = static_cast<int32_t>(FixedPos::ToInt(FixedVec2::Length(line.dir)));
     FixedVec2::Normalize(line.dir);
@@ -113,12 +103,12 @@ void AddFiringLine(std::string& row) {
 void AddFort(std::string& row, std::string name) {
     auto fort = std::make_unique<MapBrush>();
     fort->name = Localized(std::move(name));
-    fort->id = IntField(row);
+    fort->id = TakeIntField(row);
     if (!ValidBrushId(fort->id, "fort")) {
         return;
     }
-    fort->fortValue = IntField(row);
-    fort->cover = IntField(row);
+    fort->fortValue = TakeIntField(row);
+    fort->cover = TakeIntField(row);
     fort->fortX = FixedField(row);
     fort->fortY = FixedField(row);
     std::fill(std::begin(fort->fortLines), std::end(fort->fortLines), -1);
@@ -127,11 +117,11 @@ void AddFort(std::string& row, std::string name) {
 }
 
 void ReadRosterRow(std::string row, std::vector<std::vector<std::vector<std::string>>>& table) {
-    const int32_t side = IntField(row);
+    const int32_t side = TakeIntField(row);
     if (side < 1) {
         return;
     }
-    const int32_t army = IntField(row);
+    const int32_t army = TakeIntField(row);
     if (side > 255 || army < 0 || army > 255) {
         Log("replroster.csv: side %d, army %d out of range; row skipped", side, army);
         return;
@@ -143,27 +133,27 @@ void ReadRosterRow(std::string row, std::vector<std::vector<std::vector<std::str
     if (armies.size() <= static_cast<size_t>(army)) {
         armies.resize(static_cast<size_t>(army) + 1);
     }
-    armies[static_cast<size_t>(army)].push_back(TextField(row));
+    armies[static_cast<size_t>(army)].push_back(TakeTextField(row));
 }
 
 } // namespace
 
 void ReadBrushRow(std::string row) {
     auto brush = std::make_unique<MapBrush>();
-    brush->name = TextField(row);
-    brush->id = IntField(row);
+    brush->name = TakeTextField(row);
+    brush->id = TakeIntField(row);
     if (!ValidBrushId(brush->id, "BRUSH")) {
         return;
     }
     brush->speedMod = FixedField(row);
-    brush->spacing = IntField(row);
+    brush->spacing = TakeIntField(row);
     const FixedPos sight = FixedField(row);
-    brush->terrainValue = static_cast<int32_t>(static_cast<float>(IntField(row)) / 3.0f);
-    brush->cover = IntField(row);
-    brush->blocksLowDetail = IntField(row);
+    brush->terrainValue = static_cast<int32_t>(static_cast<float>(TakeIntField(row)) / 3.0f);
+    brush->cover = TakeIntField(row);
+    brush->blocksLowDetail = TakeIntField(row);
     brush->flags = BrushFlags(row);
     for (std::string& name : brush->spriteNames) {
-        name = TextField(row);
+        name = TakeTextField(row);
     }
     if (!(brush->flags & kBrushFixedSpacing)) {
         brush->spacing = ScaledSpacing(brush->spacing);
@@ -174,13 +164,13 @@ void ReadBrushRow(std::string row) {
 
 void ReadObjectiveRow(std::string row) {
     MapObjectivePt objective;
-    objective.name = Localized(TextField(row));
+    objective.name = Localized(TakeTextField(row));
     objective.position = PointField(row);
     MapObjectives.push_back(std::move(objective));
 }
 
 void ReadFortRow(std::string row) {
-    std::string first = TextField(row);
+    std::string first = TakeTextField(row);
     if (first == "FIRING LINE") {
         AddFiringLine(row);
     } else {

@@ -20,10 +20,6 @@ namespace {
 
 constexpr int16_t kLargestSightCost = 10000;
 
-int EngineRand() {
-    return QV.math.GetRand();
-}
-
 bool HasVegetation(const MapBrush& brush) {
     return !brush.IsFort() && brush.sprites[0] != nullptr;
 }
@@ -40,7 +36,7 @@ void PrepareVegetation(MapBrush& brush) {
     }
     if (brush.spriteCount > 0) {
         brush.plantCount = 0;
-        brush.nextPlant = EngineRand() % 21 + brush.spacing;
+        brush.nextPlant = QV.math.GetRand() % 21 + brush.spacing;
     }
 }
 
@@ -90,7 +86,7 @@ void Plant(MapBrush& brush, int32_t x, int32_t y) {
     if (brush.plantCount == brush.nextPlant) {
         ScatterBrushObject(y, x, brush);
         const int32_t s = brush.spacing;
-        const int64_t gap = s / 2 + EngineRand() % (int64_t{s} + 1);
+        const int64_t gap = s / 2 + QV.math.GetRand() % (int64_t{s} + 1);
         const int64_t next = int64_t{brush.plantCount} + gap;
         brush.nextPlant =
             gap == 0 || next > INT32_MAX ? brush.plantCount + 1 : static_cast<int32_t>(next);

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int kTownIdVariable = 127;
-constexpr int32_t kRetreat = 249;
 
 std::string LastName(int32_t unitIndex) {
     const CUnit* unit = TheUnitList.GetUnit(unitIndex);
@@ -32,9 +31,10 @@ const char* ResultWord(uint32_t flags) {
 std::string BattleStatus(const CampaignBattle& battle) {
     const uint32_t flags = battle.flags;
     if ((flags & kBattleClosed) && (flags & kBattleAvoided)) {
-        if (battle.answerA != kRetreat)
+        if (battle.answerA != kAnswerRetreat)
             return "#{IDS_SBC_ENEMYRETREAT}";
-        return battle.answerB == kRetreat ? "#{IDS_SBC_BOTHRETREAT}" : "#{IDS_SBC_ALLIEDRETREAT}";
+        return battle.answerB == kAnswerRetreat ? "#{IDS_SBC_BOTHRETREAT}"
+                                                : "#{IDS_SBC_ALLIEDRETREAT}";
     }
     if (flags & kBattleClosed)
         return ResultWord(flags);

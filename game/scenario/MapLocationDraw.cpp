@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kMiscSpriteFolder = "Graphics\\Misc\\";
+constexpr const char* kLocationSpriteFolder = "Graphics\\Misc\\";
 constexpr const char* kMarkerKeys[3] = {"AnyMaj", "BlueMaj", "RedMaj"};
 
 void DrawOnGround(GfxSprite* sprite, const FixedPose& pose) {
@@ -56,7 +56,7 @@ void DrawObjectiveMarker(MapLocationSet& set, const ObjectiveMarker& marker) {
     if (!IsInViewQuad(TheMap, pose.position))
         return;
     ReadMarkerNames(set);
-    if (GfxSprite* sprite = FindSprite(kMiscSpriteFolder,
+    if (GfxSprite* sprite = FindSprite(kLocationSpriteFolder,
                                        set.markerSprites[static_cast<size_t>(marker.kind)], false))
         DrawOnGround(sprite, pose);
 }

@@ -10,10 +10,10 @@
 namespace {
 
 // Fields of the master form.
-constexpr int kIdField = 7;
+constexpr int kTreeIdField = 7;
 constexpr int kClassField = 10;
 constexpr int kMenField = 21;
-constexpr int kFormationFieldCount = 19;
+constexpr int kTreeFormationFieldCount = 19;
 
 constexpr int kCompanyLevel = 5;
 constexpr int32_t kInfantry = 1;
@@ -85,7 +85,7 @@ int32_t OrderOfBattle::BuildArmyTree(OobKey& keyOut, const std::string& officerI
         auto entry = std::make_unique<OobEntry>(i, RowKey(rows[i]));
         const OobKey& key = entry->key;
         if (IsBrigadeKey(key) && setFormation)
-            SetRowFormation(kFormationFieldCount, rows[i]);
+            SetRowFormation(kTreeFormationFieldCount, rows[i]);
         if (hasPrevious && OobKey::Equals(key, previous))
             continue;
         previous = key;
@@ -124,7 +124,7 @@ int32_t OrderOfBattle::BuildArmyTree(OobKey& keyOut, const std::string& officerI
         }
         last = entry.get();
         if (root_ == nullptr &&
-            (drawRoot ? i >= drawn : UpperAscii(RowField(row, kIdField)) == officer))
+            (drawRoot ? i >= drawn : UpperAscii(RowField(row, kTreeIdField)) == officer))
             root_ = last;
         if (IsCompanyKey(key))
             RaiseKinds(*last);

@@ -9,6 +9,7 @@
 #include "game/foundation/tables/CsvFields.h"
 #include "game/foundation/tables/RuleDefines.h"
 #include "game/foundation/text/FormatString.h"
+#include "game/scenario/SandboxOob.h"
 #include "game/scenario/SandboxPlacement.h"
 #include "platform/win32/Path.h"
 
@@ -22,10 +23,6 @@ struct Candidate {
     std::string name;
     FixedVec2 at;
 };
-
-int32_t DrawIndex(size_t count) {
-    return count >= 2 ? QV.math.GetRand() % static_cast<int32_t>(count) : 0;
-}
 
 std::vector<Candidate> LineCandidates(const SandboxSetup& setup, int32_t variant) {
     const FixedVec2 centre = MapPoint(setup, kLineCentres[variant]);

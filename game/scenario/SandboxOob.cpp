@@ -16,7 +16,7 @@ constexpr int32_t kInfantry = 1;
 constexpr int32_t kArtillery = 3;
 constexpr int32_t kWholeArmy = 6;
 constexpr int32_t kMinimumBudget = 16;
-constexpr int kIdField = 7;
+constexpr int kSandboxIdField = 7;
 constexpr int kScenarioIdField = 8;
 
 // Key bytes 1 to `last` all in use.
@@ -33,10 +33,6 @@ bool IsRegiment(const OobKey& key) {
 
 bool IsCompany(const OobKey& key) {
     return UsedThrough(key, 5);
-}
-
-int32_t DrawIndex(size_t count) {
-    return count >= 2 ? QV.math.GetRand() % static_cast<int32_t>(count) : 0;
 }
 
 int32_t MenOf(const SandboxSetup& setup, const OobEntry& entry) {
@@ -172,7 +168,7 @@ bool CutAndRenumber(GameApp& app, SandboxSetup& setup, bool campaignBattle) {
         return false;
     }
     const std::string officerRow = setup.store.rows[static_cast<size_t>(setup.officerRow)];
-    setup.playerOfficer = RowField(officerRow, kIdField);
+    setup.playerOfficer = RowField(officerRow, kSandboxIdField);
     if (!campaignBattle && setup.size == 4 && (app.sandBox == 1 || app.sandBox == 2))
         setup.size = 3;
     std::array<std::vector<std::string>, 2> sides;
@@ -199,6 +195,10 @@ bool CutAndRenumber(GameApp& app, SandboxSetup& setup, bool campaignBattle) {
 }
 
 } // namespace
+
+int32_t DrawIndex(size_t count) {
+    return count >= 2 ? QV.math.GetRand() % static_cast<int32_t>(count) : 0;
+}
 
 bool GenerateSandboxOob(GameApp& app, SandboxSetup& setup, bool campaignBattle) {
     app.generatingSandbox = true;

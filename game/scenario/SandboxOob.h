@@ -37,3 +37,7 @@ void AddSubtreeRows(const SandboxSetup& setup, std::vector<std::string>& out, co
 // officer's row is not among them.
 bool RenumberSideRows(std::vector<std::string>& rows, const std::string& officerRow,
                       const OrderOfBattle& store, int32_t army, OobKey& playerKey);
+
+// A random index below `count` from the engine's generator; 0 when there are
+// fewer than two to draw from.
+int32_t DrawIndex(size_t count);

@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char* kCampaignMapTable = "KTCampaign.csv";
 constexpr int kOobKeyFields = 6;
-constexpr int kKeptFields = 8;
+constexpr int kPlaceKeptFields = 8;
 constexpr int kPlacementFields = 4;
 
 // Fields 3..8 pass over, 9 is the start flag, 10 the start place's name.
@@ -33,7 +33,7 @@ std::string PlacedRow(std::string row, const std::array<FixedVec2, 2>& places) {
     std::string out;
     for (int i = 0; i < kOobKeyFields; ++i)
         out += std::to_string(key.levels[i]) + ",";
-    CsvCopyFields(out, row, kKeptFields);
+    CsvCopyFields(out, row, kPlaceKeptFields);
     for (int i = 0; i < kPlacementFields; ++i)
         CsvSkipField(row, ',');
     const int side = key.levels[0] - 1;

@@ -21,7 +21,7 @@ constexpr int32_t kFatigueMark = 2 * kTicksPerHour;
 constexpr int32_t kMoraleMark = 4 * kTicksPerHour;
 constexpr int32_t kOvernightTicks = 9 * kTicksPerHour;
 constexpr int64_t kClockLimit = int64_t{60} * kTicksPerDay;
-constexpr int32_t kTopLevel = 100000;
+constexpr int32_t kRestTopLevel = 100000;
 
 enum class ArmyState { Battle, Moving, Town, Elsewhere };
 
@@ -75,8 +75,8 @@ void TownStep(CampaignUnitRecord& record, const CampaignTown& town, int64_t tick
     }
     const int64_t before = record[kRecRestClock];
     int64_t after = before + ticks;
-    const int32_t topFatigue = App.unitAttributes->LevelValue(kAttrFatigue, kTopLevel);
-    const int32_t topMorale = App.unitAttributes->LevelValue(kAttrMorale, kTopLevel);
+    const int32_t topFatigue = App.unitAttributes->LevelValue(kAttrFatigue, kRestTopLevel);
+    const int32_t topMorale = App.unitAttributes->LevelValue(kAttrMorale, kRestTopLevel);
     int32_t& fatigue = record[kRecRaw + kAttrFatigue];
     if (forced)
         fatigue = topFatigue;

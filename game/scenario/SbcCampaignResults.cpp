@@ -21,10 +21,10 @@ constexpr uint32_t kSplitOff = 0x2000;
 constexpr uint8_t kSurrendered = 0x01;
 // Scenario-form fields (from 1).
 constexpr int kCompanyField = 6;
-constexpr int kIdField = 8;
+constexpr int kResultIdField = 8;
 constexpr int kClassField = 11;
 constexpr int kAmmoField = 14;
-constexpr int kKeptFields = 21;
+constexpr int kResultKeptFields = 21;
 // Attributes whose raw value a record keeps at its best.
 constexpr int kKeptBest[] = {1, 2, 3, 4, 6};
 constexpr int kAbility = 1;
@@ -207,7 +207,7 @@ void SbcCampaign::ApplyRecordsToOob() {
     if (!oob_)
         return;
     for (std::string& row : oob_->rows) {
-        const auto found = unitRecords_.find(RowField(row, kIdField));
+        const auto found = unitRecords_.find(RowField(row, kResultIdField));
         if (found == unitRecords_.end())
             continue;
         CampaignUnitRecord& record = found->second;
@@ -222,7 +222,7 @@ void SbcCampaign::ApplyRecordsToOob() {
                                  : RowField(row, kCompanyField) == "0"               ? kRecOfficer
                                                                                      : kRecCombat;
         }
-        std::string rebuilt = RowFieldsBefore(row, kKeptFields);
+        std::string rebuilt = RowFieldsBefore(row, kResultKeptFields);
         if (record[kRecFlags] & kRecOfficer) {
             rebuilt += "1,";
             for (int a = 1; a <= 6; ++a)

@@ -23,13 +23,11 @@
 
 namespace {
 
-constexpr uint32_t kTicksPerDay = 31104000;
+constexpr uint32_t kCampaignTicksPerDay = 31104000;
 constexpr uint32_t kSixAm = 7776000;
 constexpr uint32_t kDayLength = 19440000; // 06:00:00 to 21:00:00
 constexpr int32_t kHour = 1296000;
 constexpr int32_t kAiPeriod = 648000;
-constexpr int32_t kFight = 248;
-constexpr int32_t kRetreat = 249;
 constexpr int32_t kLoadLayout = 223;
 
 uint32_t BattleBusyBits() {
@@ -62,9 +60,9 @@ void SbcCampaign::Update(int32_t ticks) {
     const auto now = static_cast<uint32_t>(CurrentGameTime);
     uint32_t day = 0;
     uint32_t timeOfDay = now;
-    if (CurrentGameTime > static_cast<int32_t>(kTicksPerDay)) {
-        day = (now - kTicksPerDay - 1) / kTicksPerDay + 1;
-        timeOfDay = now - day * kTicksPerDay;
+    if (CurrentGameTime > static_cast<int32_t>(kCampaignTicksPerDay)) {
+        day = (now - kCampaignTicksPerDay - 1) / kCampaignTicksPerDay + 1;
+        timeOfDay = now - day * kCampaignTicksPerDay;
     }
     if (timeOfDay - kSixAm > kDayLength) {
         SkipNight(day);
@@ -92,7 +90,8 @@ void SbcCampaign::SkipNight(uint32_t day) {
     if (TheMap.skyMode == 4) {
         BeginSunset(TheMap);
     } else if (TheMap.skyMode == 8) {
-        CurrentGameTime = static_cast<int32_t>(day * kTicksPerDay + kTicksPerDay + kSixAm);
+        CurrentGameTime =
+            static_cast<int32_t>(day * kCampaignTicksPerDay + kCampaignTicksPerDay + kSixAm);
         RestOvernight();
         BeginSunrise(TheMap);
     }
@@ -198,7 +197,7 @@ bool SbcCampaign::AskBattle(CampaignBattle& battle) {
 
 void SbcCampaign::DecideBattle(CampaignBattle& battle) {
     battle.flags |= kBattleDecided;
-    if (battle.answerA == kFight && battle.answerB == kFight) {
+    if (battle.answerA == kAnswerFight && battle.answerB == kAnswerFight) {
         HaltArmy(battle.armyB);
         HaltArmy(battle.armyA);
         battle.flags |= kBattlePending;
@@ -206,13 +205,13 @@ void SbcCampaign::DecideBattle(CampaignBattle& battle) {
         return;
     }
     const CampaignBattle decided = battle;
-    if (decided.answerA == kRetreat)
+    if (decided.answerA == kAnswerRetreat)
         RetreatArmy(decided.armyA);
-    if (decided.answerB == kRetreat)
+    if (decided.answerB == kAnswerRetreat)
         RetreatArmy(decided.armyB);
     battles[static_cast<size_t>(decided.number)].flags |= kBattleAvoided | kBattleClosed;
-    ShowMessage(decided.answerB == kRetreat ? "#{IDS_SBC_ENEMY_RETREATING}"
-                                            : "#{IDS_SBC_FORCES_RETREATING}");
+    ShowMessage(decided.answerB == kAnswerRetreat ? "#{IDS_SBC_ENEMY_RETREATING}"
+                                                  : "#{IDS_SBC_FORCES_RETREATING}");
 }
 
 void SbcCampaign::MeetAtShortRange() {
@@ -227,7 +226,7 @@ void SbcCampaign::MeetAtShortRange() {
         if (yards > FixedPos::FromInt(200) || FindBattleOf(other->m_id))
             continue;
         if (CampaignBattle* battle = AddBattle(unit->m_id, other->m_id))
-            battle->answerA = battle->answerB = kFight;
+            battle->answerA = battle->answerB = kAnswerFight;
     }
 }
 

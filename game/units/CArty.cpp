@@ -53,10 +53,6 @@ bool HasRelatedClass(const UnitClassType* type) {
     return UnitRules.unitTypes->classes.count(StrToUpper(key)) > 0;
 }
 
-long long Raw(FixedPos v) {
-    return static_cast<long long>(v.raw);
-}
-
 } // namespace
 
 CArty::CArty() {
@@ -235,8 +231,9 @@ bool CArty::ExecuteCommand(GameCommand& command) {
         const FixedVec2 point = command.point;
         const FixedVec2 facing = command.point2;
         MpLog("%d,COMMANDART,%s,%s,%d,%lld,%lld,%lld,%lld\n", CurrentGameTime, Name(),
-              std::string(CommandName(command.code)).c_str(), m_id, Raw(point.x), Raw(point.y),
-              Raw(facing.x), Raw(facing.y));
+              std::string(CommandName(command.code)).c_str(), m_id, FixedPos::ToLongLong(point.x),
+              FixedPos::ToLongLong(point.y), FixedPos::ToLongLong(facing.x),
+              FixedPos::ToLongLong(facing.y));
     }
     const bool deployed = m_limberState == kUnlimbered || m_limberState == kUnlimbering;
     switch (command.code) {

@@ -20,10 +20,6 @@ namespace {
 constexpr uint32_t kFlagDirection = 0x02;
 constexpr int kApproachYards = 5;
 
-long long Raw(FixedPos v) {
-    return static_cast<long long>(v.raw);
-}
-
 bool RunsWhileHidden(int32_t code) {
     return code == CmdShowUnit || code == CmdAltStart || code == CmdAltForm;
 }
@@ -46,8 +42,9 @@ bool CArtyOff::ExecuteCommand(GameCommand& command) {
         const FixedVec2 point = command.point;
         const FixedVec2 facing = command.point2;
         MpLog("%d,COMMANDAOF,%s,%s,%d,%lld,%lld,%lld,%lld\n", CurrentGameTime, Name(),
-              std::string(CommandName(command.code)).c_str(), m_id, Raw(point.x), Raw(point.y),
-              Raw(facing.x), Raw(facing.y));
+              std::string(CommandName(command.code)).c_str(), m_id, FixedPos::ToLongLong(point.x),
+              FixedPos::ToLongLong(point.y), FixedPos::ToLongLong(facing.x),
+              FixedPos::ToLongLong(facing.y));
     }
     switch (command.code) {
     case CmdHighGround:

@@ -21,7 +21,7 @@ constexpr int kCheckTicks = 1080;
 constexpr int kEscapeYards = 300;
 constexpr int kAlarmYards = 75;
 constexpr int kContactYards = 20;
-constexpr int kEdgeUnits = 100;
+constexpr int kAmmoEdgeUnits = 100;
 constexpr int kWagonMover = 0;
 
 FixedPos YardsToUnits(int yards) {
@@ -64,8 +64,8 @@ bool CSoldAmmo::Retreat(int) {
 
 FixedPose CSoldAmmo::FlightPose(FixedPos bearing) const {
     FixedPose flight = m_men.empty() ? FixedPose{} : m_men[0].pose;
-    const FixedPos edge = FixedPos::FromInt(kEdgeUnits);
-    const FixedPos far = FixedPos::FromInt(MapSize - kEdgeUnits);
+    const FixedPos edge = FixedPos::FromInt(kAmmoEdgeUnits);
+    const FixedPos far = FixedPos::FromInt(MapSize - kAmmoEdgeUnits);
     const FixedVec2 at = flight.position;
     if (at.x <= edge)
         flight.facing = FixedVec2::FromInts(1, 0);

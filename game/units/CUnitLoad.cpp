@@ -4,6 +4,7 @@
 #include "game/app/shared/LanguageTags.h"
 #include "game/app/shared/MpSession.h"
 #include "game/app/shared/Options.h"
+#include "game/app/shared/PanelVariables.h"
 #include "game/app/shared/VariableStore.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/log/LoggedRand.h"
@@ -13,6 +14,7 @@
 #include "game/map/Arsenal.h"
 #include "game/map/GfxSprite.h"
 #include "game/map/MapTypes.h"
+#include "game/map/RuleTableFiles.h"
 #include "game/map/UnitAttributeTable.h"
 #include "game/units/CUnit.h"
 #include "game/units/FormationTable.h"
@@ -29,11 +31,9 @@ namespace {
 constexpr const char* kFlagsFolder = "Graphics\\Flags\\";
 constexpr const char* kEffectsFolder = "Graphics\\Effects\\";
 // The predefined number variable "weather".
-constexpr int kVarWeather = 8;
 // The fixed attribute roles 0 to 8 always have an entry.
 constexpr int kFixedAttributes = 9;
 constexpr int kDifficultyPercent[] = {80, 90, 100, 110, 120, 100, 130};
-constexpr int kCustomDifficulty = 7;
 
 int32_t Saturate(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
@@ -42,12 +42,6 @@ int32_t Saturate(int64_t value) {
 std::string Field(std::string& line) {
     std::string out;
     CsvGetField(line, ',', out, 1);
-    return out;
-}
-
-int32_t IntField(std::string& line) {
-    int32_t out = 0;
-    CsvGetFieldInt(line, ',', out, 1);
     return out;
 }
 
@@ -101,7 +95,7 @@ void CUnit::ReadOobPose(std::string& line, FixedPose& lead, int32_t& roundsPerMa
     CsvSkipField(line, ',');
     ReadPicture(Field(line), m_pictFirst, m_pictLast);
     m_weapon = App.arsenal->FindWeapon(Field(line));
-    roundsPerMan = std::max(IntField(line), 0);
+    roundsPerMan = std::max(TakeIntField(line), 0);
     FixedPos x;
     FixedPos y;
     CsvReadFixed(line, x, ',');
@@ -136,11 +130,11 @@ void CUnit::ReadAttributes(std::string& line, bool fromRow) {
     };
     set(kAttrWeather, WeatherLevel());
     if (!fromRow) {
-        set(kAttrExperience, IntField(line));
+        set(kAttrExperience, TakeIntField(line));
         return;
     }
     for (int attribute = 1; attribute < static_cast<int>(count); ++attribute)
-        set(attribute, IntField(line));
+        set(attribute, TakeIntField(line));
 }
 
 void CUnit::UseFormation(const std::string& name) {
@@ -182,7 +176,7 @@ void CUnit::LoadFromOob(const std::string& row) {
     ReadOobPose(line, lead, roundsPerMan);
     ReadOobFlags(line);
     const std::string formation = Field(line);
-    int32_t men = std::max(IntField(line), 0);
+    int32_t men = std::max(TakeIntField(line), 0);
     if (BranchType() == kBranchCourier)
         men = 1;
     const int branch = BranchType();
@@ -217,7 +211,7 @@ void CUnit::LoadFromReplayRow(const std::string& row, const OobKey& key) {
     m_name = CutToNameField(Field(line));
     m_name2 = CutToNameField(Field(line));
     m_pictFirst = m_pictLast = 0;
-    m_menStart = std::max(IntField(line), 0);
+    m_menStart = std::max(TakeIntField(line), 0);
     m_weapon = App.arsenal->FindWeapon(Field(line));
     m_flagSprite = FindSprite(kFlagsFolder, Field(line), false);
     if (!m_flagSprite) {

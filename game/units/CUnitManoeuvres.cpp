@@ -125,10 +125,6 @@ void MoveDirTo(CUnit& unit, const FixedPose& pose) {
     FindOrderHandler(order::kMoveDir)(unit, command);
 }
 
-int FiguresInUse(const CUnit& unit) {
-    return std::min<int>(unit.m_figureCount, static_cast<int>(unit.m_men.size()));
-}
-
 bool SkirmishReady(const CUnit& unit) {
     const FormationDef* formation = unit.EffectiveFormation();
     return formation && formation->firingFormation && unit.IsEngaged() &&

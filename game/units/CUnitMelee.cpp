@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int kMaxAttackers = 3;
-constexpr int kEdgeUnits = 20;
+constexpr int kMeleeEdgeUnits = 20;
 constexpr int kRunSpeed = 2;
 constexpr int kArtilleryAdvance = 8;
 
@@ -27,10 +27,6 @@ using TakenCounts = std::array<int, kMaxFigureSlots>;
 FixedPos YardsSq(int yards) {
     const FixedPos d = FixedMul(FixedPos::FromInt(yards), UnitsPerYard);
     return FixedMul(d, d);
-}
-
-float F(FixedPos value) {
-    return FixedPos::ToFloat(value);
 }
 
 int Records(const CUnit& unit) {
@@ -217,7 +213,8 @@ void CUnit::MeleeStep(int ticks, int figure) {
     const FixedPos distanceSq = FixedVec2::DistanceSq(at, there);
     if (distanceSq > YardsSq(3)) {
         MpLog("%d,MELEEARRIVE2,%d,%d,%3.1f,%3.1f,%3.1f,%3.1f,%3.1f\n", CurrentGameTime, partner,
-              figure, F(FixedVec2::Distance(at, there)), F(there.x), F(there.y), F(at.x), F(at.y));
+              figure, FixedPos::ToFloat(FixedVec2::Distance(at, there)), FixedPos::ToFloat(there.x),
+              FixedPos::ToFloat(there.y), FixedPos::ToFloat(at.x), FixedPos::ToFloat(at.y));
         const FormationDef* formation = EffectiveFormation();
         if (formation && formation->holdInMelee)
             return;
@@ -225,8 +222,10 @@ void CUnit::MeleeStep(int ticks, int figure) {
         if (figure == 0) {
             const FixedVec2 facing = Facing();
             MpLog("%d,MELEEMOVE,%d,%3.1f,%3.1f,%3.1f,%3.1f,%3.1f,%3.1f,%3.1f,%3.1f\n",
-                  CurrentGameTime, partner, F(there.x), F(there.y), F(at.x), F(at.y),
-                  F(man.pose.facing.x), F(man.pose.facing.y), F(facing.x), F(facing.y));
+                  CurrentGameTime, partner, FixedPos::ToFloat(there.x), FixedPos::ToFloat(there.y),
+                  FixedPos::ToFloat(at.x), FixedPos::ToFloat(at.y),
+                  FixedPos::ToFloat(man.pose.facing.x), FixedPos::ToFloat(man.pose.facing.y),
+                  FixedPos::ToFloat(facing.x), FixedPos::ToFloat(facing.y));
         }
         FixedPos step;
         MoveSpeed(step, man.baseSpeed, ticks, 0);
@@ -234,7 +233,8 @@ void CUnit::MeleeStep(int ticks, int figure) {
         return;
     }
     MpLog("%d,MELEEARRIVE1,%d,%d,%3.1f,%3.1f,%3.1f,%3.1f,%3.1f\n", CurrentGameTime, partner, figure,
-          F(FixedVec2::Distance(at, there)), F(there.x), F(there.y), F(at.x), F(at.y));
+          FixedPos::ToFloat(FixedVec2::Distance(at, there)), FixedPos::ToFloat(there.x),
+          FixedPos::ToFloat(there.y), FixedPos::ToFloat(at.x), FixedPos::ToFloat(at.y));
     if (TakeInstead(*target, *this))
         return;
     if (m_state != 7)
@@ -270,7 +270,7 @@ void CUnit::RoutStep(int ticks, int figure) {
     if (IsPlaceholder() || m_outOfPlay || m_hidden)
         return;
     ManRecord& man = m_men[static_cast<size_t>(figure)];
-    const FixedPos edge = FixedPos::FromInt(kEdgeUnits);
+    const FixedPos edge = FixedPos::FromInt(kMeleeEdgeUnits);
     const FixedPos far = FixedPos::FromInt(GetMapExtent()) - edge;
     const FixedVec2 at = man.pose.position;
     if (at.x < edge || at.y < edge || at.x > far || at.y > far) {

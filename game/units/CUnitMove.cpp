@@ -25,10 +25,6 @@ constexpr int kCrowdedTile = 2;
 constexpr int kReserveCode = 13;
 constexpr int kDetachedGuard = 3;
 
-long long Raw(FixedPos v) {
-    return static_cast<long long>(v.raw);
-}
-
 void MoveTrace(const CUnit& unit, const char* word, int ticks) {
     const int32_t morale = unit.AttributeValue(kAttrMorale);
     const FixedPose& d = unit.m_destination;
@@ -37,12 +33,15 @@ void MoveTrace(const CUnit& unit, const char* word, int ticks) {
     MpLog("%d,%s,%s,%d,%d,%d,%d,%d,%d,%d,%d,%d,%lld,%lld,%lld,%lld,%lld,%lld,%lld,%lld,%d,%u,%u\n",
           CurrentGameTime, word, unit.m_idName.c_str(), unit.m_id, unit.m_menNow,
           unit.m_figureCount, morale, unit.AttributeValue(kAttrFatigue), ticks, unit.m_leaderBonus,
-          unit.m_supportBonus, App.unitAttributes->LevelOf(kAttrMorale, morale), Raw(d.position.x),
-          Raw(d.position.y), Raw(d.facing.x), Raw(d.facing.y), Raw(facing.x), Raw(facing.y),
-          Raw(at.x), Raw(at.y), unit.m_state, unit.m_flags, unsigned{unit.m_unitFlags});
+          unit.m_supportBonus, App.unitAttributes->LevelOf(kAttrMorale, morale),
+          FixedPos::ToLongLong(d.position.x), FixedPos::ToLongLong(d.position.y),
+          FixedPos::ToLongLong(d.facing.x), FixedPos::ToLongLong(d.facing.y),
+          FixedPos::ToLongLong(facing.x), FixedPos::ToLongLong(facing.y),
+          FixedPos::ToLongLong(at.x), FixedPos::ToLongLong(at.y), unit.m_state, unit.m_flags,
+          unsigned{unit.m_unitFlags});
 }
 
-int FiguresInUse(const CUnit& unit) {
+int FiguresInSlots(const CUnit& unit) {
     return std::min({static_cast<int>(unit.m_figureCount), static_cast<int>(unit.m_figureSlots),
                      static_cast<int>(unit.m_men.size())});
 }
@@ -56,7 +55,7 @@ void OpenUp(FixedVec2& point, int dx, int dy) {
 void RefreshOutline(CUnit& unit) {
     auto& e = unit.m_extremes;
     CUnit::ResetFootprintBox(e);
-    const int inUse = FiguresInUse(unit);
+    const int inUse = FiguresInSlots(unit);
     for (int i = inUse < 5 ? 0 : 1; i < inUse; ++i) {
         const ManRecord& figure = unit.m_men[static_cast<size_t>(i)];
         if (figure.men > 0)
@@ -138,7 +137,7 @@ void CUnit::UpdateMapCells() {
         return;
     // (tile index, figure) in figure order within each tile.
     std::vector<std::pair<int32_t, int>> byTile;
-    const int inUse = FiguresInUse(*this);
+    const int inUse = FiguresInSlots(*this);
     byTile.reserve(static_cast<size_t>(inUse));
     for (int i = 0; i < inUse; ++i) {
         const ManRecord& figure = m_men[static_cast<size_t>(i)];

@@ -24,10 +24,6 @@ std::string Quotable(std::string text) {
     return text;
 }
 
-float F(FixedPos value) {
-    return FixedPos::ToFloat(value);
-}
-
 } // namespace
 
 void CUnit::FormatLogRow(std::string& text) {
@@ -48,8 +44,9 @@ void CUnit::FormatLogRow(std::string& text) {
     }
     const FixedVec2 facing = Facing();
     const FixedVec2 at = Location();
-    FormatString(part, "%d,%3.4f,%3.4f,%3.0f,%3.0f,%u,%d,", m_ammo, F(facing.x), F(facing.y),
-                 F(at.x), F(at.y), unsigned{m_state}, m_menNow);
+    FormatString(part, "%d,%3.4f,%3.4f,%3.0f,%3.0f,%u,%d,", m_ammo, FixedPos::ToFloat(facing.x),
+                 FixedPos::ToFloat(facing.y), FixedPos::ToFloat(at.x), FixedPos::ToFloat(at.y),
+                 unsigned{m_state}, m_menNow);
     text += part;
     FormatString(part, "%d,%d,%3.0f,%d,%d,", AttributeLevel(kAttrFatigue),
                  AttributeLevel(kAttrMorale), m_points, m_losses, m_kills);
@@ -74,7 +71,8 @@ void CUnit::DebugLine(std::string& out) {
     EffectiveFigures(figures);
     const int32_t support = StateTables::RangeBandValue(m_menNow, AttributeLevel(kAttrExperience));
     FormatString(out, "SEL(%.2f,%.2f,%.2f) M:%d(%d) UB:%d LB:%d MB:%d F:%d A:%d(%d) W:%.1f",
-                 F(at.x), F(m_height), F(at.y), AttributeValue(kAttrMorale),
-                 AttributeLevel(kAttrMorale), m_supportBonus, m_leaderBonus, support,
-                 AttributeValue(kAttrFatigue), m_ammo, RoundsPerMan(), F(figures));
+                 FixedPos::ToFloat(at.x), FixedPos::ToFloat(m_height), FixedPos::ToFloat(at.y),
+                 AttributeValue(kAttrMorale), AttributeLevel(kAttrMorale), m_supportBonus,
+                 m_leaderBonus, support, AttributeValue(kAttrFatigue), m_ammo, RoundsPerMan(),
+                 FixedPos::ToFloat(figures));
 }

@@ -28,7 +28,7 @@ constexpr int kKeptAtLeast = 2;
 constexpr int kMinHalf = 50;
 constexpr int kUnsplitYards = 500;
 constexpr int kWalkStepYards = 2;
-constexpr int kEdgeUnits = 100;
+constexpr int kSplitEdgeUnits = 100;
 
 const char* const kCantSplit = "#{IDS_WARN_CANTSPLIT}";
 const char* const kCantSplitLess50 = "#{IDS_WARN_CANTSPLIT_LESS50}";
@@ -218,7 +218,7 @@ void CUnit::AdvancePoint(FixedVec2& out, FixedPos yards, bool walk) {
         out = FixedPose::PointAhead(pose, distance);
     } else {
         const FixedPos step = YardsToUnits(kWalkStepYards);
-        const FixedPos edge = FixedPos::FromInt(MapSize - kEdgeUnits);
+        const FixedPos edge = FixedPos::FromInt(MapSize - kSplitEdgeUnits);
         const MapBrush* under = BrushUnder();
         int32_t lowest = under ? under->cover : 0;
         for (FixedPos covered; covered < distance; covered += step) {

@@ -30,10 +30,6 @@ int32_t Whole(FixedPos value) {
     return static_cast<int32_t>(FixedPos::ToInt(value));
 }
 
-float F(FixedPos value) {
-    return FixedPos::ToFloat(value);
-}
-
 bool Tracing() {
     return MpLogFile.IsOpen();
 }
@@ -48,9 +44,11 @@ void CUnit::StartThinkTrace(int ticks) const {
           "%u\n",
           CurrentGameTime, Name(), m_id, m_menNow, m_figureCount, morale,
           AttributeValue(kAttrFatigue), ticks, m_leaderBonus, m_supportBonus,
-          App.unitAttributes->LevelOf(kAttrMorale, morale), F(m_destination.position.x),
-          F(m_destination.position.y), F(m_destination.facing.x), F(m_destination.facing.y),
-          F(facing.x), F(facing.y), F(at.x), F(at.y), m_state, unsigned{m_unitFlags}, m_flags);
+          App.unitAttributes->LevelOf(kAttrMorale, morale),
+          FixedPos::ToFloat(m_destination.position.x), FixedPos::ToFloat(m_destination.position.y),
+          FixedPos::ToFloat(m_destination.facing.x), FixedPos::ToFloat(m_destination.facing.y),
+          FixedPos::ToFloat(facing.x), FixedPos::ToFloat(facing.y), FixedPos::ToFloat(at.x),
+          FixedPos::ToFloat(at.y), m_state, unsigned{m_unitFlags}, m_flags);
 }
 
 void CUnit::EndThinkTrace(bool afterPlugin) const {
@@ -66,8 +64,10 @@ void CUnit::EndThinkTrace(bool afterPlugin) const {
           "s\n",
           CurrentGameTime, m_menNow, m_figureCount, morale, AttributeValue(kAttrFatigue),
           m_leaderBonus, m_supportBonus, App.unitAttributes->LevelOf(kAttrMorale, morale), p,
-          F(m_destination.position.x), p, F(m_destination.position.y), p, F(m_destination.facing.x),
-          p, F(m_destination.facing.y), p, F(facing.x), p, F(facing.y), p, F(at.x), p, F(at.y),
+          FixedPos::ToFloat(m_destination.position.x), p,
+          FixedPos::ToFloat(m_destination.position.y), p, FixedPos::ToFloat(m_destination.facing.x),
+          p, FixedPos::ToFloat(m_destination.facing.y), p, FixedPos::ToFloat(facing.x), p,
+          FixedPos::ToFloat(facing.y), p, FixedPos::ToFloat(at.x), p, FixedPos::ToFloat(at.y),
           m_state, tail);
 }
 
@@ -177,7 +177,7 @@ void CUnit::Think(int ticks, bool fullPass) {
     m_wasEngaged = m_engaged;
     m_engaged = !m_enemiesSeen.entries.empty();
     const FixedVec2 at = Location();
-    m_soundPos = {F(at.x), F(m_height), F(at.y)};
+    m_soundPos = {FixedPos::ToFloat(at.x), FixedPos::ToFloat(m_height), FixedPos::ToFloat(at.y)};
     ThinkSound();
     if (CurrentGameTime - m_lastShockTime >= kShockWindow || !m_enemiesSeen.entries.empty())
         m_unitFlags &= static_cast<uint8_t>(~kUnitShaken);

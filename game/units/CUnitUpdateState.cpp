@@ -28,10 +28,6 @@ bool InFireCycle(int state) {
     return state >= 2 && state <= 4;
 }
 
-float F(FixedPos value) {
-    return FixedPos::ToFloat(value);
-}
-
 bool Ended(const ManRecord& man) {
     return (man.flags & kManLastFrame) != 0;
 }
@@ -239,6 +235,8 @@ void CUnit::EndStateTrace() const {
           "%d\n",
           CurrentGameTime, m_menNow, m_figureCount, morale, AttributeValue(kAttrFatigue),
           m_leaderBonus, m_supportBonus, App.unitAttributes->LevelOf(kAttrMorale, morale),
-          F(m_destination.position.x), F(m_destination.position.y), F(m_destination.facing.x),
-          F(m_destination.facing.y), F(facing.x), F(facing.y), F(at.x), F(at.y), int{m_state});
+          FixedPos::ToFloat(m_destination.position.x), FixedPos::ToFloat(m_destination.position.y),
+          FixedPos::ToFloat(m_destination.facing.x), FixedPos::ToFloat(m_destination.facing.y),
+          FixedPos::ToFloat(facing.x), FixedPos::ToFloat(facing.y), FixedPos::ToFloat(at.x),
+          FixedPos::ToFloat(at.y), int{m_state});
 }

@@ -25,10 +25,6 @@ constexpr int kWagonBranch = 4;
 constexpr uint8_t kKeptByCover =
     kUnitEliminated | kUnitCaptured | kUnitPlaceholder | kUnitRecorded | kUnitDetached;
 
-int FiguresInUse(const CUnit& unit) {
-    return std::min<int>(unit.m_figureCount, static_cast<int>(unit.m_men.size()));
-}
-
 const FormationDef* WheelFormation(const CUnit& unit) {
     const FormationDef* formation = unit.EffectiveFormation();
     if (unit.m_men.empty() || !formation || !formation->canWheel || !unit.IsSteady())

@@ -13,7 +13,7 @@ namespace {
 constexpr int32_t kFallenState = -1;
 constexpr int32_t kDeadGunState = -5;
 
-CombatServiceHooks Defaults() {
+CombatServiceHooks DefaultCombatHooks() {
     CombatServiceHooks hooks;
     hooks.cloneUnit = [](CUnit& source) { return CloneUnit(source, true, nullptr); };
     hooks.placeCasualty = [](const CUnit& unit, int figure, int set, CasualtyKind kind) {
@@ -53,8 +53,8 @@ CombatServiceHooks Defaults() {
 
 } // namespace
 
-CombatServiceHooks CombatServices = Defaults();
+CombatServiceHooks CombatServices = DefaultCombatHooks();
 
 void ResetCombatServices() {
-    CombatServices = Defaults();
+    CombatServices = DefaultCombatHooks();
 }

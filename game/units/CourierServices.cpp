@@ -10,7 +10,7 @@ namespace {
 // The effect of sfx.csv a courier's message plays at the listener.
 constexpr const char* kCourierSound = "Courier";
 
-CourierServiceHooks Defaults() {
+CourierServiceHooks DefaultCourierHooks() {
     CourierServiceHooks hooks;
     // The count of screens waiting to open is not kept yet: only the layout
     // mode and the top layout decide.
@@ -28,8 +28,8 @@ CourierServiceHooks Defaults() {
 
 } // namespace
 
-CourierServiceHooks CourierServices = Defaults();
+CourierServiceHooks CourierServices = DefaultCourierHooks();
 
 void ResetCourierServices() {
-    CourierServices = Defaults();
+    CourierServices = DefaultCourierHooks();
 }

@@ -1,6 +1,7 @@
 #include "game/units/ManoeuvreOps.h"
 
 #include "game/app/shared/MapSettings.h"
+#include "game/units/CUnit.h"
 
 #include <algorithm>
 
@@ -37,4 +38,13 @@ void ScaleShare(FixedPos fraction, int32_t& value, int32_t& rest) {
 
 FixedPos YardsToUnits(int32_t yards) {
     return FixedPos::MulInt(UnitsPerYard, yards);
+}
+
+int FiguresInUse(const CUnit& unit) {
+    return std::min<int>(unit.m_figureCount, static_cast<int>(unit.m_men.size()));
+}
+
+FixedPos SquaredYards(int32_t yards) {
+    const FixedPos units = YardsToUnits(yards);
+    return FixedMul(units, units);
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-UnitDrawHooks Defaults() {
+UnitDrawHooks DefaultDrawHooks() {
     UnitDrawHooks hooks;
     hooks.drawAt = [](GfxSprite* sprite, int32_t image, const SpritePlacement& at) {
         return GfxSprite::DrawAt(sprite, image, at);
@@ -26,10 +26,10 @@ UnitDrawHooks Defaults() {
 
 } // namespace
 
-UnitDrawHooks UnitDraw = Defaults();
+UnitDrawHooks UnitDraw = DefaultDrawHooks();
 UnitDisplayState UnitDisplay;
 
 void ResetUnitDrawHooks() {
-    UnitDraw = Defaults();
+    UnitDraw = DefaultDrawHooks();
     UnitDisplay = UnitDisplayState{};
 }

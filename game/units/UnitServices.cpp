@@ -17,7 +17,7 @@ void NotAvailable(const char* service) {
         Log("%s is not available yet", service);
 }
 
-UnitServiceHooks Defaults() {
+UnitServiceHooks DefaultServiceHooks() {
     UnitServiceHooks hooks;
     hooks.triggerScriptEvent = [](int32_t eventId, CUnit& unit) {
         return TheBattleScript.Trigger(eventId, unit.m_id, -1);
@@ -62,10 +62,10 @@ UnitServiceHooks Defaults() {
 
 } // namespace
 
-UnitServiceHooks UnitServices = Defaults();
+UnitServiceHooks UnitServices = DefaultServiceHooks();
 
 void ResetUnitServices() {
-    UnitServices = Defaults();
+    UnitServices = DefaultServiceHooks();
 }
 
 int32_t TriggerScriptEvent(int32_t eventId, CUnit& unit) {

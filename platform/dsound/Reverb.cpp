@@ -2,7 +2,6 @@
 
 #include "platform/win32/Log.h"
 
-#define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/efx-presets.h>
 #include <AL/efx.h>

@@ -2,7 +2,6 @@
 
 #include "platform/dsound/Gain.h"
 
-#define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/efx.h>
 #include <algorithm>

@@ -1,7 +1,6 @@
 // The 3-D and property-set faces of a sound buffer.
 #include "platform/dsound/SoundBuffer.h"
 
-#define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/efx.h>
 #include <cstring>

@@ -14,14 +14,6 @@ namespace {
 
 using namespace LibraryFormat;
 
-std::string Upper(const std::string& text) {
-    std::string upper = text;
-    for (char& c : upper) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return upper;
-}
-
 int32_t LittleEndian32(const unsigned char* bytes) {
     return static_cast<int32_t>(
         static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
@@ -130,7 +122,7 @@ bool QVFileSystem::FindFile(const std::string& name) {
     if (name.empty()) {
         return false;
     }
-    const std::string upper = Upper(name);
+    const std::string upper = UpperCased(name);
     for (const QV_ARCHIVE_NODE& node : lookup_) {
         if (upper == node.name) {
             found_ = 1;
@@ -172,7 +164,7 @@ void* QVFileSystem::LibraryReadFile(const std::string& name) {
 }
 
 int32_t QVFileSystem::LibraryFileSize(const std::string& name) const {
-    const std::string upper = Upper(name);
+    const std::string upper = UpperCased(name);
     for (const QV_ARCHIVE_NODE& node : lookup_) {
         if (upper == node.name) {
             return node.length;

@@ -4,7 +4,7 @@ namespace Quorvane::image {
 
 namespace {
 
-constexpr size_t kHeaderBytes = 54;
+constexpr size_t kBmpHeaderBytes = 54;
 constexpr uint32_t kPaletteOffset = 1078;
 
 struct BmpHeader {
@@ -15,7 +15,7 @@ struct BmpHeader {
 };
 
 std::optional<BmpHeader> ReadHeader(const uint8_t* data, size_t size) {
-    if (size < kHeaderBytes || data[0] != 'B' || data[1] != 'M' || Le32(data + 30) != 0) {
+    if (size < kBmpHeaderBytes || data[0] != 'B' || data[1] != 'M' || Le32(data + 30) != 0) {
         return std::nullopt;
     }
     return BmpHeader{static_cast<int32_t>(Le32(data + 18)), static_cast<int32_t>(Le32(data + 22)),
@@ -52,7 +52,8 @@ bool ReadPalette(const uint8_t* data, size_t size, const BmpHeader& h, IndexedIm
         return true;
     }
     ByteReader in(data, size);
-    const uint8_t* entries = in.Seek(kHeaderBytes) ? in.Take((size_t{1} << h.bits) * 4) : nullptr;
+    const uint8_t* entries =
+        in.Seek(kBmpHeaderBytes) ? in.Take((size_t{1} << h.bits) * 4) : nullptr;
     if (!entries) {
         return false;
     }

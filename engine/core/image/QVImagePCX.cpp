@@ -7,7 +7,7 @@ namespace Quorvane::image {
 
 namespace {
 
-constexpr size_t kHeaderBytes = 128;
+constexpr size_t kPcxHeaderBytes = 128;
 constexpr uint8_t kManufacturer = 10;
 constexpr uint8_t kRunFlag = 0xC0;
 constexpr int32_t kMaxRun = 63;
@@ -43,7 +43,7 @@ void PutSingle(std::vector<uint8_t>& out, uint8_t value) {
     out.push_back(value);
 }
 
-void EncodeRow(std::vector<uint8_t>& out, const uint8_t* row, int32_t width) {
+void EncodePcxRow(std::vector<uint8_t>& out, const uint8_t* row, int32_t width) {
     for (int32_t x = 0; x < width; ++x) {
         int32_t run = 0;
         while (x + 1 < width && row[x] == row[x + 1] && run < kMaxRun) {
@@ -62,7 +62,7 @@ void EncodeRow(std::vector<uint8_t>& out, const uint8_t* row, int32_t width) {
 
 std::optional<IndexedImage> DecodePCX(const uint8_t* data, size_t size, bool withPalette) {
     ByteReader in(data, size);
-    const uint8_t* header = in.Take(kHeaderBytes);
+    const uint8_t* header = in.Take(kPcxHeaderBytes);
     if (!header || header[0] != kManufacturer || header[3] != 8) {
         return std::nullopt;
     }
@@ -98,7 +98,7 @@ std::optional<IndexedImage> DecodePCX(const uint8_t* data, size_t size, bool wit
 
 std::vector<uint8_t> EncodePCX(const uint8_t* indices, int32_t width, int32_t height,
                                const uint8_t (*palette)[3]) {
-    std::vector<uint8_t> out(kHeaderBytes, 0);
+    std::vector<uint8_t> out(kPcxHeaderBytes, 0);
     out[0] = kManufacturer;
     out[1] = 5;
     out[2] = 1;
@@ -115,7 +115,7 @@ std::vector<uint8_t> EncodePCX(const uint8_t* indices, int32_t width, int32_t he
     out[65] = 1;
     put16(66, width);
     for (int32_t y = 0; y < height; ++y) {
-        EncodeRow(out, indices + static_cast<size_t>(y) * width, width);
+        EncodePcxRow(out, indices + static_cast<size_t>(y) * width, width);
     }
     out.push_back(12);
     for (int i = 0; i < 256; ++i) {

@@ -7,7 +7,7 @@ namespace Quorvane::image {
 
 namespace {
 
-constexpr size_t kHeaderBytes = 18;
+constexpr size_t kTgaHeaderBytes = 18;
 constexpr uint8_t kRunLengthTrueColour = 10;
 constexpr uint8_t kTopFirst = 0x20;
 constexpr uint8_t kRightToLeft = 0x10;
@@ -67,7 +67,7 @@ void PutBgra(std::vector<uint8_t>& out, const uint8_t* pixel) {
     out.insert(out.end(), {pixel[2], pixel[1], pixel[0], pixel[3]});
 }
 
-void EncodeRow(std::vector<uint8_t>& out, const uint8_t* row, int32_t width) {
+void EncodeTgaRow(std::vector<uint8_t>& out, const uint8_t* row, int32_t width) {
     for (int32_t x = 0; x < width;) {
         int32_t count = 1;
         if (x + 1 < width && SamePixel(row, x, x + 1)) {
@@ -94,7 +94,7 @@ void EncodeRow(std::vector<uint8_t>& out, const uint8_t* row, int32_t width) {
 
 std::optional<RgbaImage> DecodeTGA(const uint8_t* data, size_t size) {
     ByteReader in(data, size);
-    const uint8_t* header = in.Take(kHeaderBytes);
+    const uint8_t* header = in.Take(kTgaHeaderBytes);
     if (!header || header[1] != 0 || !in.Skip(header[0])) {
         return std::nullopt;
     }
@@ -130,7 +130,7 @@ std::optional<RgbaImage> DecodeTGA(const uint8_t* data, size_t size) {
 }
 
 std::vector<uint8_t> EncodeTGA(const uint8_t* rgba, int32_t width, int32_t height, bool runLength) {
-    std::vector<uint8_t> out(kHeaderBytes, 0);
+    std::vector<uint8_t> out(kTgaHeaderBytes, 0);
     out[2] = runLength ? kRunLengthTrueColour : 2;
     out[12] = static_cast<uint8_t>(width);
     out[13] = static_cast<uint8_t>(width >> 8);
@@ -141,7 +141,7 @@ std::vector<uint8_t> EncodeTGA(const uint8_t* rgba, int32_t width, int32_t heigh
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* row = rgba + static_cast<size_t>(y) * width * 4;
         if (runLength) {
-            EncodeRow(out, row, width);
+            EncodeTgaRow(out, row, width);
             continue;
         }
         for (int32_t x = 0; x < width; ++x) {

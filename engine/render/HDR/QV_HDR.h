@@ -126,4 +126,11 @@ private:
     void ClearTargets();
 };
 
+// The whole of a target as texture coordinates.
+constexpr CoordRect kWholeTarget{0.0f, 0.0f, 1.0f, 1.0f};
+// The target's texture, null when it has none.
+IDirect3DTexture9* TargetTexture(const QVHighDynamicRange::Target& target);
+// The target's rectangle less a border of one texel.
+RECT TargetInset(const QVHighDynamicRange::Target& target);
+
 } // namespace Quorvane

@@ -9,20 +9,10 @@
 namespace Quorvane {
 namespace {
 
-constexpr CoordRect kWhole{0.0f, 0.0f, 1.0f, 1.0f};
-
 const D3DXVECTOR4 kAberration[8] = {{0.5f, 0.5f, 0.5f, 0.0f}, {0.8f, 0.3f, 0.3f, 0.0f},
                                     {1.0f, 0.2f, 0.2f, 0.0f}, {0.5f, 0.2f, 0.6f, 0.0f},
                                     {0.2f, 0.2f, 1.0f, 0.0f}, {0.2f, 0.3f, 0.7f, 0.0f},
                                     {0.2f, 0.6f, 0.2f, 0.0f}, {0.3f, 0.5f, 0.3f, 0.0f}};
-
-IDirect3DTexture9* TextureOf(const QVHighDynamicRange::Target& target) {
-    return target && target->texture ? target->texture->texture : nullptr;
-}
-
-RECT Inset(const QVHighDynamicRange::Target& target) {
-    return RECT{1, 1, target->texture->width - 1, target->texture->height - 1};
-}
 
 CoordRect InsetCoords(const QVHighDynamicRange::Target& target) {
     const auto w = static_cast<float>(target->texture->width);
@@ -31,7 +21,7 @@ CoordRect InsetCoords(const QVHighDynamicRange::Target& target) {
 }
 
 bool HasTexture(const QVHighDynamicRange::Target& target) {
-    return TextureOf(target) != nullptr;
+    return TargetTexture(target) != nullptr;
 }
 
 // The colours of the three pass rows: white moving towards the aberration
@@ -55,7 +45,7 @@ void StarColours(float aberration, D3DXVECTOR4 (&colours)[3][8]) {
 } // namespace
 
 HRESULT QVHighDynamicRange::RenderBloom() {
-    ClearTexture(TextureOf(bloom[0]));
+    ClearTexture(TargetTexture(bloom[0]));
     if (glare.glareLuminance <= 0.0f || glare.bloomLuminance <= 0.0f) {
         return D3D_OK;
     }
@@ -70,9 +60,9 @@ HRESULT QVHighDynamicRange::RenderBloom() {
                         1.0f);
     fx->SetValue("g_avSampleOffsets", offsets, sizeof offsets);
     fx->SetValue("g_avSampleWeights", weights, sizeof weights);
-    QV.SetTexture(0, TextureOf(bloomSource));
+    QV.SetTexture(0, TargetTexture(bloomSource));
     QV.SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
-    const RECT inset = Inset(bloom[2]);
+    const RECT inset = TargetInset(bloom[2]);
     HRESULT result = Pass("GaussBlur5x5", bloom[2].get(), &inset, InsetCoords(bloomSource));
     float line[16] = {};
     for (const int32_t axis : {0, 1}) {
@@ -87,7 +77,7 @@ HRESULT QVHighDynamicRange::RenderBloom() {
         }
         fx->SetValue("g_avSampleOffsets", offsets, sizeof offsets);
         fx->SetValue("g_avSampleWeights", weights, sizeof weights);
-        QV.SetTexture(0, TextureOf(source));
+        QV.SetTexture(0, TargetTexture(source));
         result = axis == 0 ? Pass("Bloom", bloom[1].get(), &inset, InsetCoords(bloom[2]))
                            : Pass("Bloom", bloom[0].get(), nullptr, InsetCoords(bloom[1]));
     }
@@ -96,7 +86,7 @@ HRESULT QVHighDynamicRange::RenderBloom() {
 }
 
 HRESULT QVHighDynamicRange::RenderStar() {
-    ClearTexture(TextureOf(star[0]));
+    ClearTexture(TargetTexture(star[0]));
     if (glare.glareLuminance <= 0.0f || glare.starLuminance <= 0.0f) {
         return D3D_OK;
     }
@@ -134,10 +124,10 @@ HRESULT QVHighDynamicRange::RenderStar() {
                             offsets, weights);
             fx->SetValue("g_avSampleOffsets", offsets, sizeof offsets);
             fx->SetValue("g_avSampleWeights", weights, sizeof weights);
-            QV.SetTexture(0, TextureOf(*source));
+            QV.SetTexture(0, TargetTexture(*source));
             QV.SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
             QV.SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-            result = Pass("Star", target.get(), nullptr, kWhole);
+            result = Pass("Star", target.get(), nullptr, kWholeTarget);
             stepU *= 8.0f;
             stepV *= 8.0f;
             attnScale *= 8.0f;
@@ -150,14 +140,14 @@ HRESULT QVHighDynamicRange::RenderStar() {
     }
     D3DXVECTOR4 weights[16] = {};
     for (int32_t i = 0; i < def.lineCount; ++i) {
-        QV.SetTexture(i, TextureOf(star[static_cast<size_t>(i + 4)]));
+        QV.SetTexture(i, TargetTexture(star[static_cast<size_t>(i + 4)]));
         QV.SetSamplerState(i, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
         QV.SetSamplerState(i, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
         const float w = 1.0f / static_cast<float>(def.lineCount);
         weights[i] = D3DXVECTOR4(w, w, w, w);
     }
     fx->SetValue("g_avSampleWeights", weights, sizeof weights);
-    return Pass(merge, star[0].get(), nullptr, kWhole);
+    return Pass(merge, star[0].get(), nullptr, kWholeTarget);
 }
 
 } // namespace Quorvane

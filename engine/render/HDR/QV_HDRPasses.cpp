@@ -8,27 +8,27 @@
 #include <utility>
 
 namespace Quorvane {
+
+IDirect3DTexture9* TargetTexture(const QVHighDynamicRange::Target& target) {
+    return target && target->texture ? target->texture->texture : nullptr;
+}
+
+RECT TargetInset(const QVHighDynamicRange::Target& target) {
+    const QVTexture* t = target->texture;
+    return RECT{1, 1, t->width - 1, t->height - 1};
+}
+
 namespace {
 
 struct ScreenVertex {
     float x, y, z, rhw, u, v;
 };
 constexpr DWORD kQuadFvf = D3DFVF_XYZRHW | D3DFVF_TEX1;
-constexpr CoordRect kWhole{0.0f, 0.0f, 1.0f, 1.0f};
-
-IDirect3DTexture9* TextureOf(const QVHighDynamicRange::Target& target) {
-    return target && target->texture ? target->texture->texture : nullptr;
-}
-
-RECT Inset(const QVHighDynamicRange::Target& target) {
-    const QVTexture* t = target->texture;
-    return RECT{1, 1, t->width - 1, t->height - 1};
-}
 
 // Source and destination rectangles as the quad's texture coordinates.
 CoordRect Coords(const QVHighDynamicRange::Target& src, const RECT* srcRect,
                  const QVHighDynamicRange::Target& dst, const RECT* dstRect) {
-    CoordRect c = kWhole;
+    CoordRect c = kWholeTarget;
     if (srcRect && src && src->texture) {
         const auto w = static_cast<float>(src->texture->width);
         const auto h = static_cast<float>(src->texture->height);
@@ -54,7 +54,7 @@ void Sampling(int32_t sampler, D3DTEXTUREFILTERTYPE filter) {
 }
 
 void Bind(int32_t stage, const QVHighDynamicRange::Target& target) {
-    QV.SetTexture(stage, TextureOf(target));
+    QV.SetTexture(stage, TargetTexture(target));
 }
 
 void Offsets(ID3DXEffect* fx, const D3DXVECTOR2* offsets, const D3DXVECTOR4* weights = nullptr) {
@@ -153,7 +153,7 @@ HRESULT QVHighDynamicRange::ClearTexture(IDirect3DTexture9* texture) {
 void QVHighDynamicRange::ClearTargets() {
     for (const Target* target : {&adaptedCurrent, &adaptedLast, &bloomSource, &brightPass,
                                  &starSource, &bloom[0], &bloom[1], &bloom[2]}) {
-        ClearTexture(TextureOf(*target));
+        ClearTexture(TargetTexture(*target));
     }
 }
 
@@ -217,8 +217,8 @@ HRESULT QVHighDynamicRange::SceneScaledToBrightPass() {
     if (!brightPass || !brightPass->texture) {
         return D3DERR_INVALIDCALL;
     }
-    const RECT source = Inset(scaled);
-    const RECT destination = Inset(brightPass);
+    const RECT source = TargetInset(scaled);
+    const RECT destination = TargetInset(brightPass);
     Bind(0, scaled);
     Bind(1, adaptedCurrent);
     Sampling(0, D3DTEXF_POINT);
@@ -235,7 +235,7 @@ HRESULT QVHighDynamicRange::BrightPassToStarSource() {
     if (!starSource || !starSource->texture) {
         return D3DERR_INVALIDCALL;
     }
-    const RECT destination = Inset(starSource);
+    const RECT destination = TargetInset(starSource);
     D3DXVECTOR2 offsets[16] = {};
     D3DXVECTOR4 weights[16] = {};
     GaussBlur5x5Samples(brightPass->texture->width, brightPass->texture->height, offsets, weights,
@@ -253,8 +253,8 @@ HRESULT QVHighDynamicRange::StarSourceToBloomSource() {
     if (!bloomSource || !bloomSource->texture || !brightPass || !brightPass->texture) {
         return D3DERR_INVALIDCALL;
     }
-    const RECT source = Inset(starSource);
-    const RECT destination = Inset(bloomSource);
+    const RECT source = TargetInset(starSource);
+    const RECT destination = TargetInset(bloomSource);
     D3DXVECTOR2 offsets[16] = {};
     DownScale2x2Offsets(brightPass->texture->width, brightPass->texture->height, offsets);
     Offsets(effect->effect, offsets);
@@ -283,7 +283,7 @@ HRESULT QVHighDynamicRange::MeasureLuminance() {
     Bind(0, scaled);
     Sampling(0, D3DTEXF_LINEAR);
     Sampling(1, D3DTEXF_LINEAR);
-    HRESULT result = Pass("SampleAvgLum", toneMap[3].get(), nullptr, kWhole);
+    HRESULT result = Pass("SampleAvgLum", toneMap[3].get(), nullptr, kWholeTarget);
     const char* steps[] = {"ResampleAvgLum", "ResampleAvgLum", "ResampleAvgLumExp"};
     for (int32_t k = 3; k > 0 && SUCCEEDED(result); --k) {
         const QVTexture* source = toneMap[static_cast<size_t>(k)]->texture;
@@ -291,7 +291,8 @@ HRESULT QVHighDynamicRange::MeasureLuminance() {
         Offsets(fx, offsets);
         Bind(0, toneMap[static_cast<size_t>(k)]);
         Sampling(0, D3DTEXF_POINT);
-        result = Pass(steps[3 - k], toneMap[static_cast<size_t>(k - 1)].get(), nullptr, kWhole);
+        result =
+            Pass(steps[3 - k], toneMap[static_cast<size_t>(k - 1)].get(), nullptr, kWholeTarget);
     }
     Sampling(0, D3DTEXF_LINEAR);
     return result;
@@ -309,7 +310,7 @@ HRESULT QVHighDynamicRange::CalculateAdaptation(long newTargets) {
     Bind(1, toneMap[0]);
     Sampling(0, D3DTEXF_POINT);
     Sampling(1, D3DTEXF_POINT);
-    const HRESULT result = Pass("CalculateAdaptedLum", adaptedCurrent.get(), nullptr, kWhole);
+    const HRESULT result = Pass("CalculateAdaptedLum", adaptedCurrent.get(), nullptr, kWholeTarget);
     Sampling(0, D3DTEXF_LINEAR);
     Sampling(1, D3DTEXF_LINEAR);
     return result;
@@ -341,7 +342,7 @@ HRESULT QVHighDynamicRange::FinalPass() {
         result = fx->Begin(&passes, 0);
         for (UINT p = 0; SUCCEEDED(result) && p < passes; ++p) {
             fx->BeginPass(p);
-            DrawFullScreenQuad(kWhole);
+            DrawFullScreenQuad(kWholeTarget);
             fx->EndPass();
         }
         if (SUCCEEDED(result)) {

@@ -46,6 +46,8 @@ long EvaluateShaderWave(long kind, const QVBSP_SHADERPASS& pass, float t);
 // Stage 0's colour from the pass's rgbGen: the vertex colour, white, or the
 // wave's value in every channel of the texture factor.
 void ApplyShaderRgbGen(const QVBSP_SHADERPASS& pass, float t);
+// The dot product of two three-float vectors.
+float Dot(const float* a, const float* b);
 
 // A vertex buffer with its 16-bit index buffer: a link of the chain of shared
 // buffers that hold the plain faces, or the tessellated mesh of one patch.

@@ -5,6 +5,7 @@
 #include "engine/core/QVMatrixMath.h"
 #include "engine/render/QVLightFuncSteps.h"
 #include "engine/render/QVMaterial.h"
+#include "engine/scene/QVSceneMath.h"
 #include "engine/world/bsp/QVBsp.h"
 #include "engine/world/bsp/QVBspEngine.h"
 
@@ -14,7 +15,6 @@
 namespace Quorvane {
 namespace {
 
-constexpr float kPi = 3.1415927f;
 constexpr int32_t kBlendOne = 2;
 constexpr int32_t kBlendZero = 1;
 constexpr int32_t kPassStateId = 200;
@@ -67,7 +67,8 @@ void ApplyTcMod(const QVBSP_SHADERPASS& pass, float t) {
     const bool rotate = (pass.tcModFlags & kRotate) != 0;
     D3DXMATRIX m = rotate ? matrix::Translation(-0.5f, -0.5f, 0.0f) : matrix::Scaling(1, 1, 1);
     if (rotate) {
-        m = m * matrix::RotationYawPitchRoll(0.0f, 0.0f, pass.rotateSpeed * t * kPi / 180.0f) *
+        m = m *
+            matrix::RotationYawPitchRoll(0.0f, 0.0f, pass.rotateSpeed * t * scene::kPi / 180.0f) *
             matrix::Translation(0.5f, 0.5f, 0.0f);
     }
     if (pass.tcModFlags & kScale) {

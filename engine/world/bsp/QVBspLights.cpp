@@ -15,13 +15,14 @@
 #include <cstring>
 
 namespace Quorvane {
-namespace {
-
-constexpr int32_t kRowBytes = kLightmapSide * 4;
 
 float Dot(const float* a, const float* b) {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
+
+namespace {
+
+constexpr int32_t kRowBytes = kLightmapSide * 4;
 
 // Strictly inside the box grown by reach on every side.
 bool InGrownBox(const int32_t* mins, const int32_t* maxs, const float* point, float reach) {

@@ -16,13 +16,7 @@
 #include <cstring>
 
 namespace Quorvane {
-namespace {
-
-float Dot(const float* a, const float* b) {
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-} // namespace
+namespace {} // namespace
 
 QVBspEntity::QVBspEntity() {
     type = QV_RESOURCE_BSPENTITY;

@@ -6,15 +6,16 @@
 #include <cmath>
 
 namespace Quorvane {
+
+float Dot(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
+    return D3DXVec3Dot(&a, &b);
+}
+
 namespace {
 
 constexpr float kUnitRadius = 0.99999f;
 constexpr float kSameDistance = 1e-5f;
 constexpr float kSameNormal = 0.99999f;
-
-float Dot(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
-    return D3DXVec3Dot(&a, &b);
-}
 
 D3DXVECTOR3 Cross(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
     D3DXVECTOR3 out;

@@ -33,4 +33,6 @@ std::vector<const QVPrimitive*>& IgnoredColliders();
 // by v (not zero) against the colliders not ignored.
 std::vector<QVContact> FindContacts(const D3DXVECTOR3& c, const D3DXVECTOR3& v);
 
+float Dot(const D3DXVECTOR3& a, const D3DXVECTOR3& b);
+
 } // namespace Quorvane

@@ -24,10 +24,6 @@ D3DXVECTOR3 Multiply(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
     return D3DXVECTOR3(a.x * b.x, a.y * b.y, a.z * b.z);
 }
 
-float Dot(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
-    return D3DXVec3Dot(&a, &b);
-}
-
 D3DXVECTOR3 Unit(const D3DXVECTOR3& a) {
     const float length = D3DXVec3Length(&a);
     return length > 0.0f ? a / length : a;

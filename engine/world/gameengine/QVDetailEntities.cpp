@@ -20,7 +20,7 @@ namespace Quorvane {
 namespace {
 
 // The front material of the first face of the mesh's first segment.
-QVMaterial* FirstMaterial(const QVObject* mesh) {
+QVMaterial* FirstFaceMaterial(const QVObject* mesh) {
     const QVSegment* segment = mesh ? mesh->GetSegment(0) : nullptr;
     return segment && segment->faces && segment->faceCount > 0 ? segment->faces[0].frontMaterial
                                                                : nullptr;
@@ -77,7 +77,7 @@ void QVGameEngine::InitialiazeDetailEntities() {
             DetailModel& model = type.models[m];
             model.object = FindGameObject(model.objectName);
             model.mesh = model.object ? model.object->lodObjects[0] : nullptr;
-            model.material = FirstMaterial(model.mesh);
+            model.material = FirstFaceMaterial(model.mesh);
         }
     }
     AllocateDetailEntities(d.detailEntityCount);

@@ -38,7 +38,7 @@ float Float(const uint8_t* block, size_t offset) {
     return value;
 }
 
-std::string Text(const uint8_t* block, size_t offset) {
+std::string BlockText(const uint8_t* block, size_t offset) {
     const auto* text = reinterpret_cast<const char*>(block + offset);
     return std::string(text, strnlen(text, kTokenTextSize - 1));
 }
@@ -64,14 +64,14 @@ void CounterTrigger(QVGameEntity* self, QVGameEntity*, const std::string&) {
 }
 
 void TeleportSpawn(QVGameEntity* self) {
-    if (const uint8_t* block = Block(self, 132); block && Text(block, 0).empty()) {
+    if (const uint8_t* block = Block(self, 132); block && BlockText(block, 0).empty()) {
         self->flags &= QV_GE_SOLID;
     }
 }
 
 void TeleportCollide(QVGameEntity* self, QVGameEntity* other, OM_HITINFO*) {
     const uint8_t* block = Block(self, 132);
-    const QVGameEntity* target = block ? FindEntity(Text(block, 0)) : nullptr;
+    const QVGameEntity* target = block ? FindEntity(BlockText(block, 0)) : nullptr;
     if (!target || !other) {
         return;
     }
@@ -87,7 +87,7 @@ void TeleportCollide(QVGameEntity* self, QVGameEntity* other, OM_HITINFO*) {
 
 void TeleportTrigger(QVGameEntity* self, QVGameEntity* source, const std::string&) {
     const uint8_t* block = Block(self, 132);
-    const QVGameEntity* target = block ? FindEntity(Text(block, 0)) : nullptr;
+    const QVGameEntity* target = block ? FindEntity(BlockText(block, 0)) : nullptr;
     if (target && source && Int(block, 128)) {
         source->SetPosition(target->position);
     }
@@ -118,7 +118,7 @@ void ArmorCollide(QVGameEntity* self, QVGameEntity* other, OM_HITINFO*) {
 
 void AmbientSoundSpawn(QVGameEntity* self) {
     if (const uint8_t* block = Block(self, 140)) {
-        QV.gameEngine.MakeSound(self, Text(block, 12), Float(block, 4), Float(block, 8),
+        QV.gameEngine.MakeSound(self, BlockText(block, 12), Float(block, 4), Float(block, 8),
                                 Float(block, 0), true);
     }
 }
@@ -131,7 +131,7 @@ void CameraDraw(QVGameEntity* self) {
     if (!block || !engine.editorMode || Int(block, 0) == 0) {
         return;
     }
-    const QVGameEntity* target = FindEntity(Text(block, 4));
+    const QVGameEntity* target = FindEntity(BlockText(block, 4));
     if (!target) {
         return;
     }
@@ -148,7 +148,7 @@ void CameraDraw(QVGameEntity* self) {
 void LevelChangeCollide(QVGameEntity* self, QVGameEntity* other, OM_HITINFO*) {
     const uint8_t* block = Block(self, 128);
     if (block && other && other->player && other->uniqueNumber == 1) {
-        QV.gameEngine.levelChangeTarget = Text(block, 0);
+        QV.gameEngine.levelChangeTarget = BlockText(block, 0);
         QV.gameEngine.levelChangePending = 1;
     }
 }

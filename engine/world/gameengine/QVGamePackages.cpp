@@ -20,15 +20,9 @@ namespace {
 
 constexpr int32_t kScriptLineSize = 80; // 79 characters and the terminator
 
-std::string Upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
 std::string Extension(const std::string& name) {
     const size_t dot = name.find_last_of('.');
-    return dot == std::string::npos ? std::string() : Upper(name.substr(dot));
+    return dot == std::string::npos ? std::string() : UpperCased(name.substr(dot));
 }
 
 template <size_t N> void CopyWord(char (&field)[N], const char* word) {
@@ -53,7 +47,7 @@ constexpr FlagWord kVisibilityFlags[] = {{"VISIBLE_OUTDOORS", 0x1},
                                          {"NO_SILHOUETTE", 0x8}};
 
 void ApplyFlags(QVGameObject* object, const char* line) {
-    const std::string upper = Upper(line);
+    const std::string upper = UpperCased(line);
     for (const FlagWord& flag : kObjectFlags) {
         if (upper.find(flag.word) != std::string::npos) {
             object->flags |= flag.bit;
@@ -68,7 +62,7 @@ void ApplyFlags(QVGameObject* object, const char* line) {
 
 // The value of a mode word, or -1 for a word the table does not hold.
 int32_t ModeValue(const char* word, const char* const* names, const int32_t* values, int count) {
-    const std::string upper = Upper(word);
+    const std::string upper = UpperCased(word);
     for (int i = 0; i < count; ++i) {
         if (upper == names[i]) {
             return values[i];
@@ -114,7 +108,7 @@ void QVGameEngine::LoadPackage(const std::string& file) {
     for (int32_t i = 0; i < count; ++i) {
         std::string name;
         QV.fileSystem.GetFileName(i, name);
-        name = Upper(name.substr(0, 255));
+        name = UpperCased(name.substr(0, 255));
         if (Extension(name) == ".VD") {
             ParseScriptFile(name, file);
             ++scripts;
@@ -154,7 +148,7 @@ void QVGameEngine::ParseScriptFile(const std::string& file, const std::string& p
         if (std::sscanf(line, "%79s %79s", keyword, word) < 1) {
             continue;
         }
-        if (Upper(keyword) != "NAME:") {
+        if (UpperCased(keyword) != "NAME:") {
             if (building) {
                 ApplyScriptLine(line);
             }
@@ -193,7 +187,7 @@ bool QVGameEngine::ApplyScriptLine(const char* line) {
     char keyword[kScriptLineSize] = {};
     char word[kScriptLineSize] = {};
     std::sscanf(line, "%79s %79s", keyword, word);
-    const std::string key = Upper(keyword);
+    const std::string key = UpperCased(keyword);
     if (key.size() == 9 && key.compare(0, 7, "LODMESH") == 0 && key[7] >= '1' && key[7] <= '5' &&
         key[8] == ':') {
         CopyWord(object->lodMeshFiles[key[7] - '1'], word);

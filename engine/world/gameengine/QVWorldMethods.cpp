@@ -12,10 +12,6 @@ const QV_GameEngineSettings& Level() {
     return QV.gameEngine.projectSettings.settings;
 }
 
-void Rs(D3DRENDERSTATETYPE state, DWORD value) {
-    QV.SetRenderState(state, value);
-}
-
 void Tss(int32_t stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
     QV.SetTextureStageState(stage, type, value);
 }
@@ -35,7 +31,7 @@ void SelectForMaterial(bool transformsOff) {
     QV.SelectTextureStages(&material);
     EnvironmentStage0();
     if (HardwarePipeline() && material.environmentMap[0]) {
-        Rs(D3DRS_NORMALIZENORMALS, 1);
+        QV.SetRenderState(D3DRS_NORMALIZENORMALS, 1);
     }
     if (HardwarePipeline() && transformsOff) {
         Tss(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
@@ -47,11 +43,11 @@ void SelectForMaterial(bool transformsOff) {
 
 void CloudPlaneStates() {
     const QV_GameEngineSettings& s = Level();
-    Rs(D3DRS_FOGENABLE, 0);
-    Rs(D3DRS_ZENABLE, 0);
-    Rs(D3DRS_ZFUNC, D3DCMP_ALWAYS);
-    Rs(D3DRS_ZWRITEENABLE, 0);
-    Rs(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    QV.SetRenderState(D3DRS_FOGENABLE, 0);
+    QV.SetRenderState(D3DRS_ZENABLE, 0);
+    QV.SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+    QV.SetRenderState(D3DRS_ZWRITEENABLE, 0);
+    QV.SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
     Tss(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
     Tss(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     Tss(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
@@ -60,14 +56,14 @@ void CloudPlaneStates() {
     Tss(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
     Tss(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     if (HardwarePipeline()) {
-        Rs(D3DRS_LIGHTING, 1);
-        Rs(D3DRS_COLORVERTEX, 0);
+        QV.SetRenderState(D3DRS_LIGHTING, 1);
+        QV.SetRenderState(D3DRS_COLORVERTEX, 0);
         SetStage0TextureTransform(s.skyValue, s.skyScrollU, s.skyScrollV);
     }
-    Rs(D3DRS_ALPHABLENDENABLE, 1);
-    Rs(D3DRS_SRCBLEND, s.skyFlag ? D3DBLEND_ZERO : D3DBLEND_ONE);
-    Rs(D3DRS_DESTBLEND, s.skyFlag ? D3DBLEND_SRCCOLOR : D3DBLEND_ONE);
-    Rs(D3DRS_ALPHATESTENABLE, 0);
+    QV.SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    QV.SetRenderState(D3DRS_SRCBLEND, s.skyFlag ? D3DBLEND_ZERO : D3DBLEND_ONE);
+    QV.SetRenderState(D3DRS_DESTBLEND, s.skyFlag ? D3DBLEND_SRCCOLOR : D3DBLEND_ONE);
+    QV.SetRenderState(D3DRS_ALPHATESTENABLE, 0);
 }
 
 void CloudPlaneCorners() {
@@ -86,8 +82,8 @@ void CloudPlaneCorners() {
 void WaterStates() {
     const QVMaterial& material = *QV.currentMaterial;
     const QV_GameEngineSettings& s = Level();
-    Rs(D3DRS_SHADEMODE, D3DSHADE_FLAT);
-    Rs(D3DRS_ZWRITEENABLE, 0);
+    QV.SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    QV.SetRenderState(D3DRS_ZWRITEENABLE, 0);
     Tss(0, D3DTSS_COLOROP, D3DTOP_BUMPENVMAP);
     Tss(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     Tss(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
@@ -99,18 +95,18 @@ void WaterStates() {
     Tss(1, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION | 1);
     Tss(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
     Tss(2, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    Rs(D3DRS_ALPHATESTENABLE, 0);
-    Rs(D3DRS_COLORVERTEX, 0);
-    Rs(D3DRS_LIGHTING, 1);
+    QV.SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+    QV.SetRenderState(D3DRS_COLORVERTEX, 0);
+    QV.SetRenderState(D3DRS_LIGHTING, 1);
     if (HardwarePipeline()) {
         SetStage0TextureTransform(1.0f, s.waterScrollU, s.waterScrollV);
     }
     if (material.diffuse[3] == 255.0f) {
-        Rs(D3DRS_ALPHABLENDENABLE, 0);
+        QV.SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
     } else if (BlendManaged()) {
-        Rs(D3DRS_ALPHABLENDENABLE, 1);
-        Rs(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        Rs(D3DRS_DESTBLEND, D3DBLEND_ONE);
+        QV.SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+        QV.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        QV.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
     }
 }
 
@@ -133,10 +129,10 @@ void ProjectedWaterStates() {
     Tss(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
     Tss(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3 | D3DTTFF_PROJECTED);
     if (BlendManaged()) {
-        Rs(D3DRS_ALPHABLENDENABLE, 1);
-        Rs(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        Rs(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-        Rs(D3DRS_ALPHATESTENABLE, 0);
+        QV.SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+        QV.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        QV.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        QV.SetRenderState(D3DRS_ALPHATESTENABLE, 0);
     }
 }
 

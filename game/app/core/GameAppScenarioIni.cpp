@@ -26,7 +26,6 @@ constexpr std::array<int32_t, kGradeCount> kDefaultGrades = {-200000, -15000, -1
                                                              -7500,   -5000,  -1000};
 // Player radius in yards of the seven difficulty levels below custom.
 constexpr std::array<int32_t, 7> kDifficultyRadius = {0, 0, 0, 0, 0, 10, 10};
-constexpr int32_t kCustomDifficulty = 7;
 constexpr int32_t kRadiusUnitsPerYard = 30;
 
 std::string IniText(const IniMap& ini, const char* section, const char* key, const char* def) {

@@ -20,6 +20,8 @@ struct OptionRow {
 };
 
 inline constexpr int kOptionCount = 43;
+// The last difficulty level, the custom one.
+inline constexpr int32_t kCustomDifficulty = 7;
 extern OptionRow OptionsTable[kOptionCount];
 
 // The row of a settings key (exact spelling), or null.

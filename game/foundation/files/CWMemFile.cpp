@@ -89,3 +89,9 @@ bool CWMemFile::Reserve(uint32_t needed) {
     capacity_ = static_cast<uint32_t>(grown);
     return true;
 }
+
+void PutU32(CWMemFile& stream, uint32_t value) {
+    const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                              static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+    stream.Write(bytes, 4);
+}

@@ -47,3 +47,6 @@ private:
     uint32_t length_ = 0;
     uint8_t* buffer_ = nullptr;
 };
+
+// Writes the value as four bytes, lowest first.
+void PutU32(CWMemFile& stream, uint32_t value);

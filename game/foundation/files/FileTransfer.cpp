@@ -14,12 +14,6 @@ struct RecordHead {
     uint32_t packed = 0;
 };
 
-void PutU32(CWMemFile& stream, uint32_t value) {
-    const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                              static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-    stream.Write(bytes, 4);
-}
-
 bool GetU32(CWMemFile& stream, uint32_t& value) {
     uint8_t bytes[4];
     if (stream.Read(bytes, 4) != 4)

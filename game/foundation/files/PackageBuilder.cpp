@@ -23,12 +23,6 @@ struct Source {
     std::vector<uint8_t> bytes;
 };
 
-void PutU32(CWMemFile& image, uint32_t value) {
-    const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                              static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-    image.Write(bytes, 4);
-}
-
 void PutF64(CWMemFile& image, double value) {
     uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);

@@ -24,6 +24,8 @@ struct FixedPos {
 
     static constexpr int64_t ToInt(FixedPos x) { return x.raw / One; }
     static float ToFloat(FixedPos x);
+    // The raw value as printf's %lld reads it.
+    static constexpr long long ToLongLong(FixedPos x) { return static_cast<long long>(x.raw); }
     static double ToDouble(FixedPos x);
 
     static constexpr FixedPos Sum(FixedPos a, FixedPos b) { return Wrap(U(a) + U(b)); }
@@ -136,3 +138,7 @@ constexpr FixedPos FixedFromUnsigned(uint32_t u) {
 int64_t FixedRoundHalfUp(FixedPos x);
 // The largest whole value not above x.
 FixedPos FixedFloor(FixedPos x);
+// a - b wrapped to 32 bits, as the machine's registers do.
+inline int32_t Sub32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}

@@ -10,10 +10,6 @@
 
 namespace {
 
-int32_t Sub32(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-
 // a*a - b*b with 32-bit wrap-around.
 int32_t SquareDiff32(int32_t a, int32_t b) {
     const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);

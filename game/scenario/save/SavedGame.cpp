@@ -43,7 +43,7 @@ CampaignBattle* RunningBattle() {
     return RunningSbcCampaign ? RunningSbcCampaign->CurrentBattle() : nullptr;
 }
 
-SavedGameHooks Defaults() {
+SavedGameHooks DefaultSavedGameHooks() {
     SavedGameHooks hooks;
     hooks.startScenario = [](const std::string& scenario, int32_t mode) {
         return App.StartScenario(scenario, mode);
@@ -248,10 +248,10 @@ bool StoreSavedGameFile(GameApp& app, CWReplacingFile& file, const std::string& 
     return true;
 }
 
-SavedGameHooks SavedGameServices = Defaults();
+SavedGameHooks SavedGameServices = DefaultSavedGameHooks();
 
 void ResetSavedGameServices() {
-    SavedGameServices = Defaults();
+    SavedGameServices = DefaultSavedGameHooks();
 }
 
 std::string SavedGamePath(const GameApp& app, const std::string& name) {

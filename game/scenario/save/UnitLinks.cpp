@@ -26,7 +26,6 @@ CUnit* RosterUnit(int32_t id) {
 }
 
 constexpr int32_t kLayoutCountVersion = 3;
-constexpr int32_t kWing = PlayLayout::kWing;
 // Two taken words, two points, two fill bytes and two links per position.
 constexpr uint32_t kLayoutEntryBytes = 2 * 4 + 2 * 16 + 2 + 2 * 4;
 
@@ -48,11 +47,12 @@ void LayoutBlock(SaveArchive& archive, int32_t count, uint32_t size, Put put, Ge
     archive.Bytes(block.data(), static_cast<uint32_t>(block.size()), 0);
     if (archive.storing || archive.Failed())
         return;
-    for (int32_t i = 0; i < std::min(count, kWing); ++i)
+    for (int32_t i = 0; i < std::min(count, PlayLayout::kWing); ++i)
         get(&block[static_cast<size_t>(i) * size], static_cast<size_t>(i));
 }
 
-void TakenBlock(SaveArchive& archive, int32_t count, std::array<int32_t, kWing>& taken) {
+void TakenBlock(SaveArchive& archive, int32_t count,
+                std::array<int32_t, PlayLayout::kWing>& taken) {
     LayoutBlock(
         archive, count, 4,
         [&](uint8_t* out, size_t i) { PutWord(out, static_cast<uint32_t>(taken[i])); },
@@ -81,11 +81,12 @@ void FilledBlock(SaveArchive& archive, int32_t count, uint8_t* filled) {
 // extra links and drops them.
 void AssignedLink(SaveArchive& archive, PlayLayout& layout, int32_t slot) {
     CUnit* dropped = nullptr;
-    SerializeLink(archive, slot < 2 * kWing ? layout.assigned[static_cast<size_t>(slot)] : dropped);
+    SerializeLink(archive, slot < 2 * PlayLayout::kWing ? layout.assigned[static_cast<size_t>(slot)]
+                                                        : dropped);
 }
 
 void SerializePlayLayout(SaveArchive& archive, PlayLayout& layout) {
-    int32_t count = kWing;
+    int32_t count = PlayLayout::kWing;
     if (archive.storing || archive.version >= kLayoutCountVersion)
         archive.Int(count, 0);
     else
@@ -95,14 +96,15 @@ void SerializePlayLayout(SaveArchive& archive, PlayLayout& layout) {
     TakenBlock(archive, count, layout.leftTaken);
     TakenBlock(archive, count, layout.rightTaken);
     PositionBlock(archive, count, layout.positions.data());
-    PositionBlock(archive, count, layout.positions.data() + kWing);
+    PositionBlock(archive, count, layout.positions.data() + PlayLayout::kWing);
     FilledBlock(archive, count, layout.filled.data());
-    FilledBlock(archive, count, layout.filled.data() + kWing);
+    FilledBlock(archive, count, layout.filled.data() + PlayLayout::kWing);
     Vec2(archive, layout.facing);
     Byte(archive, layout.aiByte);
     for (int32_t i = 0; i < count && !archive.Failed(); ++i) {
-        AssignedLink(archive, layout, i < kWing ? i : 2 * kWing + i);
-        AssignedLink(archive, layout, i < kWing ? kWing + i : 2 * kWing + i);
+        AssignedLink(archive, layout, i < PlayLayout::kWing ? i : 2 * PlayLayout::kWing + i);
+        AssignedLink(archive, layout,
+                     i < PlayLayout::kWing ? PlayLayout::kWing + i : 2 * PlayLayout::kWing + i);
     }
 }
 

@@ -13,8 +13,6 @@ namespace {
 const std::string kFontTag = "<FONT=";
 const std::string kSpriteTag = "<SPRITE=";
 const std::string kLineTag = "<LINE=";
-const std::string kVarTag = "<VAR=";
-const std::string kNvarTag = "<NVAR=";
 constexpr const char* kSpriteFolder = "Graphics\\Misc\\";
 
 // Takes the text up to `separator` (or all of it) off the front.

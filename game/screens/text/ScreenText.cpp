@@ -16,8 +16,6 @@
 
 namespace {
 
-const std::string kVarTag = "<VAR=";
-const std::string kNvarTag = "<NVAR=";
 constexpr uint32_t kMaxIntroFileSize = 1024 * 1024;
 constexpr int kObjectivePasses = 49;
 

@@ -12,6 +12,9 @@ class VariableStore;
 // stays as written and the cut is logged.
 inline constexpr int kMaxMarkupReferences = 64;
 inline constexpr size_t kMaxMarkupOutput = 64 * 1024;
+// The markup that embeds a variable's text and its number.
+inline const std::string kVarTag = "<VAR=";
+inline const std::string kNvarTag = "<NVAR=";
 
 // The references one text may still expand; the first cut is logged.
 class ReferenceBudget {

@@ -18,13 +18,6 @@ const std::string kFontTag = "<FONT=";
 const std::string kSpriteTag = "<SPRITE=";
 
 // Splits at the first ':'; the rest stays in `text`.
-std::string PopPart(std::string& text) {
-    const size_t at = text.find(':');
-    std::string part = text.substr(0, at);
-    text = at == std::string::npos ? std::string() : text.substr(at + 1);
-    return part;
-}
-
 HighlightFont HighlightFontOf(const TextStyle& style) {
     HighlightFont font;
     font.name = style.font ? style.font->name : std::string();

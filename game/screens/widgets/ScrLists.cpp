@@ -29,13 +29,6 @@ void Paint(TextStyle& style, const TextStyle& from) {
 }
 
 // Splits at the first ':'; the rest stays in `text`.
-std::string PopPart(std::string& text) {
-    const size_t at = text.find(':');
-    std::string part = text.substr(0, at);
-    text = at == std::string::npos ? std::string() : text.substr(at + 1);
-    return part;
-}
-
 } // namespace
 
 void CScrList::ParseRow(ScrScreen& screen, std::string& row, RECT& screenRect) {

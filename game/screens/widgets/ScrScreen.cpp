@@ -19,6 +19,13 @@ TextStyle DefaultStyle(uint8_t blue) {
 
 } // namespace
 
+std::string PopPart(std::string& text) {
+    const size_t at = text.find(':');
+    std::string part = text.substr(0, at);
+    text = at == std::string::npos ? std::string() : text.substr(at + 1);
+    return part;
+}
+
 ScrScreen::ScrScreen(std::string screenName)
     : name(std::move(screenName)), highStyle(DefaultStyle(128)), baseStyle(DefaultStyle(255)),
       variableStyle(DefaultStyle(255)) {}

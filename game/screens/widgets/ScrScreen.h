@@ -51,3 +51,7 @@ public:
     GfxSprite* mapIcons = nullptr;
     int32_t fadeTimer = 0;
 };
+
+// The text up to the first colon; `text` keeps what follows it (nothing
+// when there is no colon).
+std::string PopPart(std::string& text);

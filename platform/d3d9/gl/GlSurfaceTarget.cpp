@@ -20,7 +20,7 @@ bool Narrow(D3DFORMAT format) {
     return format == D3DFMT_R5G6B5 || format == D3DFMT_X1R5G5B5 || format == D3DFMT_A1R5G5B5;
 }
 
-bool Refuse(D3DFORMAT format) {
+bool RefuseFormat(D3DFORMAT format) {
     plat::Log("Direct3D (gl): render target format " + std::to_string(format) +
               " is not kept in step with its memory");
     return false;
@@ -49,7 +49,7 @@ bool GlSurfaceTarget::Read(plat::memd3d::PixelStore& store) {
         return true;
     }
     if (!Narrow(format)) {
-        return Refuse(format);
+        return RefuseFormat(format);
     }
     const UINT width = target_.Width();
     std::vector<uint8_t> wide(static_cast<size_t>(width) * 4 * target_.Height());
@@ -77,7 +77,7 @@ bool GlSurfaceTarget::Write(const plat::memd3d::PixelStore& store) {
         return true;
     }
     if (!Wide(format) && !Narrow(format)) {
-        return Refuse(format);
+        return RefuseFormat(format);
     }
     const GLenum type = Wide(format)              ? GL_UNSIGNED_BYTE
                         : format == D3DFMT_R5G6B5 ? GL_UNSIGNED_SHORT_5_6_5

@@ -5,12 +5,12 @@
 
 namespace plat::gld3d {
 
-namespace {
-
 bool Refuse(const std::string& why) {
     plat::Log("Direct3D (gl): " + why);
     return false;
 }
+
+namespace {
 
 VertexAttribute Floats(uint8_t slot, uint8_t components, uint32_t offset) {
     return {slot, 0, components, false, false, GL_FLOAT, offset};

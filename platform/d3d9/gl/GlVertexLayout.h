@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace plat::gld3d {
 
@@ -62,5 +63,8 @@ struct VertexLayout {
 // False, with the reason logged, for what the generated programs cannot read.
 bool LayoutFromFvf(DWORD fvf, VertexLayout& layout);
 bool LayoutFromDeclaration(const D3DVERTEXELEMENT9* elements, VertexLayout& layout);
+
+// Logs why the OpenGL device refuses something; false, for the caller to return.
+bool Refuse(const std::string& why);
 
 } // namespace plat::gld3d

@@ -25,11 +25,6 @@ size_t ProgramKeyHash::operator()(const ProgramKey& key) const {
 
 namespace {
 
-bool Refuse(const std::string& why) {
-    plat::Log("Direct3D (gl): " + why);
-    return false;
-}
-
 uint8_t MaterialSource(const plat::memd3d::DeviceState& state, D3DRENDERSTATETYPE which,
                        const VertexLayout& layout) {
     if (!state.render[D3DRS_COLORVERTEX]) {

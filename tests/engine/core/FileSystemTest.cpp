@@ -73,13 +73,20 @@ public:
         char previous[1024];
         previous_ = ::getcwd(previous, sizeof(previous)) ? previous : "/";
         EXPECT_EQ(::chdir(dir.path().c_str()), 0);
+        // The engine's names resolve against the working folder only while it has none.
+        engineFolder_ = QV.fileSystem.GetCurrentFolder();
+        QV.fileSystem.SetCurrentFolder("");
     }
-    ~InFolder() { EXPECT_EQ(::chdir(previous_.c_str()), 0); }
+    ~InFolder() {
+        QV.fileSystem.SetCurrentFolder(engineFolder_);
+        EXPECT_EQ(::chdir(previous_.c_str()), 0);
+    }
 
     TempDir dir;
 
 private:
     std::string previous_;
+    std::string engineFolder_;
 };
 
 // The hub's open library is closed again after each test.

@@ -1,5 +1,6 @@
 #include "FatalErrors.h"
 
+#include "engine/core/QVEngine.h"
 #include "engine/core/QVVars.h"
 #include "tests/support/TempDir.h"
 
@@ -107,6 +108,9 @@ TEST(QVVars, FallsBackToDefaultCfgThenFails) {
     char previous[1024];
     ASSERT_NE(::getcwd(previous, sizeof(previous)), nullptr);
     ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    // Names resolve against the working folder only while the engine has none.
+    const std::string savedFolder = QV.fileSystem.GetCurrentFolder();
+    QV.fileSystem.SetCurrentFolder("");
     FatalErrors fatal;
     QVVars vars;
     Bound bound;
@@ -120,5 +124,6 @@ TEST(QVVars, FallsBackToDefaultCfgThenFails) {
     vars.Load("missing.cfg");
     EXPECT_TRUE(vars.IsLoaded());
     EXPECT_EQ(bound.detail, 42);
+    QV.fileSystem.SetCurrentFolder(savedFolder);
     ASSERT_EQ(::chdir(previous), 0);
 }

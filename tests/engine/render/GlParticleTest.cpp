@@ -11,7 +11,7 @@ namespace {
 
 using namespace Quorvane;
 
-constexpr D3DCOLOR kOpaqueRed = 0xFFFF0000;
+constexpr D3DCOLOR kGlParticleOpaqueRed = 0xFFFF0000;
 
 class GlParticleTest : public GlHubPipelineTest {
 protected:
@@ -45,7 +45,7 @@ protected:
 
     // A particle type drawn by a sprite of an opaque red 4x4 picture.
     QVParticle* RedSpark(QVParticleSystem* system) {
-        QVTexture* texture = SolidTexture("red", kOpaqueRed);
+        QVTexture* texture = SolidTexture("red", kGlParticleOpaqueRed);
         auto* material = static_cast<QVMaterial*>(QV.CreateResource("red", QV_RESOURCE_MATERIAL));
         material->SetRenderMethod(10);
         material->SetColor(255.0f, 255.0f, 255.0f);

@@ -12,13 +12,13 @@
 namespace scenetest {
 namespace {
 
-using Body = std::function<void(IffWriter&)>;
+using ForeignLWOBody = std::function<void(IffWriter&)>;
 
-constexpr float kPi = 3.1415927f;
+constexpr float kForeignLWOPi = 3.1415927f;
 
 class ForeignLWOTest : public ForeignTest {
 protected:
-    std::string File(const Body& body, const char* type = "LWO2") {
+    std::string File(const ForeignLWOBody& body, const char* type = "LWO2") {
         IffWriter f(type);
         body(f);
         return Write("object" + std::to_string(++made_) + ".lwo", f.Get());
@@ -131,7 +131,7 @@ TEST_F(ForeignLWOTest, ImageBlocksGiveTheCoordinatesOfTheirProjection) {
         {0, 2, {1, 1, 0}, 1.0f, 0.0f},
         {0, 0, {0, 1, 1}, 1.0f, 0.0f},
         {1, 1, {1, 0, 0}, 0.75f, 0.5f},
-        {2, 1, {0, 1, 0}, 1.0f, 0.5f - 1.57075f / kPi},
+        {2, 1, {0, 1, 0}, 1.0f, 0.5f - 1.57075f / kForeignLWOPi},
     };
     QVTexture* wood = Wood();
     for (const Projection& c : cases) {
@@ -196,7 +196,7 @@ TEST_F(ForeignLWOTest, SurfaceValuesAndLongNames) {
 TEST_F(ForeignLWOTest, EachLayerGivesASegmentWithItsPivotAndParent) {
     QVObject* object = QV.LoadLWO(File([](IffWriter& f) {
                                       f.Chunk("LAYR").Word(0).Word(0).Floats({0, 0, 0});
-                                      f.Text("Body").Close();
+                                      f.Text("ForeignLWOBody").Close();
                                       Points(f, {0, 0, 0, 1, 0, 0, 0, 1, 0});
                                       Polygon(f, {0, 1, 2});
                                       f.Chunk("LAYR").Word(1).Word(0).Floats({1, 2, 3});
@@ -209,7 +209,7 @@ TEST_F(ForeignLWOTest, EachLayerGivesASegmentWithItsPivotAndParent) {
     ASSERT_EQ(object->GetNumSegments(), 2);
     const QVSegment* body = object->GetSegment(0);
     const QVSegment* arm = object->GetSegment(1);
-    EXPECT_EQ(body->name, "Body");
+    EXPECT_EQ(body->name, "ForeignLWOBody");
     EXPECT_EQ(body->vertexCount, 3);
     EXPECT_EQ(body->faceCount, 1);
     EXPECT_EQ(arm->name, "Arm");
@@ -233,20 +233,21 @@ TEST_F(ForeignLWOTest, FacesWithinTheSmoothingAngleShareTheirNormals) {
     for (const Case& c : {Case{"smoothed", 100.0f, 4}, Case{"too sharp", 45.0f, 6},
                           Case{"no smoothing angle", -1.0f, 4}}) {
         const float angle = c.angle;
-        QVObject* object = QV.LoadLWO(File([angle](IffWriter& f) {
-                                          Points(f, {0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0});
-                                          Polygons(f, {{0, 1, 2}, {0, 3, 1}});
-                                          f.Chunk("TAGS").Text("Fold").Close();
-                                          f.Chunk("PTAG").Tag("SURF");
-                                          f.VX(0).Word(0).VX(1).Word(0).Close();
-                                          f.Chunk("SURF").Text("Fold").Text("");
-                                          f.Sub("SIDE").Word(3).Close();
-                                          if (angle >= 0.0f) {
-                                              f.Sub("SMAN").Float(angle * kPi / 180.0f).Close();
-                                          }
-                                          f.Close();
-                                      }),
-                                      1.0f, 0);
+        QVObject* object =
+            QV.LoadLWO(File([angle](IffWriter& f) {
+                           Points(f, {0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0});
+                           Polygons(f, {{0, 1, 2}, {0, 3, 1}});
+                           f.Chunk("TAGS").Text("Fold").Close();
+                           f.Chunk("PTAG").Tag("SURF");
+                           f.VX(0).Word(0).VX(1).Word(0).Close();
+                           f.Chunk("SURF").Text("Fold").Text("");
+                           f.Sub("SIDE").Word(3).Close();
+                           if (angle >= 0.0f) {
+                               f.Sub("SMAN").Float(angle * kForeignLWOPi / 180.0f).Close();
+                           }
+                           f.Close();
+                       }),
+                       1.0f, 0);
         ASSERT_NE(object, nullptr) << c.what;
         const QVSegment* s = object->GetSegment(0);
         EXPECT_EQ(s->vertexCount, c.vertices) << c.what;
@@ -303,11 +304,11 @@ TEST_F(ForeignLWOTest, ALaterPointListDropsTheFacesOverTheEarlierPoints) {
 }
 
 TEST_F(ForeignLWOTest, HostileFilesAreRefusedWithoutLeavingAnything) {
-    const Body triangle = [](IffWriter& f) {
+    const ForeignLWOBody triangle = [](IffWriter& f) {
         Points(f, {0, 0, 0, 1, 0, 0, 0, 1, 0});
         Polygon(f, {0, 1, 2});
     };
-    const std::vector<std::pair<const char*, Body>> cases = {
+    const std::vector<std::pair<const char*, ForeignLWOBody>> cases = {
         {"truncated chunk header", [](IffWriter& f) { f.Tag("PNTS").Word(0); }},
         {"oversized chunk",
          [](IffWriter& f) {

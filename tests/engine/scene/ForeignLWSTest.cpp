@@ -9,7 +9,7 @@
 namespace scenetest {
 namespace {
 
-constexpr float kPi = 3.1415927f;
+constexpr float kForeignLWSPi = 3.1415927f;
 
 // A scene of the given body after its frame range.
 std::string Scene(const std::string& body) {
@@ -79,13 +79,13 @@ TEST_F(ForeignLWSTest, HeadingAndPitchBecomeRotationsRelativeToTheKeyBefore) {
     EXPECT_EQ(s->name, "Pivot");
     ASSERT_EQ(s->keyframes.rotations->GetNumKeys(), 2);
     // -90 degrees about y.
-    EXPECT_NEAR(Rotation(s, 0)->second.w, std::cos(-kPi / 4), 1e-6f);
-    EXPECT_NEAR(Rotation(s, 0)->second.y, std::sin(-kPi / 4), 1e-6f);
+    EXPECT_NEAR(Rotation(s, 0)->second.w, std::cos(-kForeignLWSPi / 4), 1e-6f);
+    EXPECT_NEAR(Rotation(s, 0)->second.y, std::sin(-kForeignLWSPi / 4), 1e-6f);
     // -30 degrees about x turned by the heading onto -z.
     const QVQuaternion& q = Rotation(s, 1)->second;
-    EXPECT_NEAR(q.w, std::cos(kPi / 12), 1e-6f);
+    EXPECT_NEAR(q.w, std::cos(kForeignLWSPi / 12), 1e-6f);
     EXPECT_NEAR(q.x, 0.0f, 1e-6f);
-    EXPECT_NEAR(q.z, std::sin(kPi / 12), 1e-6f);
+    EXPECT_NEAR(q.z, std::sin(kForeignLWSPi / 12), 1e-6f);
     // The linear flag of the second key reaches all three keys.
     EXPECT_EQ(Rotation(s, 0)->flags, 0);
     EXPECT_EQ(Rotation(s, 1)->flags, QV_KEY_LINEAR);

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int32_t kGameMinute = 21600;
+constexpr int32_t kDemoDeterminismGameMinute = 21600;
 
 // The battle's length in game minutes: three, or as many as VUX_DEMO_MINUTES
 // says, so that the sanitizer builds play a slice of what the optimised build
@@ -30,7 +30,7 @@ int32_t BattleMinutes() {
     return chosen > 0 ? chosen : 3;
 }
 
-const int32_t kBattleTicks = BattleMinutes() * kGameMinute;
+const int32_t kBattleTicks = BattleMinutes() * kDemoDeterminismGameMinute;
 const int32_t kSaveTicks = kBattleTicks / 2;
 const size_t kBattlePoints = static_cast<size_t>(kBattleTicks / kRecordingInterval);
 // Playback shows the next snapshot every so many ticks.

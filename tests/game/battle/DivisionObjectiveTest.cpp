@@ -11,7 +11,7 @@ namespace {
 
 constexpr int32_t kTaskReserve = 0;
 constexpr int32_t kTaskTake = 1;
-constexpr int32_t kTaskQuadrant = 2;
+constexpr int32_t kDivisionObjectiveTaskQuadrant = 2;
 constexpr int32_t kTaskProtectAndTake = 3;
 constexpr int kShuffleTag = 150;
 constexpr int kShareTag = 118;
@@ -63,11 +63,12 @@ TEST_F(DivisionTakesObjective, CompletedObjectiveIsReportedByTactics) {
         bool reported;
         uint8_t reEvaluate;
     };
-    for (const Case c : {Case{kTaskTake, true, kTaskReserve, true, 0},
-                         Case{kTaskTake, false, kTaskReserve, false, 0},
-                         Case{kTaskQuadrant, true, kTaskQuadrant, false, 1},
-                         Case{kTaskProtectAndTake, true, kTaskQuadrant, false, 1},
-                         Case{kTaskReserve, true, kTaskReserve, false, 0}}) {
+    for (const Case c :
+         {Case{kTaskTake, true, kTaskReserve, true, 0},
+          Case{kTaskTake, false, kTaskReserve, false, 0},
+          Case{kDivisionObjectiveTaskQuadrant, true, kDivisionObjectiveTaskQuadrant, false, 1},
+          Case{kTaskProtectAndTake, true, kDivisionObjectiveTaskQuadrant, false, 1},
+          Case{kTaskReserve, true, kTaskReserve, false, 0}}) {
         SCOPED_TRACE(c.tactics);
         ClearQueue();
         StartTrail();

@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr uint32_t kRed = 0xFF0000;
+constexpr uint32_t kLinesRed = 0xFF0000;
 constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kBlue = 0x0000FF;
+constexpr uint32_t kLinesBlue = 0x0000FF;
 constexpr uint32_t kYellow = 0xFFFF00;
 
 // An 8 x 8 grid of 512-unit tiles seen from above its centre.
@@ -67,12 +67,12 @@ TEST_F(GlMapLinesTest, TileOutlinesShowInTheirColours) {
     Stamp(1, 1, 3, 3);
     std::vector<uint32_t> pixels = Drawn([] { TheMap.aiGrid->DebugDraw(); });
     EXPECT_GT(Count(pixels, kWhite), 0);
-    EXPECT_EQ(Count(pixels, kRed), 0);
+    EXPECT_EQ(Count(pixels, kLinesRed), 0);
     Stamp(2, 6, 1, 5);
     Stamp(3, 14, 5, 1);
     pixels = Drawn([] { TheMap.aiGrid->DebugDraw(); });
-    EXPECT_GT(Count(pixels, kRed), 0) << "a charging unit and its front";
-    EXPECT_GT(Count(pixels, kBlue), 0) << "a reserved destination";
+    EXPECT_GT(Count(pixels, kLinesRed), 0) << "a charging unit and its front";
+    EXPECT_GT(Count(pixels, kLinesBlue), 0) << "a reserved destination";
 }
 
 TEST_F(GlMapLinesTest, BlockingObjectsAreOutlinedInYellow) {

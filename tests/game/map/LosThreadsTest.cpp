@@ -18,12 +18,12 @@ using namespace sighttest;
 constexpr int kUnits = 24;
 constexpr int kPasses = 3;
 
-struct Probe {
+struct LosThreadsProbe {
     std::deque<StandingUnit>* units = nullptr;
     std::vector<int> seen;
 };
 
-void AskFor(Probe& probe, size_t viewer) {
+void AskFor(LosThreadsProbe& probe, size_t viewer) {
     std::deque<StandingUnit>& units = *probe.units;
     for (size_t target = 0; target < units.size(); ++target) {
         if (target != viewer) {
@@ -34,8 +34,8 @@ void AskFor(Probe& probe, size_t viewer) {
     }
 }
 
-void Job(PoolJob* job) {
-    Probe& probe = *reinterpret_cast<Probe*>(job->data[0]);
+void LosThreadsJob(PoolJob* job) {
+    LosThreadsProbe& probe = *reinterpret_cast<LosThreadsProbe*>(job->data[0]);
     for (size_t viewer = job->data[1]; viewer < probe.units->size(); viewer += job->data[2]) {
         AskFor(probe, viewer);
     }
@@ -58,13 +58,13 @@ protected:
             pool.Start();
         }
         for (int pass = 0; pass < kPasses; ++pass) {
-            Probe probe{&units, std::vector<int>(kUnits * kUnits, -1)};
+            LosThreadsProbe probe{&units, std::vector<int>(kUnits * kUnits, -1)};
             for (uintptr_t j = 0; j < jobs; ++j) {
                 PoolJob* job = pool.NewJob();
                 job->data[0] = reinterpret_cast<uintptr_t>(&probe);
                 job->data[1] = j;
                 job->data[2] = jobs;
-                job->function = Job;
+                job->function = LosThreadsJob;
             }
             pool.RunAll(false);
             passes.push_back(probe.seen);

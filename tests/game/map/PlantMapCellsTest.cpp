@@ -41,11 +41,11 @@ protected:
     }
 };
 
-const std::string kGrass = Brush("Grass", 0, "1.0");
+const std::string kPlantMapCellsGrass = Brush("Grass", 0, "1.0");
 const std::string kTown = "Town,2,0.8,0,0,9,20,5,0,0,0,0,,,,,,";
 
 TEST_F(PlantTest, HeightsAreWholeUnitsAt32Bits) {
-    Load({kGrass}, {"....", "....", "....", "...."});
+    Load({kPlantMapCellsGrass}, {"....", "....", "....", "...."});
     EXPECT_EQ(Cell(0, 3).height, 0);
     EXPECT_EQ(Cell(1, 0).height, 20000) << "cell 1 starts at sample row 2";
     EXPECT_EQ(Cell(3, 2).height, 60000) << "above 32767 the height stays positive";
@@ -54,7 +54,7 @@ TEST_F(PlantTest, HeightsAreWholeUnitsAt32Bits) {
 
 TEST_F(PlantTest, BuiltUpGroundTurnsIntoTheLowDetailBrush) {
     FindOption("objlevel")->value = 1;
-    Load({kGrass, kTown}, {"tt..", "....", "....", "...."});
+    Load({kPlantMapCellsGrass, kTown}, {"tt..", "....", "....", "...."});
     EXPECT_EQ(Cell(0, 0).brush, 255);
     EXPECT_EQ(Cell(0, 2).brush, 0);
     EXPECT_EQ(KindAt(0, 0), 0) << "no brush 255: no road point";
@@ -62,7 +62,7 @@ TEST_F(PlantTest, BuiltUpGroundTurnsIntoTheLowDetailBrush) {
     ResetMap();
     MakeTerrain(8, 128, [](int32_t, int32_t) { return uint16_t{0}; });
     FindOption("objlevel")->value = 1;
-    Load({kGrass, kTown, Brush("Rubble", 255, "0.5", 0, "0", 0, 35)},
+    Load({kPlantMapCellsGrass, kTown, Brush("Rubble", 255, "0.5", 0, "0", 0, 35)},
          {"tt..", "....", "....", "...."});
     EXPECT_EQ(Cell(0, 1).brush, 255);
     EXPECT_EQ(KindAt(0, 1), kPointCover);
@@ -70,12 +70,13 @@ TEST_F(PlantTest, BuiltUpGroundTurnsIntoTheLowDetailBrush) {
     ResetMap();
     MakeTerrain(8, 128, [](int32_t, int32_t) { return uint16_t{0}; });
     FindOption("objlevel")->value = 2;
-    Load({kGrass, kTown}, {"tt..", "....", "....", "...."});
+    Load({kPlantMapCellsGrass, kTown}, {"tt..", "....", "....", "...."});
     EXPECT_EQ(Cell(0, 0).brush, 2) << "full detail keeps the town";
 }
 
 TEST_F(PlantTest, RoadPointKinds) {
-    Load({kGrass, "River,25,2.0,0,0,0,0,0,0,0,0,0,,,,,,"}, {"r...", "....", "..f.", "...."},
+    Load({kPlantMapCellsGrass, "River,25,2.0,0,0,0,0,0,0,0,0,0,,,,,,"},
+         {"r...", "....", "..f.", "...."},
          {"Redoubt,40,0,40,300,300", "FIRING LINE,40,100,0,0,10,0,0,10,10"});
     EXPECT_EQ(KindAt(0, 0), kPointRoad | kPointWater);
     EXPECT_EQ(KindAt(2, 2), kPointFort | kPointCover);
@@ -100,7 +101,7 @@ TEST_F(PlantTest, NoRoadPointsBuildNoTree) {
 }
 
 TEST_F(PlantTest, VegetationCoverAndSight) {
-    Load({kGrass, "Wood,1,0.5,4,4,9,0,0,0,0,1,0,Missing,Oak,Elm,,,",
+    Load({kPlantMapCellsGrass, "Wood,1,0.5,4,4,9,0,0,0,0,1,0,Missing,Oak,Elm,,,",
           "Scrub,3,0.5,4,4,0,0,0,0,0,1,0,Oak,,,,,", "Thicket,4,0.5,4,1,0,0,0,0,0,1,0,Oak,,,,,",
           "Hedge,5,0.5,0,4,9,0,0,0,0,1,0,Oak,,,,,"},
          {"wsb.", "....", "....", "...."}, {"Redoubt,40,0,40,300,300"});
@@ -117,8 +118,8 @@ TEST_F(PlantTest, VegetationCoverAndSight) {
 }
 
 TEST_F(PlantTest, NoCoverWithoutSpacingOrOnAFort) {
-    Load({kGrass, "Hedge,1,0.5,0,4,9,0,0,0,0,1,0,Oak,,,,,"}, {"w.f.", "....", "....", "...."},
-         {"Redoubt,40,0,40,300,300"});
+    Load({kPlantMapCellsGrass, "Hedge,1,0.5,0,4,9,0,0,0,0,1,0,Oak,,,,,"},
+         {"w.f.", "....", "....", "...."}, {"Redoubt,40,0,40,300,300"});
     TheMap.Brush(40)->spriteNames[0] = "Oak";
     EXPECT_EQ(Cell(0, 0).coverHeight, 0);
     EXPECT_EQ(Cell(0, 0).sightCost, 0);
@@ -127,7 +128,7 @@ TEST_F(PlantTest, NoCoverWithoutSpacingOrOnAFort) {
 
 TEST_F(PlantTest, PlantingGapsFollowTheSpacing) {
     const std::string wood = "Wood,1,0.5,4,4,9,0,0,0,0,1,0,Oak,,,,,";
-    Load({kGrass, wood}, {"wwww", "....", "....", "...."});
+    Load({kPlantMapCellsGrass, wood}, {"wwww", "....", "....", "...."});
     const MapBrush& brush = *TheMap.Brush(1);
     EXPECT_EQ(brush.plantCount, 4);
     EXPECT_GE(brush.nextPlant, 4);
@@ -136,7 +137,7 @@ TEST_F(PlantTest, PlantingGapsFollowTheSpacing) {
     ResetMap();
     MakeTerrain(128, 8, [](int32_t, int32_t) { return uint16_t{0}; });
     AddTableSprite("OAK");
-    Load({kGrass, wood}, Picture(64, std::string(64, 'w')));
+    Load({kPlantMapCellsGrass, wood}, Picture(64, std::string(64, 'w')));
     const MapBrush& many = *TheMap.Brush(1);
     EXPECT_EQ(many.plantCount, 64 * 64);
     EXPECT_GT(many.nextPlant, many.plantCount - 1);

@@ -10,9 +10,9 @@ namespace {
 using spritetest::Solid;
 using spritetest::SpriteFixture;
 
-constexpr const char* kUnits = "Graphics\\Units\\";
+constexpr const char* kSpriteTablesUnits = "Graphics\\Units\\";
 constexpr const char* kFlags = "Graphics\\Flags\\";
-constexpr const char* kMisc = "Graphics\\Misc\\";
+constexpr const char* kSpriteTablesMisc = "Graphics\\Misc\\";
 
 class SpriteTablesTest : public SpriteFixture {
 protected:
@@ -35,15 +35,15 @@ TEST_F(SpriteTablesTest, NamesAreFoundInAnyCaseAndLoadOnFirstUse) {
     GfxSprite* oak = Table("OAK");
     ASSERT_NE(oak, nullptr);
     EXPECT_FALSE(oak->flags & kSpriteLoaded) << "nothing loads before a lookup";
-    EXPECT_EQ(FindSprite(kUnits, "oak", false), oak);
-    EXPECT_EQ(FindSprite(kUnits, "OaK", false), oak);
+    EXPECT_EQ(FindSprite(kSpriteTablesUnits, "oak", false), oak);
+    EXPECT_EQ(FindSprite(kSpriteTablesUnits, "OaK", false), oak);
     EXPECT_TRUE(oak->flags & kSpriteLoaded);
     EXPECT_NE(oak->entity, nullptr);
     EXPECT_EQ(oak->textureWidth, 128);
     EXPECT_EQ(CountInLog("Graphic not found"), 0);
-    EXPECT_EQ(FindSprite(kUnits, "Beech", false), nullptr);
+    EXPECT_EQ(FindSprite(kSpriteTablesUnits, "Beech", false), nullptr);
     EXPECT_EQ(CountInLog("Graphic not found Beech"), 1);
-    EXPECT_EQ(FindSprite(kUnits, "", false), nullptr);
+    EXPECT_EQ(FindSprite(kSpriteTablesUnits, "", false), nullptr);
 }
 
 TEST_F(SpriteTablesTest, ALaterRowOfAKeyReplacesTheEarlierOne) {
@@ -60,10 +60,10 @@ TEST_F(SpriteTablesTest, ALaterRowOfAKeyReplacesTheEarlierOne) {
 TEST_F(SpriteTablesTest, TheKindCheckRefusesTheOtherTable) {
     WriteDemoTables();
     LoadGraphics();
-    EXPECT_EQ(FindSprite(kUnits, "Oak", true), nullptr);
+    EXPECT_EQ(FindSprite(kSpriteTablesUnits, "Oak", true), nullptr);
     EXPECT_EQ(CountInLog("Could not load sprite Oak at Graphics\\Units\\"), 1);
-    EXPECT_EQ(FindSprite(kUnits, "Line", false), nullptr);
-    EXPECT_NE(FindSprite(kUnits, "Line", true), nullptr);
+    EXPECT_EQ(FindSprite(kSpriteTablesUnits, "Line", false), nullptr);
+    EXPECT_NE(FindSprite(kSpriteTablesUnits, "Line", true), nullptr);
     EXPECT_EQ(Table("LINE")->unitFrame, 3);
 }
 
@@ -74,15 +74,16 @@ TEST_F(SpriteTablesTest, AMissingFlagGivesTheFirstFlagFound) {
     GfxSprite* red = FindSprite(kFlags, "RedFlag", false);
     ASSERT_NE(red, nullptr);
     EXPECT_EQ(FindSprite(kFlags, "BlueFlag", false), red);
-    EXPECT_EQ(FindSprite(kMisc, "BlueFlag", false), nullptr) << "only in the flags folder";
+    EXPECT_EQ(FindSprite(kSpriteTablesMisc, "BlueFlag", false), nullptr)
+        << "only in the flags folder";
 }
 
 TEST_F(SpriteTablesTest, TwoRowsOnOneTextureShareItAndEitherCanGo) {
     WriteDemoTables();
     LoadGraphics();
     const int32_t before = TextureCount();
-    GfxSprite* oak = FindSprite(kUnits, "Oak", false);
-    GfxSprite* elm = FindSprite(kUnits, "Elm", false);
+    GfxSprite* oak = FindSprite(kSpriteTablesUnits, "Oak", false);
+    GfxSprite* elm = FindSprite(kSpriteTablesUnits, "Elm", false);
     ASSERT_NE(oak, nullptr);
     ASSERT_NE(elm, nullptr);
     EXPECT_EQ(TextureCount(), before + 1) << "one texture for both";
@@ -133,16 +134,16 @@ TEST_F(SpriteTablesTest, ATooSmallTextureLoadsAndIsReported) {
     WriteTable("gfx.csv",
                {"Puff,Small.dds,32,32,0,0,0,4,2,0,0", "Bad,Small.dds,0,32,0,0,0,1,1,0,0"});
     LoadGraphics();
-    EXPECT_NE(FindSprite(kMisc, "Puff", false), nullptr);
+    EXPECT_NE(FindSprite(kSpriteTablesMisc, "Puff", false), nullptr);
     EXPECT_EQ(CountInLog("not big enough for defined frames."), 1);
-    EXPECT_NE(FindSprite(kMisc, "Bad", false), nullptr);
+    EXPECT_NE(FindSprite(kSpriteTablesMisc, "Bad", false), nullptr);
     EXPECT_EQ(CountInLog("SMALL.DDS Frame Width is invalid."), 1);
 }
 
 TEST_F(SpriteTablesTest, AScaleHalvesTheFrameAndScalesTheEntity) {
     WriteDemoTables();
     LoadGraphics();
-    GfxSprite* elm = FindSprite(kUnits, "Elm", false);
+    GfxSprite* elm = FindSprite(kSpriteTablesUnits, "Elm", false);
     ASSERT_NE(elm, nullptr);
     EXPECT_EQ(elm->frameWidth, 32);
     EXPECT_EQ(elm->frameHeight, 32);
@@ -154,7 +155,7 @@ TEST_F(SpriteTablesTest, AScaleHalvesTheFrameAndScalesTheEntity) {
 TEST_F(SpriteTablesTest, AMissingTextureLeavesTheSpriteWithoutFrames) {
     WriteTable("gfx.csv", {"Ghost,Gone.dds,64,64,0,0,0,1,1,0,0"});
     LoadGraphics();
-    GfxSprite* ghost = FindSprite(kMisc, "Ghost", false);
+    GfxSprite* ghost = FindSprite(kSpriteTablesMisc, "Ghost", false);
     ASSERT_NE(ghost, nullptr);
     EXPECT_TRUE(ghost->frames.empty());
     EXPECT_EQ(CountInLog("Texture file not found NAME:GHOST at PATH: FILE:GONE.DDS"), 1);
@@ -191,7 +192,7 @@ TEST_F(SpriteTablesTest, AReloadFindsDestinationAndFlagAfresh) {
 TEST_F(SpriteTablesTest, TheUnusedReportListsSpritesNobodyLookedUpInOrder) {
     WriteDemoTables();
     LoadGraphics();
-    FindSprite(kUnits, "Oak", false);
+    FindSprite(kSpriteTablesUnits, "Oak", false);
     WriteUnusedSprites();
     EXPECT_EQ(logcount::FileText(dir.path() + "/User/unusedsprites.txt"),
               "ELM\nLINE\nMARKER\nREDFLAG\n");

@@ -220,7 +220,7 @@ TEST_F(SandboxScenarioTest, RefusedGenerationsWriteNothingAndKeepTheGameState) {
 }
 
 // A campaign battle double: the small master with the player at B1.
-class CampaignBattle : public SandboxCampaignBattle {
+class TestCampaignBattle : public SandboxCampaignBattle {
 public:
     int32_t KindFlags() const override { return flags; }
     int32_t GameTime() const override { return 1296000; }
@@ -243,7 +243,7 @@ TEST_F(SandboxScenarioTest, ACampaignBattleTakesItsFixedValuesAndTypeFromItsFlag
         int32_t type;
     } cases[] = {{0x8 | 0x2, 4}, {0x2, 2}, {0x4, 1}, {0x1, 3}};
     for (const auto& c : cases) {
-        CampaignBattle battle;
+        TestCampaignBattle battle;
         battle.flags = c.flags;
         App.campaignBattle = &battle;
         App.playerKey = RowKey(SmallMaster()[3]);

@@ -141,7 +141,7 @@ TEST_F(ImageTest, CubeMapsLoadAsTexturesAndVolumesThroughTheEngineFolders) {
     const std::string previous = QV.fileSystem.GetCurrentFolder();
     QV.fileSystem.ChangeDir(dir.path());
     QVTexture* fog = QV.LoadVolumeTexture("fog.dds");
-    QV.fileSystem.ChangeDir(previous.empty() ? std::filesystem::current_path().string() : previous);
+    QV.fileSystem.SetCurrentFolder(previous);
     ASSERT_NE(fog, nullptr);
     EXPECT_EQ(fog->name, "fog.dds");
     ASSERT_NE(fog->volumeTexture, nullptr);

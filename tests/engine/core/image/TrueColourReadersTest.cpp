@@ -18,7 +18,7 @@ Bytes Pixel(int x, int y) {
     return {p[0], p[1], p[2], p[3]};
 }
 
-Bytes TgaHeader(uint8_t type, uint8_t bits, uint8_t descriptor) {
+Bytes TrueColourReadersTgaHeader(uint8_t type, uint8_t bits, uint8_t descriptor) {
     Bytes out = {2, 0, type, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     Put16(out, 3);
     Put16(out, 2);
@@ -39,7 +39,8 @@ void PutBgr(Bytes& out, const Bytes& rgba, int bytes) {
 // The picture as a TGA file; run-length files code each row's first two
 // pixels as a run when they are equal, else every row as one literal packet.
 Bytes Tga(bool runLength, int bits, bool topFirst) {
-    Bytes out = TgaHeader(runLength ? 10 : 2, static_cast<uint8_t>(bits), topFirst ? 0x20 : 0);
+    Bytes out = TrueColourReadersTgaHeader(runLength ? 10 : 2, static_cast<uint8_t>(bits),
+                                           topFirst ? 0x20 : 0);
     for (int stored = 0; stored < 2; ++stored) {
         const int y = topFirst ? stored : 1 - stored;
         if (runLength) {
@@ -83,7 +84,7 @@ TEST_F(ImageReadersTest, TgaOfEveryKindAndOrderGivesTheSamePicture) {
 }
 
 TEST_F(ImageReadersTest, TgaRunsStayInsideTheirRowAndRightToLeftRowsAreMirrored) {
-    Bytes file = TgaHeader(10, 24, 0x20 | 0x10);
+    Bytes file = TrueColourReadersTgaHeader(10, 24, 0x20 | 0x10);
     for (int row = 0; row < 2; ++row) {
         file.push_back(0x80 | 4); // a run of 5 in a row of 3
         file.insert(file.end(), {1, 2, static_cast<uint8_t>(row)});
@@ -92,7 +93,7 @@ TEST_F(ImageReadersTest, TgaRunsStayInsideTheirRowAndRightToLeftRowsAreMirrored)
     ASSERT_EQ(runs.size(), 24u);
     EXPECT_EQ(Bytes(runs.begin() + 12, runs.begin() + 16), (Bytes{1, 2, 1, 255}));
 
-    Bytes mirrored = TgaHeader(2, 32, 0x20 | 0x10);
+    Bytes mirrored = TrueColourReadersTgaHeader(2, 32, 0x20 | 0x10);
     for (int i = 0; i < 6; ++i) {
         mirrored.insert(mirrored.end(), {0, 0, static_cast<uint8_t>(i), 255});
     }
@@ -115,7 +116,8 @@ TEST_F(ImageReadersTest, SavedTgaReadsBackInBothCodings) {
     EXPECT_EQ(QVImage::SaveTGA(Path("no/such/x.tga").c_str(), false, kPicture.data(), 3, 2), 0);
 }
 
-Bytes BmpHeader(int32_t width, int32_t height, int bits, uint32_t compression, uint32_t offset) {
+Bytes TrueColourReadersBmpHeader(int32_t width, int32_t height, int bits, uint32_t compression,
+                                 uint32_t offset) {
     Bytes out = {'B', 'M'};
     Put32(out, 0);
     Put32(out, 0);
@@ -134,7 +136,7 @@ Bytes BmpHeader(int32_t width, int32_t height, int bits, uint32_t compression, u
 
 // The picture as a bottom-up bitmap of 24 or 32 bits, rows padded to 4 bytes.
 Bytes Bmp(int bits) {
-    Bytes out = BmpHeader(3, 2, bits, 0, 54);
+    Bytes out = TrueColourReadersBmpHeader(3, 2, bits, 0, 54);
     for (int y = 1; y >= 0; --y) {
         for (int x = 0; x < 3; ++x) {
             PutBgr(out, Pixel(x, y), bits / 8);
@@ -148,7 +150,9 @@ TEST_F(ImageReadersTest, TrueColourBitmapsReadWithPaddingAndBottomRowLast) {
     EXPECT_EQ(Rgba(QVImage::LoadBMP32bit, File("a.bmp", Bmp(24))), Expected(24));
     EXPECT_EQ(Rgba(QVImage::LoadBMP32bit, File("b.bmp", Bmp(32))), Expected(32));
     EXPECT_EQ(QVImage::GetBMPBitDepth(Path("a.bmp").c_str()), 24);
-    EXPECT_EQ(QVImage::GetBMPBitDepth(File("c.bmp", BmpHeader(3, 2, 8, 1, 54)).c_str()), 0);
+    EXPECT_EQ(
+        QVImage::GetBMPBitDepth(File("c.bmp", TrueColourReadersBmpHeader(3, 2, 8, 1, 54)).c_str()),
+        0);
     EXPECT_EQ(QVImage::GetBMPBitDepth(Path("missing.bmp").c_str()), 0);
 }
 

@@ -20,8 +20,8 @@ namespace {
 
 using namespace Quorvane;
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
+constexpr int kGlWorldShadowWidth = 800;
+constexpr int kGlWorldShadowHeight = 600;
 
 int32_t Bits(float f) {
     return std::bit_cast<int32_t>(f);
@@ -116,7 +116,7 @@ protected:
         engine.DrawSceneShadowMapped(1.0f);
         QV.RenderFrame();
         TempDir folder;
-        return ScreenshotPixels(folder.path(), name, kWidth, kHeight);
+        return ScreenshotPixels(folder.path(), name, kGlWorldShadowWidth, kGlWorldShadowHeight);
     }
     // The frame's pixel where the ground point at (x, z) shows.
     static uint32_t Ground(const std::vector<uint32_t>& pixels, float x, float z) {
@@ -125,11 +125,13 @@ protected:
         const D3DXMATRIX viewProj = QV.viewTransform * QV.projectionTransform;
         D3DXVECTOR3 p;
         D3DXVec3TransformCoord(&p, &world, &viewProj);
-        const int px = static_cast<int>((p.x + 1.0f) * 0.5f * kWidth);
-        const int py = static_cast<int>((1.0f - p.y) * 0.5f * kHeight);
-        EXPECT_TRUE(px >= 0 && px < kWidth && py >= 0 && py < kHeight) << px << ", " << py;
-        return pixels[static_cast<size_t>(std::clamp(py, 0, kHeight - 1)) * kWidth +
-                      static_cast<size_t>(std::clamp(px, 0, kWidth - 1))];
+        const int px = static_cast<int>((p.x + 1.0f) * 0.5f * kGlWorldShadowWidth);
+        const int py = static_cast<int>((1.0f - p.y) * 0.5f * kGlWorldShadowHeight);
+        EXPECT_TRUE(px >= 0 && px < kGlWorldShadowWidth && py >= 0 && py < kGlWorldShadowHeight)
+            << px << ", " << py;
+        return pixels[static_cast<size_t>(std::clamp(py, 0, kGlWorldShadowHeight - 1)) *
+                          kGlWorldShadowWidth +
+                      static_cast<size_t>(std::clamp(px, 0, kGlWorldShadowWidth - 1))];
     }
 };
 

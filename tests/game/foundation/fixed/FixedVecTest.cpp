@@ -6,10 +6,10 @@
 
 namespace {
 
-FixedPos F(int32_t n) {
+FixedPos VecF(int32_t n) {
     return FixedPos::FromInt(n);
 }
-FixedPos R(int64_t r) {
+FixedPos VecR(int64_t r) {
     return FixedPos::FromRaw(r);
 }
 FixedVec2 V(int32_t x, int32_t y) {
@@ -23,38 +23,38 @@ double Degrees(FixedPos a) {
     return FixedPos::ToDouble(a);
 }
 
-struct Golden {
+struct VecGolden {
     const char* what;
     int64_t got;
     int64_t want;
 };
 
-void Check(std::initializer_list<Golden> cases) {
-    for (const Golden& c : cases) {
+void CheckVec(std::initializer_list<VecGolden> cases) {
+    for (const VecGolden& c : cases) {
         EXPECT_EQ(c.got, c.want) << c.what;
     }
 }
 
 TEST(FixedVec, LengthsSaturate) {
-    Check({
-        {"length (3, 4)", FixedVec2::Length(V(3, 4)).raw, FixedSqrt(F(25)).raw},
+    CheckVec({
+        {"length (3, 4)", FixedVec2::Length(V(3, 4)).raw, FixedSqrt(VecF(25)).raw},
         {"length (0, 0)", FixedVec2::Length(V(0, 0)).raw, 0},
-        {"length (10 units, 0)", FixedVec2::Length({R(10), R(0)}).raw, 0},
+        {"length (10 units, 0)", FixedVec2::Length({VecR(10), VecR(0)}).raw, 0},
         {"length (200000, 0)", FixedVec2::Length(V(200000, 0)).raw, FixedSqrtMax.raw},
         {"length (150000, 150000)", FixedVec2::Length(V(150000, 150000)).raw, FixedSqrtMax.raw},
         {"length sq (150000, 150000)", FixedVec2::LengthSq(V(150000, 150000)).raw, INT64_MAX},
         {"length sq (200000, 0)", FixedVec2::LengthSq(V(200000, 0)).raw, INT64_MAX},
-        {"length sq (3, -4)", FixedVec2::LengthSq(V(3, -4)).raw, F(25).raw},
+        {"length sq (3, -4)", FixedVec2::LengthSq(V(3, -4)).raw, VecF(25).raw},
         {"distance to itself", FixedVec2::Distance(V(7, 9), V(7, 9)).raw, 0},
-        {"distance", FixedVec2::Distance(V(1, 1), V(4, 5)).raw, FixedSqrt(F(25)).raw},
-        {"distance sq", FixedVec2::DistanceSq(V(1, 1), V(4, 5)).raw, F(25).raw},
+        {"distance", FixedVec2::Distance(V(1, 1), V(4, 5)).raw, FixedSqrt(VecF(25)).raw},
+        {"distance sq", FixedVec2::DistanceSq(V(1, 1), V(4, 5)).raw, VecF(25).raw},
         {"distance in yards", FixedVec2::DistanceYards(V(0, 0), V(48, 64)).raw,
-         FixedSqrt(F(25)).raw},
+         FixedSqrt(VecF(25)).raw},
     });
 }
 
 TEST(FixedVec, NormalizeAndRotate) {
-    Check({
+    CheckVec({
         {"(0, 0).x", Normalized(V(0, 0)).x.raw, 0},
         {"(0, 0).y", Normalized(V(0, 0)).y.raw, 0},
         {"(5, 0).x", Normalized(V(5, 0)).x.raw, 268435455},
@@ -65,11 +65,11 @@ TEST(FixedVec, NormalizeAndRotate) {
         {"(1000, 10).y", Normalized(V(1000, 10)).y.raw, 2684221},
     });
     FixedVec2 v = V(3, 4);
-    FixedVec2::RotateDeg(v, F(0), true);
+    FixedVec2::RotateDeg(v, VecF(0), true);
     EXPECT_EQ(v, V(3, 4));
     FixedVec2 left = V(1, 0), right = V(1, 0);
-    FixedVec2::RotateDeg(left, F(90), true);
-    FixedVec2::RotateDeg(right, F(90), false);
+    FixedVec2::RotateDeg(left, VecF(90), true);
+    FixedVec2::RotateDeg(right, VecF(90), false);
     EXPECT_NEAR(FixedPos::ToDouble(left.x), 0.0, 1e-6);
     EXPECT_NEAR(FixedPos::ToDouble(left.y), 1.0, 1e-6);
     EXPECT_NEAR(FixedPos::ToDouble(right.y), -1.0, 1e-6);
@@ -84,39 +84,39 @@ TEST(FixedVec, ComponentOperations) {
     EXPECT_EQ(FixedVec2::PerpLeft(V(1, 2)), V(-2, 1));
     EXPECT_EQ(FixedVec2::PerpRight(V(1, 2)), V(2, -1));
     EXPECT_EQ(FixedVec2::ToYards(V(32, -48)), V(2, -3));
-    EXPECT_EQ(FixedVec2::Dot(a, b).raw, F(16).raw);
+    EXPECT_EQ(FixedVec2::Dot(a, b).raw, VecF(16).raw);
     EXPECT_TRUE(FixedVec2NotEqual(a, b));
     FixedVec2 box = V(0, 0);
-    FixedVec2::RaiseX(box, F(5));
-    FixedVec2::LowerY(box, F(-5));
-    FixedVec2::LowerX(box, F(9));
+    FixedVec2::RaiseX(box, VecF(5));
+    FixedVec2::LowerY(box, VecF(-5));
+    FixedVec2::LowerX(box, VecF(9));
     EXPECT_EQ(box, V(5, -5));
     // Cross returns v x u in the engine's x, height, y order.
-    const FixedVec3 u{F(1), F(2), F(3)}, w{F(4), F(5), F(6)};
+    const FixedVec3 u{VecF(1), VecF(2), VecF(3)}, w{VecF(4), VecF(5), VecF(6)};
     const FixedVec3 k = FixedVec3::Cross(u, w);
-    EXPECT_EQ(k, (FixedVec3{F(3), F(-6), F(3)}));
-    EXPECT_EQ(FixedVec3::Dot(u, w).raw, F(32).raw);
-    const FixedPos terms[] = {F(1), F(2)};
+    EXPECT_EQ(k, (FixedVec3{VecF(3), VecF(-6), VecF(3)}));
+    EXPECT_EQ(FixedVec3::Dot(u, w).raw, VecF(32).raw);
+    const FixedPos terms[] = {VecF(1), VecF(2)};
     EXPECT_EQ(FixedDotN(terms, terms, 0).raw, 0);
     struct Engine3 {
         float x, y, z;
     };
-    const Engine3 e = FixedVec2::ToVector3<Engine3>(FixedVec2{F(2), FixedPos::FromDouble(-0.5)});
+    const Engine3 e = FixedVec2::ToVector3<Engine3>(FixedVec2{VecF(2), FixedPos::FromDouble(-0.5)});
     EXPECT_EQ(e.x, 2.0f);
     EXPECT_EQ(e.y, 0.0f);
     EXPECT_EQ(e.z, -0.5f);
     EXPECT_EQ(FixedVec2::FromVector3(Engine3{1.5f, 9.0f, -3.0f}),
-              (FixedVec2{FixedPos::FromDouble(1.5), F(-3)}));
+              (FixedVec2{FixedPos::FromDouble(1.5), VecF(-3)}));
 }
 
 TEST(FixedPose, PointsAndAngles) {
-    const FixedPose pose = FixedPose::FromValues(F(10), F(20), F(1), F(0));
-    EXPECT_EQ(FixedPose::PointLeft(pose, F(2)), V(10, 22));
-    EXPECT_EQ(FixedPose::PointRight(pose, F(2)), V(10, 18));
-    EXPECT_EQ(FixedPose::PointAhead(pose, F(2)), V(12, 20));
-    EXPECT_EQ(FixedPose::PointBehind(pose, F(2)), V(8, 20));
+    const FixedPose pose = FixedPose::FromValues(VecF(10), VecF(20), VecF(1), VecF(0));
+    EXPECT_EQ(FixedPose::PointLeft(pose, VecF(2)), V(10, 22));
+    EXPECT_EQ(FixedPose::PointRight(pose, VecF(2)), V(10, 18));
+    EXPECT_EQ(FixedPose::PointAhead(pose, VecF(2)), V(12, 20));
+    EXPECT_EQ(FixedPose::PointBehind(pose, VecF(2)), V(8, 20));
     EXPECT_EQ(FixedPose::AngleTo(pose, V(30, 20), true).raw, 0);
-    EXPECT_EQ(FixedPose::AngleTo(pose, V(-6, 20), true).raw, F(180).raw);
+    EXPECT_EQ(FixedPose::AngleTo(pose, V(-6, 20), true).raw, VecF(180).raw);
     EXPECT_EQ(FixedPose::AngleTo(pose, V(-6, 20), false).raw, 0);
     // 1.0 / 10.0 truncates, so a point 10.0 behind lies a hair short of 180.
     EXPECT_EQ(FixedPose::AngleTo(pose, V(0, 20), true).raw, 48315130206);

@@ -18,7 +18,7 @@ namespace unittest {
 namespace {
 
 constexpr int32_t kDay = 31104000;
-constexpr int32_t kHour = 1296000;
+constexpr int32_t kStepHour = 1296000;
 constexpr int32_t kSecond = 360;
 
 class CampaignStepTest : public CampaignFixture {
@@ -77,7 +77,7 @@ protected:
         Place(*side, 5000, 2000);
         Place(*enemy, 6000, 4500);
         campaign->stateFlags |= kSbcAiStarted;
-        campaign->aiCountdown = kHour;
+        campaign->aiCountdown = kStepHour;
         Sight(FixedPos::FromInt(8000));
         EXPECT_NE(campaign->AddBattle(side->m_id, enemy->m_id), nullptr);
         return campaign->battles.back();
@@ -143,7 +143,7 @@ TEST_F(CampaignStepTest, FirstEventOnceThenThePeriodicPass) {
 
 TEST_F(CampaignStepTest, LostContactAndStoppedArmiesOfTheOtherSideOnly) {
     campaign->stateFlags |= kSbcAiStarted;
-    campaign->aiCountdown = kHour;
+    campaign->aiCountdown = kStepHour;
     campaign->lostContact = {{enemy->m_id, side->m_id}, {side->m_id, enemy->m_id}};
     campaign->NoteArmyStopped(enemy->m_id);
     campaign->NoteArmyStopped(side->m_id);
@@ -157,7 +157,7 @@ TEST_F(CampaignStepTest, LostContactAndStoppedArmiesOfTheOtherSideOnly) {
 
 TEST_F(CampaignStepTest, ArmiesWithinTwoHundredYardsFightWithoutAsking) {
     campaign->stateFlags |= kSbcAiStarted;
-    campaign->aiCountdown = kHour;
+    campaign->aiCountdown = kStepHour;
     Sight(FixedPos::FromDouble(3200.1));
     campaign->Update(1);
     EXPECT_TRUE(campaign->battles.empty());
@@ -260,7 +260,7 @@ TEST_F(CampaignStepTest, WonBattleIsAnnouncedThenClosedAnHourLater) {
     EXPECT_FALSE(Message().empty());
     EXPECT_TRUE(Marching(enemy)) << "the beaten army B retreats";
     EXPECT_FALSE(Marching(side));
-    CurrentGameTime += kHour;
+    CurrentGameTime += kStepHour;
     campaign->Update(1);
     EXPECT_EQ(battle.flags & kBattleClosed, 0u) << "one hour is not yet past";
     CurrentGameTime += 1;

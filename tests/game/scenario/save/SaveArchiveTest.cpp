@@ -8,7 +8,7 @@
 
 namespace {
 
-int64_t HeldClock() {
+int64_t ArchiveHeldClock() {
     return 0x01020304;
 }
 
@@ -30,7 +30,7 @@ struct Record {
 };
 
 struct SaveArchiveTest : ::testing::Test {
-    SaveArchiveTest() { archive.clock = HeldClock; }
+    SaveArchiveTest() { archive.clock = ArchiveHeldClock; }
 
     std::string Path() const { return dir.path() + "/game.sav"; }
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-struct DirectionVertex {
+struct KindsDirectionVertex {
     float x, y, z, rhw;
     float s, t, r;
 };
@@ -12,12 +12,12 @@ constexpr DWORD kDirectionFvf = D3DFVF_XYZRHW | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZ
 
 // A pre-transformed square of 8 pixels at (x, 0) sampling one coordinate.
 HRESULT Sample(IDirect3DDevice9* device, float x, float s, float t, float r) {
-    const DirectionVertex v[4] = {{x, 0, 0.5f, 1, s, t, r},
-                                  {x + 8, 0, 0.5f, 1, s, t, r},
-                                  {x, 8, 0.5f, 1, s, t, r},
-                                  {x + 8, 8, 0.5f, 1, s, t, r}};
+    const KindsDirectionVertex v[4] = {{x, 0, 0.5f, 1, s, t, r},
+                                       {x + 8, 0, 0.5f, 1, s, t, r},
+                                       {x, 8, 0.5f, 1, s, t, r},
+                                       {x + 8, 8, 0.5f, 1, s, t, r}};
     device->SetFVF(kDirectionFvf);
-    return device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(DirectionVertex));
+    return device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(KindsDirectionVertex));
 }
 
 void Fill(const D3DLOCKED_RECT& locked, UINT size, D3DCOLOR colour) {
