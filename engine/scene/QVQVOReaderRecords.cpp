@@ -76,6 +76,11 @@ QVVertexBuffer* QVQVOFileReader::ParseVertexBuffer(int32_t version, QVMaterial* 
         Refuse("a vertex size below what its format needs");
         return nullptr;
     }
+    // Each factor is bounded by the chunk first, so their product cannot overflow.
+    if (vertices > Left() || size > Left()) {
+        Refuse("a vertex buffer longer than its chunk");
+        return nullptr;
+    }
     const int64_t bytes = vertices * (size + (version >= 2 ? 4 : 0)) + 2 * indices;
     if (!Fits(bytes, 1, "a vertex buffer longer than its chunk")) {
         return nullptr;

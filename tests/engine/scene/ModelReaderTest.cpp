@@ -132,6 +132,13 @@ TEST_F(ModelReaderTest, MalformedFilesAreRefusedWithOneErrorAndNothingOfTheirOwn
          }},
         {"vertex size below its format",
          [](ChunkBytes& f) { Segment(f, [](ChunkBytes& s) { Buffer(s, 8, 2, {}); }); }},
+        {"vertex count times size past 64 bits",
+         [](ChunkBytes& f) {
+             Segment(f, [](ChunkBytes& s) {
+                 s.Open(QVO_BUFFER3).Dword(0).Dword(1).Dword(0).Dword(1);
+                 s.Dword(0xFFFF0014u).Dword(3).Dword(0x2).Dword(0xFFFFFFFFu).Close();
+             });
+         }},
         {"index past the vertices",
          [](ChunkBytes& f) { Segment(f, [](ChunkBytes& s) { Buffer(s, 12, 3, {}); }); }},
         {"palette entry past the segments",
