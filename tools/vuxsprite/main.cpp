@@ -18,14 +18,20 @@
 //   icons FOLDER FILE SIZE W H COLOUR...
 //                               the map icon sheet: the icon kinds of one side
 //                               in each colour, side after side, in rows
+//   minimap FOLDER FILE SIZE GROUND C=COLOUR...
+//                               a SIZE^2 minimap of the ground text picture
+//                               GROUND (beside the description), each ground
+//                               character C in its colour
 // COLOUR is hexadecimal AARRGGBB.
 #include "tools/vuxsprite/DdsPage.h"
 #include "tools/vuxsprite/MapIconArt.h"
+#include "tools/vuxsprite/MinimapArt.h"
 #include "tools/vuxsprite/SpriteArt.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -176,7 +182,26 @@ bool WriteIcons(const std::filesystem::path& root, std::istringstream& in) {
     return WriteFile(root / folder / file, vuxsprite::DdsBytes(size, size, texture.pixels));
 }
 
-bool Run(std::ifstream& description, const std::filesystem::path& root) {
+bool WriteMinimap(const std::filesystem::path& root, const std::filesystem::path& here,
+                  std::istringstream& in) {
+    std::string folder;
+    std::string file;
+    std::string ground;
+    int32_t size = 0;
+    std::map<char, uint32_t> colours;
+    std::vector<std::string> rows;
+    if (!(in >> folder >> file >> size >> ground) || size < 1 ||
+        !vuxsprite::ReadGroundColours(in, colours) ||
+        !vuxsprite::ReadGroundRows((here / ground).string(), rows)) {
+        return false;
+    }
+    Picture minimap(size, size);
+    return vuxsprite::DrawMinimap(minimap, rows, colours) &&
+           WriteFile(root / folder / file, vuxsprite::DdsBytes(size, size, minimap.pixels));
+}
+
+bool Run(std::ifstream& description, const std::filesystem::path& here,
+         const std::filesystem::path& root) {
     std::unique_ptr<Page> page;
     std::string line;
     int number = 0;
@@ -206,6 +231,8 @@ bool Run(std::ifstream& description, const std::filesystem::path& root) {
             ok = WriteScreen(root, in);
         } else if (word == "icons") {
             ok = WriteIcons(root, in);
+        } else if (word == "minimap") {
+            ok = WriteMinimap(root, here, in);
         }
         if (!ok) {
             std::fprintf(stderr, "vuxsprite: line %d is not understood: %s\n", number,
@@ -228,5 +255,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vuxsprite: cannot read %s\n", argv[1]);
         return 1;
     }
-    return Run(description, argv[2]) ? 0 : 1;
+    return Run(description, std::filesystem::path(argv[1]).parent_path(), argv[2]) ? 0 : 1;
 }

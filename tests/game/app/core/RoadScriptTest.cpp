@@ -18,6 +18,7 @@
 #include "platform/win32/WindowRegistry.h"
 #include "tests/engine/core/hub/OnGlDevice.h"
 #include "tests/game/app/core/AppFixture.h"
+#include "tests/support/InProcessGame.h"
 #include "tests/support/ScreenshotPixels.h"
 #include "tests/support/ScriptedInput.h"
 #include "tests/support/TestChild.h"
@@ -164,12 +165,7 @@ std::string GameLogText() {
 
 // Plays the road in this process; with a folder, on screenshots kept there.
 void PlayRoad(const std::string& userFolder, const std::string& shots) {
-    InstallFrameServices(nullptr);
-    InstallGuiServices(nullptr);
-    const std::string content = VUX_CONTENT_DIR;
-    SplitCommandLine(("\"" + content + "/VUXKT\" -P\"" + userFolder + "/data\"").c_str());
-    RegisterMainWindowClass(nullptr);
-    ASSERT_TRUE(InitApplication(App));
+    ASSERT_TRUE(StartGame(VUX_CONTENT_DIR, userFolder));
     GameRoad road(shots);
 
     const std::vector<Step> toBattle = {
@@ -235,10 +231,7 @@ void PlayRoad(const std::string& userFolder, const std::string& shots) {
     for (const char* missing :
          {"not available yet", "not built", "not expanded", "Language Tag not found"})
         EXPECT_EQ(log.find(missing), std::string::npos) << missing << " in the log:\n" << log;
-    App.Shutdown();
-    ShutdownGameEnvironment();
-    CommandLineText.clear();
-    CommandLineArgs.clear();
+    EndGame();
 }
 
 using RoadScriptTest = AppTest;
@@ -270,6 +263,37 @@ TEST_F(RoadScriptGlTest, TheRoadIsDrawn) {
     std::filesystem::create_directories(shots);
     if (InOwnProcess("RoadScriptGlTest.*", dir.path()))
         PlayRoad(dir.path(), shots);
+}
+
+// A copy of our game folder in the folder, without the one file.
+std::string GameFolderWithout(const std::string& folder, const std::string& left) {
+    const std::filesystem::path copy = std::filesystem::path(folder) / "GameCopy";
+    std::filesystem::copy(VUX_CONTENT_DIR, copy, std::filesystem::copy_options::recursive);
+    EXPECT_TRUE(std::filesystem::remove(copy / left)) << left;
+    return copy.string();
+}
+
+using RoadMissingPictureTest = AppTest;
+
+// The loading splash's picture is missing from the game folder: the game logs
+// it, the road still reaches the battle and goes back to the main menu.
+TEST_F(RoadMissingPictureTest, TheMissingPictureIsLoggedAndTheBattleLoads) {
+    if (!InOwnProcess("RoadMissingPictureTest.*", dir.path()))
+        return;
+    const std::string picture = "SPLASH_QKV_LOGO.DDS";
+    ASSERT_TRUE(
+        StartGame(GameFolderWithout(dir.path(), "Base/Graphics/Screens/" + picture), dir.path()));
+    GameRoad road;
+    EXPECT_EQ(RunScript(road, {ClickOn("Scenarios"), ClickOn("ScenarioDemo"),
+                               ClickOn("BriefingStart"), ExpectLayout("toolbar")}),
+              "");
+    EXPECT_TRUE(App.levelReady);
+    EXPECT_NE(GameLogText().find("ERROR LOADING " + picture), std::string::npos)
+        << "the missing picture is logged";
+    EXPECT_EQ(
+        RunScript(road, {ClickOn("BarMenu"), ClickOn("QuitMainMenu"), ExpectLayout("mainmenu")}),
+        "");
+    EndGame();
 }
 
 } // namespace
