@@ -24,7 +24,7 @@ void BM_AllOfficersAgainstLoadingTheOrderOfBattle(benchmark::State& state) {
     UserDataFolder = dir.path() + "/";
     ScanContentSources(false, true);
     VariableStore store;
-    store.SetLocal("$oob", "DemoArmies");
+    store.SetLocal("$oob", "OOB_SB_Demo");
     std::vector<std::string> texts;
     std::vector<std::string> values;
     size_t rows = 0;
@@ -36,7 +36,7 @@ void BM_AllOfficersAgainstLoadingTheOrderOfBattle(benchmark::State& state) {
         },
         [] {
             OrderOfBattle oob =
-                OrderOfBattle::OrderOfBattleFromFile("OOBs\\", "DemoArmies.csv", "");
+                OrderOfBattle::OrderOfBattleFromFile("OOBs\\", "OOB_SB_Demo.csv", "");
             benchmark::DoNotOptimize(oob.rows.data());
         });
     state.counters["rows"] = static_cast<double>(rows);

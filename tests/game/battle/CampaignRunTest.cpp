@@ -47,7 +47,7 @@ protected:
     static void NewDemoCampaign() {
         VariableStore& store = *App.variables;
         store.SetText("$sbcofficerID", "NORTH_SIDE");
-        store.SetText("$sbcoobID", "DemoArmies");
+        store.SetText("$sbcoobID", "OOB_SB_Demo");
         store.SetText("$sbccamplocID", "IDS_SBC_TOWN_NORTHWOOD");
         store.SetNumber("#sbcobj", 1);
         ASSERT_TRUE(NewCampaign("War"));

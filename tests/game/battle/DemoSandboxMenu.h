@@ -9,7 +9,7 @@
 
 inline void SetDemoSandboxMenu(VariableStore& store,
                                std::initializer_list<std::pair<const char*, const char*>> more) {
-    for (const auto& [name, value] : {std::pair{"$ranoobID", "DemoArmies"},
+    for (const auto& [name, value] : {std::pair{"$ranoobID", "OOB_SB_Demo"},
                                       {"$ranmapID", "demo"},
                                       {"#ranscore", "3000"},
                                       {"#ranobjnumber", "2"},

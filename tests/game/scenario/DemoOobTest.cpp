@@ -27,7 +27,7 @@ protected:
 };
 
 TEST_F(DemoOobTest, TheMasterReadsInOrderAndBuildsBothArmies) {
-    OrderOfBattle store = OrderOfBattle::OrderOfBattleFromFile("OOBs\\", "DemoArmies.csv", "");
+    OrderOfBattle store = OrderOfBattle::OrderOfBattleFromFile("OOBs\\", "OOB_SB_Demo.csv", "");
     ASSERT_EQ(store.rows.size(), 32u);
     EXPECT_EQ(LogText(), "");
     App.mainFormation = "Brigade Line";
@@ -63,7 +63,7 @@ TEST_F(DemoOobTest, TheMasterReadsInOrderAndBuildsBothArmies) {
 
 TEST_F(DemoOobTest, AScenarioOverTheMasterMergesWithoutAnErrorLine) {
     const OrderOfBattle master =
-        OrderOfBattle::OrderOfBattleFromFile("OOBs\\", "DemoArmies.csv", "");
+        OrderOfBattle::OrderOfBattleFromFile("OOBs\\", "OOB_SB_Demo.csv", "");
     const OrderOfBattle scenario =
         OrderOfBattle::OrderOfBattleFromFile("Scenarios\\", "scenario.csv", "Demo");
     ASSERT_EQ(scenario.rows.size(), master.rows.size());

@@ -36,7 +36,7 @@ struct DemoBattle {
 };
 
 const std::pair<const char*, const char*> kCommonMenu[] = {
-    {"$ranoobID", "DemoArmies"}, {"$ranmapID", "demo"},   {"#ranscore", "3000"},
+    {"$ranoobID", "OOB_SB_Demo"}, {"$ranmapID", "demo"},   {"#ranscore", "3000"},
     {"#ranobjnumber", "2"},      {"#ranobjpoint", "500"}, {"#ranobjtime", "0"},
     {"#rantime", "0"},           {"#balance", "1"},       {"#ranstart", "8"}};
 

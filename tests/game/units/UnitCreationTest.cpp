@@ -249,7 +249,7 @@ TEST_F(UnitCreationTest, RowsPastTheLastUnitIdAreSkipped) {
 
 TEST_F(UnitCreationTest, TheDemoScenarioBuildsBothSidesWithoutAnError) {
     const std::string content = VUX_FIXTURES_DIR "/../../content/Base/";
-    for (const char* file : {"OOBs/DemoArmies.csv", "Scenarios/Demo/scenario.csv"})
+    for (const char* file : {"OOBs/OOB_SB_Demo.csv", "Scenarios/Demo/scenario.csv"})
         dir.Write(std::string("Game/Base/") + file, FileText(content + file));
     ScanContentSources(false, true);
     const size_t logBefore = LogText().size();

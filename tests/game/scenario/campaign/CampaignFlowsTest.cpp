@@ -218,14 +218,14 @@ TEST_F(CampaignFlowsTest, NewDemoCampaignHoldsBothArmiesPlacedAndUnresolved) {
         SCOPED_TRACE(c.officer);
         std::filesystem::remove(CampFile());
         store.SetText("$sbcofficerID", c.officer);
-        store.SetText("$sbcoobID", "DemoArmies");
+        store.SetText("$sbcoobID", "OOB_SB_Demo");
         store.SetText("$sbccamplocID", "IDS_SBC_TOWN_NORTHWOOD");
         store.SetNumber("#sbcobj", 1);
         ASSERT_TRUE(NewCampaign("War"));
         EXPECT_EQ(RunningSbcCampaign, nullptr) << "not opened";
         SbcCampaign made("War");
         ASSERT_TRUE(made.SerializeFile(false));
-        EXPECT_EQ(made.oobFile, "DemoArmies.csv");
+        EXPECT_EQ(made.oobFile, "OOB_SB_Demo.csv");
         EXPECT_EQ(made.objectiveKind, 1);
         EXPECT_EQ(made.objectiveTown, "IDS_SBC_TOWN_CROSSROADS");
         ASSERT_EQ(made.armies.size(), 2u);
