@@ -157,16 +157,16 @@ VuxTown* FindTown2(int32_t n) {
         return nullptr;
     return FindTownNamed(RunningSbcCampaign->townEntries[static_cast<size_t>(n)].name);
 }
-CampaignArmy* ArmyOf(VuxUnit* u) {
+CampaignArmy* CampaignArmyOf(VuxUnit* u) {
     const CUnit* unit = UnitOf(u);
     return unit && RunningSbcCampaign ? RunningSbcCampaign->FindArmy(unit->m_id) : nullptr;
 }
 void SetArmyData(VuxUnit* u, void* v) {
-    if (CampaignArmy* army = ArmyOf(u))
+    if (CampaignArmy* army = CampaignArmyOf(u))
         army->aiData = reinterpret_cast<intptr_t>(v);
 }
 void* ArmyData(VuxUnit* u) {
-    const CampaignArmy* army = ArmyOf(u);
+    const CampaignArmy* army = CampaignArmyOf(u);
     return army ? reinterpret_cast<void*>(army->aiData) : nullptr;
 }
 

@@ -5,7 +5,7 @@
 #include "game/app/shared/CommandVocabulary.h"
 #include "game/app/shared/GameApp.h"
 #include "game/app/shared/GameCommand.h"
-#include "game/app/shared/MpSession.h"
+#include "game/battle/BrigCommandHelpers.h"
 #include "game/battle/CourierLevel.h"
 #include "game/foundation/fixed/FixedConvert.h"
 #include "game/foundation/log/GameLog.h"
@@ -72,11 +72,6 @@ void PlaceFigureSlots(Layout& layout, const FormationDef& formation, int figures
 int UnitsInMap(const CUnitBrig::SlotMap& slots, int figures) {
     return static_cast<int>(std::count_if(
         slots.begin(), slots.end(), [figures](const auto& s) { return s.second >= figures; }));
-}
-
-bool IsPlayersUnit(const CUnit& unit) {
-    return OobKey::Equals(unit.m_key, App.playerKey) ||
-           (MpSession && MpFindPlayerByKey(unit.m_key));
 }
 
 GameCommand SlotOrder(const GameCommand& cause, int32_t code, const CUnit& unit) {
