@@ -4,10 +4,9 @@
 #include "game/app/shared/MapSettings.h"
 #include "game/app/shared/MpSession.h"
 #include "game/foundation/text/FormatString.h"
+#include "game/foundation/text/GameTime.h"
 
 namespace {
-
-constexpr int32_t kTicksPerMinute = 21600;
 
 // When the time limit runs out: game ticks in a campaign battle, else the
 // clock time from the start hour.

@@ -4,6 +4,7 @@
 #include "game/foundation/fixed/FixedConvert.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "game/foundation/system/GameGlobals.h"
+#include "game/foundation/text/GameTime.h"
 #include "game/map/RuleTableFiles.h"
 #include "game/units/AiDataWalk.h"
 #include "game/units/AiModules.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-constexpr int32_t kTicksPerHour = 1296000;
-constexpr int32_t kTicksPerMinute = 21600;
 constexpr int32_t kGeneratedTimeLead = 1000;
 constexpr int32_t kGeneratedCorps = 8;
 constexpr int kAiValueTag = 60;
