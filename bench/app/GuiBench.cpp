@@ -3,7 +3,7 @@
 // in turn in the same run; the counter "ratio" is the time with the GUI over
 // the time without. On the memory device (its call log off) and on the
 // OpenGL device (SDL's offscreen driver).
-#include "tests/support/HeadlessGui.h"
+#include "bench/GuiStarted.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,10 +11,8 @@ namespace {
 
 void MainMenuFrame(benchmark::State& state, const char* device) {
     HeadlessGui gui(device);
-    if (!gui.Ok()) {
-        state.SkipWithError("the hub did not start");
+    if (!GuiStarted(gui, state))
         return;
-    }
     App.layoutRegistry->SwitchLayout("mainmenu");
     double with = 0.0;
     double without = 0.0;

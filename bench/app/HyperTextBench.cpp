@@ -2,9 +2,9 @@
 // tenth word bold) on the memory device: "ratio" of BuildPage is building
 // the page, laying it out and drawing its first GUI frame over setting the
 // same words as the caption of one plain text box and drawing that frame.
+#include "bench/GuiStarted.h"
 #include "game/app/gui/CQKVBaseMgr.h"
 #include "game/gui/HyperTextBox.h"
-#include "tests/support/HeadlessGui.h"
 
 #include <MyGUI_Gui.h>
 #include <MyGUI_TextBox.h>
@@ -55,10 +55,8 @@ template <typename T> T* Make(const char* skin) {
 
 void BuildPage(benchmark::State& state) {
     HeadlessGui gui("memory");
-    if (!gui.Ok()) {
-        state.SkipWithError("the hub did not start");
+    if (!GuiStarted(gui, state))
         return;
-    }
     const std::string markup = PageMarkup();
     const std::string plain = PlainText();
     double page = 0.0;

@@ -4,9 +4,9 @@
 // spread through it, against the same frame with the same widgets unbound.
 // The counter "ratio" is the bound frame's time over the unbound one's. On
 // the memory device.
+#include "bench/GuiStarted.h"
 #include "game/app/shared/VariableStore.h"
 #include "game/gui/SLayout.h"
-#include "tests/support/HeadlessGui.h"
 
 #include <MyGUI_Button.h>
 #include <MyGUI_Gui.h>
@@ -35,10 +35,8 @@ MyGUI::Widget* MakeBar() {
 
 void BattleBarFrame(benchmark::State& state) {
     HeadlessGui gui("memory");
-    if (!gui.Ok()) {
-        state.SkipWithError("the hub did not start");
+    if (!GuiStarted(gui, state))
         return;
-    }
     VariableStore variables;
     App.variables = &variables;
     variables.SetNumber("#enabled", 1);

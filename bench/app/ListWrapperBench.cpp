@@ -3,11 +3,11 @@
 // texts and values twice (the same two fills, without the wrapper). Both make
 // and destroy their list box. The counter "ratio" is the bound list's time
 // over the plain one's. On the memory device.
+#include "bench/GuiStarted.h"
 #include "bench/PairedTiming.h"
 #include "game/app/shared/VariableStore.h"
 #include "game/gui/CMGList.h"
 #include "game/gui/SLayout.h"
-#include "tests/support/HeadlessGui.h"
 
 #include <MyGUI_Gui.h>
 #include <MyGUI_ListBox.h>
@@ -25,10 +25,8 @@ MyGUI::ListBox* MakeList() {
 
 void BindListOfRows(benchmark::State& state) {
     HeadlessGui gui("memory");
-    if (!gui.Ok()) {
-        state.SkipWithError("the hub did not start");
+    if (!GuiStarted(gui, state))
         return;
-    }
     VariableStore variables;
     App.variables = &variables;
     UiList& rows = variables.StartList("&benchrows", "Rows");

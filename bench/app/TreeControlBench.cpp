@@ -4,9 +4,9 @@
 // refilled) over an idle GUI frame; "ratio" of FillTree is filling the tree
 // and drawing its first frame over filling a plain list box with the same
 // texts and drawing it.
+#include "bench/GuiStarted.h"
 #include "game/app/gui/CQKVBaseMgr.h"
 #include "game/gui/TreeControl.h"
-#include "tests/support/HeadlessGui.h"
 
 #include <MyGUI_Gui.h>
 #include <MyGUI_ListBox.h>
@@ -46,10 +46,8 @@ void FillOfficers(MyGUI::TreeControl* tree) {
 
 void WheelStepFrame(benchmark::State& state) {
     HeadlessGui gui("memory");
-    if (!gui.Ok()) {
-        state.SkipWithError("the hub did not start");
+    if (!GuiStarted(gui, state))
         return;
-    }
     MyGUI::TreeControl* tree = MakeTree();
     FillOfficers(tree);
     GuiFrame();
@@ -69,10 +67,8 @@ BENCHMARK(WheelStepFrame)->Unit(benchmark::kMicrosecond);
 
 void FillTree(benchmark::State& state) {
     HeadlessGui gui("memory");
-    if (!gui.Ok()) {
-        state.SkipWithError("the hub did not start");
+    if (!GuiStarted(gui, state))
         return;
-    }
     double tree = 0.0;
     double list = 0.0;
     for (auto _ : state) {

@@ -4,12 +4,12 @@
 // (opened, cleared to black, rendered and presented) without a screen, timed
 // in turn in the same run on the memory device (its call log off) with the
 // demo content's fonts and splash picture.
+#include "bench/GuiStarted.h"
 #include "bench/PairedTiming.h"
 #include "game/app/shared/VariableStore.h"
 #include "game/foundation/files/ContentSources.h"
 #include "game/foundation/tables/RuleDefines.h"
 #include "game/screens/ScreenManager.h"
-#include "tests/support/HeadlessGui.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,10 +42,8 @@ void BlackFrame() {
 
 void BM_SixtyWidgetScreenAgainstBareFrame(benchmark::State& state) {
     HeadlessGui gui("memory");
-    if (!gui.Ok()) {
-        state.SkipWithError("the hub did not start");
+    if (!GuiStarted(gui, state))
         return;
-    }
     VariableStore store;
     App.variables = &store;
     App.width = 1024;

@@ -4,13 +4,13 @@
 #include "game/battle/AiHqEntries.h"
 
 #include "game/foundation/fixed/FixedConvert.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/OrderTable.h"
 #include "game/units/Personalities.h"
 #include "game/units/UnitPlacement.h"
 
 namespace {
 
-constexpr int kHqAttrOrderValue = 5;
 constexpr int32_t kMemorySlots = 10;
 
 int32_t UnitQualifies(VuxUnit* hq, VuxUnit* unit, int32_t threshold) {
@@ -50,7 +50,7 @@ void MapCornerTarget(VuxUnit* hq, VuxUnit* unit, VuxPoint* inout, int32_t force)
 }
 int32_t Attribute5(VuxUnit* hq) {
     CUnitBrig* h = AiHqOf(hq);
-    return h ? h->AttributeLevel(kHqAttrOrderValue) : 0;
+    return h ? h->AttributeLevel(kAttrStyle) : 0;
 }
 int32_t OrderFrontageYards(VuxUnit* hq) {
     CUnitBrig* h = AiHqOf(hq);

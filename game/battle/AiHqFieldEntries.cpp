@@ -6,6 +6,7 @@
 #include "game/battle/AiHqEntries.h"
 #include "game/battle/MapLocation.h"
 #include "game/foundation/fixed/FixedConvert.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/Couriers.h"
 #include "game/units/OrderTable.h"
 #include "game/units/UnitPlacement.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr uint32_t kReportedSeen = 0x400;
 constexpr uint32_t kReportedEngaged = 0x800;
-constexpr int kFieldAttrOrderValue = 5;
 constexpr int kSendCourierTrace = 555;
 
 bool SetsByFlag(int32_t set) {
@@ -196,8 +196,8 @@ int32_t OrderPhase(VuxUnit* hq, int32_t v) {
 }
 char* OrderName(VuxUnit* hq) {
     CUnitBrig* h = AiHqOf(hq);
-    return h ? const_cast<char*>(UnitRules.orders.NearestByValue(
-                   h->AttributeValue(kFieldAttrOrderValue), h->BranchType()))
+    return h ? const_cast<char*>(
+                   UnitRules.orders.NearestByValue(h->AttributeValue(kAttrStyle), h->BranchType()))
              : nullptr;
 }
 VuxUnit* NearestTarget(VuxUnit* hq, int32_t* yards, int32_t a) {

@@ -6,13 +6,12 @@
 #include "game/units/CArty.h"
 #include "game/units/FormationTable.h"
 #include "game/units/UnitList.h"
+#include "game/units/UnitStates.h"
 #include "game/units/UnitTypes.h"
 
 namespace {
 
 constexpr int kRouteCode = 11;
-constexpr int kStateRouted = 12;
-constexpr int kAiStateRetreating = 10;
 constexpr int kMoraleCause = 777;
 constexpr int64_t kThreeMinutes = 64800;
 constexpr int64_t kOneMinute = 21600;
@@ -285,7 +284,7 @@ void FillQueryEntries(AiCallbackTable& t) {
     t.AiUnitHeightFireRecently = Query<[](const CUnit& c) { return c.FiredFromHeightRecently(); }>;
     t.AiUnitWithin1Min =
         Query<[](const CUnit& c) { return Within(c.m_lastShockTime, kOneMinute); }>;
-    t.AiUnitInState10 = Query<[](const CUnit& c) { return c.m_state == kAiStateRetreating; }>;
+    t.AiUnitInState10 = Query<[](const CUnit& c) { return c.m_state == kStateRetreating; }>;
     t.AiUnitIsActive = Query<[](const CUnit& c) { return c.IsActiveState(); }>;
     t.AiUnitNoOrderCover = NoOrderCover;
     t.AiUnitWasEngaged = WasEngaged;

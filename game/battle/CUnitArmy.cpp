@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kArmyAttrAim = 5;
-constexpr int kArmyTopLevel = 10000;
 constexpr GameTick kArmyInterval = 9000;
 constexpr int kArmyTag = 1131;
 constexpr GameTick kSideInterval = 10800;
@@ -44,9 +42,9 @@ void CUnitArmy::ReEvalTactics() {
     const int option = AiGame.playOption;
     if (option == 1 || option == 2 || option == 3)
         return;
-    m_plan = UnitRules.battlePlans.RandomPlan(
-        CommandAimValue(*this), App.unitAttributes->LevelValue(kArmyAttrAim, kArmyTopLevel),
-        static_cast<int32_t>(m_subordinates.size()));
+    m_plan = UnitRules.battlePlans.RandomPlan(CommandAimValue(*this),
+                                              App.unitAttributes->LevelValue(kAttrStyle, kTopLevel),
+                                              static_cast<int32_t>(m_subordinates.size()));
     const FixedPos half = FixedPos::DivInt(FixedPos::FromInt(GetMapExtent()), 2);
     const FixedVec2 at = Location();
     m_quarter = (at.x < half ? 0 : 1) | (at.y < half ? 0 : 2);

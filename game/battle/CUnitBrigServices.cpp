@@ -9,6 +9,7 @@
 #include "game/units/ManoeuvreOps.h"
 #include "game/units/UnitList.h"
 #include "game/units/UnitPlacement.h"
+#include "game/units/UnitStates.h"
 
 #include <algorithm>
 #include <map>
@@ -16,10 +17,6 @@
 
 namespace {
 
-constexpr uint8_t kStateStanding = 0;
-constexpr uint8_t kStateFiring = 4;
-constexpr uint8_t kStateMoving = 5;
-constexpr uint8_t kStateRetreating = 10;
 constexpr int kSideStepYards = 75;
 constexpr int kSideSteps = 4;
 constexpr int kFiringMarginYards = 20;
@@ -28,7 +25,7 @@ constexpr int kFiringMarginYards = 20;
 bool OnTheMove(const CUnit& enemy) {
     if (enemy.m_state == kStateRetreating)
         return true;
-    const bool walking = enemy.m_state == kStateStanding || enemy.m_state == kStateMoving;
+    const bool walking = enemy.m_state == kStateWalking || enemy.m_state == kStateRunning;
     return walking && enemy.Destination().position != enemy.Location();
 }
 

@@ -13,6 +13,7 @@
 #include "game/units/ManoeuvreOps.h"
 #include "game/units/UnitList.h"
 #include "game/units/UnitPlacement.h"
+#include "game/units/UnitStates.h"
 #include "game/units/UnitTypes.h"
 
 #include <array>
@@ -26,10 +27,6 @@ constexpr int kThreatYards = 200;
 constexpr int kBrigadeLevel = 4;
 constexpr int kDivisionLevel = 3;
 constexpr int kWithdrawReason = 12278;
-constexpr uint8_t kThreatStateMoving = 5;
-constexpr uint8_t kStateFallingBack = 9;
-constexpr uint8_t kThreatStateRetreating = 10;
-constexpr uint8_t kStateRouted = 12;
 constexpr int kAttrPostRun = 13;
 constexpr int kMinMorale = 3;
 constexpr int kMinMen = 2;
@@ -99,8 +96,8 @@ std::optional<FixedVec2> PostBehind(const CUnit& y, FixedPos r) {
 }
 
 bool Counts(const CUnit& enemy) {
-    const bool routing = enemy.m_state == kStateFallingBack ||
-                         enemy.m_state == kThreatStateRetreating || enemy.m_state == kStateRouted;
+    const bool routing = enemy.m_state == kStateFallingBack || enemy.m_state == kStateRetreating ||
+                         enemy.m_state == kStateRouted;
     return !enemy.m_outOfPlay && !routing && enemy.AttributeLevel(kAttrMorale) >= kMinMorale &&
            enemy.m_menNow >= kMinMen;
 }
@@ -140,7 +137,7 @@ bool CUnitBrig::WithdrawIfThreatened() {
     } else {
         IssueCommand(CmdRetreat, 1, false);
     }
-    ChangeState(kWithdrawReason, kThreatStateMoving);
+    ChangeState(kWithdrawReason, kStateRunning);
     return true;
 }
 

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kAttrOrderValue = 5;
 constexpr int kAttrRallyInterval = 7;
 constexpr int kAttrRallyStrength = 8;
 constexpr int kAttrRallyDistance = 11;
@@ -178,7 +177,7 @@ void CUnitBrig::ReEvalTactics() {
     tactics.arg = 3;
     tactics.aux1 = scored.back().second;
     SetCommandText(tactics.text,
-                   UnitRules.orders.NearestByValue(AttributeValue(kAttrOrderValue), BranchType()));
+                   UnitRules.orders.NearestByValue(AttributeValue(kAttrStyle), BranchType()));
     App.QueueCommands(1, &tactics);
 }
 

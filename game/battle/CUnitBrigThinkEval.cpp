@@ -6,12 +6,11 @@
 #include "game/units/ManoeuvreOps.h"
 #include "game/units/OrderTable.h"
 #include "game/units/UnitServices.h"
+#include "game/units/UnitStates.h"
 
 namespace {
 
 constexpr int kTroubleLevelsPerUnit = 5;
-constexpr uint8_t kEvalStateRetreating = 10;
-constexpr uint8_t kStateRouted = 12;
 constexpr int kBrigTooCloseYards = 15;
 constexpr int kCommanderSpacingYards = 200;
 constexpr int kUnitSpacingYards = 50;
@@ -42,7 +41,7 @@ bool CUnitBrig::ObjectiveLost() {
     if (!CheckTrouble())
         return false;
     for (CUnit* unit : m_subordinates) {
-        if (unit->IsHoldingObjective(1) && unit->m_state != kEvalStateRetreating &&
+        if (unit->IsHoldingObjective(1) && unit->m_state != kStateRetreating &&
             unit->m_state != kStateRouted)
             return false;
     }

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr int kCorpAttrStyle = 5;
 constexpr int kStyleRows = 7;
 constexpr int kScoreColumn = 2;
 constexpr int kObjectivePointColumn = 5;
@@ -106,7 +105,7 @@ std::pair<int, int> CUnitCorp::QuadrantOf(FixedVec2 point) {
 }
 
 int CUnitCorp::StyleRow() const {
-    return std::clamp(AttributeLevel(kCorpAttrStyle), 0, kStyleRows - 1);
+    return std::clamp(AttributeLevel(kAttrStyle), 0, kStyleRows - 1);
 }
 
 int64_t CUnitCorp::QuadrantScore(int qx, int qy) {

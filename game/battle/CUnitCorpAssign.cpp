@@ -10,6 +10,7 @@
 #include "game/foundation/fixed/FixedConvert.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/log/LoggedRand.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/HqClasses.h"
 #include "game/units/ManoeuvreOps.h"
 #include "game/units/OrderTable.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr int kAttrStyle = 5;
 constexpr int kReserveColumn = 3;
 constexpr int kObjectiveColumn = 4;
 constexpr int kMostRankings = 3;

@@ -3,6 +3,7 @@
 #include "game/battle/BrigCommandHelpers.h"
 #include "game/battle/MapLocation.h"
 #include "game/foundation/log/GameLog.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/HqClasses.h"
 #include "game/units/OrderTable.h"
 #include "game/units/StateTables.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int kDispatchAttrStyle = 5;
 constexpr int kDispatchObjectiveColumn = 4;
 constexpr int kDispatchMostRankings = 3;
 constexpr int kForwardTag = 6;
@@ -96,8 +96,7 @@ void CUnitCorp::DispatchDivision(int unitId, int) {
         SetCommandText(
             command.text,
             UnitRules.orders.NearestByValue(
-                (CommandAimValue(*this) + division->AttributeValue(kDispatchAttrStyle)) / 2,
-                BranchType()));
+                (CommandAimValue(*this) + division->AttributeValue(kAttrStyle)) / 2, BranchType()));
         DebugLog("CORP: %s OBJ(%s) to %s", Name(), objective->name.c_str(), division->Name());
         SendTactics(*division, command, kDispatchObjectiveTag);
     } else {
@@ -187,10 +186,10 @@ bool CUnitCorp::HandleHelpRequest(CUnit* requester, bool query) {
     GameCommand command = FreshGameCommand();
     command.arg = kind == 0 ? 5 : (kind == 2 ? 4 : 0);
     command.point = requester->Location();
-    SetCommandText(command.text,
-                   UnitRules.orders.NearestByValue(
-                       (helper->AttributeValue(kDispatchAttrStyle) + CommandAimValue(*this)) / 2,
-                       BranchType()));
+    SetCommandText(
+        command.text,
+        UnitRules.orders.NearestByValue(
+            (helper->AttributeValue(kAttrStyle) + CommandAimValue(*this)) / 2, BranchType()));
     SendTactics(*helper, command, kHelpTag);
     return true;
 }

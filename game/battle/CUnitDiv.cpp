@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kAttrAim = 5;
-constexpr int kTopLevel = 10000;
 constexpr GameTick kDivisionInterval = 7200;
 constexpr int kDivisionTag = 116;
 
@@ -82,10 +80,10 @@ void CUnitDiv::DispatchDivision(int, int) {}
 void CUnitDiv::RedispatchDivision(int, const FixedBox&) {}
 
 int32_t CommandAimValue(const CUnitBrig& hq) {
-    int32_t value = hq.AttributeValue(kAttrAim);
+    int32_t value = hq.AttributeValue(kAttrStyle);
     if (hq.m_order && hq.m_order->record)
         value += hq.m_order->record->field;
-    const int32_t top = App.unitAttributes->LevelValue(kAttrAim, kTopLevel);
+    const int32_t top = App.unitAttributes->LevelValue(kAttrStyle, kTopLevel);
     return std::clamp(value, 0, std::max(top, 0));
 }
 

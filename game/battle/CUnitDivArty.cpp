@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kArtyAttrAim = 5;
-constexpr int kArtyTopLevel = 10000;
 constexpr int kBoxDepthYards = 500;
 constexpr int kFrontages = 3;
 constexpr GameTick kFilterInterval = 216000;
@@ -113,8 +111,8 @@ bool CUnitDiv::GetArtyPt(CUnit& battery, FixedPose& out) {
     CBench bench("GetArtyPt,All");
     if (m_artyPoints.empty())
         return false;
-    const int top = App.unitAttributes->LevelOf(kArtyAttrAim, kArtyTopLevel);
-    const int level = battery.AttributeLevel(kArtyAttrAim);
+    const int top = App.unitAttributes->LevelOf(kAttrStyle, kTopLevel);
+    const int level = battery.AttributeLevel(kAttrStyle);
     const FixedVec2 from = battery.Location();
     FixedPos topValue;
     FixedPos largest;

@@ -9,6 +9,7 @@
 #include "game/battle/MapLocation.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/log/LoggedRand.h"
+#include "game/map/UnitAttributeTable.h"
 #include "game/units/HqClasses.h"
 #include "game/units/OrderTable.h"
 #include "game/units/UnitList.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr int kObjectivesAttrAim = 5;
 constexpr int kReasonMarch = 23;
 constexpr int kReasonDetachedObjective = 25;
 constexpr int kReasonWithDivision = 26;
@@ -32,8 +32,7 @@ constexpr int kFirstShare = 2;
 // The order name for a subordinate: halfway between how boldly the division
 // commands and the subordinate's own attribute 5.
 void NameOrder(GameCommand& command, const CUnitDiv& division, const CUnit& subordinate) {
-    const int32_t value =
-        (CommandAimValue(division) + subordinate.AttributeValue(kObjectivesAttrAim)) / 2;
+    const int32_t value = (CommandAimValue(division) + subordinate.AttributeValue(kAttrStyle)) / 2;
     SetCommandText(command.text, UnitRules.orders.NearestByValue(value, division.BranchType()));
 }
 

@@ -18,8 +18,6 @@
 namespace {
 
 constexpr int kTakenYards = 150;
-constexpr int kPlayAttrAim = 5;
-constexpr int kPlayTopLevel = 10000;
 // The wing position the units are sorted by.
 constexpr size_t kSortIndex = 4;
 // Pairs of a play entry.
@@ -168,7 +166,7 @@ void CUnitDiv::RunPlay(CUnit& commander, CUnit& target) {
     Wing left;
     Wing right;
     SortSubordinates(*this, commander, left, right);
-    const int32_t top = App.unitAttributes->LevelValue(kPlayAttrAim, kPlayTopLevel);
+    const int32_t top = App.unitAttributes->LevelValue(kAttrStyle, kTopLevel);
     m_play = UnitRules.battlePlans.RandomAiValue(CommandAimValue(*this), top);
     if (!m_play)
         return;

@@ -13,8 +13,6 @@
 namespace {
 
 constexpr int kAttrMajorWeight = 3;
-constexpr int kAttrDaring = 5;
-constexpr int kQueriesTopLevel = 10000;
 
 int64_t Value(std::span<const int16_t> values, size_t index) {
     return index < values.size() ? values[index] : 0;
@@ -27,13 +25,13 @@ int64_t Quotient(int64_t n, int64_t d) {
 int64_t MajorBonus(const MapLocation& location, std::span<const int16_t> values) {
     if (location.minor != kLocationMajor)
         return 0;
-    const int64_t top = App.unitAttributes->LevelValue(kAttrMajorWeight, kQueriesTopLevel);
+    const int64_t top = App.unitAttributes->LevelValue(kAttrMajorWeight, kTopLevel);
     const int64_t v3 = Value(values, kAttrMajorWeight);
     return v3 == 0 ? 0 : (top / v3 + 1) * 50000;
 }
 
 int64_t KindTerm(const MapLocation& location, int64_t daring) {
-    const int64_t half = App.unitAttributes->LevelValue(kAttrDaring, kQueriesTopLevel) / 2;
+    const int64_t half = App.unitAttributes->LevelValue(kAttrStyle, kTopLevel) / 2;
     if (location.kind == kLocationHold && daring < half)
         return Quotient(half - daring, half) * 1000;
     if (location.kind == kLocationWaypoint && daring > half)
@@ -99,13 +97,13 @@ bool MarkMajorObjectivesInArea(const MapLocationSet& set, const FixedPos (&box)[
 }
 
 int32_t ObjectiveValue(const MapLocation& location, std::span<const int16_t> values, int32_t army) {
-    const int64_t daring = Value(values, kAttrDaring);
+    const int64_t daring = Value(values, kAttrStyle);
     const int64_t sum = MajorBonus(location, values) + KindTerm(location, daring) +
                         (int64_t{location.end} - CurrentGameTime) / kTicksPerMinute;
     int32_t w = TruncSaturated(static_cast<double>(static_cast<float>(sum) + location.points));
-    const int64_t top = App.unitAttributes->LevelValue(kAttrDaring, kQueriesTopLevel);
+    const int64_t top = App.unitAttributes->LevelValue(kAttrStyle, kTopLevel);
     w = HolderTerms(location, w, army, 1 - Quotient(daring, top));
-    const int row = App.unitAttributes->LevelOf(kAttrDaring, static_cast<int32_t>(daring));
+    const int row = App.unitAttributes->LevelOf(kAttrStyle, static_cast<int32_t>(daring));
     const FixedPos f =
         StateTables::RandomTableFactor(row, location.minor == kLocationMajor ? 1 : 0);
     const __int128 scaled = static_cast<__int128>(w) * f.raw / FixedPos::One;

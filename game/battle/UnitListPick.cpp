@@ -10,6 +10,7 @@
 #include "game/app/shared/SoundEffects.h"
 #include "game/battle/CampaignCommands.h"
 #include "game/battle/SbcCampaign.h"
+#include "game/battle/UnitListCursors.h"
 #include "game/foundation/fixed/FixedPose.h"
 #include "game/map/BattleMap.h"
 #include "game/units/CUnit.h"
@@ -21,11 +22,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int32_t kPickGameCursor = 2;
-constexpr int32_t kTargetCursor = 4;
-constexpr int32_t kGuardCursor = 5;
-constexpr int32_t kJoinCursor = 6;
 
 GameCommand NamedCommand(std::string_view name) {
     GameCommand command = FreshGameCommand();
@@ -95,7 +91,7 @@ void UnitList::StartPickCommand(const GameCommand& command) {
     const int32_t cursor = name == "targetsel"     ? kTargetCursor
                            : name == "guardsel"    ? kGuardCursor
                            : name == "joinbrigsel" ? kJoinCursor
-                                                   : kPickGameCursor;
+                                                   : kGameCursor;
     App.SetCursorKind(cursor);
 }
 
@@ -122,7 +118,7 @@ bool UnitList::PickUnitAtScreen(int32_t x, int32_t y) {
             SendToGame(*pendingPick);
         }
         pendingPick.reset();
-        App.SetCursorKind(kPickGameCursor);
+        App.SetCursorKind(kGameCursor);
     }
     if (currentUnitId != before)
         CheckCurrentUnit();
@@ -146,7 +142,7 @@ bool UnitList::HitTestCurrentUnit(int32_t x, int32_t y, bool openMenu) {
 bool UnitList::OrderMoveToPoint(const FixedPose& pose, uint32_t flags, bool addWaypoint) {
     if (pendingPick) {
         pendingPick.reset();
-        App.SetCursorKind(kPickGameCursor);
+        App.SetCursorKind(kGameCursor);
     }
     CUnit* unit = CurrentUnit();
     if (!unit || !unit->PlayerCanCommand())

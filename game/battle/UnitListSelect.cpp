@@ -4,6 +4,7 @@
 #include "game/app/shared/GameApp.h"
 #include "game/app/shared/Options.h"
 #include "game/app/shared/VariableStore.h"
+#include "game/battle/UnitListCursors.h"
 #include "game/units/CUnit.h"
 #include "game/units/CUnitBrig.h"
 #include "game/units/UnitList.h"
@@ -13,11 +14,6 @@
 #include <vector>
 
 namespace {
-
-// The cursor that pointing at the battle shows.
-constexpr int32_t kGameCursor = 2;
-// Cursor kinds up to this one are plain pointers, not waiting picks.
-constexpr int32_t kLastPlainCursor = 3;
 
 bool PlayerSideSet() {
     return App.playerKey.levels[0] != 0;

@@ -23,9 +23,6 @@ enum : int {
     kVarExpMax = 57,
 };
 
-// Past every threshold: the value that reads the top of an attribute.
-constexpr int kAboveAll = 10000;
-
 FixedPos Percent(const char* key) {
     return FixedPos::DivInt(FixedPos::FromInt(GetDefineInt(key, 0, "BattleDef")), 100);
 }
@@ -135,7 +132,7 @@ void UnitAttributeTable::AddToValue(int attribute, int16_t* raw, int32_t delta, 
 }
 
 void UnitAttributeTable::PublishRanges(int attribute, VariableStore& store) const {
-    const int top = LevelValue(attribute, kAboveAll);
+    const int top = LevelValue(attribute, kTopLevel);
     if (attribute == kAttrMorale) {
         store.SetNumberByIndex(kVarMoraleMin, 0);
         store.SetNumberByIndex(kVarMoraleMax, top);

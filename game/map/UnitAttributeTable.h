@@ -18,10 +18,15 @@ constexpr int kModifierColumns = 33;
 // Attribute numbers with fixed roles.
 enum AttributeNumber : int {
     kAttrWeather = 0,
+    kAttrStyle = 5,
     kAttrExperience = 6,
     kAttrFatigue = 7,
     kAttrMorale = 8,
 };
+
+// Past every level and raw value the tables hold: LevelValue there gives an
+// attribute's top value, LevelOf its last level.
+constexpr int kTopLevel = 10000;
 
 struct AttributeLevel {
     // The highest raw value that still falls into this level.

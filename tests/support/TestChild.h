@@ -4,9 +4,14 @@
 // the object goes.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -65,3 +70,20 @@ public:
 private:
     pid_t pid_ = -1;
 };
+
+// Tests that start the game run in a process of their own, since the GUI
+// hooks the first main window of a process only. True in that process;
+// elsewhere runs the tests the filter names there (their output kept in the
+// folder), expects them to pass and is false.
+inline bool InOwnProcess(const char* filter, const std::string& folder) {
+    constexpr const char* kOwnProcess = "VUX_OWN_PROCESS";
+    if (std::getenv(kOwnProcess))
+        return true;
+    const std::string output = folder + "/child.txt";
+    TestChild child(filter, std::string(kOwnProcess) + "=1", output);
+    const bool passed = child.Wait();
+    std::ifstream in(output, std::ios::binary);
+    EXPECT_TRUE(passed) << "the run in its own process failed:\n"
+                        << std::string(std::istreambuf_iterator<char>(in), {});
+    return false;
+}

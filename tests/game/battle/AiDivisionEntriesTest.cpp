@@ -9,10 +9,6 @@
 namespace corpstest {
 namespace {
 
-VuxUnit* H(CUnit* unit) {
-    return reinterpret_cast<VuxUnit*>(unit);
-}
-
 class AiDivisionEntries : public CorpsTest {
 protected:
     void SetUp() override {
@@ -38,23 +34,24 @@ protected:
 TEST_F(AiDivisionEntries, DivisionEntriesTakeDivisionsAndAboveOnly) {
     for (CUnit* refused : {static_cast<CUnit*>(nullptr), static_cast<CUnit*>(brigade),
                            static_cast<CUnit*>(regiments[0]), static_cast<CUnit*>(artyOff)}) {
-        EXPECT_EQ(table.AiDivValueA(H(refused), 1, 5), 0);
-        EXPECT_EQ(table.AiDivValueB(H(refused), 1, 5), 0);
-        EXPECT_EQ(table.AiDivBox(H(refused), 0), nullptr);
-        EXPECT_EQ(table.AiDivClearPlay(H(refused)), nullptr);
+        EXPECT_EQ(table.AiDivValueA(HandleOf(refused), 1, 5), 0);
+        EXPECT_EQ(table.AiDivValueB(HandleOf(refused), 1, 5), 0);
+        EXPECT_EQ(table.AiDivBox(HandleOf(refused), 0), nullptr);
+        EXPECT_EQ(table.AiDivClearPlay(HandleOf(refused)), nullptr);
     }
     for (CUnit* taken :
          {static_cast<CUnit*>(division), static_cast<CUnit*>(corps), static_cast<CUnit*>(army)}) {
-        EXPECT_EQ(table.AiDivValueA(H(taken), 1, 5), 5);
-        EXPECT_EQ(table.AiDivValueA(H(taken), 0x100, 9), 5) << "only the low byte of set stores";
-        EXPECT_EQ(table.AiDivValueB(H(taken), 1, 0x1FF), 0xFF) << "kept as a byte";
-        EXPECT_EQ(table.AiDivClearPlay(H(taken)), H(taken));
+        EXPECT_EQ(table.AiDivValueA(HandleOf(taken), 1, 5), 5);
+        EXPECT_EQ(table.AiDivValueA(HandleOf(taken), 0x100, 9), 5)
+            << "only the low byte of set stores";
+        EXPECT_EQ(table.AiDivValueB(HandleOf(taken), 1, 0x1FF), 0xFF) << "kept as a byte";
+        EXPECT_EQ(table.AiDivClearPlay(HandleOf(taken)), HandleOf(taken));
     }
     EXPECT_EQ(division->m_divValue, 5);
 }
 
 TEST_F(AiDivisionEntries, DivisionIndicesAndThePlayAreChecked) {
-    VuxUnit* d = H(division);
+    VuxUnit* d = HandleOf(division);
     EXPECT_EQ(table.AiDivBox(d, -1), nullptr);
     EXPECT_EQ(table.AiDivBox(d, 26), nullptr);
     EXPECT_EQ(table.AiDivBox(d, 25),
@@ -81,24 +78,24 @@ TEST_F(AiDivisionEntries, ArmyEntriesTakeArmiesAndSidesOnly) {
     CUnitSide* side = Add<CUnitSide>("1,0,0,0,0,0", U(100, 100));
     for (CUnit* refused : {static_cast<CUnit*>(nullptr), static_cast<CUnit*>(corps),
                            static_cast<CUnit*>(division)}) {
-        table.AiArmyListAdd(H(refused), 3);
-        EXPECT_EQ(table.AiArmyListCount(H(refused)), 0);
-        EXPECT_EQ(table.AiArmyPlan(H(refused), 1, plan), nullptr);
-        EXPECT_EQ(table.AiPlanStepCount(H(refused), plan), 0);
+        table.AiArmyListAdd(HandleOf(refused), 3);
+        EXPECT_EQ(table.AiArmyListCount(HandleOf(refused)), 0);
+        EXPECT_EQ(table.AiArmyPlan(HandleOf(refused), 1, plan), nullptr);
+        EXPECT_EQ(table.AiPlanStepCount(HandleOf(refused), plan), 0);
     }
     for (CUnitArmy* taken : {static_cast<CUnitArmy*>(army), static_cast<CUnitArmy*>(side)}) {
-        table.AiArmyListAdd(H(taken), 3);
-        EXPECT_EQ(table.AiArmyListCount(H(taken)), 1);
-        EXPECT_EQ(table.AiArmyListItem(H(taken), 0), 3);
-        EXPECT_EQ(table.AiArmyListItem(H(taken), 1), 0);
-        EXPECT_EQ(table.AiArmyPlan(H(taken), 1, plan), plan);
-        EXPECT_EQ(table.AiPlanStepCount(H(taken), plan), 2);
-        EXPECT_EQ(table.AiArmyQuarter(H(taken)), -1);
+        table.AiArmyListAdd(HandleOf(taken), 3);
+        EXPECT_EQ(table.AiArmyListCount(HandleOf(taken)), 1);
+        EXPECT_EQ(table.AiArmyListItem(HandleOf(taken), 0), 3);
+        EXPECT_EQ(table.AiArmyListItem(HandleOf(taken), 1), 0);
+        EXPECT_EQ(table.AiArmyPlan(HandleOf(taken), 1, plan), plan);
+        EXPECT_EQ(table.AiPlanStepCount(HandleOf(taken), plan), 2);
+        EXPECT_EQ(table.AiArmyQuarter(HandleOf(taken)), -1);
     }
 }
 
 TEST_F(AiDivisionEntries, PlansMustBeThePlanTables) {
-    VuxUnit* a = H(army);
+    VuxUnit* a = HandleOf(army);
     VuxPlan* stranger = reinterpret_cast<VuxPlan*>(&foreign);
     table.AiArmyPlan(a, 1, plan);
     EXPECT_EQ(table.AiArmyPlan(a, 1, stranger), nullptr);
@@ -121,15 +118,15 @@ TEST_F(AiDivisionEntries, SendUnitToNeedsAHeadquartersAUnitAndABox) {
     VuxBox box{};
     WritePoint(&box.corner1, U(1, 2));
     WritePoint(&box.corner2, U(3, 4));
-    table.AiCorpsSendUnitTo(H(regiments[0]), H(others[0]), &box);
-    table.AiCorpsSendUnitTo(H(brigade), nullptr, &box);
-    table.AiCorpsSendUnitTo(H(brigade), H(others[0]), nullptr);
-    table.AiCorpsSendUnitTo(nullptr, H(others[0]), &box);
+    table.AiCorpsSendUnitTo(HandleOf(regiments[0]), HandleOf(others[0]), &box);
+    table.AiCorpsSendUnitTo(HandleOf(brigade), nullptr, &box);
+    table.AiCorpsSendUnitTo(HandleOf(brigade), HandleOf(others[0]), nullptr);
+    table.AiCorpsSendUnitTo(nullptr, HandleOf(others[0]), &box);
     EXPECT_TRUE(Tactics().empty());
     EXPECT_TRUE(log.courierData.empty());
-    table.AiCorpsSendUnitTo(H(brigade), H(others[0]), &box);
+    table.AiCorpsSendUnitTo(HandleOf(brigade), HandleOf(others[0]), &box);
     EXPECT_EQ(log.courierData, std::vector<int>{1}) << "by the brigade's courier";
-    table.AiCorpsSendUnitTo(H(army), H(others[0]), &box);
+    table.AiCorpsSendUnitTo(HandleOf(army), HandleOf(others[0]), &box);
     const auto sent = Tactics();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].unitId, others[0]->m_id);
@@ -138,12 +135,12 @@ TEST_F(AiDivisionEntries, SendUnitToNeedsAHeadquartersAUnitAndABox) {
 }
 
 TEST_F(AiDivisionEntries, RunPlayNeedsACommanderBrigade) {
-    table.AiDivRunPlay(H(division), H(regiments[0]), 1);
-    table.AiDivRunPlay(H(division), nullptr, 1);
-    table.AiDivRunPlay(H(brigade), H(brigade), 1);
+    table.AiDivRunPlay(HandleOf(division), HandleOf(regiments[0]), 1);
+    table.AiDivRunPlay(HandleOf(division), nullptr, 1);
+    table.AiDivRunPlay(HandleOf(brigade), HandleOf(brigade), 1);
     VuxBox out{};
-    EXPECT_EQ(table.AiDivObjectiveBox(H(division), nullptr), 0);
-    EXPECT_EQ(table.AiDivObjectiveBox(H(brigade), &out), 0);
+    EXPECT_EQ(table.AiDivObjectiveBox(HandleOf(division), nullptr), 0);
+    EXPECT_EQ(table.AiDivObjectiveBox(HandleOf(brigade), &out), 0);
 }
 
 } // namespace

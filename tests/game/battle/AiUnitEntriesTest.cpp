@@ -19,10 +19,6 @@
 namespace unittest {
 namespace {
 
-VuxUnit* AiUnitEntriesH(CUnit* unit) {
-    return reinterpret_cast<VuxUnit*>(unit);
-}
-
 class AiUnitEntries : public AiEntriesFixture {};
 
 TEST_F(AiUnitEntries, KeyByteMinusOneIsTheCommandLevel) {
@@ -31,12 +27,12 @@ TEST_F(AiUnitEntries, KeyByteMinusOneIsTheCommandLevel) {
         int32_t level;
     } cases[] = {{"SIDE", 0}, {"ARMY", 1}, {"DIV", 3}, {"B1", 4}, {"B1R1", 5}};
     for (const auto& c : cases)
-        EXPECT_EQ(table.AiUnitKeyByte(AiUnitEntriesH(Named(c.unit)), -1), c.level) << c.unit;
+        EXPECT_EQ(table.AiUnitKeyByte(HandleOf(Named(c.unit)), -1), c.level) << c.unit;
     Named("DIV")->m_key = OobKey{{1, 2, 3, 1, 0, 0}};
     Named("B1")->m_key = OobKey{{1, 2, 3, 1, 2, 0}};
-    EXPECT_EQ(table.AiUnitKeyByte(AiUnitEntriesH(Named("DIV")), -1), 3);
-    EXPECT_EQ(table.AiUnitKeyByte(AiUnitEntriesH(Named("B1")), -1), 4);
-    EXPECT_EQ(table.AiUnitKeyByte(AiUnitEntriesH(Named("B1")), 2), 3);
+    EXPECT_EQ(table.AiUnitKeyByte(HandleOf(Named("DIV")), -1), 3);
+    EXPECT_EQ(table.AiUnitKeyByte(HandleOf(Named("B1")), -1), 4);
+    EXPECT_EQ(table.AiUnitKeyByte(HandleOf(Named("B1")), 2), 3);
 }
 
 TEST_F(AiUnitEntries, FollowPathRunsOnWayPointsNoSearchBuilt) {
@@ -45,11 +41,11 @@ TEST_F(AiUnitEntries, FollowPathRunsOnWayPointsNoSearchBuilt) {
     regiment->m_destination.position = far;
     regiment->m_waypoints = {far};
     regiment->m_flags &= ~(kWorkRouteTiles | 0x20u);
-    table.AiUnitFollowPath(AiUnitEntriesH(regiment));
+    table.AiUnitFollowPath(HandleOf(regiment));
     EXPECT_NE(regiment->m_flags & 0x20u, 0u);
     EXPECT_EQ(regiment->m_flags & kWorkRouteTiles, 0u);
-    EXPECT_EQ(table.AiUnitFlag5(AiUnitEntriesH(regiment), 2), 1);
-    EXPECT_EQ(table.AiUnitFlag5(AiUnitEntriesH(regiment), 0), 0);
+    EXPECT_EQ(table.AiUnitFlag5(HandleOf(regiment), 2), 1);
+    EXPECT_EQ(table.AiUnitFlag5(HandleOf(regiment), 0), 0);
 }
 
 TEST_F(AiUnitEntries, NearListDistancesAreWrittenOnlyAsEachListSays) {
@@ -58,51 +54,46 @@ TEST_F(AiUnitEntries, NearListDistancesAreWrittenOnlyAsEachListSays) {
     regiment->m_targets.Clear();
     regiment->m_enemiesSeen.Clear();
     int32_t yards = 77;
-    EXPECT_EQ(table.AiNearList2DistanceTo(AiUnitEntriesH(regiment), AiUnitEntriesH(enemy), &yards),
-              0);
+    EXPECT_EQ(table.AiNearList2DistanceTo(HandleOf(regiment), HandleOf(enemy), &yards), 0);
     EXPECT_EQ(yards, 77) << "list 2 leaves the out value";
-    EXPECT_EQ(table.AiNearList1DistanceTo(AiUnitEntriesH(regiment), AiUnitEntriesH(enemy), &yards),
-              0);
+    EXPECT_EQ(table.AiNearList1DistanceTo(HandleOf(regiment), HandleOf(enemy), &yards), 0);
     EXPECT_EQ(yards, 0) << "list 1 writes 0";
-    EXPECT_EQ(table.AiNearList1ClosestYards(AiUnitEntriesH(regiment)), -1);
+    EXPECT_EQ(table.AiNearList1ClosestYards(HandleOf(regiment)), -1);
     // Two map units to the yard.
     Target(*regiment, *enemy, FixedPos::FromInt(600));
-    table.AiNearList2Add(AiUnitEntriesH(regiment), AiUnitEntriesH(enemy), 250);
-    table.AiNearList2Add(AiUnitEntriesH(regiment), AiUnitEntriesH(enemy), 400);
-    EXPECT_EQ(table.AiNearList1DistanceTo(AiUnitEntriesH(regiment), AiUnitEntriesH(enemy), &yards),
-              1);
+    table.AiNearList2Add(HandleOf(regiment), HandleOf(enemy), 250);
+    table.AiNearList2Add(HandleOf(regiment), HandleOf(enemy), 400);
+    EXPECT_EQ(table.AiNearList1DistanceTo(HandleOf(regiment), HandleOf(enemy), &yards), 1);
     EXPECT_EQ(yards, 300);
-    EXPECT_EQ(table.AiNearList2DistanceTo(AiUnitEntriesH(regiment), AiUnitEntriesH(enemy), &yards),
-              1);
+    EXPECT_EQ(table.AiNearList2DistanceTo(HandleOf(regiment), HandleOf(enemy), &yards), 1);
     EXPECT_EQ(yards, 250) << "a nearer listed distance stays";
-    EXPECT_EQ(table.AiNearList2Closest(AiUnitEntriesH(regiment)), AiUnitEntriesH(enemy));
-    EXPECT_EQ(table.AiNearList2ClosestYards(AiUnitEntriesH(regiment)), 250);
+    EXPECT_EQ(table.AiNearList2Closest(HandleOf(regiment)), HandleOf(enemy));
+    EXPECT_EQ(table.AiNearList2ClosestYards(HandleOf(regiment)), 250);
     VuxUnit* next = nullptr;
-    EXPECT_EQ(table.AiNearList2Rewind(AiUnitEntriesH(regiment)), AiUnitEntriesH(regiment));
-    EXPECT_EQ(table.AiNearList2Next(AiUnitEntriesH(regiment), &next, nullptr), 1);
-    EXPECT_EQ(next, AiUnitEntriesH(enemy));
-    EXPECT_EQ(table.AiNearList2Next(AiUnitEntriesH(regiment), &next, &yards), 0);
+    EXPECT_EQ(table.AiNearList2Rewind(HandleOf(regiment)), HandleOf(regiment));
+    EXPECT_EQ(table.AiNearList2Next(HandleOf(regiment), &next, nullptr), 1);
+    EXPECT_EQ(next, HandleOf(enemy));
+    EXPECT_EQ(table.AiNearList2Next(HandleOf(regiment), &next, &yards), 0);
     // List 3 keeps squares.
     regiment->m_friendsNear.Clear();
     regiment->m_friendsNear.Add(Named("B1R2")->m_id, FixedPos::FromInt(40000));
     regiment->m_friendsNear.UpdateClosest();
-    EXPECT_EQ(table.AiNearList3ClosestYards(AiUnitEntriesH(regiment)), 100);
-    EXPECT_EQ(table.AiNearList3Empty(AiUnitEntriesH(regiment)), 0);
+    EXPECT_EQ(table.AiNearList3ClosestYards(HandleOf(regiment)), 100);
+    EXPECT_EQ(table.AiNearList3Empty(HandleOf(regiment)), 0);
 }
 
 TEST_F(AiUnitEntries, PoseEntriesAnswerTheUnitsOwnFields) {
     CUnit* regiment = Named("B1R1");
     CUnit* brigade = Named("B1");
-    EXPECT_EQ(table.AiUnitLocation(AiUnitEntriesH(regiment)),
+    EXPECT_EQ(table.AiUnitLocation(HandleOf(regiment)),
               reinterpret_cast<VuxPose*>(&regiment->m_men[0].pose));
-    EXPECT_EQ(table.AiUnitDestination(AiUnitEntriesH(regiment)),
+    EXPECT_EQ(table.AiUnitDestination(HandleOf(regiment)),
               reinterpret_cast<VuxPose*>(&regiment->m_destination));
-    EXPECT_NE(table.AiUnitLocation(AiUnitEntriesH(regiment)),
-              table.AiUnitLocation(AiUnitEntriesH(brigade)));
+    EXPECT_NE(table.AiUnitLocation(HandleOf(regiment)), table.AiUnitLocation(HandleOf(brigade)));
     // The courier unit answers for its rider.
-    EXPECT_EQ(table.AiUnitDestination(AiUnitEntriesH(Named("RIDER"))),
+    EXPECT_EQ(table.AiUnitDestination(HandleOf(Named("RIDER"))),
               reinterpret_cast<VuxPose*>(&rider->m_destination));
-    EXPECT_EQ(table.AiUnitOwnDestination(AiUnitEntriesH(Named("RIDER"))),
+    EXPECT_EQ(table.AiUnitOwnDestination(HandleOf(Named("RIDER"))),
               reinterpret_cast<VuxPose*>(&Named("RIDER")->m_destination));
 }
 
@@ -118,17 +109,16 @@ TEST_F(AiUnitEntries, CompassQuartersAndActivityAnswerFromTheUnit) {
                                    FixedVec2::FromInts(-d, 0), FixedVec2::FromInts(0, -d)}) {
         VuxPose pose{};
         WritePoint(&pose.position, from + offset);
-        const int32_t quarter = table.AiCompassQuarterOf(AiUnitEntriesH(regiment), &pose);
+        const int32_t quarter = table.AiCompassQuarterOf(HandleOf(regiment), &pose);
         other->m_men[0].pose.position = from + offset;
-        EXPECT_EQ(table.AiUnitCompassQuarter(AiUnitEntriesH(regiment), AiUnitEntriesH(other)),
-                  quarter);
+        EXPECT_EQ(table.AiUnitCompassQuarter(HandleOf(regiment), HandleOf(other)), quarter);
         quarters.insert(quarter);
     }
     EXPECT_EQ(quarters, (std::set<int32_t>{0, 1, 2, 3})) << "each side its own quarter";
-    EXPECT_EQ(table.AiUnitCompassQuarter(AiUnitEntriesH(regiment), nullptr),
-              table.AiCompassQuarterOf(AiUnitEntriesH(regiment), nullptr))
+    EXPECT_EQ(table.AiUnitCompassQuarter(HandleOf(regiment), nullptr),
+              table.AiCompassQuarterOf(HandleOf(regiment), nullptr))
         << "both answer for the point ahead";
-    EXPECT_EQ(table.AiUnitCompassQuarter(nullptr, AiUnitEntriesH(other)), 0);
+    EXPECT_EQ(table.AiUnitCompassQuarter(nullptr, HandleOf(other)), 0);
 
     const struct {
         int32_t state;
@@ -136,7 +126,7 @@ TEST_F(AiUnitEntries, CompassQuartersAndActivityAnswerFromTheUnit) {
     } states[] = {{0, 0}, {1, 1}, {4, 1}, {5, 0}, {6, 0}, {7, 1}, {9, 0}, {12, 0}};
     for (const auto& c : states) {
         regiment->m_state = c.state;
-        EXPECT_EQ(table.AiUnitIsActive(AiUnitEntriesH(regiment)), c.active) << "state " << c.state;
+        EXPECT_EQ(table.AiUnitIsActive(HandleOf(regiment)), c.active) << "state " << c.state;
     }
     EXPECT_EQ(table.AiUnitIsActive(nullptr), 0);
 }
@@ -145,43 +135,43 @@ TEST_F(AiUnitEntries, SettersKeepToTheirRanges) {
     auto* battery = static_cast<CArty*>(Named("GUNS"));
     battery->m_munition = 2;
     for (const int32_t v : {-1, 4, -2, 1 << 30})
-        EXPECT_EQ(table.AiArtyMunition(AiUnitEntriesH(battery), v), 2) << v;
-    EXPECT_EQ(table.AiArtyMunition(AiUnitEntriesH(battery), 0), 0);
+        EXPECT_EQ(table.AiArtyMunition(HandleOf(battery), v), 2) << v;
+    EXPECT_EQ(table.AiArtyMunition(HandleOf(battery), 0), 0);
 
-    EXPECT_EQ(table.AiCourierOrderCount(AiUnitEntriesH(rider), 1, 3), 2) << "only two records held";
-    EXPECT_EQ(table.AiCourierOrderCount(AiUnitEntriesH(rider), 1, -1), 2);
-    EXPECT_EQ(table.AiCourierOrderCount(AiUnitEntriesH(rider), 0, 1), 2) << "a zero low byte reads";
-    EXPECT_EQ(table.AiCourierOrderCount(AiUnitEntriesH(rider), 0x100, 1), 2);
-    EXPECT_EQ(table.AiCourierOrderCount(AiUnitEntriesH(rider), 1, 1), 1);
-    EXPECT_EQ(table.AiCourierOrder(AiUnitEntriesH(rider), 1),
+    EXPECT_EQ(table.AiCourierOrderCount(HandleOf(rider), 1, 3), 2) << "only two records held";
+    EXPECT_EQ(table.AiCourierOrderCount(HandleOf(rider), 1, -1), 2);
+    EXPECT_EQ(table.AiCourierOrderCount(HandleOf(rider), 0, 1), 2) << "a zero low byte reads";
+    EXPECT_EQ(table.AiCourierOrderCount(HandleOf(rider), 0x100, 1), 2);
+    EXPECT_EQ(table.AiCourierOrderCount(HandleOf(rider), 1, 1), 1);
+    EXPECT_EQ(table.AiCourierOrder(HandleOf(rider), 1),
               reinterpret_cast<VuxCommand*>(&rider->m_orders[1]));
-    table.AiCourierFreeOrders(AiUnitEntriesH(rider));
-    EXPECT_EQ(table.AiCourierHasOrders(AiUnitEntriesH(rider)), 0);
-    EXPECT_EQ(table.AiCourierOrderCount(AiUnitEntriesH(rider), 0, 0), 0);
-    EXPECT_EQ(table.AiCourierOrder(AiUnitEntriesH(rider), 0), nullptr);
+    table.AiCourierFreeOrders(HandleOf(rider));
+    EXPECT_EQ(table.AiCourierHasOrders(HandleOf(rider)), 0);
+    EXPECT_EQ(table.AiCourierOrderCount(HandleOf(rider), 0, 0), 0);
+    EXPECT_EQ(table.AiCourierOrder(HandleOf(rider), 0), nullptr);
 
     CUnit* regiment = Named("B1R1");
-    EXPECT_EQ(table.AiUnitShaken(AiUnitEntriesH(regiment), 1), 1);
+    EXPECT_EQ(table.AiUnitShaken(HandleOf(regiment), 1), 1);
     EXPECT_NE(regiment->m_unitFlags & kUnitShaken, 0);
-    EXPECT_EQ(table.AiUnitShaken(AiUnitEntriesH(regiment), 7), 1);
-    EXPECT_EQ(table.AiUnitShaken(AiUnitEntriesH(regiment), 0), 0);
-    EXPECT_EQ(table.AiUnitAiValue(AiUnitEntriesH(regiment), 0), 0);
-    EXPECT_EQ(table.AiUnitAiValue(AiUnitEntriesH(regiment), 9), 9);
-    EXPECT_EQ(table.AiUnitAiValue(AiUnitEntriesH(regiment), -1), 9);
+    EXPECT_EQ(table.AiUnitShaken(HandleOf(regiment), 7), 1);
+    EXPECT_EQ(table.AiUnitShaken(HandleOf(regiment), 0), 0);
+    EXPECT_EQ(table.AiUnitAiValue(HandleOf(regiment), 0), 0);
+    EXPECT_EQ(table.AiUnitAiValue(HandleOf(regiment), 9), 9);
+    EXPECT_EQ(table.AiUnitAiValue(HandleOf(regiment), -1), 9);
 }
 
 TEST_F(AiUnitEntries, BelowStrengthWithNoMarginAtTheFirstLoss) {
     CUnit* regiment = Named("B1R1");
     regiment->m_classType->type->params[3] = 0;
     regiment->m_menNow = regiment->m_menStart;
-    EXPECT_EQ(table.AiUnitBelowStrength(AiUnitEntriesH(regiment)), 0);
+    EXPECT_EQ(table.AiUnitBelowStrength(HandleOf(regiment)), 0);
     regiment->m_menNow -= 1;
-    EXPECT_EQ(table.AiUnitBelowStrength(AiUnitEntriesH(regiment)), 1);
+    EXPECT_EQ(table.AiUnitBelowStrength(HandleOf(regiment)), 1);
     regiment->m_classType->type->params[3] = 50;
     regiment->m_menNow = regiment->m_menStart / 2;
-    EXPECT_EQ(table.AiUnitBelowStrength(AiUnitEntriesH(regiment)), 0);
+    EXPECT_EQ(table.AiUnitBelowStrength(HandleOf(regiment)), 0);
     regiment->m_menNow -= 1;
-    EXPECT_EQ(table.AiUnitBelowStrength(AiUnitEntriesH(regiment)), 1);
+    EXPECT_EQ(table.AiUnitBelowStrength(HandleOf(regiment)), 1);
 }
 
 TEST_F(AiUnitEntries, NearUnitsOfACommanderSaturateAndANegativeSquareIsZero) {
@@ -189,15 +179,15 @@ TEST_F(AiUnitEntries, NearUnitsOfACommanderSaturateAndANegativeSquareIsZero) {
     brigade->m_friendsNear.Clear();
     brigade->m_friendsNear.Add(Named("B1R1")->m_id, FixedPos::FromInt(40000));
     int32_t sq = INT32_MAX;
-    EXPECT_EQ(table.AiHqEnoughNearUnits(AiUnitEntriesH(brigade), &sq, 1), 1);
+    EXPECT_EQ(table.AiHqEnoughNearUnits(HandleOf(brigade), &sq, 1), 1);
     sq = -100;
-    EXPECT_EQ(table.AiHqEnoughNearUnits(AiUnitEntriesH(brigade), &sq, 1), 0);
+    EXPECT_EQ(table.AiHqEnoughNearUnits(HandleOf(brigade), &sq, 1), 0);
     sq = 10000;
-    EXPECT_EQ(table.AiHqEnoughNearUnits(AiUnitEntriesH(brigade), &sq, 1), 0)
+    EXPECT_EQ(table.AiHqEnoughNearUnits(HandleOf(brigade), &sq, 1), 0)
         << "200 units away, 200 units max";
     sq = 101 * 101;
-    EXPECT_EQ(table.AiHqEnoughNearUnits(AiUnitEntriesH(brigade), &sq, 1), 1);
-    EXPECT_EQ(table.AiHqEnoughNearUnits(AiUnitEntriesH(brigade), nullptr, 1), 0);
+    EXPECT_EQ(table.AiHqEnoughNearUnits(HandleOf(brigade), &sq, 1), 1);
+    EXPECT_EQ(table.AiHqEnoughNearUnits(HandleOf(brigade), nullptr, 1), 0);
 }
 
 // Campaign towns on the cell corners (2, 3), (4, 3) and (6, 3); the regiment
@@ -244,28 +234,28 @@ TEST_F(AiCampaignTowns, NextTownSkipsATownWithinFourYards) {
     CUnit* regiment = StandAt(6);
     VuxTown* town = nullptr;
     int32_t yards = -5;
-    ASSERT_EQ(table.AiNextTown(AiUnitEntriesH(regiment), &town, &yards), 1);
+    ASSERT_EQ(table.AiNextTown(HandleOf(regiment), &town, &yards), 1);
     EXPECT_EQ(town, Town(4));
     EXPECT_EQ(yards, 997);
-    ASSERT_EQ(table.AiNextTown(AiUnitEntriesH(regiment), &town, &yards), 1);
+    ASSERT_EQ(table.AiNextTown(HandleOf(regiment), &town, &yards), 1);
     EXPECT_EQ(town, Town(6));
-    EXPECT_EQ(table.AiNextTown(AiUnitEntriesH(regiment), &town, &yards), 0);
+    EXPECT_EQ(table.AiNextTown(HandleOf(regiment), &town, &yards), 0);
     town = nullptr;
     StandAt(10);
-    ASSERT_EQ(table.AiNextTown(AiUnitEntriesH(regiment), &town, &yards), 1);
+    ASSERT_EQ(table.AiNextTown(HandleOf(regiment), &town, &yards), 1);
     EXPECT_EQ(town, Town(2)) << "five yards away";
     EXPECT_EQ(yards, 5);
 }
 
 TEST_F(AiCampaignTowns, NearestTownTakesTheSecondOnlyBelowTenYards) {
     int32_t yards = 0;
-    EXPECT_EQ(table.AiNearestTown(AiUnitEntriesH(StandAt(24)), &yards), Town(2));
+    EXPECT_EQ(table.AiNearestTown(HandleOf(StandAt(24)), &yards), Town(2));
     EXPECT_EQ(yards, 12);
-    EXPECT_EQ(table.AiNearestTown(AiUnitEntriesH(StandAt(6)), &yards), Town(4));
+    EXPECT_EQ(table.AiNearestTown(HandleOf(StandAt(6)), &yards), Town(4));
     EXPECT_EQ(yards, 997);
     RunningSbcCampaign = nullptr;
     yards = -5;
-    EXPECT_EQ(table.AiNearestTown(AiUnitEntriesH(StandAt(24)), &yards), nullptr);
+    EXPECT_EQ(table.AiNearestTown(HandleOf(StandAt(24)), &yards), nullptr);
     EXPECT_EQ(yards, -5);
 }
 
@@ -277,13 +267,13 @@ TEST_F(AiCampaignTowns, TownsByNameAndArmyDataInMemory) {
     EXPECT_EQ(table.AiTownPosition(Town(2)),
               reinterpret_cast<VuxPoint*>(&TheUnitList.mapDecor->towns.at({2, 3})->position));
     int marker = 0;
-    table.AiSbcSetArmyData(AiUnitEntriesH(Named("ARMY")), &marker);
-    table.AiSbcSetArmyData(AiUnitEntriesH(Named("CORPS")), &marker);
-    EXPECT_EQ(table.AiSbcArmyData(AiUnitEntriesH(Named("ARMY"))), &marker);
-    EXPECT_EQ(table.AiSbcArmyData(AiUnitEntriesH(Named("CORPS"))), nullptr);
+    table.AiSbcSetArmyData(HandleOf(Named("ARMY")), &marker);
+    table.AiSbcSetArmyData(HandleOf(Named("CORPS")), &marker);
+    EXPECT_EQ(table.AiSbcArmyData(HandleOf(Named("ARMY"))), &marker);
+    EXPECT_EQ(table.AiSbcArmyData(HandleOf(Named("CORPS"))), nullptr);
     EXPECT_EQ(campaign.armies[0].aiData, reinterpret_cast<intptr_t>(&marker));
     RunningSbcCampaign = nullptr;
-    EXPECT_EQ(table.AiSbcArmyData(AiUnitEntriesH(Named("ARMY"))), nullptr);
+    EXPECT_EQ(table.AiSbcArmyData(HandleOf(Named("ARMY"))), nullptr);
     EXPECT_EQ(table.AiFindTown(), nullptr);
 }
 

@@ -26,10 +26,6 @@ namespace {
            << "(" << px << ", " << py << ") yards, expected (" << x << ", " << y << ")";
 }
 
-VuxUnit* H(CUnit* unit) {
-    return reinterpret_cast<VuxUnit*>(unit);
-}
-
 class DivisionPlay : public DivisionPlayTest {
 protected:
     void SetUp() override {
@@ -213,20 +209,20 @@ TEST_F(DivisionPlay, WithoutPlaysNothingIsAssignedOrPlaced) {
     for (CUnit* assigned : div->m_playLayout.assigned)
         EXPECT_EQ(assigned, nullptr);
     EXPECT_TRUE(App.commandQueue.Records().empty());
-    EXPECT_EQ(callbacks.AiDivHasPlay(H(div)), 0);
-    callbacks.AiDivExecutePlay(H(div), 1, 2, 0, -1);
+    EXPECT_EQ(callbacks.AiDivHasPlay(HandleOf(div)), 0);
+    callbacks.AiDivExecutePlay(HandleOf(div), 1, 2, 0, -1);
     EXPECT_TRUE(App.commandQueue.Records().empty());
 }
 
 TEST_F(DivisionPlay, RunPlayThroughTheCallbackTakesTheTargetById) {
     UsePlays({StandardPlay(100)});
-    callbacks.AiDivRunPlay(H(div), H(div), 1 << 20);
+    callbacks.AiDivRunPlay(HandleOf(div), HandleOf(div), 1 << 20);
     EXPECT_EQ(div->m_play, nullptr) << "no unit has that id";
-    callbacks.AiDivRunPlay(H(div), H(div), foe->m_id);
-    EXPECT_EQ(callbacks.AiDivHasPlay(H(div)), 1);
-    EXPECT_EQ(callbacks.AiDivPlayValue(H(div), 1), 4);
-    EXPECT_EQ(callbacks.AiDivByteA(H(div), 2, 0, 0), 1);
-    EXPECT_EQ(ReadPoint(callbacks.AiDivBox(H(div), 13 + 4)), Wing(*div, false, 4));
+    callbacks.AiDivRunPlay(HandleOf(div), HandleOf(div), foe->m_id);
+    EXPECT_EQ(callbacks.AiDivHasPlay(HandleOf(div)), 1);
+    EXPECT_EQ(callbacks.AiDivPlayValue(HandleOf(div), 1), 4);
+    EXPECT_EQ(callbacks.AiDivByteA(HandleOf(div), 2, 0, 0), 1);
+    EXPECT_EQ(ReadPoint(callbacks.AiDivBox(HandleOf(div), 13 + 4)), Wing(*div, false, 4));
 }
 
 TEST_F(DivisionPlay, InfantrySentToOneIndexStandSideBySide) {
@@ -271,8 +267,8 @@ TEST_F(DivisionPlay, ExecutePlaySendsNothingWhenItMayNot) {
     brigades[0]->holding = false;
     for (const int index : {-1, 13, 200})
         div->ExecutePlay(entries, *brigades[0], true, index, left, -1, -1, nullptr);
-    callbacks.AiDivExecutePlay(H(div), 1, 13, 0, -1);
-    callbacks.AiDivExecutePlay(H(div), 1, 6, 0, -1);
+    callbacks.AiDivExecutePlay(HandleOf(div), 1, 13, 0, -1);
+    callbacks.AiDivExecutePlay(HandleOf(div), 1, 6, 0, -1);
     EXPECT_TRUE(App.commandQueue.Records().empty());
     brigades[0]->engaged = true;
     div->ExecutePlay(entries, *brigades[0], true, 2, left, -1, 0, nullptr);
@@ -285,12 +281,12 @@ TEST_F(DivisionPlay, ThePlayersOwnUnitIsLeftToHimUnlessTheSideOptionEndsIn1) {
     App.playerKey = brigades[0]->m_key;
     for (const int option : {1, 2, 11, 12, 21, 22}) {
         AiGame.sideOption = option;
-        callbacks.AiDivExecutePlay(H(div), 1, 2, 0, -1);
+        callbacks.AiDivExecutePlay(HandleOf(div), 1, 2, 0, -1);
         EXPECT_EQ(SentTo(*brigades[0]).size(), option % 10 == 1 ? 3u : 0u) << option;
         App.commandQueue.RunCommandQueue(false, true, 0);
     }
     AiGame.sideOption = 2;
-    callbacks.AiDivExecutePlay(H(div), 1, 4, 0, -1);
+    callbacks.AiDivExecutePlay(HandleOf(div), 1, 4, 0, -1);
     EXPECT_EQ(SentTo(*brigades[1]).size(), 3u) << "other units are sent";
 }
 
@@ -340,7 +336,7 @@ TEST_F(DivisionPlay, CheckReservesSendsTheNearestIdleBrigadesToTheFirstNeedyOnes
     brigades[1]->moving = true;
     cavalry[0]->moving = true;
     cavalry[1]->moving = true;
-    callbacks.AiDivCheckReserves(H(div));
+    callbacks.AiDivCheckReserves(HandleOf(div));
     ASSERT_EQ(brigades[0]->ran.size(), 1u);
     EXPECT_EQ(brigades[0]->ran[0].code, CmdMoveTo);
     EXPECT_EQ(brigades[0]->ran[0].flags, CommandFlagDirection);
@@ -371,7 +367,8 @@ TEST_F(DivisionPlay, AheadOfCommandBoxFollowsTheFacingUnitToTheMapEdge) {
     for (const Case& c : cases) {
         brigades[0]->m_men[0].pose.facing = c.facing;
         VuxBox out{};
-        ASSERT_EQ(callbacks.AiDivObjectiveBox(H(div), &out), 1) << "a division uses its brigade";
+        ASSERT_EQ(callbacks.AiDivObjectiveBox(HandleOf(div), &out), 1)
+            << "a division uses its brigade";
         EXPECT_EQ(ReadPoint(&out.corner1), (FixedVec2{c.box[0], c.box[1]}));
         EXPECT_EQ(ReadPoint(&out.corner2), (FixedVec2{c.box[2], c.box[3]}));
     }

@@ -2,6 +2,7 @@
 // own on loopback; the other player is a second client of the library's code.
 #include "LobbyFixture.h"
 #include "LobbyPeer.h"
+#include "LobbyPump.h"
 #include "ProsodyServer.h"
 #include "vux_lobby.h"
 
@@ -10,11 +11,9 @@
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <poll.h>
 
 namespace {
 
@@ -38,18 +37,7 @@ protected:
 
     // Lets the game's library and the other client deliver until the
     // condition holds, for at most ten seconds.
-    bool Pump(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            LobbyPumpEvents();
-            other.service.Process();
-            pollfd socket{other.service.Descriptor(), POLLIN, 0};
-            poll(&socket, socket.fd >= 0 ? 1 : 0, 20);
-        }
-        return true;
-    }
+    bool Pump(const std::function<bool()>& done) { return PumpLobby(other, done); }
 
     bool Listed(const std::string& list, const std::string& text) {
         const std::vector<std::string> texts = screens->Texts(list);
@@ -67,14 +55,7 @@ protected:
 
     // The other player: an account of its own, logged on.
     bool OtherLogsOn(const std::string& name) {
-        other.service.Connect(server->Host());
-        if (!AwaitEvent(other, kLobbyConnected, 0))
-            return false;
-        other.service.CreateAccount(name, name + "-pw", name + "-pw");
-        if (!AwaitEvent(other, kLobbyAccountMade, 0))
-            return false;
-        other.service.Logon(name, name + "-pw", "VuxKT");
-        return AwaitEvent(other, kLobbyLoggedOn, 0);
+        return MakeAccountAndLogOn(other, server->Host(), name);
     }
 
     // The game makes its account (the first name taken already) and logs on.

@@ -3,6 +3,7 @@
 // is a second client of the library's code. The windows' commands run through
 // the screen interpreter and the command queue as in the game.
 #include "LobbyPeer.h"
+#include "LobbyPump.h"
 #include "ProsodyServer.h"
 #include "vux_lobby.h"
 
@@ -18,11 +19,9 @@
 #include <MyGUI_ListBox.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <poll.h>
 
 namespace {
 
@@ -111,30 +110,13 @@ protected:
     // Lets the game's library, its command queue and the other client work
     // until the condition holds, for at most ten seconds.
     bool Pump(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            LobbyPumpEvents();
-            App.commandQueue.RunCommandQueue(true, false, 0);
-            other.service.Process();
-            pollfd socket{other.service.Descriptor(), POLLIN, 0};
-            poll(&socket, socket.fd >= 0 ? 1 : 0, 20);
-        }
-        return true;
+        return PumpLobby(other, done, [] { App.commandQueue.RunCommandQueue(true, false, 0); });
     }
     bool OtherGets(int event, int status, const std::string& text = "") {
         return Pump([&] { return other.Has(event, status, text); });
     }
     bool OtherLogsOn(const std::string& name) {
-        other.service.Connect(server->Host());
-        if (!AwaitEvent(other, kLobbyConnected, 0))
-            return false;
-        other.service.CreateAccount(name, name + "-pw", name + "-pw");
-        if (!AwaitEvent(other, kLobbyAccountMade, 0))
-            return false;
-        other.service.Logon(name, name + "-pw", "VuxKT");
-        return AwaitEvent(other, kLobbyLoggedOn, 0);
+        return MakeAccountAndLogOn(other, server->Host(), name);
     }
 
     // Makes the account in the log-on window and waits for the lobby window.

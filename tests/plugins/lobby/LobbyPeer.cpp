@@ -1,4 +1,5 @@
 #include "LobbyPeer.h"
+#include "vux_lobby.h"
 
 #include <chrono>
 #include <cstdio>
@@ -49,4 +50,15 @@ bool AwaitEvent(const LobbyPeer& peer, int event, int status, const std::string&
         }
         poll(sockets.data(), sockets.size(), 100);
     }
+}
+
+bool MakeAccountAndLogOn(LobbyPeer& peer, const std::string& host, const std::string& name) {
+    peer.service.Connect(host);
+    if (!AwaitEvent(peer, kLobbyConnected, 0))
+        return false;
+    peer.service.CreateAccount(name, name + "-pw", name + "-pw");
+    if (!AwaitEvent(peer, kLobbyAccountMade, 0))
+        return false;
+    peer.service.Logon(name, name + "-pw", "VuxKT");
+    return AwaitEvent(peer, kLobbyLoggedOn, 0);
 }

@@ -23,3 +23,8 @@ struct LobbyPeer {
 // Pumps every peer (waiting on their connections) until `peer` has delivered
 // that event, for at most ten seconds.
 bool AwaitEvent(const LobbyPeer& peer, int event, int status, const std::string& text = "");
+
+// Connects the peer to the server at `host`, makes the account `name` (its
+// password the name and "-pw") and logs on; false at the first step that
+// fails.
+bool MakeAccountAndLogOn(LobbyPeer& peer, const std::string& host, const std::string& name);

@@ -19,14 +19,7 @@ protected:
 
     // Connects, makes the account and logs on.
     static bool LogOn(LobbyPeer& peer, const std::string& name) {
-        peer.service.Connect(server->Host());
-        if (!AwaitEvent(peer, kLobbyConnected, 0))
-            return false;
-        peer.service.CreateAccount(name, name + "-pw", name + "-pw");
-        if (!AwaitEvent(peer, kLobbyAccountMade, 0))
-            return false;
-        peer.service.Logon(name, name + "-pw", "VuxKT");
-        return AwaitEvent(peer, kLobbyLoggedOn, 0);
+        return MakeAccountAndLogOn(peer, server->Host(), name);
     }
 
     static std::unique_ptr<ProsodyServer> server;

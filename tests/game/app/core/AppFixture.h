@@ -4,6 +4,7 @@
 // screens, the battle and the session.
 #pragma once
 
+#include "game/app/core/Startup.h"
 #include "game/app/shared/CommandParser.h"
 #include "game/app/shared/FrameServices.h"
 #include "game/app/shared/GameApp.h"
@@ -13,6 +14,7 @@
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/files/ContentSources.h"
 #include "game/foundation/log/GameLog.h"
+#include "game/foundation/system/CommandLine.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/foundation/tables/IniMap.h"
 #include "game/map/BattleMap.h"
@@ -123,6 +125,16 @@ protected:
         std::filesystem::create_directories(layouts);
         std::filesystem::copy(std::string(VUX_CONTENT_DIR) + "/Base/Layout", layouts,
                               std::filesystem::copy_options::recursive);
+    }
+
+    // The game started as the program starts it, over the copied layouts and
+    // with the game's own command handling.
+    void StartGame() {
+        CopyLayouts();
+        InstallGuiServices(nullptr);
+        SplitCommandLine(("\"" + GameFolder + "VUXKT\" -P\"" + dir.path() + "/data\"").c_str());
+        RegisterMainWindowClass(nullptr);
+        ASSERT_TRUE(InitApplication(App));
     }
 
     std::string LogText() const {

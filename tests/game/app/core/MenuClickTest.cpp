@@ -102,24 +102,11 @@ float SkinU(const plat::memd3d::CallLog& log, const MenuButton& button) {
 }
 
 using MenuClickTest = AppTest;
-constexpr const char* kOwnProcess = "VUX_MENU_CLICK_PROCESS";
 
 TEST_F(MenuClickTest, OnTheMemoryDeviceAButtonHighlightsUnderTheMouseAndQuitEndsTheLoop) {
-    // The GUI hooks the first main window of a process only, so the game
-    // starts in a process of its own.
-    if (!std::getenv(kOwnProcess)) {
-        const std::string output = dir.path() + "/child.txt";
-        TestChild child("MenuClickTest.*", std::string(kOwnProcess) + "=1", output);
-        const bool passed = child.Wait();
-        std::ifstream in(output);
-        EXPECT_TRUE(passed) << "the run in its own process failed:\n" << in.rdbuf();
+    if (!InOwnProcess("MenuClickTest.*", dir.path()))
         return;
-    }
-    CopyLayouts();
-    InstallGuiServices(nullptr); // the game's own command handling
-    SplitCommandLine(("\"" + GameFolder + "VUXKT\" -P\"" + dir.path() + "/data\"").c_str());
-    RegisterMainWindowClass(nullptr);
-    ASSERT_TRUE(InitApplication(App));
+    ASSERT_NO_FATAL_FAILURE(StartGame());
     SDL_Window* sdl = plat::SdlWindowOf(App.mainWnd);
     ASSERT_NE(sdl, nullptr);
     const Uint32 window = SDL_GetWindowID(sdl);

@@ -20,12 +20,9 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <fstream>
 #include <functional>
 
 namespace {
-
-constexpr const char* kOwnProcess = "VUX_MP_WINDOWS_PROCESS";
 
 // A UDP port free at the moment of asking, for the session to host on.
 uint16_t FreeUdpPort() {
@@ -124,20 +121,9 @@ protected:
 } // namespace
 
 TEST_F(MultiplayerWindowsTest, HostingFromTheMainMenuListsTheHostAndLeaveReturnsToTheMenu) {
-    // The GUI hooks the first main window of a process only.
-    if (!std::getenv(kOwnProcess)) {
-        const std::string output = dir.path() + "/child.txt";
-        TestChild child("MultiplayerWindowsTest.*", std::string(kOwnProcess) + "=1", output);
-        const bool passed = child.Wait();
-        std::ifstream in(output);
-        EXPECT_TRUE(passed) << "the run in its own process failed:\n" << in.rdbuf();
+    if (!InOwnProcess("MultiplayerWindowsTest.*", dir.path()))
         return;
-    }
-    CopyLayouts();
-    InstallGuiServices(nullptr); // the game's own command handling
-    SplitCommandLine(("\"" + GameFolder + "VUXKT\" -P\"" + dir.path() + "/data\"").c_str());
-    RegisterMainWindowClass(nullptr);
-    ASSERT_TRUE(InitApplication(App));
+    ASSERT_NO_FATAL_FAILURE(StartGame());
     window = SDL_GetWindowID(plat::SdlWindowOf(App.mainWnd));
     ASSERT_TRUE(App.RunPass());
 

@@ -236,19 +236,6 @@ void PlayRoad(const std::string& userFolder, const std::string& shots) {
 
 using RoadScriptTest = AppTest;
 using RoadScriptGlTest = OnGlDevice<AppTest>;
-constexpr const char* kOwnProcess = "VUX_ROAD_SCRIPT_PROCESS";
-
-// The GUI hooks the first main window of a process only, so each run has a
-// process of its own; true in that process.
-bool InOwnProcess(const char* test, const std::string& folder) {
-    if (std::getenv(kOwnProcess))
-        return true;
-    const std::string output = folder + "/child.txt";
-    TestChild child(test, std::string(kOwnProcess) + "=1", output);
-    const bool passed = child.Wait();
-    EXPECT_TRUE(passed) << "the run in its own process failed:\n" << FileText(output);
-    return false;
-}
 
 TEST_F(RoadScriptTest, APlayerGoesFromTheMainMenuThroughTheDemoBattleAndBack) {
     if (InOwnProcess("RoadScriptTest.*", dir.path()))

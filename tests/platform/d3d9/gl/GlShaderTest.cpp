@@ -80,18 +80,26 @@ protected:
         return result;
     }
 
+    // The shaders of a compiled or assembled pair; the test stops at the
+    // first failure.
+    template <typename Code>
+    void CreatePair(const Code& vs, const Code& ps, IDirect3DVertexShader9*& vertex,
+                    IDirect3DPixelShader9*& pixel) {
+        ASSERT_EQ(vs.result, D3D_OK) << vs.errors;
+        ASSERT_EQ(ps.result, D3D_OK) << ps.errors;
+        ASSERT_EQ(device->CreateVertexShader(vs.Function(), &vertex), D3D_OK);
+        ASSERT_EQ(device->CreatePixelShader(ps.Function(), &pixel), D3D_OK);
+    }
+
     IDirect3DTexture9* texture = nullptr;
 };
 
 TEST_F(GlShaderTest, HlslPairDrawsWithItsConstantsAndTexture) {
     CompiledShader vs(kPair, "vsMain", "vs_2_0");
     CompiledShader ps(kPair, "psMain", "ps_2_0");
-    ASSERT_EQ(vs.result, D3D_OK) << vs.errors;
-    ASSERT_EQ(ps.result, D3D_OK) << ps.errors;
     IDirect3DVertexShader9* vertex = nullptr;
     IDirect3DPixelShader9* pixel = nullptr;
-    ASSERT_EQ(device->CreateVertexShader(vs.Function(), &vertex), D3D_OK);
-    ASSERT_EQ(device->CreatePixelShader(ps.Function(), &pixel), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(CreatePair(vs, ps, vertex, pixel));
     UseChecker();
     // Half size, moved right by a quarter of the screen: a row-vector
     // transform whose translation is its last row.
@@ -345,12 +353,9 @@ tex t0
 mul r0.rgb, t0, c0
 +mov r0.a, v0.a
 )");
-    ASSERT_EQ(vs.result, D3D_OK) << vs.errors;
-    ASSERT_EQ(ps.result, D3D_OK) << ps.errors;
     IDirect3DVertexShader9* vertex = nullptr;
     IDirect3DPixelShader9* pixel = nullptr;
-    ASSERT_EQ(device->CreateVertexShader(vs.Function(), &vertex), D3D_OK);
-    ASSERT_EQ(device->CreatePixelShader(ps.Function(), &pixel), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(CreatePair(vs, ps, vertex, pixel));
     UseChecker();
     // Half size, moved left by a quarter: x' = 0.5x - 0.5, y' = 0.5y.
     const float transposed[16] = {0.5f, 0, 0, -0.5f, 0, 0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -490,12 +495,9 @@ mov oD0, r0
     AssembledShader vs(
         (std::string("vs_2_0\ndefi i0, 3, 4, 1, 0\ndef c5, 0, 0.25, 0, 0") + kLoop).c_str());
     AssembledShader ps("ps_2_0\ndcl v0\nmov oC0, v0\n");
-    ASSERT_EQ(vs.result, D3D_OK) << vs.errors;
-    ASSERT_EQ(ps.result, D3D_OK) << ps.errors;
     IDirect3DVertexShader9* vertex = nullptr;
     IDirect3DPixelShader9* pixel = nullptr;
-    ASSERT_EQ(device->CreateVertexShader(vs.Function(), &vertex), D3D_OK);
-    ASSERT_EQ(device->CreatePixelShader(ps.Function(), &pixel), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(CreatePair(vs, ps, vertex, pixel));
     const float steps[12] = {0.25f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1, 0};
     device->SetVertexShaderConstantF(4, steps, 3);
     ASSERT_EQ(DrawWithShaders(vertex, pixel), D3D_OK);
@@ -613,12 +615,9 @@ TEST_F(GlShaderTest, AssemblyMatrixLookupReadsAVolumeOrACube) {
                        "mov oT2, c2\nmov oT3, c3\n");
     AssembledShader ps("ps_1_1\ntex t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\n"
                        "texm3x3tex t3, t0\nmov r0, t3\n");
-    ASSERT_EQ(vs.result, D3D_OK) << vs.errors;
-    ASSERT_EQ(ps.result, D3D_OK) << ps.errors;
     IDirect3DVertexShader9* vertex = nullptr;
     IDirect3DPixelShader9* pixel = nullptr;
-    ASSERT_EQ(device->CreateVertexShader(vs.Function(), &vertex), D3D_OK);
-    ASSERT_EQ(device->CreatePixelShader(ps.Function(), &pixel), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(CreatePair(vs, ps, vertex, pixel));
     IDirect3DVolumeTexture9* volume = nullptr;
     ASSERT_EQ(device->CreateVolumeTexture(2, 2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &volume,
                                           nullptr),
@@ -749,12 +748,9 @@ TEST_F(GlShaderTest, AssemblyDepthFromTwoRows) {
                        "mov oT2, c2\n");
     AssembledShader ps("ps_1_3\ndef c0, 1, 0, 0, 1\ntexcoord t0\ntexm3x2pad t1, t0\n"
                        "texm3x2depth t2, t0\nmov r0, c0\n");
-    ASSERT_EQ(vs.result, D3D_OK) << vs.errors;
-    ASSERT_EQ(ps.result, D3D_OK) << ps.errors;
     IDirect3DVertexShader9* vertex = nullptr;
     IDirect3DPixelShader9* pixel = nullptr;
-    ASSERT_EQ(device->CreateVertexShader(vs.Function(), &vertex), D3D_OK);
-    ASSERT_EQ(device->CreatePixelShader(ps.Function(), &pixel), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(CreatePair(vs, ps, vertex, pixel));
     device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
     struct Case {
         float z, w;
