@@ -4,7 +4,8 @@
 // briefing, the demo battle with its battle bar, the next unit by key, the
 // unit panel, pause and speed, the battle menu, resigning, the end layout
 // with its grade and back to the main menu; once more into the battle and out
-// by the battle menu's Main Menu; and Quit ends the game with 0.
+// by the battle menu's Main Menu; the main menu's sandbox, replays, campaign
+// and options; and Quit ends the game with 0.
 #include "game/app/core/Startup.h"
 #include "game/app/gui/CQKVBaseMgr.h"
 #include "game/app/shared/Options.h"
@@ -239,6 +240,9 @@ void PlayMenuRoads(GameRoad& road) {
         ExpectVariable("$repfileID"), ClickOn("ReplayPlay"),        ExpectLayout("replaybar"),
     };
     ASSERT_EQ(RunScript(road, replay), "");
+    if (road.Shooting()) {
+        EXPECT_TRUE(road.Shows("ReplayPause", kButtonNormal)) << "the replay bar is drawn";
+    }
     EXPECT_TRUE(App.replayMode);
     EXPECT_EQ(CurrentScenarioName, "Demo");
     EXPECT_FALSE(road.LayoutOpen("toolbar")) << "a replay has its own bar";
@@ -248,6 +252,9 @@ void PlayMenuRoads(GameRoad& road) {
     ASSERT_EQ(RunScript(road, {ClickOn("Campaign"), ExpectLayout("CampaignSelect")}), "");
     ASSERT_EQ(TypeInto(road, "CampaignName", "War"), "");
     ASSERT_EQ(RunScript(road, {ClickOn("CampaignNew"), ExpectLayout("campbar")}), "");
+    if (road.Shooting()) {
+        EXPECT_TRUE(road.Shows("CampSave", kButtonNormal)) << "the campaign bar is drawn";
+    }
     EXPECT_TRUE(App.levelReady);
     EXPECT_EQ(CurrentMapName, "KTCampaign") << "the campaign map";
     ASSERT_EQ(RunScript(road, {ClickOn("CampMainMenu"), ExpectLayout("mainmenu")}), "");
