@@ -269,6 +269,14 @@ void PlayMenuRoads(GameRoad& road) {
     EXPECT_EQ(OptionValue("showpath"), 1);
     EXPECT_NE(FileText(plat::ResolvePath(SettingsFilePath)).find("showpath=1"), std::string::npos)
         << "the tick is in the settings file";
+
+    const std::vector<Step> cancelled = {
+        ClickOn("Options"),       ClickOn("OptionKeepDead"), ExpectVariable("#optkeepdead", "1"),
+        ClickOn("OptionsCancel"), ExpectLayout("mainmenu"),
+    };
+    ASSERT_EQ(RunScript(road, cancelled), "");
+    EXPECT_EQ(road.Variable("#optkeepdead"), "0") << "Cancel takes the settings file's value back";
+    EXPECT_EQ(FileText(plat::ResolvePath(SettingsFilePath)).find("keepdead=1"), std::string::npos);
 }
 
 // Plays the road in this process; with a folder, on screenshots kept there.
