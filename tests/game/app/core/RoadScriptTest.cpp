@@ -4,8 +4,8 @@
 // briefing, the demo battle with its battle bar, the next unit by key, the
 // unit panel, pause and speed, the battle menu, resigning, the end layout
 // with its grade and back to the main menu; once more into the battle and out
-// by the battle menu's Main Menu; the main menu's sandbox, replays, campaign
-// and options; and Quit ends the game with 0.
+// by the battle menu's Main Menu; the main menu's sandbox, replays (both
+// headless only), campaign and options; and Quit ends the game with 0.
 #include "game/app/core/Startup.h"
 #include "game/app/gui/CQKVBaseMgr.h"
 #include "game/app/shared/Options.h"
@@ -206,10 +206,10 @@ std::string TypeInto(GameRoad& road, const std::string& widget, const std::strin
     return RunScript(road, {WaitFrames(2)});
 }
 
-// The main menu's other roads, from the main menu back to it: a sandbox
-// battle generated and started, the demo's kept recording played back, a new
-// campaign's map, and an option ticked, applied and written.
-void PlayMenuRoads(GameRoad& road) {
+// The main menu's battles other than the scenarios', from the main menu
+// back to it: a sandbox battle generated and started, and the demo's kept
+// recording played back.
+void PlayMenuBattles(GameRoad& road) {
     const std::vector<Step> sandbox = {
         ClickOn("Sandbox"),       ExpectLayout("SandboxSetup"), ClickOn("SandboxBack"),
         ExpectLayout("mainmenu"), ClickOn("Sandbox"),           ClickOn("SandboxDefend"),
@@ -240,15 +240,16 @@ void PlayMenuRoads(GameRoad& road) {
         ExpectVariable("$repfileID"), ClickOn("ReplayPlay"),        ExpectLayout("replaybar"),
     };
     ASSERT_EQ(RunScript(road, replay), "");
-    if (road.Shooting()) {
-        EXPECT_TRUE(road.Shows("ReplayPause", kButtonNormal)) << "the replay bar is drawn";
-    }
     EXPECT_TRUE(App.replayMode);
     EXPECT_EQ(CurrentScenarioName, "Demo");
     EXPECT_FALSE(road.LayoutOpen("toolbar")) << "a replay has its own bar";
     ASSERT_EQ(RunScript(road, {ClickOn("ReplayMainMenu"), ExpectLayout("mainmenu")}), "");
     EXPECT_FALSE(App.levelReady);
+}
 
+// A new campaign's map and back, and options ticked: applied and written, or
+// cancelled.
+void PlayCampaignAndOptions(GameRoad& road) {
     ASSERT_EQ(RunScript(road, {ClickOn("Campaign"), ExpectLayout("CampaignSelect")}), "");
     ASSERT_EQ(TypeInto(road, "CampaignName", "War"), "");
     ASSERT_EQ(RunScript(road, {ClickOn("CampaignNew"), ExpectLayout("campbar")}), "");
@@ -345,7 +346,12 @@ void PlayRoad(const std::string& userFolder, const std::string& shots) {
     ASSERT_EQ(RunScript(road, again), "");
     EXPECT_FALSE(App.levelReady);
 
-    PlayMenuRoads(road);
+    // The OpenGL run leaves out the sandbox and replay battles, drawn as the
+    // demo's are, to stay short.
+    if (!road.Shooting())
+        PlayMenuBattles(road);
+    if (!::testing::Test::HasFatalFailure())
+        PlayCampaignAndOptions(road);
     if (::testing::Test::HasFatalFailure())
         return;
 
