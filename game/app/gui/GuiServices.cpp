@@ -2,6 +2,7 @@
 
 #include "game/app/shared/GameApp.h"
 #include "game/app/shared/LayoutRegistry.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/app/shared/MpSession.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
@@ -33,7 +34,7 @@ bool GuiServices::BattleTerrainLoaded() {
 }
 
 bool GuiServices::IsCampaignMap() {
-    return false;
+    return ::IsCampaignMap != 0;
 }
 
 int32_t GuiServices::CommandableUnitId(int32_t ownerId) {

@@ -23,6 +23,7 @@ public:
     virtual bool InMultiplayerSession();
     // Whether the battlefield map has its terrain.
     virtual bool BattleTerrainLoaded();
+    // Whether the loaded map is the campaign map.
     virtual bool IsCampaignMap();
     // The unit a window may command for its owner unit; -1 when none.
     virtual int32_t CommandableUnitId(int32_t ownerId);

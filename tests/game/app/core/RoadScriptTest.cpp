@@ -4,13 +4,15 @@
 // briefing, the demo battle with its battle bar, the next unit by key, the
 // unit panel, pause and speed, the battle menu, resigning, the end layout
 // with its grade and back to the main menu; once more into the battle and out
-// by the battle menu's Main Menu; and Quit ends the game with 0.
+// by the battle menu's Main Menu; the main menu's sandbox, replays (both
+// headless only), campaign and options; and Quit ends the game with 0.
 #include "game/app/core/Startup.h"
 #include "game/app/gui/CQKVBaseMgr.h"
 #include "game/app/shared/Options.h"
 #include "game/app/shared/VariableStore.h"
 #include "game/foundation/system/CommandLine.h"
 #include "game/gui/SLayout.h"
+#include "game/scenario/Replay.h"
 #include "game/screens/ScreenManager.h"
 #include "game/screens/widgets/ScrScreen.h"
 #include "game/units/UnitList.h"
@@ -23,8 +25,10 @@
 #include "tests/support/ScriptedInput.h"
 #include "tests/support/TestChild.h"
 
+#include <MyGUI_ListBox.h>
 #include <MyGUI_Widget.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -80,6 +84,8 @@ public:
     }
 
     bool WidgetCentre(const std::string& name, int& x, int& y) override {
+        if (ListRowCentre(name, x, y))
+            return true;
         if (MyGUI::Widget* widget = LayoutWidget(name)) {
             const MyGUI::IntCoord at = widget->getAbsoluteCoord();
             x = at.left + at.width / 2;
@@ -116,6 +122,24 @@ public:
     }
 
 private:
+    // "List#N": the centre of the Nth shown row of the layout list "List".
+    static bool ListRowCentre(const std::string& name, int& x, int& y) {
+        const size_t hash = name.find('#');
+        if (hash == std::string::npos)
+            return false;
+        MyGUI::Widget* widget = LayoutWidget(name.substr(0, hash));
+        auto* list = widget ? widget->castType<MyGUI::ListBox>(false) : nullptr;
+        const size_t row = std::strtoul(name.c_str() + hash + 1, nullptr, 10);
+        MyGUI::Widget* line =
+            list && row < list->getItemCount() ? list->getWidgetByIndex(row) : nullptr;
+        if (!line)
+            return false;
+        const MyGUI::IntCoord at = line->getAbsoluteCoord();
+        x = at.left + at.width / 2;
+        y = at.top + at.height / 2;
+        return true;
+    }
+
     // The shown widget of the current screen with that link name or text
     // (screen rows keep no names of their own).
     static const CScrObj* ScreenWidget(const std::string& name) {
@@ -161,6 +185,100 @@ std::string FileText(const std::string& path) {
 std::string GameLogText() {
     GameLogFile.Flush();
     return FileText(plat::ResolvePath(GameLogPath));
+}
+
+// Types the letters into the named edit box as SDL reports typing: per
+// letter a key down, its text and a key up; the GUI takes them in the next
+// passes.
+std::string TypeInto(GameRoad& road, const std::string& widget, const std::string& letters) {
+    if (std::string failure = RunScript(road, {ClickOn(widget)}); !failure.empty())
+        return failure;
+    for (const char letter : letters) {
+        const auto code = static_cast<SDL_Scancode>(
+            SDL_SCANCODE_A + (std::tolower(static_cast<unsigned char>(letter)) - 'a'));
+        PushKey(road.WindowId(), code, true);
+        SDL_Event typed{};
+        typed.type = SDL_TEXTINPUT;
+        typed.text.windowID = road.WindowId();
+        typed.text.text[0] = letter;
+        Push(typed);
+        PushKey(road.WindowId(), code, false);
+    }
+    return RunScript(road, {WaitFrames(2)});
+}
+
+// The main menu's battles other than the scenarios', from the main menu
+// back to it: a sandbox battle generated and started, and the demo's kept
+// recording played back.
+void PlayMenuBattles(GameRoad& road) {
+    const std::vector<Step> sandbox = {
+        ClickOn("Sandbox"),       ExpectLayout("SandboxSetup"), ClickOn("SandboxBack"),
+        ExpectLayout("mainmenu"), ClickOn("Sandbox"),           ClickOn("SandboxDefend"),
+        ClickOn("SandboxStart"),  ExpectLayout("toolbar"),
+    };
+    ASSERT_EQ(RunScript(road, sandbox), "");
+    EXPECT_TRUE(App.levelReady);
+    EXPECT_EQ(CurrentScenarioName, "SandBox");
+    EXPECT_EQ(App.sandBox, 2) << "the Defend choice";
+    EXPECT_TRUE(std::filesystem::exists(
+        plat::ResolvePath(UserDataFolder + "Scenarios/SandBox/scenario.ini")))
+        << "the battle is generated in the user's folder";
+    ASSERT_EQ(
+        RunScript(road, {ClickOn("BarMenu"), ClickOn("QuitMainMenu"), ExpectLayout("mainmenu")}),
+        "");
+    EXPECT_FALSE(App.levelReady);
+
+    // A demo battle's recording kept, as the battle's "savereplay" keeps it.
+    const std::vector<Step> demo = {
+        ClickOn("Scenarios"),    ClickOn("ScenarioDemo"), ClickOn("BriefingStart"),
+        ExpectLayout("toolbar"), WaitFrames(5),
+    };
+    ASSERT_EQ(RunScript(road, demo), "");
+    ASSERT_TRUE(SaveReplay());
+    const std::vector<Step> replay = {
+        ClickOn("BarMenu"),           ClickOn("QuitMainMenu"),      ExpectLayout("mainmenu"),
+        ClickOn("Replays"),           ExpectLayout("ReplaySelect"), ClickOn("ReplayList#0"),
+        ExpectVariable("$repfileID"), ClickOn("ReplayPlay"),        ExpectLayout("replaybar"),
+    };
+    ASSERT_EQ(RunScript(road, replay), "");
+    EXPECT_TRUE(App.replayMode);
+    EXPECT_EQ(CurrentScenarioName, "Demo");
+    EXPECT_FALSE(road.LayoutOpen("toolbar")) << "a replay has its own bar";
+    ASSERT_EQ(RunScript(road, {ClickOn("ReplayMainMenu"), ExpectLayout("mainmenu")}), "");
+    EXPECT_FALSE(App.levelReady);
+}
+
+// A new campaign's map and back, and options ticked: applied and written, or
+// cancelled.
+void PlayCampaignAndOptions(GameRoad& road) {
+    ASSERT_EQ(RunScript(road, {ClickOn("Campaign"), ExpectLayout("CampaignSelect")}), "");
+    ASSERT_EQ(TypeInto(road, "CampaignName", "War"), "");
+    ASSERT_EQ(RunScript(road, {ClickOn("CampaignNew"), ExpectLayout("campbar")}), "");
+    if (road.Shooting()) {
+        EXPECT_TRUE(road.Shows("CampSave", kButtonNormal)) << "the campaign bar is drawn";
+    }
+    EXPECT_TRUE(App.levelReady);
+    EXPECT_EQ(CurrentMapName, "KTCampaign") << "the campaign map";
+    ASSERT_EQ(RunScript(road, {ClickOn("CampMainMenu"), ExpectLayout("mainmenu")}), "");
+    EXPECT_FALSE(App.levelReady);
+
+    const std::vector<Step> options = {
+        ClickOn("Options"),        ExpectLayout("Options"),
+        ClickOn("OptionShowPath"), ExpectVariable("#optshowpath", "1"),
+        ClickOn("OptionsApply"),   ExpectLayout("mainmenu"),
+    };
+    ASSERT_EQ(RunScript(road, options), "");
+    EXPECT_EQ(OptionValue("showpath"), 1);
+    EXPECT_NE(FileText(plat::ResolvePath(SettingsFilePath)).find("showpath=1"), std::string::npos)
+        << "the tick is in the settings file";
+
+    const std::vector<Step> cancelled = {
+        ClickOn("Options"),       ClickOn("OptionKeepDead"), ExpectVariable("#optkeepdead", "1"),
+        ClickOn("OptionsCancel"), ExpectLayout("mainmenu"),
+    };
+    ASSERT_EQ(RunScript(road, cancelled), "");
+    EXPECT_EQ(road.Variable("#optkeepdead"), "0") << "Cancel takes the settings file's value back";
+    EXPECT_EQ(FileText(plat::ResolvePath(SettingsFilePath)).find("keepdead=1"), std::string::npos);
 }
 
 // Plays the road in this process; with a folder, on screenshots kept there.
@@ -223,6 +341,15 @@ void PlayRoad(const std::string& userFolder, const std::string& shots) {
     };
     ASSERT_EQ(RunScript(road, again), "");
     EXPECT_FALSE(App.levelReady);
+
+    // The OpenGL run leaves out the sandbox and replay battles, drawn as the
+    // demo's are, to stay short.
+    if (!road.Shooting())
+        PlayMenuBattles(road);
+    if (!::testing::Test::HasFatalFailure())
+        PlayCampaignAndOptions(road);
+    if (::testing::Test::HasFatalFailure())
+        return;
 
     ASSERT_EQ(RunScript(road, {ClickOn("Quit")}), "");
     EXPECT_TRUE(App.quitRequested);
