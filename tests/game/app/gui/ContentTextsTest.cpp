@@ -250,17 +250,10 @@ private:
 };
 
 TEST(ContentTextsTest, EveryFileTheContentNamesIsInTheGameFolder) {
-    // The main menu's buttons whose layouts the content does not hold yet.
-    const std::set<std::string> notYet = {"SandboxSetup", "Options"};
     const ContentFiles content;
     EXPECT_GT(content.Count(), 40u) << "the content was read";
-    std::set<std::string> missing;
-    for (const auto& [kind, name, from] : content.Missing()) {
-        missing.insert(name);
-        EXPECT_TRUE(notYet.contains(name)) << kind << " " << name << " named by " << from;
-    }
-    for (const std::string& name : notYet)
-        EXPECT_TRUE(missing.contains(name)) << name << " is there now: take it off the list";
+    for (const auto& [kind, name, from] : content.Missing())
+        ADD_FAILURE() << kind << " " << name << " named by " << from;
 }
 
 } // namespace
