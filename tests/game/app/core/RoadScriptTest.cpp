@@ -396,7 +396,7 @@ TEST_F(RoadMissingPictureTest, TheMissingPictureIsLoggedAndTheBattleLoads) {
         return;
     const std::string picture = "SPLASH_QKV_LOGO.DDS";
     ASSERT_TRUE(
-        StartGame(GameFolderWithout(dir.path(), "Base/Graphics/Screens/" + picture), dir.path()));
+        ::StartGame(GameFolderWithout(dir.path(), "Base/Graphics/Screens/" + picture), dir.path()));
     GameRoad road;
     EXPECT_EQ(RunScript(road, {ClickOn("Scenarios"), ClickOn("ScenarioDemo"),
                                ClickOn("BriefingStart"), ExpectLayout("toolbar")}),
