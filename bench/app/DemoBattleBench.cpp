@@ -7,10 +7,8 @@
 // while every sight pass went to the workers; 22.8 before the clears, the
 // fixed-point division and root, the sight cache and the pool's wake-ups
 // were made faster), ratio_4n 3.1 to 3.6.
+#include "bench/app/BenchBattle.h"
 #include "game/foundation/text/GameTime.h"
-#include "tests/support/HeadlessGame.h"
-#include "tests/support/StandInWindow.h"
-#include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,42 +18,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int32_t kMeasuredTicks = 3 * kRecordingInterval;
-
-class BenchBattle {
-public:
-    BenchBattle() {
-        UseStandInWindow();
-        session_.Open(dir_.path() + "/");
-    }
-    ~BenchBattle() {
-        session_.Close();
-        QV.Shutdown();
-        Quorvane::WindowLink() = Quorvane::QVWindowLink{};
-    }
-    // Writes the demo with every brigade repeated k times into the user
-    // folder's scenarios.
-    bool WriteRepeated(const std::string& name, int k) const {
-        const std::string command = std::string(VUX_REPEAT_TOOL) + " '" + VUX_CONTENT_DIR +
-                                    "/Base/Scenarios/Demo' '" + dir_.path() + "/Scenarios/" + name +
-                                    "' " + std::to_string(k);
-        const bool written = std::system(command.c_str()) == 0;
-        ScanContentSources(false, true);
-        return written;
-    }
-    // Seconds of real time for the game ticks of the scenario just started.
-    static double TimeRun(int32_t ticks) {
-        const Clock::time_point start = Clock::now();
-        HeadlessSession::Run(ticks);
-        return std::chrono::duration<double>(Clock::now() - start).count();
-    }
-
-private:
-    TempDir dir_;
-    HeadlessSession session_;
-};
 
 void DemoBattleSpeed(benchmark::State& state) {
     BenchBattle battle;

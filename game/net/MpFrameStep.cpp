@@ -12,6 +12,7 @@
 #include "platform/win32/Random.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -23,6 +24,7 @@ constexpr size_t FramePacketLimit = 1200;
 constexpr uint8_t FrameChannel = 4;
 constexpr int32_t TcommOff = 51;
 constexpr uint32_t TcommOffToComputer = 0x4;
+constexpr std::chrono::seconds OutOfSyncGrace{2};
 
 const std::string& NameOf(const MpNetSession& session, uint32_t index) {
     static const std::string nobody = "?";
@@ -34,8 +36,13 @@ void SendOwnFrame(MpNetSession& session) {
     const int32_t check = LoggedRand(0, 23, static_cast<int>(number));
     const BitStream body = session.lockstep.SendFrame(check, App.fps);
     MpLog("%d,SENDFRAME,%u,%d\n", CurrentGameTime, number, check);
-    if (body.Size() + 1 > FramePacketLimit)
+    const size_t bytes = body.Size() + 1;
+    if (bytes > FramePacketLimit)
         MpLog("Frame packets too large.\n");
+    MpStepState& step = session.step;
+    ++step.framePackets;
+    step.framePacketBytes += bytes;
+    step.largestFramePacket = std::max(step.largestFramePacket, bytes);
     MpSendTo(SystemAddress(), session, eActUpdate, body, FrameChannel);
 }
 
@@ -67,17 +74,31 @@ bool RunTurn(MpNetSession& session, uint32_t& waitedFor) {
     return true;
 }
 
-// The random checks disagreed: every peer names the player and the turn,
-// then leaves the session rather than stall.
-void EndOutOfSync(MpNetSession& session, uint32_t player) {
-    const std::string text = "Out of Rand Sync " +
-                             std::to_string(session.lockstep.CompletedTurns() + 1) + ": " +
-                             NameOf(session, player);
-    MpLog("%d,BADRANDSYNC,%s,%u\n", CurrentGameTime, NameOf(session, player).c_str(),
-          session.lockstep.CompletedTurns() + 1);
+// The random checks disagreed at the turn: every peer names the player and the
+// turn alike.
+void ShowOutOfSync(const MpNetSession& session, uint32_t turn, uint32_t player) {
+    const std::string text =
+        "Out of Rand Sync " + std::to_string(turn) + ": " + NameOf(session, player);
+    MpLog("%d,BADRANDSYNC,%s,%u\n", CurrentGameTime, NameOf(session, player).c_str(), turn);
     MpMessage(text);
     MpScreens().AddMessage(text);
-    MpLeaveSession(false);
+}
+
+// Then it leaves the session rather than stall, once the other peers have
+// left or after a few seconds: a peer that loses a connection loses the
+// frames from it not taken yet, and with them what it needs to find the same.
+void EndOutOfSync(MpNetSession& session, uint32_t player) {
+    MpStepState& step = session.step;
+    const auto now = std::chrono::steady_clock::now();
+    if (!step.outOfSyncSince) {
+        step.outOfSyncSince = now;
+        ShowOutOfSync(session, session.lockstep.CompletedTurns() + 1, player);
+    }
+    if (session.peer.NumberOfConnections() == 0 || now - *step.outOfSyncSince >= OutOfSyncGrace) {
+        MpLeaveSession(false);
+        return;
+    }
+    MpReceivePackets(session, WaitMs);
 }
 
 void NoteWaiting(MpNetSession& session, uint32_t waitedFor) {
@@ -191,6 +212,16 @@ void MpRemovePlayer(MpNetSession& session, uint32_t index, bool duringStart) {
     }
     if (remaining < 2)
         MpScreens().QueueCommand("multifree:1");
+}
+
+bool MpNameLostSync(const MpNetSession& session) {
+    if (session.step.outOfSyncSince)
+        return true; // named already
+    uint32_t turn = 0, player = 0;
+    if (!session.lockstep.FindMismatch(turn, player))
+        return false;
+    ShowOutOfSync(session, turn, player);
+    return true;
 }
 
 uint32_t MpDropTurn(const MpNetSession& session, uint32_t index) {

@@ -26,6 +26,11 @@ int32_t MpFrameStep(MpNetSession& session);
 // fewer than two players left the session ends and the battle plays on.
 void MpRemovePlayer(MpNetSession& session, uint32_t index, bool duringStart);
 
+// A client that lost its host: when the frames it holds show the random
+// checks disagreeing, it names the player and the turn as the host did
+// (once); false when they show nothing.
+bool MpNameLostSync(const MpNetSession& session);
+
 // Host: the turn after which every peer removes a player who left. No peer
 // can have run past it, since no peer holds a frame of that player beyond it.
 uint32_t MpDropTurn(const MpNetSession& session, uint32_t index);

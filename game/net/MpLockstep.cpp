@@ -184,30 +184,16 @@ bool MpLockstep::RunTurn(std::vector<GameCommand>& out, uint32_t& waitedFor,
         return true;
     }
     std::vector<MpFrame>& slot = slots_[ring_];
-    for (uint32_t player = 0; player < keys_.size(); ++player) {
-        if (IsActive(player) && slot[player].frameNumber == 0) {
-            waitedFor = player;
-            return false;
-        }
-    }
+    if (!AllIn(slot, waitedFor))
+        return false;
     if (outOfSync_ || !CouriersIn(slot, hasCourier, waitedFor))
         return false;
-    const MpFrame* reference = nullptr;
-    for (uint32_t player = 0; player < keys_.size(); ++player) {
-        if (!IsActive(player))
-            continue;
-        const MpFrame& frame = slot[player];
-        if (!reference)
-            reference = &frame;
-        else if (frame.randomCheck != reference->randomCheck) {
-            Log("%u,BADRANDSYNC,%u,%d,%d", completed_ + 1, player, reference->randomCheck,
-                frame.randomCheck);
-            outOfSync_ = true;
-            waitedFor = player;
-        }
-    }
-    if (outOfSync_)
+    if (ChecksDisagree(slot, waitedFor)) {
+        Log("%u,BADRANDSYNC,%u,%d,%d", completed_ + 1, waitedFor, slot[0].randomCheck,
+            slot[waitedFor].randomCheck);
+        outOfSync_ = true;
         return false;
+    }
     slowest_ = 0;
     for (uint32_t player = 0; player < keys_.size(); ++player) {
         MpFrame& frame = slot[player];
@@ -220,6 +206,47 @@ bool MpLockstep::RunTurn(std::vector<GameCommand>& out, uint32_t& waitedFor,
     ++expected_;
     ++completed_;
     return true;
+}
+
+bool MpLockstep::AllIn(const std::vector<MpFrame>& slot, uint32_t& missing) const {
+    for (uint32_t player = 0; player < keys_.size(); ++player) {
+        if (IsActive(player) && slot[player].frameNumber == 0) {
+            missing = player;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool MpLockstep::ChecksDisagree(const std::vector<MpFrame>& slot, uint32_t& player) const {
+    const MpFrame* reference = nullptr;
+    for (uint32_t index = 0; index < keys_.size(); ++index) {
+        if (!IsActive(index))
+            continue;
+        if (!reference) {
+            reference = &slot[index];
+        } else if (slot[index].randomCheck != reference->randomCheck) {
+            player = index;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MpLockstep::FindMismatch(uint32_t& turn, uint32_t& player) const {
+    if (own_ >= keys_.size())
+        return false;
+    for (uint32_t distance = 0; distance < MpRingSlots; ++distance) {
+        const std::vector<MpFrame>& slot = slots_[(ring_ + distance) % MpRingSlots];
+        uint32_t missing = 0;
+        if (!AllIn(slot, missing))
+            return false;
+        if (ChecksDisagree(slot, player)) {
+            turn = expected_ + distance;
+            return true;
+        }
+    }
+    return false;
 }
 
 void MpLockstep::Deactivate(uint32_t player) {

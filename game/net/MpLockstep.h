@@ -65,6 +65,12 @@ public:
     bool RunTurn(std::vector<GameCommand>& out, uint32_t& waitedFor,
                  const CourierCheck& hasCourier = {});
 
+    // The first turn whose frames are all in while their random checks
+    // disagree, and the first player whose check differs from the first
+    // active player's; false when the frames held show none. A client that
+    // lost its host names the mismatch the host saw this way.
+    bool FindMismatch(uint32_t& turn, uint32_t& player) const;
+
     // The player leaves the turns after the current one: no frame of theirs
     // is awaited or kept any more.
     void Deactivate(uint32_t player);
@@ -85,6 +91,8 @@ private:
     bool CouriersIn(const std::vector<MpFrame>& slot, const CourierCheck& hasCourier,
                     uint32_t& waitedFor) const;
     bool Refuse(int32_t sender, const char* why);
+    bool AllIn(const std::vector<MpFrame>& slot, uint32_t& missing) const;
+    bool ChecksDisagree(const std::vector<MpFrame>& slot, uint32_t& player) const;
     void FilterCommands(MpFrame& frame) const;
     bool IsActive(uint32_t player) const;
     void Append(const GameCommand& command);

@@ -139,6 +139,8 @@ bool MpOpenSessionWith(const MpSessionSetup& setup) {
         if (TheMpSession)
             MpExchangeBuildingPolys(*TheMpSession, nullptr);
     };
+    if (setup.simulatedLoss > 0)
+        TheMpSession->peer.ApplyNetworkSimulator(setup.simulatedLoss, 0, 0);
     if (setup.host)
         StartHost(*TheMpSession, setup);
     else

@@ -10,10 +10,12 @@
 #include "game/net/wire/MpRecords.h"
 #include "platform/net/NetPeer.h"
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 // Game message ids; the transport's own are below 110.
@@ -65,6 +67,9 @@ struct MpSessionSetup {
     std::string password;
     // Where the peer binds; empty for every address.
     std::string bindAddress;
+    // Test hook: the share of arriving datagrams the peer drops (0: none).
+    // Set by the program that opens the session, never from the network.
+    double simulatedLoss = 0;
 };
 
 // How long a turn lasts: passes of so many game ticks, and the passes a
@@ -82,6 +87,13 @@ struct MpStepState {
     int32_t curWait = 0;
     int32_t framesThisTurn = 0;
     bool frameSent = false;
+    // The own frame packets sent: their count, bytes and the largest.
+    uint32_t framePackets = 0;
+    uint64_t framePacketBytes = 0;
+    size_t largestFramePacket = 0;
+    // Since when the random checks disagreed (the host waits for its clients
+    // to find the same and leave).
+    std::optional<std::chrono::steady_clock::time_point> outOfSyncSince;
 };
 
 struct MpNetSession : MultiplayerSession {

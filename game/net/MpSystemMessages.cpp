@@ -176,6 +176,8 @@ bool SystemMessage(MpNetSession& session, const NetPacket& packet) {
         if (session.local.host) {
             DropPlayer(session, packet);
         } else {
+            if (session.inBattle)
+                MpNameLostSync(session);
             MpMessage("<MULTI> host has ended the game.");
             MpScreens().QueueCommand("multifree");
         }

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <random>
+#include <unordered_map>
 
 namespace {
 
@@ -46,6 +48,29 @@ uint64_t GetGuid(const uint8_t* in) {
     return guid;
 }
 
+// The simulated loss of each host that has one. Its draws come from a
+// generator of its own, never the simulation's.
+struct LossFilter {
+    double share = 0;
+    std::minstd_rand draws;
+};
+std::mutex lossMutex;
+std::unordered_map<const ENetHost*, LossFilter> lossFilters;
+
+int ENET_CALLBACK DropSomeDatagrams(ENetHost* host, ENetEvent*) {
+    std::lock_guard lock(lossMutex);
+    const auto found = lossFilters.find(host);
+    if (found == lossFilters.end())
+        return 0;
+    LossFilter& filter = found->second;
+    return std::uniform_real_distribution<double>(0, 1)(filter.draws) < filter.share ? 1 : 0;
+}
+
+void RemoveLossFilter(const ENetHost* host) {
+    std::lock_guard lock(lossMutex);
+    lossFilters.erase(host);
+}
+
 } // namespace
 
 struct NetPeer::Link {
@@ -79,6 +104,7 @@ bool NetPeer::Startup(uint32_t maxConnections, uint16_t port, const std::string&
         return false;
     }
     host_->maximumPacketSize = std::max(maxPacket_, DefaultMaximumPacketSize);
+    InstallLossFilter();
     return true;
 }
 
@@ -103,6 +129,7 @@ void NetPeer::Shutdown(uint32_t waitMs) {
         else if (event.type == ENET_EVENT_TYPE_RECEIVE)
             enet_packet_destroy(event.packet);
     }
+    RemoveLossFilter(host_);
     enet_host_destroy(host_);
     host_ = nullptr;
     links_.clear();
@@ -126,6 +153,32 @@ void NetPeer::SetMaximumPacketSize(size_t bytes) {
     maxPacket_ = bytes;
     if (host_)
         host_->maximumPacketSize = std::max(bytes, DefaultMaximumPacketSize);
+}
+
+bool NetPeer::ApplyNetworkSimulator(double packetLoss, uint16_t minExtraPingMs,
+                                    uint16_t extraPingVarianceMs) {
+    if (!(packetLoss >= 0 && packetLoss <= 1)) {
+        plat::Log("network: a simulated loss must be a share from 0 to 1");
+        return false;
+    }
+    packetLoss_ = packetLoss;
+    InstallLossFilter();
+    if (minExtraPingMs == 0 && extraPingVarianceMs == 0)
+        return true;
+    plat::Log("network: extra latency is not simulated");
+    return false;
+}
+
+void NetPeer::InstallLossFilter() {
+    if (!host_)
+        return;
+    RemoveLossFilter(host_);
+    host_->intercept = nullptr;
+    if (packetLoss_ <= 0)
+        return;
+    std::lock_guard lock(lossMutex);
+    lossFilters[host_] = LossFilter{packetLoss_, std::minstd_rand(static_cast<uint32_t>(guid_))};
+    host_->intercept = DropSomeDatagrams;
 }
 
 bool NetPeer::Connect(const std::string& address, uint16_t port, const std::string& password) {

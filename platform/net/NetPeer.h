@@ -38,6 +38,12 @@ public:
     void SetMaximumIncomingConnections(uint32_t count) { maxIncoming_ = count; }
     void SetTimeoutTime(uint32_t ms);
     void SetMaximumPacketSize(size_t bytes);
+    // Test hook, off unless called: drops that share (0 to 1) of the
+    // datagrams arriving here, before the transport sees them, so its
+    // resending has to make good the loss. Extra latency is not simulated:
+    // asking for it is logged and answered false, the loss still applied.
+    bool ApplyNetworkSimulator(double packetLoss, uint16_t minExtraPingMs,
+                               uint16_t extraPingVarianceMs);
 
     // Starts a connection; the outcome arrives as a packet. False when the
     // peer is not started or the address is not a dotted IPv4 address.
@@ -56,6 +62,7 @@ private:
     struct Link;
 
     void Service(uint32_t waitMs);
+    void InstallLossFilter();
     void OnConnect(_ENetPeer* peer);
     void OnDisconnect(_ENetPeer* peer, uint32_t data);
     void OnReceive(_ENetPeer* peer, uint8_t channel, const uint8_t* data, size_t size);
@@ -71,6 +78,7 @@ private:
     uint32_t maxIncoming_ = 0;
     uint32_t timeoutMs_ = 10000;
     size_t maxPacket_ = DefaultMaximumPacketSize;
+    double packetLoss_ = 0;
     std::unordered_map<_ENetPeer*, std::unique_ptr<Link>> links_;
     std::deque<NetPacket> ready_;
 };

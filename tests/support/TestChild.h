@@ -23,15 +23,16 @@ extern char** environ;
 class TestChild {
 public:
     // Starts the test named by the filter with NAME=VALUE added to the
-    // environment; the output goes to outputPath.
-    TestChild(const std::string& filter, const std::string& variable,
-              const std::string& outputPath) {
+    // environment; the output goes to outputPath. A benchmark program passes
+    // its own filter option.
+    TestChild(const std::string& filter, const std::string& variable, const std::string& outputPath,
+              const std::string& filterOption = "--gtest_filter=") {
         std::vector<std::string> env;
         for (char** entry = environ; *entry; ++entry)
             env.emplace_back(*entry);
         env.push_back(variable);
         const std::string program = "/proc/self/exe";
-        const std::string filterArg = "--gtest_filter=" + filter;
+        const std::string filterArg = filterOption + filter;
         std::vector<char*> argv{const_cast<char*>(program.c_str()),
                                 const_cast<char*>(filterArg.c_str()), nullptr};
         std::vector<char*> envp;

@@ -17,7 +17,7 @@
 
 namespace {
 
-// Set in the child process: "<port>:<result file>".
+// Set in the child process: "<port>:<name>:<result file>:<loss percent>".
 const char* const PeerVariable = "VUX_DEMO_MP_PEER";
 constexpr const char* Password = "demo-loopback";
 constexpr int32_t kGameMinute = 21600;
@@ -67,12 +67,15 @@ TEST_F(DemoSessionBattleTest, ClientProcess) {
     if (!peerSetting)
         GTEST_SKIP() << "runs as a child of the session battles";
     std::istringstream fields(peerSetting);
-    std::string port, name, result;
+    std::string port, name, result, loss;
     std::getline(fields, port, ':');
     std::getline(fields, name, ':');
     std::getline(fields, result, ':');
-    ASSERT_TRUE(MpOpenSessionWith(
-        SessionSetup(false, name, static_cast<uint16_t>(std::atoi(port.c_str())))));
+    std::getline(fields, loss, ':');
+    MpSessionSetup setup =
+        SessionSetup(false, name, static_cast<uint16_t>(std::atoi(port.c_str())));
+    setup.simulatedLoss = std::atoi(loss.c_str()) / 100.0;
+    ASSERT_TRUE(MpOpenSessionWith(setup));
     ASSERT_TRUE(PumpUntil([] { return TheMpSession->inBattle; }));
     App.commandQueue.RunCommandQueue(false, true, 0);
     ASSERT_TRUE(Start("Demo", 0, 1, 7));
@@ -82,16 +85,18 @@ TEST_F(DemoSessionBattleTest, ClientProcess) {
     MpLeaveSession(false);
 }
 
-// Hosts the demo battle for client processes with these names; every
-// client's recording points must equal the host's.
-void PlayAndCompare(const std::string& folder, const std::vector<std::string>& names) {
+// Hosts the demo battle for client processes with these names, each losing
+// that share in percent of the datagrams it receives; every client's
+// recording points must equal the host's.
+void PlayAndCompare(const std::string& folder, const std::vector<std::string>& names,
+                    int lossPercent) {
     ASSERT_TRUE(MpOpenSessionWith(SessionSetup(true, "Nord", 0)));
     std::vector<std::unique_ptr<TestChild>> clients;
     for (const std::string& name : names)
         clients.push_back(std::make_unique<TestChild>(
             "DemoSessionBattleTest.ClientProcess",
             std::string(PeerVariable) + "=" + std::to_string(TheMpSession->peer.Port()) + ":" +
-                name + ":" + folder + name + ".txt",
+                name + ":" + folder + name + ".txt:" + std::to_string(lossPercent),
             folder + name + ".log"));
     ASSERT_TRUE(PumpUntil([&] { return TheMpSession->players.size() == names.size() + 1; }));
     // Both sides: the north's division and a brigade under it, the south's division.
@@ -119,11 +124,11 @@ void PlayAndCompare(const std::string& folder, const std::vector<std::string>& n
 }
 
 TEST_F(DemoSessionBattleTest, TwoProcessesPlayTheSameBattle) {
-    PlayAndCompare(dir.path() + "/", {"Sud"});
+    PlayAndCompare(dir.path() + "/", {"Sud"}, 0);
 }
 
-TEST_F(DemoSessionBattleTest, ThreeProcessesPlayTheSameBattle) {
-    PlayAndCompare(dir.path() + "/", {"Sud", "Ost"});
+TEST_F(DemoSessionBattleTest, ThreeProcessesPlayTheSameBattleLosingATenthOfThePackets) {
+    PlayAndCompare(dir.path() + "/", {"Sud", "Ost"}, 10);
 }
 
 } // namespace

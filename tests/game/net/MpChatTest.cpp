@@ -5,6 +5,8 @@
 #include "game/app/shared/MpQueueCommand.h"
 #include "game/net/MpChatMessages.h"
 
+#include <utility>
+
 namespace {
 
 class MpChatTest : public MpSessionFixture {
@@ -76,12 +78,14 @@ TEST_F(MpChatTest, CourierRecordsAreSentKeptAndDispatchedOnce) {
     EXPECT_EQ(arg, 1);
     EXPECT_EQ(FixedPos::ToInt(queued.amount), 0);
 
-    // The client's own records: an index past the key range is refused.
-    for (const int32_t index : {100000, -1, 5}) {
+    // The client's own records only: an index past the key range or a record
+    // naming the host is refused.
+    const std::pair<int32_t, uint32_t> sent[] = {{100000, 1}, {-1, 1}, {6, 0}, {5, 1}};
+    for (const auto& [index, player] : sent) {
         MpCourierRecord record;
         record.id = eActCourMsg;
         record.courierIndex = index;
-        record.playerIndex = 1;
+        record.playerIndex = player;
         record.order = "halt";
         BitStream body;
         MpSerializeCourier(false, body, record);
@@ -89,6 +93,7 @@ TEST_F(MpChatTest, CourierRecordsAreSentKeptAndDispatchedOnce) {
     }
     ASSERT_TRUE(Pump([&] { return MpHasCourierMessage(5, 1, *TheMpSession); }));
     EXPECT_EQ(TheMpSession->couriers.size(), 3u);
+    EXPECT_FALSE(MpHasCourierMessage(6, 0, *TheMpSession));
     EXPECT_EQ(MpCourierKey(2, 7), 200007);
     EXPECT_EQ(MpCourierKey(1, 100000), -1);
 

@@ -179,6 +179,10 @@ TEST_F(MpFrameStepTest, ARandomCheckMismatchNamesPlayerAndTurnAndEndsTheSession)
     EXPECT_EQ(StepTurn(), 1u);
     EXPECT_EQ(StepTurn(), 2u);
     clientPeers[0]->Send(eActUpdate, History({Frame(3, 1, HostCheck(3) + 1)}), 4);
+    StepTurn(20);
+    ASSERT_NE(TheMpSession, nullptr) << "the host waits for its client to leave";
+    EXPECT_EQ(TheMpSession->lockstep.CompletedTurns(), 2u);
+    clientPeers[0]->peer.Shutdown(0);
     StepTurn();
     EXPECT_EQ(TheMpSession, nullptr);
     EXPECT_EQ(screens->added, (std::vector<std::string>{"Out of Rand Sync 3: Ivo"}));

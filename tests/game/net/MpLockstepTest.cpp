@@ -3,8 +3,11 @@
 
 #include "game/app/shared/CommandVocabulary.h"
 #include "game/app/shared/MpQueueCommand.h"
+#include "game/foundation/log/GameLog.h"
 #include "game/net/MpNetSession.h"
 #include "platform/net/NetPeer.h"
+#include "tests/support/LogCount.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +177,32 @@ TEST_F(MpLockstepLoopback, ATurnWaitsForTheMissingFrame) {
     Send(client, toHost, clientStep.SendFrame(0, 30));
     ASSERT_TRUE(Pump([&] { return Deliver(host, hostStep, 1); }));
     EXPECT_TRUE(hostStep.RunTurn(ran, waited));
+}
+
+// A hostile client's own lockstep filters what it queues as the host's does:
+// both run the same commands and log each refusal alike.
+TEST_F(MpLockstepLoopback, ForbiddenCommandsAreDroppedAndLoggedAlikeOnBothPeers) {
+    TempDir logs;
+    OpenGameLog(logs.path() + "/game.log");
+    GameCommand hostsCourier = Order(CmdMultiCourMsg, 3);
+    hostsCourier.amount = FixedPos::FromInt(0);
+    for (const GameCommand& command :
+         {Named("delsave"), Named("loadscen"), Named("exit"), hostsCourier, Order(CmdMoveTo, 7)})
+        ASSERT_TRUE(clientStep.Queue(command));
+    std::vector<GameCommand> onHost, onClient;
+    for (int turn = 0; turn < 3; ++turn)
+        ASSERT_NO_FATAL_FAILURE(Turn(onHost, onClient));
+    ASSERT_EQ(onHost.size(), 1u);
+    ASSERT_EQ(onClient.size(), 1u);
+    EXPECT_EQ(std::memcmp(&onHost[0], &onClient[0], sizeof(GameCommand)), 0);
+    const std::string log = logcount::FileText(logs.path() + "/game.log");
+    for (const int32_t code : {CommandCodeFromName("delsave"), CommandCodeFromName("loadscen"),
+                               CommandCodeFromName("exit"), int32_t{CmdMultiCourMsg}})
+        EXPECT_EQ(logcount::CountIn(log, "MP frame command refused: code " + std::to_string(code) +
+                                             " from player 1\n"),
+                  2)
+            << code << "\n"
+            << log;
 }
 
 // A scripted hostile client: frames built by hand, received on its connection.

@@ -149,6 +149,30 @@ TEST_F(JoinedClientTest, AnErrorLineIsShownAndTheHostsLossEndsTheSession) {
     EXPECT_TRUE(screens->Logged("<MULTI> host has ended the game."));
 }
 
+// The host leaves at once when the random checks disagree; the client names
+// the same player and turn from the frames it holds.
+TEST_F(JoinedClientTest, AHostLostOverARandomCheckMismatchIsNamedWithItsTurn) {
+    TheMpSession->inBattle = true;
+    TheMpSession->lockstep.Begin({OobKey{{1, 1, 0, 0, 0, 0}, 0}, OobKey{{2, 1, 0, 0, 0, 0}, 0}},
+                                 {true, true}, 1);
+    TheMpSession->lockstep.SendFrame(5, 30);
+    MpFrame hostFrame, empty;
+    hostFrame.frameNumber = MpFrameLead;
+    hostFrame.randomCheck = 6;
+    BitStream body;
+    MpSerializeFrame(false, body, hostFrame);
+    for (size_t i = 1; i < MpHistoryFrames; ++i)
+        MpSerializeFrame(false, body, empty);
+    host->Send(eActUpdate, body, 4);
+    Settle("frames in");
+
+    host->peer.Shutdown(0);
+    peers.clear();
+    ASSERT_TRUE(Pump([&] { return !screens->queued.empty(); }));
+    EXPECT_EQ(screens->added, (std::vector<std::string>{"Out of Rand Sync 3: Cleo"}));
+    EXPECT_EQ(screens->queued[0], "multifree");
+}
+
 TEST_F(JoinedClientTest, AnOfficerRequestGoesToTheHost) {
     const OobKey corps{{2, 1, 0, 0, 0, 0}, 0};
     EXPECT_FALSE(MpSetOfficer("\x03\x02"));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -161,6 +162,33 @@ TEST_F(NetPeerTest, AMessageOverTheCapIsDroppedAndTheNextArrives) {
     // And the sender refuses one over its own cap.
     client.peer.SetMaximumPacketSize(50);
     EXPECT_FALSE(client.peer.Send(big.data(), big.size(), 1, UnassignedSystemAddress, true));
+}
+
+TEST_F(NetPeerTest, SimulatedLossDropsArrivingDatagramsAndResendingMakesThemGood) {
+    Mesh::Node& client = Join();
+    JoinAll(client);
+    ASSERT_TRUE(mesh.Pump([&] { return host.peer.NumberOfConnections() == 1; }));
+    host.inbox.clear();
+    client.inbox.clear();
+    ASSERT_TRUE(client.peer.ApplyNetworkSimulator(1, 0, 0));
+    const uint8_t first[] = {150, 0};
+    host.peer.Send(first, sizeof first, 2, UnassignedSystemAddress, true);
+    int rounds = 0;
+    mesh.Pump([&] { return ++rounds > 30; });
+    EXPECT_TRUE(client.inbox.empty()) << "everything arriving is dropped";
+
+    ASSERT_TRUE(client.peer.ApplyNetworkSimulator(0.1, 0, 0));
+    for (uint8_t i = 1; i < 60; ++i) {
+        const uint8_t message[] = {150, i};
+        host.peer.Send(message, sizeof message, 2, UnassignedSystemAddress, true);
+    }
+    ASSERT_TRUE(mesh.Pump([&] { return client.inbox.size() == 60; }));
+    for (uint8_t i = 0; i < 60; ++i)
+        EXPECT_EQ(client.inbox[i].data[1], i);
+
+    for (double share : {-0.1, 1.5, std::nan("")})
+        EXPECT_FALSE(client.peer.ApplyNetworkSimulator(share, 0, 0)) << share;
+    EXPECT_FALSE(client.peer.ApplyNetworkSimulator(0, 5, 100)) << "latency is not simulated";
 }
 
 TEST_F(NetPeerTest, AConnectionToNobodyFails) {
