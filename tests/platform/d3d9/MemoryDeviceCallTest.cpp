@@ -165,8 +165,7 @@ TEST_F(MemoryDeviceTest, StatesStartAtTheirDefaultsAndReadBack) {
 TEST_F(MemoryDeviceTest, AVertexFormatTakesThePlaceOfTheDeclaration) {
     Open();
     const D3DVERTEXELEMENT9 elements[] = {
-        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-        D3DDECL_END()};
+        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
     IDirect3DVertexDeclaration9* declaration = nullptr;
     ASSERT_EQ(device->CreateVertexDeclaration(elements, &declaration), D3D_OK);
     ASSERT_EQ(device->SetVertexDeclaration(declaration), D3D_OK);

@@ -38,8 +38,7 @@ TEST_F(GlDeviceTest, PretransformedQuadCoversExactlyThePixelsItNames) {
 // set after it: the quad lands where its pre-transformed corners say.
 TEST_F(GlDeviceTest, AVertexFormatSetAfterADeclarationDrawsByTheFormat) {
     const D3DVERTEXELEMENT9 elements[] = {
-        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-        D3DDECL_END()};
+        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
     IDirect3DVertexDeclaration9* declaration = nullptr;
     ASSERT_EQ(device->CreateVertexDeclaration(elements, &declaration), D3D_OK);
     device->SetVertexDeclaration(declaration);
