@@ -130,9 +130,6 @@ void GuiRenderManager::begin() {
     QV.SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
     QV.device->SetVertexShader(nullptr);
     QV.device->SetPixelShader(nullptr);
-    // A declaration the battle's effects left bound would take the place of
-    // the GUI's vertex format on the OpenGL device.
-    QV.device->SetVertexDeclaration(nullptr);
     QV.device->SetFVF(kGuiVertexFormat);
     QV.device->SetTransform(D3DTS_WORLD, &Identity());
     QV.device->SetTransform(D3DTS_VIEW, &Identity());

@@ -55,6 +55,13 @@ SDL_Window* GlContext::Window() const {
 }
 
 void GlContext::MakeCurrent() {
+    // Only this call makes the context current after Open, and SDL drops the
+    // current context of a window it destroys: a context still current is
+    // current on the window it was last made current on, and draws skip the
+    // window lookup.
+    if (madeCurrentOn_ && SDL_GL_GetCurrentContext() == context_) {
+        return;
+    }
     SDL_Window* target = Window();
     if (!target) {
         target = home_;
@@ -62,6 +69,7 @@ void GlContext::MakeCurrent() {
     if (SDL_GL_GetCurrentContext() != context_ || SDL_GL_GetCurrentWindow() != target) {
         SDL_GL_MakeCurrent(target, context_);
     }
+    madeCurrentOn_ = target;
 }
 
 void GlContext::Show(unsigned framebuffer, UINT width, UINT height) {

@@ -40,6 +40,8 @@ private:
     SDL_Window* home_;
     void* context_;
     uint32_t windowId_;
+    // The window this context was last made current on.
+    SDL_Window* madeCurrentOn_ = nullptr;
     uint64_t disturbances_ = 0;
 };
 

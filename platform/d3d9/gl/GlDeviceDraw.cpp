@@ -123,8 +123,10 @@ HRESULT GlDevice::PrepareDraw(bool bufferStreams, uint64_t callsBefore) {
         }
     }
     inputs_.statesUnchanged = unchanged;
-    // Bound streams too are as the last draw from buffers read them.
-    if (unchanged && bufferStreams && streamsKept_) {
+    // Bound streams too are as the last draw from buffers read them; after a
+    // draw from caller memory they are still cleared, and the caller's
+    // vertices take stream 0.
+    if (unchanged && bufferStreams == streamsKept_) {
         return D3D_OK;
     }
     streamsKept_ = bufferStreams;

@@ -201,7 +201,7 @@ void GlDrawer::SetAttribute(uint8_t slot, const AttributeBinding& b) {
 }
 
 bool GlDrawer::BindVertices(const DrawInputs& inputs, const DrawRange& range, int64_t& shift) {
-    std::array<PlacedStream, 16> placed{};
+    std::array<PlacedStream, 16>& placed = placed_;
     if (!PlaceStreams(inputs, range, placed)) {
         return false;
     }
@@ -219,7 +219,8 @@ bool GlDrawer::BindVertices(const DrawInputs& inputs, const DrawRange& range, in
         }
     }
     shift = inside ? 0 : range.firstVertex;
-    if (std::popcount(perVertex) == 1) {
+    // A single per-vertex stream.
+    if (perVertex != 0 && (perVertex & (perVertex - 1)) == 0) {
         const UINT stream = static_cast<UINT>(std::countr_zero(perVertex));
         const auto stride = static_cast<int64_t>(inputs.streams[stream].stride);
         if (placed[stream].origin % stride == 0) {
@@ -275,6 +276,17 @@ bool GlDrawer::BindTextures(const DrawInputs& inputs, const ProgramKey& key) {
     return true;
 }
 
+bool GlDrawer::RebindTextures(const DrawInputs& inputs) {
+    for (UINT stage = 0; stage < kStages && lastKey_.stages[stage].colourOp; ++stage) {
+        // A framebuffer texture holds what was drawn into it.
+        if (lastKey_.stages[stage].textured && !inputs.rendered[stage] &&
+            !textures_.Rebind(stage, inputs.textures[stage], inputs.textureIds[stage])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void GlDrawer::UseProgram(const GlProgram& program) {
     if (program.id != currentProgram_) {
         glUseProgram(program.id);
@@ -296,7 +308,7 @@ HRESULT GlDrawer::Draw(const DrawInputs& inputs, const DrawRange& range) {
     }
     if (SameAsLastDraw(inputs, range, caughtUp)) {
         // Texture contents may have changed without a device call.
-        if (!BindTextures(inputs, lastKey_)) {
+        if (!RebindTextures(inputs)) {
             lastDrawHeld_ = false;
             return D3DERR_INVALIDCALL;
         }

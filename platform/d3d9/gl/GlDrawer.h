@@ -131,6 +131,8 @@ private:
     // streams start at (the draw's vertex numbers are moved by it).
     bool BindVertices(const DrawInputs& inputs, const DrawRange& range, int64_t& shift);
     bool BindTextures(const DrawInputs& inputs, const ProgramKey& key);
+    // The last draw's textures again, for a draw that changed nothing.
+    bool RebindTextures(const DrawInputs& inputs);
     void UseProgram(const GlProgram& program);
     // Draws the range once per instance the device's stream frequencies ask.
     void Submit(const DrawRange& range, UINT instances, int64_t shift);
@@ -152,6 +154,9 @@ private:
     unsigned arrayBinding_ = ~0u;
     unsigned elementBinding_ = ~0u;
     std::array<AttributeBinding, kSlotCount> attributes_{};
+    // The streams of the draw being bound; only those its layout reads are
+    // placed, so nothing is cleared per draw.
+    std::array<PlacedStream, 16> placed_{};
     uint16_t enabledSlots_ = 0;
     bool attributesKnown_ = false;
     unsigned currentProgram_ = 0;

@@ -197,7 +197,22 @@ void GlTextureCache::Compare(UINT unit, bool on) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
 }
 
+bool GlTextureCache::Fresh(const Entry& entry) {
+    if (entry.stores.empty()) {
+        return false;
+    }
+    for (size_t i = 0; i < entry.stores.size(); ++i) {
+        if (entry.stores[i]->Revision() != entry.revisions[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool GlTextureCache::Refresh(IDirect3DBaseTexture9* texture, Entry& entry) {
+    if (Fresh(entry)) {
+        return true;
+    }
     D3DFORMAT format = D3DFMT_UNKNOWN;
     size_t images = 0;
     bool fresh = true;
@@ -225,11 +240,13 @@ bool GlTextureCache::Refresh(IDirect3DBaseTexture9* texture, Entry& entry) {
         glTexParameteriv(entry.target, GL_TEXTURE_SWIZZLE_RGBA, gl.swizzle.data());
     }
     size_t index = 0;
+    entry.stores.assign(images, nullptr);
     ForEachImage(texture, [&](const Image& image) {
         if (entry.revisions[index] != image.store->Revision()) {
             Upload(image, gl);
             entry.revisions[index] = image.store->Revision();
         }
+        entry.stores[index] = image.store;
         ++index;
     });
     return true;
@@ -280,6 +297,17 @@ bool GlTextureCache::Bind(UINT unit, IDirect3DBaseTexture9* texture, uint32_t id
         entry.sampler = sampler;
         entry.samplerKnown = true;
     }
+    return Refresh(texture, entry);
+}
+
+bool GlTextureCache::Rebind(UINT unit, IDirect3DBaseTexture9* texture, uint32_t id) {
+    Entry& entry = EntryOf(unit, id);
+    entry.lastFrame = frame_;
+    if (Fresh(entry)) {
+        return true;
+    }
+    BindUnit(unit, entry.target, entry.id);
+    Activate(unit);
     return Refresh(texture, entry);
 }
 

@@ -13,6 +13,10 @@
 #include <utility>
 #include <vector>
 
+namespace plat::memd3d {
+class PixelStore;
+}
+
 namespace plat::gld3d {
 
 using SamplerStates = std::array<DWORD, D3DSAMP_STATE_LIMIT>;
@@ -31,6 +35,10 @@ public:
     // `id` is the texture's serial number.
     bool Bind(UINT unit, IDirect3DBaseTexture9* texture, uint32_t id, const SamplerStates& sampler,
               unsigned rendered);
+    // For a draw that changed nothing since the unit's last Bind: uploads
+    // the texture's images whose pixels changed since, which needs no
+    // device call.
+    bool Rebind(UINT unit, IDirect3DBaseTexture9* texture, uint32_t id);
     // The coordinates a texture is sampled with: 2, 3 for a volume, 4 for a
     // cube (as the program key's stages count them), kDepthCompareSampler for
     // a depth texture.
@@ -51,12 +59,18 @@ private:
         unsigned id = 0;
         uint32_t target = 0;
         std::vector<uint64_t> revisions; // per image: face-major, then level
+        // The images' stores, listed by the last upload; they live as long
+        // as their texture, which is bound whenever its entry is looked up.
+        std::vector<const plat::memd3d::PixelStore*> stores;
         uint64_t lastFrame = 0;
         SamplerStates sampler{}; // as last applied
         bool samplerKnown = false;
     };
     static constexpr UINT kUnits = 16;
     bool Refresh(IDirect3DBaseTexture9* texture, Entry& entry);
+    // Whether every image still has the revision last uploaded, without
+    // walking the texture.
+    static bool Fresh(const Entry& entry);
     // The entry of texture `id`, made when missing; each unit's last one is
     // kept at hand until entries are dropped.
     Entry& EntryOf(UINT unit, uint32_t id);

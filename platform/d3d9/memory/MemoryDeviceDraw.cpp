@@ -140,6 +140,8 @@ HRESULT MemoryDevice::GetVertexDeclaration(IDirect3DVertexDeclaration9** declara
 
 HRESULT MemoryDevice::SetFVF(DWORD fvf) {
     log_.Add("SetFVF", fvf);
+    // A vertex format takes the place of the bound declaration.
+    declaration_.Set(nullptr);
     state_.fvf = fvf;
     return D3D_OK;
 }

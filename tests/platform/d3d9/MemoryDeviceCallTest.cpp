@@ -162,6 +162,26 @@ TEST_F(MemoryDeviceTest, StatesStartAtTheirDefaultsAndReadBack) {
     EXPECT_TRUE(enabled);
 }
 
+TEST_F(MemoryDeviceTest, AVertexFormatTakesThePlaceOfTheDeclaration) {
+    Open();
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    ASSERT_EQ(device->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+    ASSERT_EQ(device->SetVertexDeclaration(declaration), D3D_OK);
+    IDirect3DVertexDeclaration9* bound = nullptr;
+    device->GetVertexDeclaration(&bound);
+    EXPECT_EQ(bound, declaration);
+    bound->Release();
+    ASSERT_EQ(device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE), D3D_OK);
+    device->GetVertexDeclaration(&bound);
+    EXPECT_EQ(bound, nullptr);
+    DWORD fvf = 0;
+    device->GetFVF(&fvf);
+    EXPECT_EQ(fvf, static_cast<DWORD>(D3DFVF_XYZRHW | D3DFVF_DIFFUSE));
+    declaration->Release();
+}
+
 TEST_F(MemoryDeviceTest, ALostDeviceResetsOnlyOnceDefaultPoolResourcesAreReleased) {
     auto& memory = Open();
     IDirect3DTexture9* renderTexture = nullptr;

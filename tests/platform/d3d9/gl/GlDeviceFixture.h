@@ -4,6 +4,7 @@
 
 #include "platform/d3d9/D3D9.h"
 #include "platform/d3d9/gl/GlDevice.h"
+#include "platform/d3d9/memory/MemoryDevice.h"
 #include "platform/d3dx9/Shader.h"
 #include "tests/support/GlLeaks.h"
 
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <utility>
 #include <vector>
 
 struct ScreenVertex {
@@ -42,6 +45,16 @@ inline IDirect3DTexture9* Texels(IDirect3DDevice9* device, UINT width, UINT heig
     return texture;
 }
 
+// The names of the calls a memory device (or the OpenGL device built on
+// one) recorded, in order.
+inline std::vector<std::string> CallNames(plat::memd3d::MemoryDevice& device) {
+    std::vector<std::string> names;
+    for (const auto& call : device.Log().Calls()) {
+        names.push_back(call.name);
+    }
+    return names;
+}
+
 class GlDeviceTest : public ::testing::Test {
 protected:
     static constexpr UINT kSize = 64;
@@ -50,21 +63,9 @@ protected:
         VUX_GL_LEAKS_PAUSE();
         setenv("VUX_DEVICE", "gl", 1);
         d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS params{};
-        params.BackBufferWidth = params.BackBufferHeight = kSize;
-        params.BackBufferFormat = D3DFMT_X8R8G8B8;
-        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        params.Windowed = TRUE;
-        params.EnableAutoDepthStencil = TRUE;
-        params.AutoDepthStencilFormat = D3DFMT_D24S8;
-        params.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                    &params, &device),
-                  D3D_OK);
+        ASSERT_EQ(Create(d3d, &device), D3D_OK);
         gl = dynamic_cast<plat::gld3d::GlDevice*>(device);
         ASSERT_NE(gl, nullptr);
-        device->SetRenderState(D3DRS_LIGHTING, FALSE);
-        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     }
     void TearDown() override {
         if (device) {
@@ -73,13 +74,79 @@ protected:
         if (d3d) {
             d3d->Release();
         }
+        if (memoryD3d) {
+            memoryD3d->Release();
+        }
         unsetenv("VUX_DEVICE");
         VUX_GL_LEAKS_RESUME();
+    }
+
+    // A device of kSize x kSize from `from`, unlit and culling nothing.
+    static HRESULT Create(IDirect3D9* from, IDirect3DDevice9** made) {
+        D3DPRESENT_PARAMETERS params{};
+        params.BackBufferWidth = params.BackBufferHeight = kSize;
+        params.BackBufferFormat = D3DFMT_X8R8G8B8;
+        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        params.Windowed = TRUE;
+        params.EnableAutoDepthStencil = TRUE;
+        params.AutoDepthStencilFormat = D3DFMT_D24S8;
+        params.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+        const HRESULT result = from->CreateDevice(
+            0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, made);
+        if (SUCCEEDED(result)) {
+            (*made)->SetRenderState(D3DRS_LIGHTING, FALSE);
+            (*made)->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        }
+        return result;
+    }
+
+    // A memory device made as the OpenGL one was, its call log empty; the
+    // caller releases it.
+    IDirect3DDevice9* MemoryTwin() {
+        unsetenv("VUX_DEVICE");
+        if (!memoryD3d) {
+            memoryD3d = Direct3DCreate9(D3D_SDK_VERSION);
+        }
+        IDirect3DDevice9* twin = nullptr;
+        EXPECT_EQ(Create(memoryD3d, &twin), D3D_OK);
+        setenv("VUX_DEVICE", "gl", 1);
+        if (twin) {
+            plat::memd3d::AsMemoryDevice(twin)->Log().Clear();
+        }
+        return twin;
+    }
+
+    // Runs `draws` with `device` standing for a memory twin, then on the
+    // OpenGL device, each with its call log on, and expects both to record
+    // the same calls. `draws(onGl)` reads pixels only when `onGl`; pixels
+    // read record nothing. `drop` is released (and cleared) after the twin's
+    // run, for a texture member the draws set.
+    template <class Draws> void OnBothDevices(Draws draws, IDirect3DTexture9** drop = nullptr) {
+        IDirect3DDevice9* twin = MemoryTwin();
+        ASSERT_NE(twin, nullptr);
+        std::swap(device, twin);
+        draws(false);
+        const std::vector<std::string> expected = CallNames(*plat::memd3d::AsMemoryDevice(device));
+        std::swap(device, twin);
+        if (drop && *drop) {
+            (*drop)->Release();
+            *drop = nullptr;
+        }
+        twin->Release();
+        gl->Log().Clear();
+        gl->Log().SetRecording(true);
+        draws(true);
+        gl->Log().SetRecording(false);
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(CallNames(*gl), expected);
+        gl->Log().Clear();
     }
 
     // The pixels of a render target of kSize x kSize (the back buffer when
     // null) as 0xRRGGBB, rows top first.
     std::vector<uint32_t> Pixels(IDirect3DSurface9* target = nullptr) {
+        const bool recording = gl->Log().Recording();
+        gl->Log().SetRecording(false);
         IDirect3DSurface9* back = nullptr;
         IDirect3DSurface9* copy = nullptr;
         if (!target) {
@@ -106,6 +173,7 @@ protected:
         if (back) {
             back->Release();
         }
+        gl->Log().SetRecording(recording);
         return out;
     }
     uint32_t Pixel(UINT x, UINT y) { return Pixels()[y * kSize + x]; }
@@ -161,6 +229,7 @@ protected:
     }
 
     IDirect3D9* d3d = nullptr;
+    IDirect3D9* memoryD3d = nullptr; // for memory twins
     IDirect3DDevice9* device = nullptr;
     plat::gld3d::GlDevice* gl = nullptr;
 };

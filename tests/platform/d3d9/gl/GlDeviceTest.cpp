@@ -34,6 +34,23 @@ TEST_F(GlDeviceTest, PretransformedQuadCoversExactlyThePixelsItNames) {
     }
 }
 
+// A declaration left bound by an earlier draw gives way to a vertex format
+// set after it: the quad lands where its pre-transformed corners say.
+TEST_F(GlDeviceTest, AVertexFormatSetAfterADeclarationDrawsByTheFormat) {
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    ASSERT_EQ(device->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+    device->SetVertexDeclaration(declaration);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device->BeginScene();
+    ASSERT_EQ(Quad(10, 5, 20, 15, 0xFFFF0000), D3D_OK);
+    device->EndScene();
+    EXPECT_EQ(Pixel(15, 10), 0xFF0000u);
+    EXPECT_EQ(Pixel(25, 10), 0u);
+    declaration->Release();
+}
+
 TEST_F(GlDeviceTest, IndexedDrawsReadSixteenAndThirtyTwoBitIndices) {
     const ScreenVertex v[4] = {{0, 0, 0, 1, 0xFF00FF00, 0, 0},
                                {8, 0, 0, 1, 0xFF00FF00, 0, 0},

@@ -151,43 +151,22 @@ std::string DrawFixture(IDirect3DDevice9* device, const FixtureDraw& draw) {
     return "";
 }
 
-std::vector<std::string> CallNames(plat::memd3d::MemoryDevice& device) {
-    std::vector<std::string> names;
-    for (const auto& call : device.Log().Calls()) {
-        names.push_back(call.name);
+class GlEffectFixtureTest : public GlDeviceTest {
+protected:
+    // The calls each fixture's draw makes, on a memory device.
+    std::vector<std::vector<std::string>> MemoryCalls() {
+        IDirect3DDevice9* twin = MemoryTwin();
+        std::vector<std::vector<std::string>> calls;
+        auto* memory = plat::memd3d::AsMemoryDevice(twin);
+        for (const FixtureDraw& draw : kDraws) {
+            memory->Log().Clear();
+            EXPECT_EQ(DrawFixture(twin, draw), "");
+            calls.push_back(CallNames(*memory));
+        }
+        twin->Release();
+        return calls;
     }
-    return names;
-}
-
-// The calls each fixture's draw makes, on the memory device.
-std::vector<std::vector<std::string>> MemoryCalls() {
-    unsetenv("VUX_DEVICE");
-    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = params.BackBufferHeight = 64;
-    params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = TRUE;
-    params.EnableAutoDepthStencil = TRUE;
-    params.AutoDepthStencilFormat = D3DFMT_D24S8;
-    IDirect3DDevice9* device = nullptr;
-    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                &params, &device),
-              D3D_OK);
-    std::vector<std::vector<std::string>> calls;
-    auto* memory = plat::memd3d::AsMemoryDevice(device);
-    for (const FixtureDraw& draw : kDraws) {
-        memory->Log().Clear();
-        EXPECT_EQ(DrawFixture(device, draw), "");
-        calls.push_back(CallNames(*memory));
-    }
-    device->Release();
-    d3d->Release();
-    setenv("VUX_DEVICE", "gl", 1);
-    return calls;
-}
-
-using GlEffectFixtureTest = GlDeviceTest;
+};
 
 TEST_F(GlEffectFixtureTest, FixturesDrawTheirColoursAndRecordTheSameCallsOnBothDevices) {
     const auto memoryCalls = MemoryCalls();

@@ -445,34 +445,40 @@ mov r0, c1
     };
     const int count[4] = {2, 0, 0, 0};
     const BOOL flags[2] = {TRUE, FALSE};
-    device->SetPixelShaderConstantI(3, count, 1);
-    device->SetPixelShaderConstantB(2, flags, 2);
-    device->SetVertexShader(nullptr);
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
-    std::vector<IDirect3DPixelShader9*> shaders;
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(cases[i].body);
-        const std::string text = std::string("ps_2_x") + kSums + cases[i].body + "\nmov oC0, r0\n";
-        AssembledShader ps(text.c_str());
-        ASSERT_EQ(ps.result, D3D_OK) << ps.errors;
-        IDirect3DPixelShader9* pixel = nullptr;
-        ASSERT_EQ(device->CreatePixelShader(ps.Function(), &pixel), D3D_OK);
-        shaders.push_back(pixel);
-        device->SetPixelShader(pixel);
-        device->BeginScene();
-        const float x = 8.0f * static_cast<float>(i % 8);
-        const float y = 8.0f * static_cast<float>(i / 8);
-        ASSERT_EQ(Quad(x, y, x + 8, y + 8, cases[i].colour), D3D_OK);
-        device->EndScene();
-    }
-    const std::vector<uint32_t> pixels = Pixels();
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        const uint32_t at = pixels[(8 * (i / 8) + 4) * kSize + 8 * (i % 8) + 4];
-        EXPECT_TRUE(Near(at, cases[i].expected)) << cases[i].body << " gave " << std::hex << at;
-    }
-    for (IDirect3DPixelShader9* pixel : shaders) {
-        pixel->Release();
-    }
+    OnBothDevices([&](bool onGl) {
+        device->SetPixelShaderConstantI(3, count, 1);
+        device->SetPixelShaderConstantB(2, flags, 2);
+        device->SetVertexShader(nullptr);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        std::vector<IDirect3DPixelShader9*> shaders;
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(cases[i].body);
+            const std::string text =
+                std::string("ps_2_x") + kSums + cases[i].body + "\nmov oC0, r0\n";
+            AssembledShader ps(text.c_str());
+            ASSERT_EQ(ps.result, D3D_OK) << ps.errors;
+            IDirect3DPixelShader9* pixel = nullptr;
+            ASSERT_EQ(device->CreatePixelShader(ps.Function(), &pixel), D3D_OK);
+            shaders.push_back(pixel);
+            device->SetPixelShader(pixel);
+            device->BeginScene();
+            const float x = 8.0f * static_cast<float>(i % 8);
+            const float y = 8.0f * static_cast<float>(i / 8);
+            ASSERT_EQ(Quad(x, y, x + 8, y + 8, cases[i].colour), D3D_OK);
+            device->EndScene();
+        }
+        for (IDirect3DPixelShader9* pixel : shaders) {
+            pixel->Release();
+        }
+        if (!onGl) {
+            return;
+        }
+        const std::vector<uint32_t> pixels = Pixels();
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const uint32_t at = pixels[(8 * (i / 8) + 4) * kSize + 8 * (i % 8) + 4];
+            EXPECT_TRUE(Near(at, cases[i].expected)) << cases[i].body << " gave " << std::hex << at;
+        }
+    });
 }
 
 // A vertex loop sums the constants its counter walks over: the shader's own
@@ -480,8 +486,9 @@ mov r0, c1
 // caller's count, start and step hold.
 TEST_F(GlShaderTest, AssemblyLoopWalksConstantsByItsCounter) {
     const int callers[4] = {2, 4, 2, 0};
-    device->SetVertexShaderConstantI(0, callers, 1);
-    const char* kLoop = R"(
+    OnBothDevices([&](bool onGl) {
+        device->SetVertexShaderConstantI(0, callers, 1);
+        const char* kLoop = R"(
 def c10, 0, 0, 0, 1
 dcl_position v0
 mov oPos, v0
@@ -491,26 +498,31 @@ add r0, r0, c[aL]
 endloop
 mov oD0, r0
 )";
-    // The def of c5 stands in for the caller's register in the loop's reads too.
-    AssembledShader vs(
-        (std::string("vs_2_0\ndefi i0, 3, 4, 1, 0\ndef c5, 0, 0.25, 0, 0") + kLoop).c_str());
-    AssembledShader ps("ps_2_0\ndcl v0\nmov oC0, v0\n");
-    IDirect3DVertexShader9* vertex = nullptr;
-    IDirect3DPixelShader9* pixel = nullptr;
-    ASSERT_NO_FATAL_FAILURE(CreatePair(vs, ps, vertex, pixel));
-    const float steps[12] = {0.25f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1, 0};
-    device->SetVertexShaderConstantF(4, steps, 3);
-    ASSERT_EQ(DrawWithShaders(vertex, pixel), D3D_OK);
-    EXPECT_TRUE(Near(Pixel(32, 32), 0x4040FF)) << std::hex << Pixel(32, 32);
-    vertex->Release();
+        // The def of c5 stands in for the caller's register in the loop's reads too.
+        AssembledShader vs(
+            (std::string("vs_2_0\ndefi i0, 3, 4, 1, 0\ndef c5, 0, 0.25, 0, 0") + kLoop).c_str());
+        AssembledShader ps("ps_2_0\ndcl v0\nmov oC0, v0\n");
+        IDirect3DVertexShader9* vertex = nullptr;
+        IDirect3DPixelShader9* pixel = nullptr;
+        ASSERT_NO_FATAL_FAILURE(CreatePair(vs, ps, vertex, pixel));
+        const float steps[12] = {0.25f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1, 0};
+        device->SetVertexShaderConstantF(4, steps, 3);
+        ASSERT_EQ(DrawWithShaders(vertex, pixel), D3D_OK);
+        if (onGl) {
+            EXPECT_TRUE(Near(Pixel(32, 32), 0x4040FF)) << std::hex << Pixel(32, 32);
+        }
+        vertex->Release();
 
-    AssembledShader unset((std::string("vs_2_0") + kLoop).c_str());
-    ASSERT_EQ(unset.result, D3D_OK) << unset.errors;
-    ASSERT_EQ(device->CreateVertexShader(unset.Function(), &vertex), D3D_OK);
-    ASSERT_EQ(DrawWithShaders(vertex, pixel), D3D_OK);
-    EXPECT_TRUE(Near(Pixel(32, 32), 0x4000FF)) << std::hex << Pixel(32, 32);
-    vertex->Release();
-    pixel->Release();
+        AssembledShader unset((std::string("vs_2_0") + kLoop).c_str());
+        ASSERT_EQ(unset.result, D3D_OK) << unset.errors;
+        ASSERT_EQ(device->CreateVertexShader(unset.Function(), &vertex), D3D_OK);
+        ASSERT_EQ(DrawWithShaders(vertex, pixel), D3D_OK);
+        if (onGl) {
+            EXPECT_TRUE(Near(Pixel(32, 32), 0x4000FF)) << std::hex << Pixel(32, 32);
+        }
+        vertex->Release();
+        pixel->Release();
+    });
 }
 
 // ps_1_x texture addressing: the vertex shader gives each coordinate set a
@@ -518,7 +530,9 @@ mov oD0, r0
 // stages 1 and 2 the checker and stage 3 a cube of one colour a face, so each
 // case lands on one texel or value.
 TEST_F(GlShaderTest, AssemblyTextureAddressingDraws) {
-    AssembledShader vs(R"(vs_1_1
+    OnBothDevices(
+        [&](bool onGl) {
+            AssembledShader vs(R"(vs_1_1
 dcl_position v0
 mov oPos, v0
 mov oT0, c0
@@ -526,153 +540,165 @@ mov oT1, c1
 mov oT2, c2
 mov oT3, c3
 )");
-    ASSERT_EQ(vs.result, D3D_OK) << vs.errors;
-    IDirect3DVertexShader9* vertex = nullptr;
-    ASSERT_EQ(device->CreateVertexShader(vs.Function(), &vertex), D3D_OK);
-    IDirect3DTexture9* texel = Texels(device, 1, 1, {0x40C0C040});
-    texture = Checker(device);
-    IDirect3DCubeTexture9* cube = nullptr;
-    ASSERT_EQ(device->CreateCubeTexture(1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr),
-              D3D_OK);
-    const D3DCOLOR faces[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF,
-                               0xFFFFFFFF, 0xFFFFFF00, 0xFF00FFFF}; // +x -x +y -y +z -z
-    for (UINT face = 0; face < 6; ++face) {
-        D3DLOCKED_RECT locked{};
-        ASSERT_EQ(cube->LockRect(static_cast<D3DCUBEMAP_FACES>(face), 0, &locked, nullptr, 0),
-                  D3D_OK);
-        *static_cast<D3DCOLOR*>(locked.pBits) = faces[face];
-        cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), 0);
-    }
-    for (DWORD stage = 0; stage < 4; ++stage) {
-        IDirect3DBaseTexture9* kinds[4] = {texel, texture, texture, cube};
-        device->SetTexture(stage, kinds[stage]);
-        device->SetSamplerState(stage, D3DSAMP_MINFILTER, D3DTEXF_POINT);
-        device->SetSamplerState(stage, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
-    }
-    struct Case {
-        const char* text;
-        float sets[12]; // coordinate sets 1 to 3
-        uint32_t expected;
-        float eye[4] = {};
-    } const cases[] = {
-        {"ps_1_1\ntex t0\ntexreg2ar t1, t0\nmov r0, t1", {}, 0x0000FF},
-        {"ps_1_1\ntex t0\ntexreg2gb t1, t0\nmov r0, t1", {}, 0x00FF00},
-        {"ps_1_2\ntex t0\ntexdp3 t1, t0\nmov r0, t1", {0.5f, 0, 1, 0}, 0xA0A0A0},
-        {"ps_1_2\ntex t0\ntexdp3tex t1, t0\nmov r0, t1", {1, 0, 0, 0}, 0x00FF00},
-        {"ps_1_1\ntex t0\ntexm3x2pad t1, t0\ntexm3x2tex t2, t0\nmov r0, t2",
-         {0, 0, 1, 0, 1, 0, 0, 0},
-         0x0000FF},
-        {"ps_1_2\ntex t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3 t3, t0\nmov r0, t3",
-         {1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0},
-         0xC040C0},
-        // The rows' normal (0.75, -0.25, 0) points at +x.
-        {"ps_1_1\ntex t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3tex t3, t0\nmov r0, t3",
-         {1, 0, 0, 0, 0, 0, -1, 0},
-         0xFF0000},
-        // About the normal +y, the eye (1, 3, 0) reflects to +y and (2, 1, 0) to -x.
-        {"ps_1_1\ntex t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3spec t3, t0, c0\n"
-         "mov r0, t3",
-         {0, 0, 0, 0, 1, 0, 0, 0},
-         0x0000FF,
-         {1, 3, 0, 0}},
-        {"ps_1_1\ntex t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3spec t3, t0, c0\n"
-         "mov r0, t3",
-         {0, 0, 0, 0, 1, 0, 0, 0},
-         0x00FF00,
-         {2, 1, 0, 0}},
-        // The eye from the rows' fourth coordinates.
-        {"ps_1_1\ntex t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3vspec t3, t0\n"
-         "mov r0, t3",
-         {0, 0, 0, 2, 1, 0, 0, 1, 0, 0, 0, 0},
-         0x00FF00},
-    };
-    const float first[4] = {0.5f, 0.5f, 0, 1};
-    device->SetVertexShaderConstantF(0, first, 1);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        AssembledShader ps(c.text);
-        ASSERT_EQ(ps.result, D3D_OK) << ps.errors;
-        IDirect3DPixelShader9* pixel = nullptr;
-        ASSERT_EQ(device->CreatePixelShader(ps.Function(), &pixel), D3D_OK);
-        device->SetVertexShaderConstantF(1, c.sets, 3);
-        device->SetPixelShaderConstantF(0, c.eye, 1);
-        ASSERT_EQ(DrawWithShaders(vertex, pixel), D3D_OK);
-        EXPECT_TRUE(Near(Pixel(32, 32), c.expected)) << std::hex << Pixel(32, 32);
-        pixel->Release();
-    }
-    for (DWORD stage = 1; stage < 4; ++stage) {
-        device->SetTexture(stage, nullptr);
-    }
-    cube->Release();
-    texel->Release();
-    vertex->Release();
+            ASSERT_EQ(vs.result, D3D_OK) << vs.errors;
+            IDirect3DVertexShader9* vertex = nullptr;
+            ASSERT_EQ(device->CreateVertexShader(vs.Function(), &vertex), D3D_OK);
+            IDirect3DTexture9* texel = Texels(device, 1, 1, {0x40C0C040});
+            texture = Checker(device);
+            IDirect3DCubeTexture9* cube = nullptr;
+            ASSERT_EQ(device->CreateCubeTexture(1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube,
+                                                nullptr),
+                      D3D_OK);
+            const D3DCOLOR faces[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF,
+                                       0xFFFFFFFF, 0xFFFFFF00, 0xFF00FFFF}; // +x -x +y -y +z -z
+            for (UINT face = 0; face < 6; ++face) {
+                D3DLOCKED_RECT locked{};
+                ASSERT_EQ(
+                    cube->LockRect(static_cast<D3DCUBEMAP_FACES>(face), 0, &locked, nullptr, 0),
+                    D3D_OK);
+                *static_cast<D3DCOLOR*>(locked.pBits) = faces[face];
+                cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), 0);
+            }
+            for (DWORD stage = 0; stage < 4; ++stage) {
+                IDirect3DBaseTexture9* kinds[4] = {texel, texture, texture, cube};
+                device->SetTexture(stage, kinds[stage]);
+                device->SetSamplerState(stage, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+                device->SetSamplerState(stage, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+            }
+            struct Case {
+                const char* text;
+                float sets[12]; // coordinate sets 1 to 3
+                uint32_t expected;
+                float eye[4] = {};
+            } const cases[] = {
+                {"ps_1_1\ntex t0\ntexreg2ar t1, t0\nmov r0, t1", {}, 0x0000FF},
+                {"ps_1_1\ntex t0\ntexreg2gb t1, t0\nmov r0, t1", {}, 0x00FF00},
+                {"ps_1_2\ntex t0\ntexdp3 t1, t0\nmov r0, t1", {0.5f, 0, 1, 0}, 0xA0A0A0},
+                {"ps_1_2\ntex t0\ntexdp3tex t1, t0\nmov r0, t1", {1, 0, 0, 0}, 0x00FF00},
+                {"ps_1_1\ntex t0\ntexm3x2pad t1, t0\ntexm3x2tex t2, t0\nmov r0, t2",
+                 {0, 0, 1, 0, 1, 0, 0, 0},
+                 0x0000FF},
+                {"ps_1_2\ntex t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3 t3, t0\nmov r0, t3",
+                 {1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0},
+                 0xC040C0},
+                // The rows' normal (0.75, -0.25, 0) points at +x.
+                {"ps_1_1\ntex t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3tex t3, t0\nmov r0, "
+                 "t3",
+                 {1, 0, 0, 0, 0, 0, -1, 0},
+                 0xFF0000},
+                // About the normal +y, the eye (1, 3, 0) reflects to +y and (2, 1, 0) to -x.
+                {"ps_1_1\ntex t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3spec t3, t0, c0\n"
+                 "mov r0, t3",
+                 {0, 0, 0, 0, 1, 0, 0, 0},
+                 0x0000FF,
+                 {1, 3, 0, 0}},
+                {"ps_1_1\ntex t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3spec t3, t0, c0\n"
+                 "mov r0, t3",
+                 {0, 0, 0, 0, 1, 0, 0, 0},
+                 0x00FF00,
+                 {2, 1, 0, 0}},
+                // The eye from the rows' fourth coordinates.
+                {"ps_1_1\ntex t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3vspec t3, t0\n"
+                 "mov r0, t3",
+                 {0, 0, 0, 2, 1, 0, 0, 1, 0, 0, 0, 0},
+                 0x00FF00},
+            };
+            const float first[4] = {0.5f, 0.5f, 0, 1};
+            device->SetVertexShaderConstantF(0, first, 1);
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.text);
+                AssembledShader ps(c.text);
+                ASSERT_EQ(ps.result, D3D_OK) << ps.errors;
+                IDirect3DPixelShader9* pixel = nullptr;
+                ASSERT_EQ(device->CreatePixelShader(ps.Function(), &pixel), D3D_OK);
+                device->SetVertexShaderConstantF(1, c.sets, 3);
+                device->SetPixelShaderConstantF(0, c.eye, 1);
+                ASSERT_EQ(DrawWithShaders(vertex, pixel), D3D_OK);
+                if (onGl) {
+                    EXPECT_TRUE(Near(Pixel(32, 32), c.expected)) << std::hex << Pixel(32, 32);
+                }
+                pixel->Release();
+            }
+            for (DWORD stage = 0; stage < 4; ++stage) {
+                device->SetTexture(stage, nullptr);
+            }
+            cube->Release();
+            texel->Release();
+            vertex->Release();
+        },
+        &texture);
 }
 
 // texm3x3tex reads a volume texture at the rows' vector when stage 3 holds
 // one, and a cube map when the same shader next draws with a cube there.
 TEST_F(GlShaderTest, AssemblyMatrixLookupReadsAVolumeOrACube) {
-    AssembledShader vs("vs_1_1\ndcl_position v0\nmov oPos, v0\nmov oT0, c0\nmov oT1, c1\n"
-                       "mov oT2, c2\nmov oT3, c3\n");
-    AssembledShader ps("ps_1_1\ntex t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\n"
-                       "texm3x3tex t3, t0\nmov r0, t3\n");
-    IDirect3DVertexShader9* vertex = nullptr;
-    IDirect3DPixelShader9* pixel = nullptr;
-    ASSERT_NO_FATAL_FAILURE(CreatePair(vs, ps, vertex, pixel));
-    IDirect3DVolumeTexture9* volume = nullptr;
-    ASSERT_EQ(device->CreateVolumeTexture(2, 2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &volume,
-                                          nullptr),
-              D3D_OK);
-    // Texel x + 2y + 4z.
-    const D3DCOLOR texels[8] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF,
-                                0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF, 0xFF808080};
-    D3DLOCKED_BOX box{};
-    ASSERT_EQ(volume->LockBox(0, &box, nullptr, 0), D3D_OK);
-    for (UINT i = 0; i < 8; ++i) {
-        auto* row = static_cast<uint8_t*>(box.pBits) + (i / 4) * box.SlicePitch +
-                    ((i / 2) % 2) * box.RowPitch;
-        reinterpret_cast<D3DCOLOR*>(row)[i % 2] = texels[i];
-    }
-    volume->UnlockBox(0);
-    IDirect3DCubeTexture9* cube = nullptr;
-    ASSERT_EQ(device->CreateCubeTexture(1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr),
-              D3D_OK);
-    for (UINT face = 0; face < 6; ++face) { // +x blue, the others black
-        D3DLOCKED_RECT locked{};
-        ASSERT_EQ(cube->LockRect(static_cast<D3DCUBEMAP_FACES>(face), 0, &locked, nullptr, 0),
+    OnBothDevices([&](bool onGl) {
+        AssembledShader vs("vs_1_1\ndcl_position v0\nmov oPos, v0\nmov oT0, c0\nmov oT1, c1\n"
+                           "mov oT2, c2\nmov oT3, c3\n");
+        AssembledShader ps("ps_1_1\ntex t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\n"
+                           "texm3x3tex t3, t0\nmov r0, t3\n");
+        IDirect3DVertexShader9* vertex = nullptr;
+        IDirect3DPixelShader9* pixel = nullptr;
+        ASSERT_NO_FATAL_FAILURE(CreatePair(vs, ps, vertex, pixel));
+        IDirect3DVolumeTexture9* volume = nullptr;
+        ASSERT_EQ(device->CreateVolumeTexture(2, 2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                              &volume, nullptr),
                   D3D_OK);
-        *static_cast<D3DCOLOR*>(locked.pBits) = face == 0 ? 0xFF0000FF : 0xFF000000;
-        cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), 0);
-    }
-    IDirect3DTexture9* texel = Texels(device, 1, 1, {0x40C0C040}); // r 0.75, g 0.75, b 0.25
-    device->SetTexture(0, texel);
-    for (DWORD stage = 0; stage < 4; ++stage) {
-        device->SetSamplerState(stage, D3DSAMP_MINFILTER, D3DTEXF_POINT);
-        device->SetSamplerState(stage, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
-    }
-    struct Case {
-        float rows[12];
-        IDirect3DBaseTexture9* texture;
-        uint32_t expected;
-    } const cases[] = {
-        {{1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0}, volume, 0x00FF00}, // (0.75, 0.25, 0.25)
-        {{0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0}, volume, 0xFF00FF}, // (0.25, 0.75, 0.75)
-        {{1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0}, cube, 0x0000FF},
-    };
-    const float first[4] = {0.5f, 0.5f, 0, 1};
-    device->SetVertexShaderConstantF(0, first, 1);
-    for (const Case& c : cases) {
-        device->SetTexture(3, c.texture);
-        device->SetVertexShaderConstantF(1, c.rows, 3);
-        ASSERT_EQ(DrawWithShaders(vertex, pixel), D3D_OK);
-        EXPECT_TRUE(Near(Pixel(32, 32), c.expected)) << std::hex << Pixel(32, 32);
-    }
-    device->SetTexture(0, nullptr);
-    device->SetTexture(3, nullptr);
-    texel->Release();
-    cube->Release();
-    volume->Release();
-    vertex->Release();
-    pixel->Release();
+        // Texel x + 2y + 4z.
+        const D3DCOLOR texels[8] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF,
+                                    0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF, 0xFF808080};
+        D3DLOCKED_BOX box{};
+        ASSERT_EQ(volume->LockBox(0, &box, nullptr, 0), D3D_OK);
+        for (UINT i = 0; i < 8; ++i) {
+            auto* row = static_cast<uint8_t*>(box.pBits) + (i / 4) * box.SlicePitch +
+                        ((i / 2) % 2) * box.RowPitch;
+            reinterpret_cast<D3DCOLOR*>(row)[i % 2] = texels[i];
+        }
+        volume->UnlockBox(0);
+        IDirect3DCubeTexture9* cube = nullptr;
+        ASSERT_EQ(
+            device->CreateCubeTexture(1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr),
+            D3D_OK);
+        for (UINT face = 0; face < 6; ++face) { // +x blue, the others black
+            D3DLOCKED_RECT locked{};
+            ASSERT_EQ(cube->LockRect(static_cast<D3DCUBEMAP_FACES>(face), 0, &locked, nullptr, 0),
+                      D3D_OK);
+            *static_cast<D3DCOLOR*>(locked.pBits) = face == 0 ? 0xFF0000FF : 0xFF000000;
+            cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), 0);
+        }
+        IDirect3DTexture9* texel = Texels(device, 1, 1, {0x40C0C040}); // r 0.75, g 0.75, b 0.25
+        device->SetTexture(0, texel);
+        for (DWORD stage = 0; stage < 4; ++stage) {
+            device->SetSamplerState(stage, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+            device->SetSamplerState(stage, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+        }
+        struct Case {
+            float rows[12];
+            IDirect3DBaseTexture9* texture;
+            uint32_t expected;
+        } const cases[] = {
+            {{1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0}, volume, 0x00FF00}, // (0.75, 0.25, 0.25)
+            {{0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0}, volume, 0xFF00FF}, // (0.25, 0.75, 0.75)
+            {{1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0}, cube, 0x0000FF},
+        };
+        const float first[4] = {0.5f, 0.5f, 0, 1};
+        device->SetVertexShaderConstantF(0, first, 1);
+        for (const Case& c : cases) {
+            device->SetTexture(3, c.texture);
+            device->SetVertexShaderConstantF(1, c.rows, 3);
+            ASSERT_EQ(DrawWithShaders(vertex, pixel), D3D_OK);
+            if (onGl) {
+                EXPECT_TRUE(Near(Pixel(32, 32), c.expected)) << std::hex << Pixel(32, 32);
+            }
+        }
+        device->SetTexture(0, nullptr);
+        device->SetTexture(3, nullptr);
+        texel->Release();
+        cube->Release();
+        volume->Release();
+        vertex->Release();
+        pixel->Release();
+    });
 }
 
 // texbem and texbeml: stage 0 holds one texel (r 0.75, g 0.5, b 0.25), stage
@@ -680,106 +706,118 @@ TEST_F(GlShaderTest, AssemblyMatrixLookupReadsAVolumeOrACube) {
 // by r * (m00, m01) + g * (m10, m11) past the checker's middle or not, and
 // texbeml scales the colour by b * scale + offset, clamped.
 TEST_F(GlShaderTest, AssemblyBumpEnvironmentReadsTheStageMatrix) {
-    AssembledShader vs("vs_1_1\ndcl_position v0\nmov oPos, v0\nmov oT0, c0\nmov oT1, c1\n");
-    ASSERT_EQ(vs.result, D3D_OK) << vs.errors;
-    IDirect3DVertexShader9* vertex = nullptr;
-    ASSERT_EQ(device->CreateVertexShader(vs.Function(), &vertex), D3D_OK);
-    IDirect3DTexture9* texel = Texels(device, 1, 1, {0xFFC08040});
-    texture = Checker(device);
-    for (DWORD stage = 0; stage < 2; ++stage) {
-        device->SetTexture(stage,
-                           stage == 0 ? static_cast<IDirect3DBaseTexture9*>(texel) : texture);
-        device->SetSamplerState(stage, D3DSAMP_MINFILTER, D3DTEXF_POINT);
-        device->SetSamplerState(stage, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
-    }
-    const float sets[8] = {0.5f, 0.5f, 0, 1, 0.1f, 0.1f, 0, 1};
-    device->SetVertexShaderConstantF(0, sets, 2);
-    struct Case {
-        const char* op;
-        float matrix[4]; // 00, 01, 10, 11
-        float scale, offset;
-        uint32_t expected;
-    } const cases[] = {
-        {"texbem", {0, 0, 0, 0}, 0, 0, 0xFF0000},
-        {"texbem", {0.6f, 0, 0, 0}, 0, 0, 0x00FF00},
-        {"texbem", {0, 0.6f, 0, 0}, 0, 0, 0x0000FF},
-        {"texbem", {0, 0, 0.9f, 0}, 0, 0, 0x00FF00},
-        {"texbem", {0, 0, 0, 0.9f}, 0, 0, 0x0000FF},
-        {"texbem", {0.6f, 0, 0, 0.9f}, 0, 0, 0xFFFFFF},
-        {"texbeml", {0.6f, 0, 0, 0}, 2.0f, -0.25f, 0x004000},
-        {"texbeml", {0.6f, 0, 0, 0}, 8.0f, -0.25f, 0x00FF00},
-    };
-    const DWORD states[4] = {D3DTSS_BUMPENVMAT00, D3DTSS_BUMPENVMAT01, D3DTSS_BUMPENVMAT10,
-                             D3DTSS_BUMPENVMAT11};
-    const auto bits = [](float f) {
-        DWORD d = 0;
-        std::memcpy(&d, &f, sizeof d);
-        return d;
-    };
-    for (const Case& c : cases) {
-        const std::string text = std::string("ps_1_1\ntex t0\n") + c.op + " t1, t0\nmov r0, t1\n";
-        SCOPED_TRACE(text + " matrix " + std::to_string(c.matrix[0]) + " " +
-                     std::to_string(c.matrix[1]) + " " + std::to_string(c.matrix[2]) + " " +
-                     std::to_string(c.matrix[3]));
-        AssembledShader ps(text.c_str());
-        ASSERT_EQ(ps.result, D3D_OK) << ps.errors;
-        IDirect3DPixelShader9* pixel = nullptr;
-        ASSERT_EQ(device->CreatePixelShader(ps.Function(), &pixel), D3D_OK);
-        for (int k = 0; k < 4; ++k) {
-            device->SetTextureStageState(1, static_cast<D3DTEXTURESTAGESTATETYPE>(states[k]),
-                                         bits(c.matrix[k]));
-        }
-        device->SetTextureStageState(1, D3DTSS_BUMPENVLSCALE, bits(c.scale));
-        device->SetTextureStageState(1, D3DTSS_BUMPENVLOFFSET, bits(c.offset));
-        ASSERT_EQ(DrawWithShaders(vertex, pixel), D3D_OK);
-        EXPECT_TRUE(Near(Pixel(32, 32), c.expected)) << std::hex << Pixel(32, 32);
-        pixel->Release();
-    }
-    device->SetTexture(1, nullptr);
-    texel->Release();
-    vertex->Release();
+    OnBothDevices(
+        [&](bool onGl) {
+            AssembledShader vs("vs_1_1\ndcl_position v0\nmov oPos, v0\nmov oT0, c0\nmov oT1, c1\n");
+            ASSERT_EQ(vs.result, D3D_OK) << vs.errors;
+            IDirect3DVertexShader9* vertex = nullptr;
+            ASSERT_EQ(device->CreateVertexShader(vs.Function(), &vertex), D3D_OK);
+            IDirect3DTexture9* texel = Texels(device, 1, 1, {0xFFC08040});
+            texture = Checker(device);
+            for (DWORD stage = 0; stage < 2; ++stage) {
+                device->SetTexture(stage, stage == 0 ? static_cast<IDirect3DBaseTexture9*>(texel)
+                                                     : texture);
+                device->SetSamplerState(stage, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+                device->SetSamplerState(stage, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+            }
+            const float sets[8] = {0.5f, 0.5f, 0, 1, 0.1f, 0.1f, 0, 1};
+            device->SetVertexShaderConstantF(0, sets, 2);
+            struct Case {
+                const char* op;
+                float matrix[4]; // 00, 01, 10, 11
+                float scale, offset;
+                uint32_t expected;
+            } const cases[] = {
+                {"texbem", {0, 0, 0, 0}, 0, 0, 0xFF0000},
+                {"texbem", {0.6f, 0, 0, 0}, 0, 0, 0x00FF00},
+                {"texbem", {0, 0.6f, 0, 0}, 0, 0, 0x0000FF},
+                {"texbem", {0, 0, 0.9f, 0}, 0, 0, 0x00FF00},
+                {"texbem", {0, 0, 0, 0.9f}, 0, 0, 0x0000FF},
+                {"texbem", {0.6f, 0, 0, 0.9f}, 0, 0, 0xFFFFFF},
+                {"texbeml", {0.6f, 0, 0, 0}, 2.0f, -0.25f, 0x004000},
+                {"texbeml", {0.6f, 0, 0, 0}, 8.0f, -0.25f, 0x00FF00},
+            };
+            const DWORD states[4] = {D3DTSS_BUMPENVMAT00, D3DTSS_BUMPENVMAT01, D3DTSS_BUMPENVMAT10,
+                                     D3DTSS_BUMPENVMAT11};
+            const auto bits = [](float f) {
+                DWORD d = 0;
+                std::memcpy(&d, &f, sizeof d);
+                return d;
+            };
+            for (const Case& c : cases) {
+                const std::string text =
+                    std::string("ps_1_1\ntex t0\n") + c.op + " t1, t0\nmov r0, t1\n";
+                SCOPED_TRACE(text + " matrix " + std::to_string(c.matrix[0]) + " " +
+                             std::to_string(c.matrix[1]) + " " + std::to_string(c.matrix[2]) + " " +
+                             std::to_string(c.matrix[3]));
+                AssembledShader ps(text.c_str());
+                ASSERT_EQ(ps.result, D3D_OK) << ps.errors;
+                IDirect3DPixelShader9* pixel = nullptr;
+                ASSERT_EQ(device->CreatePixelShader(ps.Function(), &pixel), D3D_OK);
+                for (int k = 0; k < 4; ++k) {
+                    device->SetTextureStageState(
+                        1, static_cast<D3DTEXTURESTAGESTATETYPE>(states[k]), bits(c.matrix[k]));
+                }
+                device->SetTextureStageState(1, D3DTSS_BUMPENVLSCALE, bits(c.scale));
+                device->SetTextureStageState(1, D3DTSS_BUMPENVLOFFSET, bits(c.offset));
+                ASSERT_EQ(DrawWithShaders(vertex, pixel), D3D_OK);
+                if (onGl) {
+                    EXPECT_TRUE(Near(Pixel(32, 32), c.expected)) << std::hex << Pixel(32, 32);
+                }
+                pixel->Release();
+            }
+            device->SetTexture(0, nullptr);
+            device->SetTexture(1, nullptr);
+            texel->Release();
+            vertex->Release();
+        },
+        &texture);
 }
 
 // texm3x2depth writes z / w of its two rows as the pixel's depth (1 where w
 // is 0); probes behind it at depths 0.5 (left) and 0.9 (right) then show
 // through only where that depth is farther.
 TEST_F(GlShaderTest, AssemblyDepthFromTwoRows) {
-    AssembledShader vs("vs_1_1\ndcl_position v0\nmov oPos, v0\nmov oT0, c0\nmov oT1, c1\n"
-                       "mov oT2, c2\n");
-    AssembledShader ps("ps_1_3\ndef c0, 1, 0, 0, 1\ntexcoord t0\ntexm3x2pad t1, t0\n"
-                       "texm3x2depth t2, t0\nmov r0, c0\n");
-    IDirect3DVertexShader9* vertex = nullptr;
-    IDirect3DPixelShader9* pixel = nullptr;
-    ASSERT_NO_FATAL_FAILURE(CreatePair(vs, ps, vertex, pixel));
-    device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
-    struct Case {
-        float z, w;
-        uint32_t left, right;
-    } const cases[] = {
-        {0.25f, 1.0f, 0xFF0000, 0xFF0000},
-        {0.375f, 0.5f, 0x00FF00, 0xFF0000},
-        {0.0f, 0.0f, 0x00FF00, 0x0000FF},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.z) + " / " + std::to_string(c.w));
-        const float sets[12] = {1, 0, 0, 1, c.z, 0, 0, 0, c.w, 0, 0, 0};
-        device->SetVertexShaderConstantF(0, sets, 3);
-        device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
-        device->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
-        ASSERT_EQ(DrawWithShaders(vertex, pixel), D3D_OK);
-        device->SetVertexShader(nullptr);
-        device->SetPixelShader(nullptr);
-        device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
-        device->BeginScene();
-        ASSERT_EQ(Quad(0, 0, 32, 64, 0xFF00FF00, 0.5f), D3D_OK);
-        ASSERT_EQ(Quad(32, 0, 64, 64, 0xFF0000FF, 0.9f), D3D_OK);
-        device->EndScene();
-        EXPECT_TRUE(Near(Pixel(16, 32), c.left)) << std::hex << Pixel(16, 32);
-        EXPECT_TRUE(Near(Pixel(48, 32), c.right)) << std::hex << Pixel(48, 32);
-    }
-    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
-    vertex->Release();
-    pixel->Release();
+    OnBothDevices([&](bool onGl) {
+        AssembledShader vs("vs_1_1\ndcl_position v0\nmov oPos, v0\nmov oT0, c0\nmov oT1, c1\n"
+                           "mov oT2, c2\n");
+        AssembledShader ps("ps_1_3\ndef c0, 1, 0, 0, 1\ntexcoord t0\ntexm3x2pad t1, t0\n"
+                           "texm3x2depth t2, t0\nmov r0, c0\n");
+        IDirect3DVertexShader9* vertex = nullptr;
+        IDirect3DPixelShader9* pixel = nullptr;
+        ASSERT_NO_FATAL_FAILURE(CreatePair(vs, ps, vertex, pixel));
+        device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+        struct Case {
+            float z, w;
+            uint32_t left, right;
+        } const cases[] = {
+            {0.25f, 1.0f, 0xFF0000, 0xFF0000},
+            {0.375f, 0.5f, 0x00FF00, 0xFF0000},
+            {0.0f, 0.0f, 0x00FF00, 0x0000FF},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.z) + " / " + std::to_string(c.w));
+            const float sets[12] = {1, 0, 0, 1, c.z, 0, 0, 0, c.w, 0, 0, 0};
+            device->SetVertexShaderConstantF(0, sets, 3);
+            device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+            device->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+            ASSERT_EQ(DrawWithShaders(vertex, pixel), D3D_OK);
+            device->SetVertexShader(nullptr);
+            device->SetPixelShader(nullptr);
+            device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+            device->BeginScene();
+            ASSERT_EQ(Quad(0, 0, 32, 64, 0xFF00FF00, 0.5f), D3D_OK);
+            ASSERT_EQ(Quad(32, 0, 64, 64, 0xFF0000FF, 0.9f), D3D_OK);
+            device->EndScene();
+            if (onGl) {
+                EXPECT_TRUE(Near(Pixel(16, 32), c.left)) << std::hex << Pixel(16, 32);
+                EXPECT_TRUE(Near(Pixel(48, 32), c.right)) << std::hex << Pixel(48, 32);
+            }
+        }
+        device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+        vertex->Release();
+        pixel->Release();
+    });
 }
 
 // Inputs that only shaders read come from the declaration's elements of
