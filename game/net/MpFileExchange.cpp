@@ -1,5 +1,7 @@
 #include "game/net/MpFileExchange.h"
 
+#include "game/app/shared/GameApp.h"
+#include "game/app/shared/MpMirroredVariables.h"
 #include "game/battle/OobFiles.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/files/FileSearch.h"
@@ -12,6 +14,7 @@
 #include "game/net/MpPacketHelpers.h"
 #include "game/net/MpPlayerList.h"
 #include "game/net/MpScreenFacade.h"
+#include "game/scenario/SandboxScenario.h"
 #include "platform/win32/Files.h"
 #include "platform/win32/Path.h"
 
@@ -48,7 +51,35 @@ void CopyScenarioFolder(const std::string& folder) {
     }
 }
 
+// The values of the interface variables the host's texts showed, to every
+// client (each client sets only the names it lets the host set).
+void SendMirroredVariables(MpNetSession& session) {
+    for (const std::string& name : session.mirroredVariables) {
+        MpCourierRecord record;
+        record.id = eActVar;
+        record.message = name;
+        record.order = MpScreens().GetShownVariable(name);
+        record.counter = static_cast<int32_t>(session.NextCounter());
+        BitStream stream;
+        MpSerializeCourier(false, stream, record);
+        MpSendTo(UnassignedSystemAddress, session, eActVar, stream, 0);
+    }
+}
+
 } // namespace
+
+void MpClearMirroredVariables() {
+    if (TheMpSession && !App.battleRunning)
+        TheMpSession->mirroredVariables.clear();
+}
+
+void MpNoteMirroredVariable(const std::string& name) {
+    if (!TheMpSession || App.battleRunning || !TheMpSession->local.host)
+        return;
+    std::vector<std::string>& names = TheMpSession->mirroredVariables;
+    if (std::find(names.begin(), names.end(), name) == names.end())
+        names.push_back(name);
+}
 
 bool MpCheckHostDataFiles() {
     for (const RuleFileClass& file : kRuleFileClasses) {
@@ -139,7 +170,7 @@ bool MpSetScenario(MpNetSession& session, const std::string& folder, const std::
     WriteSandboxOOB(store, MpTransferFolder + kScenarioCsvFile);
     MpScreens().SetWidgetValue("introstr", NetRoleName);
     MpScreens().SetWidgetValue("&listallscenofficers", keyText);
-    mp::NotAvailable("mirroring the host's interface variables");
+    SendMirroredVariables(session);
     for (MpPlayer& entry : session.players)
         entry.key = OobKey();
     MpRefreshPlayerList(false);
@@ -147,6 +178,16 @@ bool MpSetScenario(MpNetSession& session, const std::string& folder, const std::
     MpSendPlayerList(session);
     MpSetOfficer(keyText);
     return true;
+}
+
+bool MpSetSandboxScenario(MpNetSession& session) {
+    if (!session.local.host) {
+        Log("Multiplayer: only the host chooses the sandbox battle");
+        return false;
+    }
+    if (!GenerateSandboxScenario(App))
+        return false;
+    return MpSetScenario(session, kSandBoxFolder, OobKey::ToMapKey(App.playerKey));
 }
 
 void MpReceiveFile(MpNetSession& session, const NetPacket& packet) {

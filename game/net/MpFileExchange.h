@@ -28,5 +28,9 @@ void MpSendScenarioFiles(MpNetSession& session, const SystemAddress& target);
 // (its order of battle made self-contained), the officer lists reset and the
 // files sent to all. False for a folder that is not a bare name.
 bool MpSetScenario(MpNetSession& session, const std::string& folder, const std::string& keyText);
+// Command 135 "mpsandbox" (host): the sandbox battle generated from the
+// battle menu's choices becomes the session's scenario, with the host at
+// its player's officer. False (logged) when it is not generated.
+bool MpSetSandboxScenario(MpNetSession& session);
 // One chunk from the host; a finished file goes into the exchange folder.
 void MpReceiveFile(MpNetSession& session, const NetPacket& packet);

@@ -273,8 +273,9 @@ bool MpRunCommand(const std::string& text1, const std::string& text2, const Game
             MpSetScenario(*TheMpSession, text1, text2);
         return true;
     case 135:
-        Log("Multiplayer: command %d is not available yet", command.code);
-        return false;
+        if (TheMpSession)
+            MpSetSandboxScenario(*TheMpSession);
+        return true;
     default:
         return false;
     }

@@ -119,6 +119,8 @@ struct MpNetSession : MultiplayerSession {
     std::deque<MpPlayerNote> pendingDrops;
     // The host's start record: the settings every peer plays with.
     MpStartRecord start;
+    // The interface variables the host's texts showed before the battle.
+    std::vector<std::string> mirroredVariables;
 
     uint32_t NextCounter() { return messageCounter++; }
 };

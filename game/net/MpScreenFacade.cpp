@@ -66,6 +66,10 @@ std::string MpScreenFacade::GetVariable(const std::string& name) {
     return value;
 }
 
+std::string MpScreenFacade::GetShownVariable(const std::string& name) {
+    return App.variables ? App.variables->GetTextOrComputed(name) : std::string();
+}
+
 int32_t MpScreenFacade::GetNumber(const std::string& name) {
     return App.variables ? App.variables->GetNumber(name) : 0;
 }

@@ -23,6 +23,9 @@ public:
     virtual void ShowMessage(const std::string& text);
     virtual void AddMessage(const std::string& text);
     virtual std::string GetVariable(const std::string& name);
+    // The variable's text as the interface's texts show it, computed names
+    // included.
+    virtual std::string GetShownVariable(const std::string& name);
     virtual int32_t GetNumber(const std::string& name);
     // Sets the variable for this run only; the settings file keeps its value.
     virtual void SetVariableLocal(const std::string& name, const std::string& value);

@@ -23,9 +23,11 @@ bool LocalizeText(std::string& text, bool logMissing, bool wrap) {
             logMissing = false;
         }
     }
-    TranslateTags(text, logMissing);
+    const bool complete = TranslateTags(text, logMissing);
     if (wrap && text.starts_with("#")) {
         text = given;
     }
-    return TranslateTags(text, logMissing) && text != given;
+    // The second pass takes the tags that translated texts bring in; a tag
+    // the first pass found missing is not reported again.
+    return TranslateTags(text, logMissing && complete) && text != given;
 }

@@ -1,5 +1,6 @@
 #include "game/screens/text/FormattedLines.h"
 
+#include "game/app/shared/MpMirroredVariables.h"
 #include "game/app/shared/VariableStore.h"
 #include "game/map/GfxSprite.h"
 #include "game/screens/fonts/TextDrawing.h"
@@ -101,6 +102,7 @@ private:
             Finish();
         } else if (text.starts_with(kVarTag) && budget.Spend(text.size())) {
             const std::string name = TakeMarkupReference(text, 0, kVarTag.size());
+            MpNoteMirroredVariable(name);
             text = store_.GetTextOrComputed(name) + text;
         } else if (text.starts_with(kNvarTag) && budget.Spend(text.size())) {
             const std::string name = TakeMarkupReference(text, 0, kNvarTag.size());

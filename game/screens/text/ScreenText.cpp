@@ -6,6 +6,7 @@
 #include "game/app/shared/GameApp.h"
 #include "game/app/shared/LanguageTags.h"
 #include "game/app/shared/MessageTexts.h"
+#include "game/app/shared/MpMirroredVariables.h"
 #include "game/app/shared/VariableStore.h"
 #include "game/battle/MapLocationViews.h"
 #include "game/foundation/files/FileSearch.h"
@@ -33,6 +34,8 @@ std::string ExpandPass(std::string work, const std::string& tag, bool computed,
             break;
         out.append(work, 0, at);
         const std::string name = TakeMarkupReference(work, at, tag.size());
+        if (computed)
+            MpNoteMirroredVariable(name);
         work = ValueOf(name, computed, store) + work;
     }
     return out + work;

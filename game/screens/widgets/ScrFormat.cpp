@@ -1,6 +1,7 @@
 #include "game/screens/widgets/ScrFormat.h"
 
 #include "game/app/shared/Highlights.h"
+#include "game/app/shared/MpMirroredVariables.h"
 #include "game/app/shared/VariableStore.h"
 #include "game/map/GfxSprite.h"
 #include "game/screens/fonts/TextDrawing.h"
@@ -89,6 +90,7 @@ void CScrFormat::FetchSource(std::vector<std::string>& out) const {
 }
 
 void CScrFormat::Rebuild() {
+    MpClearMirroredVariables();
     std::vector<std::string> source;
     FetchSource(source);
     lines.clear();

@@ -4,6 +4,7 @@
 #include "game/app/shared/ScenarioGlobals.h"
 #include "game/battle/BrigadeServices.h"
 #include "game/battle/SbcCampaign.h"
+#include "game/foundation/text/GameTime.h"
 #include "game/map/UnitAttributeTable.h"
 #include "game/scenario/CampaignFlows.h"
 #include "game/scenario/CampaignLinks.h"
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr int32_t kTenOClock = 10 * 1296000;
-constexpr int32_t kGameMinute = 21600;
 using DemoBattleTest = HeadlessGame;
 
 TEST_F(DemoBattleTest, StartsFromItsFolderAndUnloadsBackToTheMenu) {
@@ -182,8 +182,8 @@ TEST_F(DemoBattleTest, AGeneratedSandboxBattleStartsAsKindTwoAndRuns) {
     EXPECT_NE(App.sandBox, 0);
     EXPECT_GT(TheUnitList.roster.size(), 10u);
     std::vector<BattlePoint> points;
-    Run(kGameMinute, &points);
-    EXPECT_EQ(points.size(), static_cast<size_t>(kGameMinute / kRecordingInterval));
+    Run(kTicksPerMinute, &points);
+    EXPECT_EQ(points.size(), static_cast<size_t>(kTicksPerMinute / kRecordingInterval));
 }
 
 } // namespace

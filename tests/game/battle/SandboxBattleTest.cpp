@@ -1,11 +1,16 @@
 // Sandbox battles generated from the demo's master order of battle start as
 // a running scenario does: the chain of command builds with the player at
 // the player's key, and the objectives and the battle script load cleanly.
+#include "game/app/shared/GameCommand.h"
 #include "game/battle/MapLocation.h"
+#include "game/foundation/env/StartupEnvironment.h"
+#include "game/foundation/system/GameGlobals.h"
+#include "game/net/MpNetSession.h"
 #include "game/scenario/SandboxScenario.h"
 #include "game/units/BattleScript.h"
 #include "game/units/UnitCreation.h"
 #include "game/units/UnitList.h"
+#include "platform/win32/Files.h"
 #include "tests/game/battle/DemoSandboxMenu.h"
 #include "tests/game/units/BattleFixture.h"
 #include "tests/support/DemoContentCopy.h"
@@ -82,6 +87,41 @@ TEST_F(SandboxBattleTest, EveryTypeStartsWithThePlayerAtThePlayersKey) {
         TheBattleScript.Clear();
         TheUnitList.Clear();
     }
+}
+
+// "mpsandbox" on the host: the battle generated from the menu becomes the
+// session's scenario, its files in the exchange folder and the host at the
+// player's officer; a menu that generates nothing leaves the session as it was.
+TEST_F(SandboxBattleTest, TheHostsSandboxBattleIsTheSessionsScenario) {
+    NetRoleName = "NetServ";
+    MpTransferFolder = UserDataFolder + "Scenarios\\NetServ\\";
+    plat::CreateFolder(MpTransferFolder);
+    MpSessionSetup setup;
+    setup.name = "Nord";
+    setup.serverAddress = setup.bindAddress = "127.0.0.1";
+    setup.password = "sandbox-loopback";
+    ASSERT_TRUE(MpOpenSessionWith(setup));
+    store.SetLocal("#rantype", "1");
+    store.SetLocal("$ranofficerID", "NORTH_BDE1");
+    store.SetLocal("#ransize", "2");
+    GameCommand command = FreshGameCommand();
+    command.code = 135;
+    store.SetLocal("$ranoobID", "NoSuchArmies");
+    EXPECT_TRUE(MpRunCommand("", "", command));
+    EXPECT_EQ(TheMpSession->scenario, "");
+    EXPECT_FALSE(plat::FileExists(MpTransferFolder + "scenario.csv"));
+
+    store.SetLocal("$ranoobID", "DemoArmies");
+    EXPECT_TRUE(MpRunCommand("", "", command));
+    EXPECT_EQ(TheMpSession->scenario, "SandBox");
+    EXPECT_TRUE(OobKey::Equals(TheMpSession->players[0].key, App.playerKey));
+    EXPECT_NE(App.playerKey.levels[0], 0);
+    for (const char* name :
+         {"scenario.csv", "scenario.ini", "maplocations.csv", "battlescript.csv"})
+        EXPECT_TRUE(plat::FileExists(MpTransferFolder + name)) << name;
+    MpLeaveSession(false);
+    MpTransferFolder.clear();
+    NetRoleName.clear();
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "MpSessionFixture.h"
 
+#include "game/app/shared/VariableStore.h"
 #include "game/battle/OobFiles.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/files/ContentSources.h"
 #include "game/foundation/files/FileTransfer.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/net/MpFileExchange.h"
+#include "game/net/MpPacketHelpers.h"
+#include "game/screens/text/ScreenText.h"
 #include "tests/support/TempDir.h"
 
 #include <zlib.h>
@@ -353,6 +356,15 @@ TEST_F(MpExchangeTest, TheHostsChoiceOfScenarioGoesToEveryClientSelfContained) {
     OpenHost();
     dir.Write("user/Scenarios/NetServ/old.txt", "an earlier choice\n");
     ScriptedPeer& ann = JoinHost("Ann");
+    // The host's texts showed two variables before the battle, one of them
+    // twice; one shown during a battle is not the clients' business.
+    VariableStore store;
+    ExpandVarMarkup("<VAR=$mirrortitle> and <VAR=$mirrorside> and <VAR=$mirrortitle>", store);
+    App.battleRunning = true;
+    ExpandVarMarkup("<VAR=$battleonly>", store);
+    App.battleRunning = false;
+    screens->variables["$mirrortitle"] = "The host's title";
+    screens->variables["$mirrorside"] = "North";
     GameCommand command = FreshGameCommand();
     command.code = 119;
     EXPECT_TRUE(MpRunCommand("Demo", "", command));
@@ -367,7 +379,21 @@ TEST_F(MpExchangeTest, TheHostsChoiceOfScenarioGoesToEveryClientSelfContained) {
     EXPECT_EQ(screens->values["introstr"], "NetServ");
     EXPECT_NE(std::find(screens->queued.begin(), screens->queued.end(), "close"),
               screens->queued.end());
-    ASSERT_TRUE(Pump([&] { return FilesDone(ann) == 5; }));
+    ASSERT_TRUE(Pump([&] {
+        return FilesDone(ann) == 5 &&
+               std::count_if(ann.inbox.begin(), ann.inbox.end(), [](const NetPacket& packet) {
+                   return packet.data[0] == eActVar;
+               }) == 2;
+    }));
+    std::vector<std::pair<std::string, std::string>> mirrored;
+    for (const NetPacket& packet : ann.inbox) {
+        MpCourierRecord record;
+        BitStream body = mp::Body(packet);
+        if (packet.data[0] == eActVar && MpSerializeCourier(true, body, record))
+            mirrored.emplace_back(record.message, record.order);
+    }
+    EXPECT_EQ(mirrored, (std::vector<std::pair<std::string, std::string>>{
+                            {"$mirrortitle", "The host's title"}, {"$mirrorside", "North"}}));
     MpFileReceiver annFiles;
     std::filesystem::create_directories(dir.path() + "/ann");
     EXPECT_TRUE(Feed(annFiles, ChunksOf(ann), dir.path() + "/ann/"));

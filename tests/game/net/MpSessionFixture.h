@@ -43,6 +43,7 @@ struct RecordedScreens : MpScreenFacade {
     void ShowMessage(const std::string& text) override { shown.push_back(text); }
     void AddMessage(const std::string& text) override { added.push_back(text); }
     std::string GetVariable(const std::string& name) override { return variables[name]; }
+    std::string GetShownVariable(const std::string& name) override { return variables[name]; }
     int32_t GetNumber(const std::string& name) override { return numbers[name]; }
     void SetVariableLocal(const std::string& name, const std::string& value) override {
         variables[name] = value;

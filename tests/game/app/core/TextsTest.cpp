@@ -38,6 +38,17 @@ TEST_F(AppTest, PlainWordsStayAsGivenWithoutALogLine) {
     EXPECT_EQ(LogText().find("Cavalry"), std::string::npos);
 }
 
+// Every interface command looks its restart save's name up: a tag missing
+// from the table is one log line per lookup, not one per translation pass.
+TEST_F(AppTest, AMissingTagIsLoggedOncePerLookup) {
+    EXPECT_STREQ(GetLocalizedText("IDS_NOWHERE"), "#{IDS_NOWHERE}");
+    const std::string log = LogText();
+    const std::string line = "Language Tag not found: #{IDS_NOWHERE}";
+    const size_t first = log.find(line);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(log.find(line, first + 1), std::string::npos);
+}
+
 // Without the GUI the default language's files make the table, later files
 // overriding earlier ones; a missing file leaves no table and says which.
 TEST_F(AppTest, TheLanguageTableWithoutTheGuiReadsTheDefaultLanguage) {
