@@ -16,7 +16,7 @@ namespace {
 constexpr int kParagraphs = 20;
 constexpr int kWordsPerParagraph = 100;
 
-void GuiFrame() {
+void RenderPage() {
     App.layoutRegistry->manager->RenderGui();
 }
 
@@ -66,7 +66,7 @@ void BuildPage(benchmark::State& state) {
         auto* box = Make<MyGUI::HyperTextBox>("HyperTextBox");
         box->addText(markup);
         box->updateContent();
-        GuiFrame();
+        RenderPage();
         page += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
         MyGUI::Gui::getInstance().destroyWidget(box);
@@ -74,7 +74,7 @@ void BuildPage(benchmark::State& state) {
         start = std::chrono::steady_clock::now();
         auto* bare = Make<MyGUI::TextBox>("TextBox");
         bare->setCaption(plain);
-        GuiFrame();
+        RenderPage();
         text += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
         MyGUI::Gui::getInstance().destroyWidget(bare);

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kEntries = 5000;
 
-double GuiFrame() {
+double TimedTreeFrame() {
     const auto start = std::chrono::steady_clock::now();
     App.layoutRegistry->manager->RenderGui();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -50,15 +50,15 @@ void WheelStepFrame(benchmark::State& state) {
         return;
     MyGUI::TreeControl* tree = MakeTree();
     FillOfficers(tree);
-    GuiFrame();
+    TimedTreeFrame();
     double stepped = 0.0;
     double idle = 0.0;
     size_t position = 0;
     for (auto _ : state) {
         position = (position + 20) % 90000;
         tree->setScrollPosition(position);
-        stepped += GuiFrame();
-        idle += GuiFrame();
+        stepped += TimedTreeFrame();
+        idle += TimedTreeFrame();
     }
     MyGUI::Gui::getInstance().destroyWidget(tree);
     state.counters["ratio"] = idle > 0.0 ? stepped / idle : 0.0;
@@ -75,7 +75,7 @@ void FillTree(benchmark::State& state) {
         auto start = std::chrono::steady_clock::now();
         MyGUI::TreeControl* made = MakeTree();
         FillOfficers(made);
-        GuiFrame();
+        TimedTreeFrame();
         tree += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
         MyGUI::Gui::getInstance().destroyWidget(made);
@@ -86,7 +86,7 @@ void FillTree(benchmark::State& state) {
         for (int i = 0; i < kEntries; ++i) {
             box->addItem("Officer " + std::to_string(i));
         }
-        GuiFrame();
+        TimedTreeFrame();
         list += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
         MyGUI::Gui::getInstance().destroyWidget(box);

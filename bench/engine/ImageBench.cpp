@@ -14,14 +14,14 @@ namespace {
 
 using namespace Quorvane::image;
 
-constexpr int32_t kSide = 1024;
+constexpr int32_t kImageSide = 1024;
 
 // A picture with smooth gradients and flat patches, like terrain and uniforms.
 std::vector<uint8_t> Picture() {
-    std::vector<uint8_t> rgba(size_t{kSide} * kSide * 4);
-    for (int32_t y = 0; y < kSide; ++y) {
-        for (int32_t x = 0; x < kSide; ++x) {
-            uint8_t* p = rgba.data() + (size_t(y) * kSide + x) * 4;
+    std::vector<uint8_t> rgba(size_t{kImageSide} * kImageSide * 4);
+    for (int32_t y = 0; y < kImageSide; ++y) {
+        for (int32_t x = 0; x < kImageSide; ++x) {
+            uint8_t* p = rgba.data() + (size_t(y) * kImageSide + x) * 4;
             const bool flat = (x / 64 + y / 64) % 3 == 0;
             p[0] = flat ? 90 : static_cast<uint8_t>(x / 4);
             p[1] = flat ? 120 : static_cast<uint8_t>(y / 4);
@@ -42,11 +42,11 @@ std::vector<uint8_t> PngFile(const std::vector<uint8_t>& rgba) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &file, Append, nullptr);
-    png_set_IHDR(png, info, kSide, kSide, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, kImageSide, kImageSide, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int32_t y = 0; y < kSide; ++y) {
-        png_write_row(png, rgba.data() + size_t(y) * kSide * 4);
+    for (int32_t y = 0; y < kImageSide; ++y) {
+        png_write_row(png, rgba.data() + size_t(y) * kImageSide * 4);
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -61,7 +61,7 @@ void Put32(std::vector<uint8_t>& out, uint32_t value) {
 
 std::vector<uint8_t> DdsFile() {
     std::vector<uint8_t> file = {'D', 'D', 'S', ' '};
-    for (uint32_t value : {124u, 0u, uint32_t(kSide), uint32_t(kSide), 0u, 0u, 1u}) {
+    for (uint32_t value : {124u, 0u, uint32_t(kImageSide), uint32_t(kImageSide), 0u, 0u, 1u}) {
         Put32(file, value);
     }
     file.resize(76, 0);
@@ -69,7 +69,7 @@ std::vector<uint8_t> DdsFile() {
     Put32(file, 4);
     Put32(file, dds::kDXT1);
     file.resize(128, 0);
-    for (uint32_t block = 0; block < uint32_t(kSide / 4) * (kSide / 4); ++block) {
+    for (uint32_t block = 0; block < uint32_t(kImageSide / 4) * (kImageSide / 4); ++block) {
         Put32(file, 0x001FF800u ^ (block * 2654435761u & 0xFFFF));
         Put32(file, block * 40503u);
     }
@@ -81,17 +81,17 @@ void BM_DecodePNG(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(DecodePNG(file.data(), file.size()));
     }
-    state.SetBytesProcessed(state.iterations() * int64_t{kSide} * kSide * 4);
+    state.SetBytesProcessed(state.iterations() * int64_t{kImageSide} * kImageSide * 4);
 }
 BENCHMARK(BM_DecodePNG)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeTGA(benchmark::State& state) {
     const std::vector<uint8_t> rgba = Picture();
-    const std::vector<uint8_t> file = EncodeTGA(rgba.data(), kSide, kSide, true);
+    const std::vector<uint8_t> file = EncodeTGA(rgba.data(), kImageSide, kImageSide, true);
     for (auto _ : state) {
         benchmark::DoNotOptimize(DecodeTGA(file.data(), file.size()));
     }
-    state.SetBytesProcessed(state.iterations() * int64_t{kSide} * kSide * 4);
+    state.SetBytesProcessed(state.iterations() * int64_t{kImageSide} * kImageSide * 4);
 }
 BENCHMARK(BM_DecodeTGA)->Unit(benchmark::kMillisecond);
 
@@ -101,7 +101,7 @@ void BM_DecodeDDS(benchmark::State& state) {
         DdsLayout layout;
         benchmark::DoNotOptimize(DecodeDDSTopLevel(file.data(), file.size(), layout));
     }
-    state.SetBytesProcessed(state.iterations() * int64_t{kSide} * kSide * 4);
+    state.SetBytesProcessed(state.iterations() * int64_t{kImageSide} * kImageSide * 4);
 }
 BENCHMARK(BM_DecodeDDS)->Unit(benchmark::kMillisecond);
 

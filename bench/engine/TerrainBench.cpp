@@ -20,7 +20,7 @@ namespace {
 
 using namespace Quorvane;
 
-constexpr int32_t kSide = 256;
+constexpr int32_t kTerrainSide = 256;
 constexpr int32_t kCell = 16;
 
 // A 256 x 256 heightmap of hills, written once and loaded into a terrain.
@@ -28,10 +28,10 @@ std::unique_ptr<QVTerrain> Hills(long viewRadius) {
     const std::string path =
         (std::filesystem::temp_directory_path() / "vux_bench_hills.hmp").string();
     std::FILE* file = std::fopen(path.c_str(), "wb");
-    const int32_t size[2] = {kSide, kSide};
+    const int32_t size[2] = {kTerrainSide, kTerrainSide};
     std::fwrite(size, 4, 2, file);
-    for (int32_t r = 0; r < kSide; ++r) {
-        for (int32_t c = 0; c < kSide; ++c) {
+    for (int32_t r = 0; r < kTerrainSide; ++r) {
+        for (int32_t c = 0; c < kTerrainSide; ++c) {
             const auto h =
                 static_cast<uint16_t>(30000 + 20000 * std::sin(r * 0.05) * std::cos(c * 0.07));
             std::fwrite(&h, 2, 1, file);
@@ -51,8 +51,8 @@ struct Walk {
     float x = 3.3f;
     float z = 7.7f;
     void Next() {
-        x = std::fmod(x + 137.13f, kSide * kCell);
-        z = std::fmod(z + 311.71f, kSide * kCell);
+        x = std::fmod(x + 137.13f, kTerrainSide * kCell);
+        z = std::fmod(z + 311.71f, kTerrainSide * kCell);
     }
 };
 
@@ -72,9 +72,10 @@ void BM_TerrainNearestSample(benchmark::State& state) {
     const uint16_t* heights = terrain->heights.data();
     Walk walk;
     for (auto _ : state) {
-        const auto row = static_cast<int32_t>(std::lrintf(walk.x / kCell)) & (kSide - 1);
-        const auto column = static_cast<int32_t>(std::lrintf(walk.z / kCell)) & (kSide - 1);
-        benchmark::DoNotOptimize(static_cast<float>(heights[row * kSide + column]) * 4.0f / 256.0f);
+        const auto row = static_cast<int32_t>(std::lrintf(walk.x / kCell)) & (kTerrainSide - 1);
+        const auto column = static_cast<int32_t>(std::lrintf(walk.z / kCell)) & (kTerrainSide - 1);
+        benchmark::DoNotOptimize(static_cast<float>(heights[row * kTerrainSide + column]) * 4.0f /
+                                 256.0f);
         walk.Next();
     }
 }

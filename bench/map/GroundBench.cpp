@@ -18,22 +18,22 @@ namespace {
 
 using namespace Quorvane;
 
-constexpr int32_t kSide = 256;
-constexpr int32_t kSpacing = 16;
-constexpr int32_t kCells = 64;
+constexpr int32_t kGroundSide = 256;
+constexpr int32_t kGroundSpacing = 16;
+constexpr int32_t kGroundCells = 64;
 
 std::unique_ptr<QVTerrain> Hills() {
     std::vector<uint16_t> heights;
-    for (int32_t r = 0; r < kSide; ++r) {
-        for (int32_t c = 0; c < kSide; ++c) {
+    for (int32_t r = 0; r < kGroundSide; ++r) {
+        for (int32_t c = 0; c < kGroundSide; ++c) {
             heights.push_back(
                 static_cast<uint16_t>(30000 + 20000 * std::sin(r * 0.05) * std::cos(c * 0.07)));
         }
     }
     const TempDir folder;
-    folder.Write("hills.hmp", terraintest::HeightmapBytes(kSide, kSide, heights));
+    folder.Write("hills.hmp", terraintest::HeightmapBytes(kGroundSide, kGroundSide, heights));
     auto terrain = std::make_unique<QVTerrain>();
-    terrain->Initialize(8, 0, kSpacing, 4);
+    terrain->Initialize(8, 0, kGroundSpacing, 4);
     terrain->LoadHeightmap(folder.path() + "/hills.hmp");
     return terrain;
 }
@@ -50,12 +50,12 @@ void AddObject(int32_t flags, int32_t height, std::vector<FixedVec2> poly) {
 
 // A map over the terrain with objects registered at cell (10, 10), which
 // spans 640 .. 704 on both axes.
-QVTerrain& SharedMap() {
+QVTerrain& SharedGround() {
     static const std::unique_ptr<QVTerrain> terrain = [] {
         auto t = Hills();
-        MapSize = kSide * kSpacing;
-        TerrainWidth = kSide;
-        InitTerrainGrid(kCells);
+        MapSize = kGroundSide * kGroundSpacing;
+        TerrainWidth = kGroundSide;
+        InitTerrainGrid(kGroundCells);
         TheMap.terrain = t.get();
         TheMap.collisionObjs.push_back(std::make_unique<CollisionObj>());
         AddObject(kObjWalkablePolygon, 9000,
@@ -81,7 +81,7 @@ struct Walk {
 };
 
 void BM_GroundHeightAtObjects(benchmark::State& state) {
-    SharedMap();
+    SharedGround();
     Walk walk;
     FixedPos height;
     for (auto _ : state) {
@@ -92,7 +92,7 @@ BENCHMARK(BM_GroundHeightAtObjects);
 
 // The baseline: the terrain's own height at the same points.
 void BM_TerrainHeightBaseline(benchmark::State& state) {
-    const QVTerrain& terrain = SharedMap();
+    const QVTerrain& terrain = SharedGround();
     Walk walk;
     for (auto _ : state) {
         const FixedVec2 p = walk.Next();

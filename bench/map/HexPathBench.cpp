@@ -12,13 +12,13 @@
 namespace {
 
 constexpr int32_t kTile = 512;
-constexpr int32_t kSide = 64;
+constexpr int32_t kHexSide = 64;
 
 // A 64 x 64 grid with a wall of one unit's bodies across x = 32 from
 // y = 20 to 44; the mover goes from (20, 32) to (44, 32).
 CHex& Grid() {
     static const std::unique_ptr<CHex> grid = [] {
-        MapSize = kSide * kTile;
+        MapSize = kHexSide * kTile;
         auto g = std::make_unique<CHex>();
         HexTileList wall{};
         for (int y = 20; y <= 44; ++y) {
@@ -53,7 +53,7 @@ void BM_WindowPassBaseline(benchmark::State& state) {
     const HexTileList mover{};
     for (auto _ : state) {
         int32_t open = 0;
-        for (int32_t x = 0; x < kSide; ++x) {
+        for (int32_t x = 0; x < kHexSide; ++x) {
             for (int32_t y = 12; y < 52; ++y) {
                 open += grid.Walkable(x, y, 1, 1, false, mover) ? 1 : 0;
             }

@@ -24,8 +24,8 @@ using namespace Quorvane;
 using Clock = std::chrono::steady_clock;
 
 constexpr int32_t kSamples = 64;
-constexpr int32_t kSpacing = 256;
-constexpr int32_t kCells = 256;
+constexpr int32_t kSightSpacing = 256;
+constexpr int32_t kSightCells = 256;
 
 class Standing : public CUnit {
 public:
@@ -36,19 +36,19 @@ public:
 
 // Level ground of 16384 units with thin cover in every third cell, so that
 // the view stays open and every march runs to its end.
-QVTerrain& SharedMap() {
+QVTerrain& SharedSightMap() {
     static const std::unique_ptr<QVTerrain> terrain = [] {
         const TempDir folder;
         folder.Write("flat.hmp", terraintest::HeightmapBytes(
                                      kSamples, kSamples,
                                      std::vector<uint16_t>(kSamples * kSamples, uint16_t{0})));
         auto t = std::make_unique<QVTerrain>();
-        t->Initialize(8, 0, kSpacing, 4);
+        t->Initialize(8, 0, kSightSpacing, 4);
         t->LoadHeightmap(folder.path() + "/flat.hmp");
-        MapSize = kSamples * kSpacing;
+        MapSize = kSamples * kSightSpacing;
         TerrainWidth = kSamples;
         UnitsPerYard = FixedPos::FromInt(2);
-        InitTerrainGrid(kCells);
+        InitTerrainGrid(kSightCells);
         for (size_t i = 0; i < TheMap.cells.size(); i += 3) {
             TheMap.cells[i].coverHeight = 20;
             TheMap.cells[i].sightCost = 10;
@@ -82,7 +82,7 @@ double Nanos(Clock::duration d, int64_t iterations) {
 }
 
 void BM_MarchAgainstPlainWalk(benchmark::State& state) {
-    SharedMap();
+    SharedSightMap();
     const FixedPos distance = FixedVec2::Distance(kFrom, kTo);
     Clock::duration march{};
     Clock::duration walk{};
@@ -101,7 +101,7 @@ void BM_MarchAgainstPlainWalk(benchmark::State& state) {
 BENCHMARK(BM_MarchAgainstPlainWalk);
 
 void BM_CachedAgainstMarch(benchmark::State& state) {
-    SharedMap();
+    SharedSightMap();
     const Standing first(1, kFrom);
     const Standing second(2, kTo);
     const FixedPos distance = FixedVec2::Distance(kFrom, kTo);

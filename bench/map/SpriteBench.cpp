@@ -34,7 +34,7 @@ namespace {
 using namespace Quorvane;
 
 constexpr int32_t kFigures = 10000;
-constexpr int32_t kSide = 100;
+constexpr int32_t kSpriteSide = 100;
 
 class SpriteHub {
 public:
@@ -140,8 +140,8 @@ private:
         ScanContentSources(false, true);
         for (int32_t i = 0; i < kFigures; ++i) {
             SpritePlacement at;
-            at.x = FixedPos::FromInt((i % kSide) * 20 - 1000);
-            at.z = FixedPos::FromInt((i / kSide) * 20);
+            at.x = FixedPos::FromInt((i % kSpriteSide) * 20 - 1000);
+            at.z = FixedPos::FromInt((i / kSpriteSide) * 20);
             at.height = 0.0f;
             placements_.push_back(at);
         }
@@ -149,8 +149,8 @@ private:
     // The same quads, made once as screen-space vertices.
     void ReadyQuads() {
         for (int32_t i = 0; i < kFigures; ++i) {
-            const auto x = static_cast<float>(i % kSide) * 0.6f;
-            const auto y = static_cast<float>(i / kSide) * 0.6f;
+            const auto x = static_cast<float>(i % kSpriteSide) * 0.6f;
+            const auto y = static_cast<float>(i / kSpriteSide) * 0.6f;
             const D3DTLVERTEX_1 a{x, y, 0.5f, 1.0f, 0xFFFFFFFF, 0, 0.0f, 0.0f};
             const D3DTLVERTEX_1 b{x + 2, y, 0.5f, 1.0f, 0xFFFFFFFF, 0, 1.0f, 0.0f};
             const D3DTLVERTEX_1 c{x, y + 3, 0.5f, 1.0f, 0xFFFFFFFF, 0, 0.0f, 1.0f};

@@ -1,5 +1,6 @@
 // The wait of the lobby's game-side tests, in which the game's lobby library
-// and the other player's client of the library's code work side by side.
+// and the other player's client of the library's code work side by side, and
+// the password of the game's own test account.
 #pragma once
 
 #include "LobbyPeer.h"
@@ -8,6 +9,8 @@
 #include <chrono>
 #include <functional>
 #include <poll.h>
+
+inline constexpr const char* kPassword = "gina-secret-pw";
 
 // Lets the game's library, the step `between` (when given) and the other
 // client work until the condition holds, for at most ten seconds.

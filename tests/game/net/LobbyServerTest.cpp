@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr const char* kPassword = "gina-secret-pw";
-
 class LobbyServerGame : public LobbyFixture {
 protected:
     static void SetUpTestSuite() { server = std::make_unique<ProsodyServer>(); }

@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr const char* kPassword = "gina-secret-pw";
-
 class LobbyWindows : public GuiTest {
 protected:
     static void SetUpTestSuite() { server = std::make_unique<ProsodyServer>(); }

@@ -30,13 +30,6 @@ TEST(MpAdaptPace, TurnsFollowTheSlowestPeer) {
     }
 }
 
-OobKey KeyOf(const std::string& text) {
-    OobKey key;
-    std::string csv = text;
-    OobKey::Parse(csv, key);
-    return key;
-}
-
 MpFrame Frame(uint32_t number, uint8_t player, int32_t check, int32_t arg = -1) {
     MpFrame frame;
     frame.frameNumber = number;

@@ -20,7 +20,7 @@ namespace {
 // Set in a child process: "<port>:<name>:<result file>[:<turn>]"; with a
 // turn, the child draws one extra number just before it sends its frame for
 // that turn.
-const char* const PeerVariable = "VUX_MP_LOCKSTEP_PEER";
+const char* const LockstepPeerVariable = "VUX_MP_LOCKSTEP_PEER";
 constexpr uint32_t Turns = 40;
 constexpr uint32_t KillAfterTurn = 12;
 constexpr uint32_t ExtraDrawTurn = 12;
@@ -79,7 +79,7 @@ protected:
     // A client process that joins this host.
     std::unique_ptr<TestChild> Child(const std::string& name, const std::string& result,
                                      const std::string& extraDraw = "") {
-        const std::string setting = std::string(PeerVariable) + "=" +
+        const std::string setting = std::string(LockstepPeerVariable) + "=" +
                                     std::to_string(TheMpSession->peer.Port()) + ":" + name + ":" +
                                     result + (extraDraw.empty() ? "" : ":" + extraDraw);
         return std::make_unique<TestChild>("MpLockstepProcessTest.ClientProcess", setting,
@@ -120,7 +120,7 @@ protected:
 
 // The client half, run only in a child process.
 TEST_F(MpLockstepProcessTest, ClientProcess) {
-    const char* peerSetting = std::getenv(PeerVariable);
+    const char* peerSetting = std::getenv(LockstepPeerVariable);
     if (!peerSetting)
         GTEST_SKIP() << "runs as a child of ThreeProcessesRunTheSameTurns";
     std::istringstream fields(peerSetting);

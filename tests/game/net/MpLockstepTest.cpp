@@ -20,13 +20,6 @@ namespace {
 
 constexpr const char* Password = "lockstep-loopback";
 
-OobKey KeyOf(const std::string& text) {
-    OobKey key;
-    std::string csv = text;
-    OobKey::Parse(csv, key);
-    return key;
-}
-
 GameCommand Order(int32_t code, int32_t arg) {
     GameCommand command = FreshGameCommand();
     command.code = code;

@@ -8,7 +8,7 @@
 namespace {
 
 // Set in a child process: "<port>:<name>:<stay|die>".
-const char* const PeerVariable = "VUX_MP_PEER";
+const char* const SessionPeerVariable = "VUX_MP_PEER";
 
 void SendChat(const std::string& text) {
     BitStream stream;
@@ -21,7 +21,7 @@ using MpProcessTest = MpSessionFixture;
 
 // The client half, run only in a child process.
 TEST_F(MpProcessTest, ClientProcess) {
-    const char* peerSetting = std::getenv(PeerVariable);
+    const char* peerSetting = std::getenv(SessionPeerVariable);
     if (!peerSetting)
         GTEST_SKIP() << "runs as a child of HostAndTwoClientProcessesChat";
     std::istringstream fields(peerSetting);
@@ -52,10 +52,11 @@ TEST_F(MpProcessTest, HostAndTwoClientProcessesChat) {
     const std::string port = std::to_string(TheMpSession->peer.Port());
     const std::string folder = ::testing::TempDir();
     TestChild ann("MpProcessTest.ClientProcess",
-                  std::string(PeerVariable) + "=" + port + ":Ann:stay", folder + "mp_ann.txt");
-    auto ben = std::make_unique<TestChild>("MpProcessTest.ClientProcess",
-                                           std::string(PeerVariable) + "=" + port + ":Ben:die",
-                                           folder + "mp_ben.txt");
+                  std::string(SessionPeerVariable) + "=" + port + ":Ann:stay",
+                  folder + "mp_ann.txt");
+    auto ben = std::make_unique<TestChild>(
+        "MpProcessTest.ClientProcess", std::string(SessionPeerVariable) + "=" + port + ":Ben:die",
+        folder + "mp_ben.txt");
     auto longPump = [&](const std::function<bool()>& done) {
         for (int i = 0; i < 30 && !done(); ++i)
             Pump(done);

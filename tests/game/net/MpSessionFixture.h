@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/app/shared/GameApp.h"
+#include "game/foundation/oob/OobKey.h"
 #include "game/net/MpNetSession.h"
 #include "game/net/MpScreenFacade.h"
 
@@ -16,6 +17,14 @@
 #include <vector>
 
 inline constexpr const char* TestPassword = "loopback-secret";
+
+// The key of an officer written as in the order-of-battle tables.
+inline OobKey KeyOf(const std::string& text) {
+    OobKey key;
+    std::string csv = text;
+    OobKey::Parse(csv, key);
+    return key;
+}
 
 struct RecordedScreens : MpScreenFacade {
     std::map<std::string, std::vector<std::pair<std::string, std::string>>> items;
