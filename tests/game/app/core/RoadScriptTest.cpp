@@ -7,14 +7,24 @@
 // by the battle menu's Main Menu; and Quit ends the game with 0.
 #include "game/app/core/Startup.h"
 #include "game/app/gui/CQKVBaseMgr.h"
+#include "game/app/shared/FrameServices.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/app/shared/Options.h"
 #include "game/app/shared/VariableStore.h"
+#include "game/battle/BattleStateHash.h"
+#include "game/foundation/env/StartupEnvironment.h"
+#include "game/foundation/log/LoggedRand.h"
 #include "game/foundation/system/CommandLine.h"
 #include "game/gui/SLayout.h"
 #include "game/screens/ScreenManager.h"
+#include "game/screens/widgets/ScrButtons.h"
+#include "game/screens/widgets/ScrEdits.h"
+#include "game/screens/widgets/ScrMap.h"
 #include "game/screens/widgets/ScrScreen.h"
+#include "game/units/CUnit.h"
 #include "game/units/UnitList.h"
 #include "platform/win32/Path.h"
+#include "platform/win32/Random.h"
 #include "platform/win32/WindowRegistry.h"
 #include "tests/engine/core/hub/OnGlDevice.h"
 #include "tests/game/app/core/AppFixture.h"
@@ -24,11 +34,13 @@
 
 #include <MyGUI_Widget.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <strings.h>
 
 namespace {
@@ -162,6 +174,246 @@ std::string GameLogText() {
     return FileText(plat::ResolvePath(GameLogPath));
 }
 
+// The battle's own road: orders through the command map, the screens of the
+// unit panel, and the battle menu's save, load and options.
+
+// The current screen's first shown widget of that kind.
+template <class Kind> Kind* ShownScreenWidget() {
+    const ScrScreen* screen = TheScreens.Current();
+    if (!screen)
+        return nullptr;
+    for (const auto& widget : screen->widgets)
+        if (auto* found = dynamic_cast<Kind*>(widget.get()); found && found->visible)
+            return found;
+    return nullptr;
+}
+
+// Two clicks on screen widgets within half a second make a double click, so
+// the player waits that long before each.
+const Step kSettle = WaitFrames(500 / 16 + 1);
+
+// A click at a screen point rather than a widget's centre.
+void ClickPoint(Road& road, int x, int y) {
+    RunStep(road, kSettle);
+    PushPointer(road.WindowId(), SDL_MOUSEMOTION, x, y);
+    road.Pass();
+    PushPointer(road.WindowId(), SDL_MOUSEBUTTONDOWN, x, y);
+    PushPointer(road.WindowId(), SDL_MOUSEBUTTONUP, x, y);
+    road.Pass();
+}
+
+void HoldControl(Road& road, bool down) {
+    PushKey(road.WindowId(), SDL_SCANCODE_LCTRL, down);
+    road.Pass();
+}
+
+// Types the text into the entry box that has the focus.
+void TypeText(Road& road, const std::string& text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = road.WindowId();
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", text.c_str());
+    Push(e);
+    road.Pass();
+}
+
+double Distance(FixedVec2 a, FixedVec2 b) {
+    return std::hypot(FixedPos::ToDouble(a.x) - FixedPos::ToDouble(b.x),
+                      FixedPos::ToDouble(a.y) - FixedPos::ToDouble(b.y));
+}
+
+// The command map's screen point of the map point `reach` units from `from`
+// (each way), toward the middle of the map; false when off the widget.
+bool PointTowardMiddle(const CScrCmdMap& map, FixedVec2 from, double reach, POINT& out) {
+    const double size = MapSize;
+    const double x = FixedPos::ToDouble(from.x);
+    const double y = FixedPos::ToDouble(from.y);
+    const double towardX = x + (x < size / 2 ? reach : -reach);
+    const double towardY = y + (y < size / 2 ? reach : -reach);
+    out.x = map.rect.left + static_cast<LONG>(towardY / size * map.Width());
+    out.y = map.rect.top + static_cast<LONG>(towardX / size * map.Height());
+    return out.x > map.rect.left && out.x < map.rect.right && out.y > map.rect.top &&
+           out.y < map.rect.bottom;
+}
+
+bool SamePoint(FixedVec2 a, FixedVec2 b) {
+    return a.x.raw == b.x.raw && a.y.raw == b.y.raw;
+}
+
+// The unit panel's March button opens the command map for the order.
+const std::vector<Step> kToCommandMap = {
+    ClickOn("BarUnit"), ExpectScreen("UnitPanel"),  kSettle,
+    ClickOn("March"),   ExpectScreen("CommandMap"),
+};
+
+// A March order takes its point on the command map and the unit marches
+// there; Ctrl-clicks first collect waypoints.
+void GiveMarchOrders(GameRoad& road) {
+    CUnit* unit = TheUnitList.GetUnit(TheUnitList.currentUnitId);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_EQ(RunScript(road, kToCommandMap), "");
+    const CScrCmdMap* map = ShownScreenWidget<CScrCmdMap>();
+    ASSERT_NE(map, nullptr);
+    const FixedVec2 start = unit->Location();
+    POINT at{};
+    ASSERT_TRUE(PointTowardMiddle(*map, start, 1200.0, at));
+    FixedVec2 target;
+    ASSERT_TRUE(map->MapPointAt(at.x, at.y, target));
+    ClickPoint(road, at.x, at.y);
+    EXPECT_FALSE(road.ScreenOpen("CommandMap")) << "the click closes the command map";
+    EXPECT_TRUE(SamePoint(unit->m_destination.position, target)) << "the order took the point";
+    ASSERT_EQ(RunScript(road, {WaitFrames(60)}), "");
+    EXPECT_LT(Distance(unit->Location(), target), Distance(start, target) - 1.0)
+        << "the unit marches toward the clicked point";
+    if (road.ScreenOpen("UnitPanel")) {
+        ASSERT_EQ(RunScript(road, {kSettle, ClickOn("Close")}), "");
+    }
+
+    ASSERT_EQ(RunScript(road, kToCommandMap), "");
+    map = ShownScreenWidget<CScrCmdMap>();
+    ASSERT_NE(map, nullptr);
+    std::vector<FixedVec2> points;
+    for (const double reach : {300.0, 600.0, 900.0}) {
+        ASSERT_TRUE(PointTowardMiddle(*map, unit->Location(), reach, at));
+        points.emplace_back();
+        ASSERT_TRUE(map->MapPointAt(at.x, at.y, points.back()));
+        const bool last = points.size() == 3;
+        HoldControl(road, !last);
+        ClickPoint(road, at.x, at.y);
+        EXPECT_EQ(road.ScreenOpen("CommandMap"), !last) << "open until the plain click";
+    }
+    ASSERT_EQ(unit->m_waypoints.size(), 2u) << "the Ctrl-clicked points are waypoints";
+    EXPECT_TRUE(SamePoint(unit->m_waypoints[0], points[0]));
+    EXPECT_TRUE(SamePoint(unit->m_waypoints[1], points[1]));
+    EXPECT_TRUE(SamePoint(unit->m_destination.position, points[2]));
+    if (road.ScreenOpen("UnitPanel")) {
+        ASSERT_EQ(RunScript(road, {kSettle, ClickOn("Close")}), "");
+    }
+}
+
+// The unit panel leads to the courier, message and objective screens.
+void OpenPanelScreens(GameRoad& road) {
+    for (const char* screen : {"Courier", "Messages", "Objectives"}) {
+        const std::vector<Step> steps = {
+            ClickOn("BarUnit"), ExpectScreen("UnitPanel"), kSettle,
+            ClickOn(screen),    ExpectScreen(screen),      kSettle,
+            ClickOn("Close"),
+        };
+        EXPECT_EQ(RunScript(road, steps), "") << screen;
+        while (TheScreens.Current())
+            ASSERT_EQ(RunScript(road, {kSettle, ClickOn("Close")}), "") << screen;
+    }
+}
+
+// The battle's hash without what a saved game does not carry: the generator,
+// from which the level load draws, the recording's countdown, which starts
+// again with the loaded battle, and the sight range, which the next tick
+// works out again.
+uint64_t SavedBattleHash() {
+    UnitList& list = TheUnitList;
+    const uint32_t state = plat::randState();
+    const uint32_t draws = RandDrawCount;
+    const int32_t countdown = list.recordCountdown;
+    const FixedPos visibility = list.visibility;
+    const FixedPos visibilitySq = list.visibilitySq;
+    plat::srand(1);
+    RandDrawCount = 0;
+    list.recordCountdown = 0;
+    list.visibility = list.visibilitySq = FixedPos{};
+    const uint64_t hash = BattleStateHash(list);
+    plat::srand(state);
+    RandDrawCount = draws;
+    list.recordCountdown = countdown;
+    list.visibility = visibility;
+    list.visibilitySq = visibilitySq;
+    return hash;
+}
+
+// The battle at the start of each frame's drawing, after the frame's input
+// and before its tick, by game time: a saved game loads as the player
+// clicks, and the same frame then moves the battle on.
+class FrameStartHashes : public FrameServices {
+public:
+    int32_t ScreenFrameMode() override {
+        if (recording && App.levelReady)
+            byTime[CurrentGameTime] = SavedBattleHash();
+        return FrameServices::ScreenFrameMode();
+    }
+    bool recording = false;
+    std::map<int32_t, uint64_t> byTime;
+};
+
+// Types the name over the text of the current screen's entry box.
+std::string EnterName(GameRoad& road, const std::string& name) {
+    const CScrEdit* edit = ShownScreenWidget<CScrEdit>();
+    if (!edit)
+        return "no entry box";
+    ClickPoint(road, static_cast<int>(edit->rect.left + 4),
+               static_cast<int>((edit->rect.top + edit->rect.bottom) / 2));
+    RunStep(road, PressKey(SDL_SCANCODE_END));
+    for (int32_t left = edit->CharacterCount(); left > 0; --left)
+        RunStep(road, PressKey(SDL_SCANCODE_BACKSPACE));
+    TypeText(road, name);
+    return RunScript(road, {kSettle});
+}
+
+// The battle menu saves the battle as "t1" and loads it again; the
+// loaded battle is the one saved. Its options entry opens the options,
+// whose ticked box is applied and written to the settings.
+void SaveLoadAndOptions(GameRoad& road) {
+    ASSERT_EQ(RunScript(road, {ClickOn("BarMenu"), ClickOn("QuitSave"), ExpectScreen("SaveGame")}),
+              "");
+    ASSERT_EQ(EnterName(road, "t1"), "");
+    // The open screen holds the battle, and the click saves before it moves on.
+    const uint64_t saved = SavedBattleHash();
+    const int32_t savedAt = CurrentGameTime;
+    ASSERT_EQ(RunScript(road, {ClickOn("Save")}), "");
+    EXPECT_TRUE(std::filesystem::exists(plat::ResolvePath(GetSaveFolder(App) + "t1.SAV")));
+    EXPECT_FALSE(road.ScreenOpen("SaveGame"));
+
+    ASSERT_EQ(RunScript(road, {WaitFrames(1)}), "");
+    if (!road.LayoutOpen("QuitGame")) {
+        ASSERT_EQ(RunScript(road, {ClickOn("BarMenu")}), "");
+    }
+    ASSERT_EQ(RunScript(road, {ClickOn("QuitLoad"), ExpectScreen("LoadGame")}), "");
+    ASSERT_EQ(EnterName(road, "t1"), "");
+    FrameStartHashes frames;
+    FrameServices* previous = InstallFrameServices(&frames);
+    frames.recording = true;
+    const std::string loaded = RunScript(road, {ClickOn("Load")});
+    InstallFrameServices(previous);
+    ASSERT_EQ(loaded, "");
+    EXPECT_TRUE(App.levelReady);
+    ASSERT_EQ(frames.byTime.count(savedAt), 1u) << "the battle is back at the time it was saved";
+    EXPECT_EQ(frames.byTime[savedAt], saved) << "the loaded battle is the saved one";
+
+    const int32_t showPath = OptionValue("showpath");
+    ASSERT_EQ(
+        RunScript(road, {ClickOn("BarMenu"), ClickOn("QuitOptions"), ExpectScreen("Options")}), "");
+    const CScrCheck* tick = nullptr;
+    for (const auto& widget : TheScreens.Current()->widgets)
+        if (widget->boundVariable == "#optshowpath")
+            tick = dynamic_cast<const CScrCheck*>(widget.get());
+    ASSERT_NE(tick, nullptr);
+    ClickPoint(road, static_cast<int>((tick->rect.left + tick->rect.right) / 2),
+               static_cast<int>((tick->rect.top + tick->rect.bottom) / 2));
+    ASSERT_EQ(RunScript(road, {kSettle, ClickOn("Apply")}), "");
+    EXPECT_FALSE(road.ScreenOpen("Options"));
+    EXPECT_EQ(OptionValue("showpath"), showPath == 0 ? 1 : 0) << "the tick is applied";
+    const std::string wanted = "showpath=" + std::to_string(OptionValue("showpath"));
+    EXPECT_NE(FileText(plat::ResolvePath(SettingsFilePath)).find(wanted), std::string::npos)
+        << "the settings file holds " << wanted;
+    if (road.LayoutOpen("QuitGame")) {
+        ASSERT_EQ(RunScript(road, {ClickOn("QuitResume")}), "");
+    }
+}
+
+void PlayBattle(GameRoad& road) {
+    GiveMarchOrders(road);
+    OpenPanelScreens(road);
+    SaveLoadAndOptions(road);
+}
+
 // Plays the road in this process; with a folder, on screenshots kept there.
 void PlayRoad(const std::string& userFolder, const std::string& shots) {
     InstallFrameServices(nullptr);
@@ -206,6 +458,7 @@ void PlayRoad(const std::string& userFolder, const std::string& shots) {
     EXPECT_FALSE(App.paused) << "the bar's Pause resumes";
     EXPECT_EQ(OptionValue("timewarp"), warp + 1) << "the bar's Faster";
     EXPECT_GT(CurrentGameTime, pausedAt);
+    PlayBattle(road);
 
     const std::vector<Step> toMenu = {
         ClickOn("BarMenu"),        ExpectLayout("QuitGame"),     ClickOn("QuitResign"),
