@@ -7,6 +7,8 @@
 // by the battle menu's Main Menu; and Quit ends the game with 0.
 #include "game/app/core/Startup.h"
 #include "game/app/gui/CQKVBaseMgr.h"
+#include "game/app/gui/Message.h"
+#include "game/app/gui/MsgBoxMgr.h"
 #include "game/app/shared/FrameServices.h"
 #include "game/app/shared/MapSettings.h"
 #include "game/app/shared/Options.h"
@@ -21,6 +23,7 @@
 #include "game/screens/widgets/ScrEdits.h"
 #include "game/screens/widgets/ScrMap.h"
 #include "game/screens/widgets/ScrScreen.h"
+#include "game/units/BattleScript.h"
 #include "game/units/CUnit.h"
 #include "game/units/UnitList.h"
 #include "platform/win32/Path.h"
@@ -32,6 +35,7 @@
 #include "tests/support/ScriptedInput.h"
 #include "tests/support/TestChild.h"
 
+#include <MyGUI_ListBox.h>
 #include <MyGUI_Widget.h>
 
 #include <cmath>
@@ -126,19 +130,6 @@ public:
         return App.variables ? App.variables->GetTextOrComputed(name) : std::string();
     }
 
-private:
-    // The shown widget of the current screen with that link name or text
-    // (screen rows keep no names of their own).
-    static const CScrObj* ScreenWidget(const std::string& name) {
-        const ScrScreen* screen = TheScreens.Current();
-        if (!screen)
-            return nullptr;
-        for (const auto& widget : screen->widgets)
-            if (widget->visible && (widget->linkName == name || widget->displayText == name))
-                return widget.get();
-        return nullptr;
-    }
-
     // The shown widget of that name in the open layouts or tool bars.
     static MyGUI::Widget* LayoutWidget(const std::string& name) {
         if (!App.layoutRegistry || !App.layoutRegistry->manager)
@@ -151,6 +142,19 @@ private:
                     if (found && found->getInheritedVisible())
                         return found;
                 }
+        return nullptr;
+    }
+
+private:
+    // The shown widget of the current screen with that link name or text
+    // (screen rows keep no names of their own).
+    static const CScrObj* ScreenWidget(const std::string& name) {
+        const ScrScreen* screen = TheScreens.Current();
+        if (!screen)
+            return nullptr;
+        for (const auto& widget : screen->widgets)
+            if (widget->visible && (widget->linkName == name || widget->displayText == name))
+                return widget.get();
         return nullptr;
     }
 
@@ -172,6 +176,16 @@ std::string FileText(const std::string& path) {
 std::string GameLogText() {
     GameLogFile.Flush();
     return FileText(plat::ResolvePath(GameLogPath));
+}
+
+// The log line of a battle being taken down.
+constexpr const char* kUnloading = "Unloading the battle";
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
 }
 
 // The battle's own road: orders through the command map, the screens of the
@@ -414,14 +428,93 @@ void PlayBattle(GameRoad& road) {
     SaveLoadAndOptions(road);
 }
 
-// Plays the road in this process; with a folder, on screenshots kept there.
-void PlayRoad(const std::string& userFolder, const std::string& shots) {
+// Once more into the battle, which runs to its end by the clock: the end
+// layout lists the score among the best, the replay is kept, and Main Menu
+// takes the battle down once.
+void EndByTheClock(GameRoad& road) {
+    const std::vector<Step> toBattle = {
+        ClickOn("Scenarios"),
+        ClickOn("ScenarioDemo"),
+        ClickOn("BriefingStart"),
+        ExpectLayout("toolbar"),
+    };
+    ASSERT_EQ(RunScript(road, toBattle), "");
+    int32_t last = CurrentGameTime;
+    for (const auto& event : TheBattleScript.timed)
+        last = std::max(last, event->time);
+    CurrentGameTime = last;
+    ASSERT_EQ(RunScript(road, {ExpectLayout("EndBattle")}), "");
+    const auto* scores = GameRoad::LayoutWidget("EndHighScores")->castType<MyGUI::ListBox>(false);
+    ASSERT_NE(scores, nullptr);
+    bool listed = false;
+    for (size_t row = 0; row < scores->getItemCount(); ++row)
+        listed = listed || scores->getItemNameAt(row).asUTF8().find("Demo") != std::string::npos;
+    EXPECT_TRUE(listed) << "the demo's score is among the best";
+
+    ASSERT_EQ(RunScript(road, {ClickOn("EndKeepReplay")}), "");
+    // The message that says so closes with its button.
+    const tools::MsgBoxMgr* boxes = tools::MsgBoxMgr::getInstancePtr();
+    ASSERT_TRUE(boxes && boxes->Boxes().size() == 1 && !boxes->Boxes().front()->Buttons().empty());
+    const MyGUI::IntCoord ok = boxes->Boxes().front()->Buttons().front()->getAbsoluteCoord();
+    ClickPoint(road, ok.left + ok.width / 2, ok.top + ok.height / 2);
+    EXPECT_EQ(OpenMessageBoxCount(), 0);
+    bool kept = false;
+    for (const auto& entry : std::filesystem::directory_iterator(plat::ResolvePath(ReplayFolder)))
+        kept = kept || entry.path().extension() == ".rep";
+    EXPECT_TRUE(kept) << "the replay is kept";
+
+    const size_t unloads = Occurrences(GameLogText(), kUnloading);
+    ASSERT_EQ(RunScript(road, {ClickOn("EndMainMenu"), ExpectLayout("mainmenu")}), "");
+    EXPECT_FALSE(App.levelReady);
+    EXPECT_EQ(Occurrences(GameLogText(), kUnloading), unloads + 1);
+}
+
+// Starts the game with its data in the folder.
+void StartGame(const std::string& userFolder) {
     InstallFrameServices(nullptr);
     InstallGuiServices(nullptr);
     const std::string content = VUX_CONTENT_DIR;
     SplitCommandLine(("\"" + content + "/VUXKT\" -P\"" + userFolder + "/data\"").c_str());
     RegisterMainWindowClass(nullptr);
     ASSERT_TRUE(InitApplication(App));
+}
+
+void EndGame() {
+    App.Shutdown();
+    ShutdownGameEnvironment();
+    CommandLineText.clear();
+    CommandLineArgs.clear();
+}
+
+// Closing the window while a battle runs takes the battle down once, before
+// the engine goes; its recording and the settings file stay written.
+void QuitDuringTheBattle(const std::string& userFolder) {
+    StartGame(userFolder);
+    GameRoad road;
+    const std::vector<Step> toBattle = {
+        ClickOn("Scenarios"),    ClickOn("ScenarioDemo"), ClickOn("BriefingStart"),
+        ExpectLayout("toolbar"), WaitFrames(10),
+    };
+    ASSERT_EQ(RunScript(road, toBattle), "");
+    const size_t unloads = Occurrences(GameLogText(), kUnloading);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push(quit);
+    EXPECT_FALSE(road.Pass()) << "the window's close ends the game";
+    EXPECT_FALSE(App.levelReady);
+    EXPECT_TRUE(TheUnitList.roster.empty());
+    const std::string log = plat::ResolvePath(GameLogPath);
+    const std::string settings = plat::ResolvePath(SettingsFilePath);
+    const std::string recording = plat::ResolvePath(ActiveReplayPath);
+    EndGame();
+    EXPECT_EQ(Occurrences(FileText(log), kUnloading), unloads + 1) << "taken down once";
+    EXPECT_FALSE(FileText(settings).empty()) << "the settings are written";
+    EXPECT_FALSE(FileText(recording).empty()) << "the battle's recording stays";
+}
+
+// Plays the road in this process; with a folder, on screenshots kept there.
+void PlayRoad(const std::string& userFolder, const std::string& shots) {
+    StartGame(userFolder);
     GameRoad road(shots);
 
     const std::vector<Step> toBattle = {
@@ -480,6 +573,7 @@ void PlayRoad(const std::string& userFolder, const std::string& shots) {
     };
     ASSERT_EQ(RunScript(road, again), "");
     EXPECT_FALSE(App.levelReady);
+    EndByTheClock(road);
 
     ASSERT_EQ(RunScript(road, {ClickOn("Quit")}), "");
     EXPECT_TRUE(App.quitRequested);
@@ -488,10 +582,7 @@ void PlayRoad(const std::string& userFolder, const std::string& shots) {
     for (const char* missing :
          {"not available yet", "not built", "not expanded", "Language Tag not found"})
         EXPECT_EQ(log.find(missing), std::string::npos) << missing << " in the log:\n" << log;
-    App.Shutdown();
-    ShutdownGameEnvironment();
-    CommandLineText.clear();
-    CommandLineArgs.clear();
+    EndGame();
 }
 
 using RoadScriptTest = AppTest;
@@ -511,8 +602,14 @@ bool InOwnProcess(const char* test, const std::string& folder) {
 }
 
 TEST_F(RoadScriptTest, APlayerGoesFromTheMainMenuThroughTheDemoBattleAndBack) {
-    if (InOwnProcess("RoadScriptTest.*", dir.path()))
+    if (InOwnProcess("RoadScriptTest.APlayerGoesFromTheMainMenuThroughTheDemoBattleAndBack",
+                     dir.path()))
         PlayRoad(dir.path(), {});
+}
+
+TEST_F(RoadScriptTest, QuittingDuringABattleTakesItDownOnce) {
+    if (InOwnProcess("RoadScriptTest.QuittingDuringABattleTakesItDownOnce", dir.path()))
+        QuitDuringTheBattle(dir.path());
 }
 
 // The same road on the OpenGL device; its screenshots stay in
