@@ -46,6 +46,7 @@
 #include <iterator>
 #include <map>
 #include <strings.h>
+#include <utility>
 
 namespace {
 
@@ -85,11 +86,17 @@ public:
 
     bool Shooting() const { return !shots_.empty(); }
 
+    // One pass after the player has waited that long.
+    void Idle(DWORD milliseconds) {
+        idle_ = milliseconds;
+        Pass();
+    }
+
     Uint32 WindowId() override { return SDL_GetWindowID(plat::SdlWindowOf(App.mainWnd)); }
 
     bool Pass() override {
         // Sleeps move the held clock too.
-        now_ = std::max(now_, GetTickCount()) + 16;
+        now_ = std::max(now_, GetTickCount()) + 16 + std::exchange(idle_, 0);
         plat::HoldTickCount(now_);
         return App.RunPass();
     }
@@ -159,6 +166,7 @@ private:
     }
 
     DWORD now_ = 100000;
+    DWORD idle_ = 0;
     std::string shots_;
     int step_ = 0;
     std::vector<uint32_t> shot_;
@@ -204,11 +212,19 @@ template <class Kind> Kind* ShownScreenWidget() {
 
 // Two clicks on screen widgets within half a second make a double click, so
 // the player waits that long before each.
-const Step kSettle = WaitFrames(500 / 16 + 1);
+void Settle(GameRoad& road) {
+    road.Idle(500);
+}
+
+// A click on a screen widget after that wait.
+std::string ClickScreen(GameRoad& road, const std::string& widget) {
+    Settle(road);
+    return RunScript(road, {ClickOn(widget)});
+}
 
 // A click at a screen point rather than a widget's centre.
-void ClickPoint(Road& road, int x, int y) {
-    RunStep(road, kSettle);
+void ClickPoint(GameRoad& road, int x, int y) {
+    Settle(road);
     PushPointer(road.WindowId(), SDL_MOUSEMOTION, x, y);
     road.Pass();
     PushPointer(road.WindowId(), SDL_MOUSEBUTTONDOWN, x, y);
@@ -255,17 +271,19 @@ bool SamePoint(FixedVec2 a, FixedVec2 b) {
 }
 
 // The unit panel's March button opens the command map for the order.
-const std::vector<Step> kToCommandMap = {
-    ClickOn("BarUnit"), ExpectScreen("UnitPanel"),  kSettle,
-    ClickOn("March"),   ExpectScreen("CommandMap"),
-};
+std::string OpenCommandMap(GameRoad& road) {
+    std::string failed = RunScript(road, {ClickOn("BarUnit"), ExpectScreen("UnitPanel")});
+    if (failed.empty())
+        failed = ClickScreen(road, "March");
+    return failed.empty() ? RunScript(road, {ExpectScreen("CommandMap")}) : failed;
+}
 
 // A March order takes its point on the command map and the unit marches
 // there; Ctrl-clicks first collect waypoints.
 void GiveMarchOrders(GameRoad& road) {
     CUnit* unit = TheUnitList.GetUnit(TheUnitList.currentUnitId);
     ASSERT_NE(unit, nullptr);
-    ASSERT_EQ(RunScript(road, kToCommandMap), "");
+    ASSERT_EQ(OpenCommandMap(road), "");
     const CScrCmdMap* map = ShownScreenWidget<CScrCmdMap>();
     ASSERT_NE(map, nullptr);
     const FixedVec2 start = unit->Location();
@@ -280,10 +298,10 @@ void GiveMarchOrders(GameRoad& road) {
     EXPECT_LT(Distance(unit->Location(), target), Distance(start, target) - 1.0)
         << "the unit marches toward the clicked point";
     if (road.ScreenOpen("UnitPanel")) {
-        ASSERT_EQ(RunScript(road, {kSettle, ClickOn("Close")}), "");
+        ASSERT_EQ(ClickScreen(road, "Close"), "");
     }
 
-    ASSERT_EQ(RunScript(road, kToCommandMap), "");
+    ASSERT_EQ(OpenCommandMap(road), "");
     map = ShownScreenWidget<CScrCmdMap>();
     ASSERT_NE(map, nullptr);
     std::vector<FixedVec2> points;
@@ -301,21 +319,18 @@ void GiveMarchOrders(GameRoad& road) {
     EXPECT_TRUE(SamePoint(unit->m_waypoints[1], points[1]));
     EXPECT_TRUE(SamePoint(unit->m_destination.position, points[2]));
     if (road.ScreenOpen("UnitPanel")) {
-        ASSERT_EQ(RunScript(road, {kSettle, ClickOn("Close")}), "");
+        ASSERT_EQ(ClickScreen(road, "Close"), "");
     }
 }
 
 // The unit panel leads to the courier, message and objective screens.
 void OpenPanelScreens(GameRoad& road) {
     for (const char* screen : {"Courier", "Messages", "Objectives"}) {
-        const std::vector<Step> steps = {
-            ClickOn("BarUnit"), ExpectScreen("UnitPanel"), kSettle,
-            ClickOn(screen),    ExpectScreen(screen),      kSettle,
-            ClickOn("Close"),
-        };
-        EXPECT_EQ(RunScript(road, steps), "") << screen;
+        EXPECT_EQ(RunScript(road, {ClickOn("BarUnit"), ExpectScreen("UnitPanel")}), "") << screen;
+        EXPECT_EQ(ClickScreen(road, screen), "") << screen;
+        EXPECT_EQ(RunScript(road, {ExpectScreen(screen)}), "") << screen;
         while (TheScreens.Current())
-            ASSERT_EQ(RunScript(road, {kSettle, ClickOn("Close")}), "") << screen;
+            ASSERT_EQ(ClickScreen(road, "Close"), "") << screen;
     }
 }
 
@@ -368,7 +383,8 @@ std::string EnterName(GameRoad& road, const std::string& name) {
     for (int32_t left = edit->CharacterCount(); left > 0; --left)
         RunStep(road, PressKey(SDL_SCANCODE_BACKSPACE));
     TypeText(road, name);
-    return RunScript(road, {kSettle});
+    Settle(road);
+    return {};
 }
 
 // The battle menu saves the battle as "t1" and loads it again; the
@@ -411,7 +427,7 @@ void SaveLoadAndOptions(GameRoad& road) {
     ASSERT_NE(tick, nullptr);
     ClickPoint(road, static_cast<int>((tick->rect.left + tick->rect.right) / 2),
                static_cast<int>((tick->rect.top + tick->rect.bottom) / 2));
-    ASSERT_EQ(RunScript(road, {kSettle, ClickOn("Apply")}), "");
+    ASSERT_EQ(ClickScreen(road, "Apply"), "");
     EXPECT_FALSE(road.ScreenOpen("Options"));
     EXPECT_EQ(OptionValue("showpath"), showPath == 0 ? 1 : 0) << "the tick is applied";
     const std::string wanted = "showpath=" + std::to_string(OptionValue("showpath"));
