@@ -8,6 +8,7 @@
 #include "game/foundation/tables/TextLines.h"
 #include "game/foundation/text/FormatString.h"
 #include "game/scenario/BuiltinScenarios.h"
+#include "platform/win32/Path.h"
 
 #include <cinttypes>
 #include <cstdlib>
@@ -90,7 +91,7 @@ std::string FormatRow(const ScoreRow& row, ScoreTable table) {
 // The entry of a package that opens, passes its integrity test and holds it.
 bool ReadPackage(const char* fileName, CWMemFile& text) {
     const std::string path = UserDataFolder + fileName;
-    if (!std::filesystem::exists(path))
+    if (!std::filesystem::exists(plat::ResolvePath(path)))
         return false;
     DataPackage package;
     if (!package.Open(path) || package.VerifySum(package.StoredSum()) != kSumGood)
@@ -109,11 +110,11 @@ bool WritePackage(const char* fileName, CWMemFile& text) {
     const std::string temporary = path + ".tmp";
     std::error_code error;
     if (BuildPackage(temporary, fileName, {}, &text)) {
-        std::filesystem::rename(temporary, path, error);
+        std::filesystem::rename(plat::ResolvePath(temporary), plat::ResolvePath(path), error);
         if (!error)
             return true;
     }
-    std::filesystem::remove(temporary, error);
+    std::filesystem::remove(plat::ResolvePath(temporary), error);
     Log("Could not write the high-score file %s", path.c_str());
     return false;
 }

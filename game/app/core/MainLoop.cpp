@@ -251,6 +251,14 @@ void CloseWithoutDisplay(const GameApp& app) {
     PostMessageA(app.mainWnd, WM_CLOSE, 0, 0);
 }
 
+// A battle still loaded as the game quits goes down once, as Main Menu would
+// take it, while the engine still runs.
+void LeaveBattleOnQuit(GameApp& app) {
+    if (app.levelReady && !app.unloading) {
+        app.UnloadLevel(false);
+    }
+}
+
 } // namespace
 
 void PumpMessages() {
@@ -290,6 +298,7 @@ int GameApp::RunMainLoop() {
     WorkerPool.Start();
     while (!quitRequested && RunPass()) {
     }
+    LeaveBattleOnQuit(*this);
     Sleep(250);
     WorkerPool.Stop();
     Shutdown();
@@ -305,6 +314,7 @@ bool GameApp::RunPass() {
         mainWindow->cursorStale = false;
     }
     if (quitRequested) {
+        LeaveBattleOnQuit(*this);
         QV.appActive = 0;
         QV.Shutdown();
         return false;

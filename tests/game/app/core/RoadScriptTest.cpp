@@ -8,15 +8,28 @@
 // headless only), campaign and options; and Quit ends the game with 0.
 #include "game/app/core/Startup.h"
 #include "game/app/gui/CQKVBaseMgr.h"
+#include "game/app/gui/Message.h"
+#include "game/app/gui/MsgBoxMgr.h"
+#include "game/app/shared/FrameServices.h"
+#include "game/app/shared/MapSettings.h"
 #include "game/app/shared/Options.h"
 #include "game/app/shared/VariableStore.h"
+#include "game/battle/BattleStateHash.h"
+#include "game/foundation/env/StartupEnvironment.h"
+#include "game/foundation/log/LoggedRand.h"
 #include "game/foundation/system/CommandLine.h"
 #include "game/gui/SLayout.h"
 #include "game/scenario/Replay.h"
 #include "game/screens/ScreenManager.h"
+#include "game/screens/widgets/ScrButtons.h"
+#include "game/screens/widgets/ScrEdits.h"
+#include "game/screens/widgets/ScrMap.h"
 #include "game/screens/widgets/ScrScreen.h"
+#include "game/units/BattleScript.h"
+#include "game/units/CUnit.h"
 #include "game/units/UnitList.h"
 #include "platform/win32/Path.h"
+#include "platform/win32/Random.h"
 #include "platform/win32/WindowRegistry.h"
 #include "tests/engine/core/hub/OnGlDevice.h"
 #include "tests/game/app/core/AppFixture.h"
@@ -29,12 +42,15 @@
 #include <MyGUI_Widget.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <strings.h>
+#include <utility>
 
 namespace {
 
@@ -74,11 +90,17 @@ public:
 
     bool Shooting() const { return !shots_.empty(); }
 
+    // One pass after the player has waited that long.
+    void Idle(DWORD milliseconds) {
+        idle_ = milliseconds;
+        Pass();
+    }
+
     Uint32 WindowId() override { return SDL_GetWindowID(plat::SdlWindowOf(App.mainWnd)); }
 
     bool Pass() override {
         // Sleeps move the held clock too.
-        now_ = std::max(now_, GetTickCount()) + 16;
+        now_ = std::max(now_, GetTickCount()) + 16 + std::exchange(idle_, 0);
         plat::HoldTickCount(now_);
         return App.RunPass();
     }
@@ -121,7 +143,6 @@ public:
         return App.variables ? App.variables->GetTextOrComputed(name) : std::string();
     }
 
-private:
     // "List#N": the centre of the Nth shown row of the layout list "List".
     static bool ListRowCentre(const std::string& name, int& x, int& y) {
         const size_t hash = name.find('#');
@@ -140,18 +161,6 @@ private:
         return true;
     }
 
-    // The shown widget of the current screen with that link name or text
-    // (screen rows keep no names of their own).
-    static const CScrObj* ScreenWidget(const std::string& name) {
-        const ScrScreen* screen = TheScreens.Current();
-        if (!screen)
-            return nullptr;
-        for (const auto& widget : screen->widgets)
-            if (widget->visible && (widget->linkName == name || widget->displayText == name))
-                return widget.get();
-        return nullptr;
-    }
-
     // The shown widget of that name in the open layouts or tool bars.
     static MyGUI::Widget* LayoutWidget(const std::string& name) {
         if (!App.layoutRegistry || !App.layoutRegistry->manager)
@@ -167,7 +176,21 @@ private:
         return nullptr;
     }
 
+private:
+    // The shown widget of the current screen with that link name or text
+    // (screen rows keep no names of their own).
+    static const CScrObj* ScreenWidget(const std::string& name) {
+        const ScrScreen* screen = TheScreens.Current();
+        if (!screen)
+            return nullptr;
+        for (const auto& widget : screen->widgets)
+            if (widget->visible && (widget->linkName == name || widget->displayText == name))
+                return widget.get();
+        return nullptr;
+    }
+
     DWORD now_ = 100000;
+    DWORD idle_ = 0;
     std::string shots_;
     int step_ = 0;
     std::vector<uint32_t> shot_;
@@ -281,6 +304,331 @@ void PlayCampaignAndOptions(GameRoad& road) {
     EXPECT_EQ(FileText(plat::ResolvePath(SettingsFilePath)).find("keepdead=1"), std::string::npos);
 }
 
+// The log line of a battle being taken down.
+constexpr const char* kUnloading = "Unloading the battle";
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// The battle's own road: orders through the command map, the screens of the
+// unit panel, and the battle menu's save, load and options.
+
+// The current screen's first shown widget of that kind.
+template <class Kind> Kind* ShownScreenWidget() {
+    const ScrScreen* screen = TheScreens.Current();
+    if (!screen)
+        return nullptr;
+    for (const auto& widget : screen->widgets)
+        if (auto* found = dynamic_cast<Kind*>(widget.get()); found && found->visible)
+            return found;
+    return nullptr;
+}
+
+// Two clicks on screen widgets within half a second make a double click, so
+// the player waits that long before each.
+void Settle(GameRoad& road) {
+    road.Idle(500);
+}
+
+// A click on a screen widget after that wait.
+std::string ClickScreen(GameRoad& road, const std::string& widget) {
+    Settle(road);
+    return RunScript(road, {ClickOn(widget)});
+}
+
+// A click at a screen point rather than a widget's centre.
+void ClickPoint(GameRoad& road, int x, int y) {
+    Settle(road);
+    PushPointer(road.WindowId(), SDL_MOUSEMOTION, x, y);
+    road.Pass();
+    PushPointer(road.WindowId(), SDL_MOUSEBUTTONDOWN, x, y);
+    PushPointer(road.WindowId(), SDL_MOUSEBUTTONUP, x, y);
+    road.Pass();
+}
+
+void HoldControl(Road& road, bool down) {
+    PushKey(road.WindowId(), SDL_SCANCODE_LCTRL, down);
+    road.Pass();
+}
+
+// Types the text into the entry box that has the focus.
+void TypeText(Road& road, const std::string& text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = road.WindowId();
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", text.c_str());
+    Push(e);
+    road.Pass();
+}
+
+double Distance(FixedVec2 a, FixedVec2 b) {
+    return std::hypot(FixedPos::ToDouble(a.x) - FixedPos::ToDouble(b.x),
+                      FixedPos::ToDouble(a.y) - FixedPos::ToDouble(b.y));
+}
+
+// The command map's screen point of the map point `reach` units from `from`
+// (each way), toward the middle of the map; false when off the widget.
+bool PointTowardMiddle(const CScrCmdMap& map, FixedVec2 from, double reach, POINT& out) {
+    const double size = MapSize;
+    const double x = FixedPos::ToDouble(from.x);
+    const double y = FixedPos::ToDouble(from.y);
+    const double towardX = x + (x < size / 2 ? reach : -reach);
+    const double towardY = y + (y < size / 2 ? reach : -reach);
+    out.x = map.rect.left + static_cast<LONG>(towardY / size * map.Width());
+    out.y = map.rect.top + static_cast<LONG>(towardX / size * map.Height());
+    return out.x > map.rect.left && out.x < map.rect.right && out.y > map.rect.top &&
+           out.y < map.rect.bottom;
+}
+
+bool SamePoint(FixedVec2 a, FixedVec2 b) {
+    return a.x.raw == b.x.raw && a.y.raw == b.y.raw;
+}
+
+// The unit panel's March button opens the command map for the order.
+std::string OpenCommandMap(GameRoad& road) {
+    std::string failed = RunScript(road, {ClickOn("BarUnit"), ExpectScreen("UnitPanel")});
+    if (failed.empty())
+        failed = ClickScreen(road, "March");
+    return failed.empty() ? RunScript(road, {ExpectScreen("CommandMap")}) : failed;
+}
+
+// A March order takes its point on the command map and the unit marches
+// there; Ctrl-clicks first collect waypoints.
+void GiveMarchOrders(GameRoad& road) {
+    CUnit* unit = TheUnitList.GetUnit(TheUnitList.currentUnitId);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_EQ(OpenCommandMap(road), "");
+    const CScrCmdMap* map = ShownScreenWidget<CScrCmdMap>();
+    ASSERT_NE(map, nullptr);
+    const FixedVec2 start = unit->Location();
+    POINT at{};
+    ASSERT_TRUE(PointTowardMiddle(*map, start, 1200.0, at));
+    FixedVec2 target;
+    ASSERT_TRUE(map->MapPointAt(at.x, at.y, target));
+    ClickPoint(road, at.x, at.y);
+    EXPECT_FALSE(road.ScreenOpen("CommandMap")) << "the click closes the command map";
+    EXPECT_TRUE(SamePoint(unit->m_destination.position, target)) << "the order took the point";
+    ASSERT_EQ(RunScript(road, {WaitFrames(60)}), "");
+    EXPECT_LT(Distance(unit->Location(), target), Distance(start, target) - 1.0)
+        << "the unit marches toward the clicked point";
+    if (road.ScreenOpen("UnitPanel")) {
+        ASSERT_EQ(ClickScreen(road, "Close"), "");
+    }
+
+    ASSERT_EQ(OpenCommandMap(road), "");
+    map = ShownScreenWidget<CScrCmdMap>();
+    ASSERT_NE(map, nullptr);
+    std::vector<FixedVec2> points;
+    for (const double reach : {300.0, 600.0, 900.0}) {
+        ASSERT_TRUE(PointTowardMiddle(*map, unit->Location(), reach, at));
+        points.emplace_back();
+        ASSERT_TRUE(map->MapPointAt(at.x, at.y, points.back()));
+        const bool last = points.size() == 3;
+        HoldControl(road, !last);
+        ClickPoint(road, at.x, at.y);
+        EXPECT_EQ(road.ScreenOpen("CommandMap"), !last) << "open until the plain click";
+    }
+    ASSERT_EQ(unit->m_waypoints.size(), 2u) << "the Ctrl-clicked points are waypoints";
+    EXPECT_TRUE(SamePoint(unit->m_waypoints[0], points[0]));
+    EXPECT_TRUE(SamePoint(unit->m_waypoints[1], points[1]));
+    EXPECT_TRUE(SamePoint(unit->m_destination.position, points[2]));
+    if (road.ScreenOpen("UnitPanel")) {
+        ASSERT_EQ(ClickScreen(road, "Close"), "");
+    }
+}
+
+// The unit panel leads to the courier, message and objective screens.
+void OpenPanelScreens(GameRoad& road) {
+    for (const char* screen : {"Courier", "Messages", "Objectives"}) {
+        EXPECT_EQ(RunScript(road, {ClickOn("BarUnit"), ExpectScreen("UnitPanel")}), "") << screen;
+        EXPECT_EQ(ClickScreen(road, screen), "") << screen;
+        EXPECT_EQ(RunScript(road, {ExpectScreen(screen)}), "") << screen;
+        while (TheScreens.Current())
+            ASSERT_EQ(ClickScreen(road, "Close"), "") << screen;
+    }
+}
+
+// The battle's hash without what a saved game does not carry: the generator,
+// from which the level load draws, the recording's countdown, which starts
+// again with the loaded battle, and the sight range, which the next tick
+// works out again.
+uint64_t SavedBattleHash() {
+    UnitList& list = TheUnitList;
+    const uint32_t state = plat::randState();
+    const uint32_t draws = RandDrawCount;
+    const int32_t countdown = list.recordCountdown;
+    const FixedPos visibility = list.visibility;
+    const FixedPos visibilitySq = list.visibilitySq;
+    plat::srand(1);
+    RandDrawCount = 0;
+    list.recordCountdown = 0;
+    list.visibility = list.visibilitySq = FixedPos{};
+    const uint64_t hash = BattleStateHash(list);
+    plat::srand(state);
+    RandDrawCount = draws;
+    list.recordCountdown = countdown;
+    list.visibility = visibility;
+    list.visibilitySq = visibilitySq;
+    return hash;
+}
+
+// The battle at the start of each frame's drawing, after the frame's input
+// and before its tick, by game time: a saved game loads as the player
+// clicks, and the same frame then moves the battle on.
+class FrameStartHashes : public FrameServices {
+public:
+    int32_t ScreenFrameMode() override {
+        if (recording && App.levelReady)
+            byTime[CurrentGameTime] = SavedBattleHash();
+        return FrameServices::ScreenFrameMode();
+    }
+    bool recording = false;
+    std::map<int32_t, uint64_t> byTime;
+};
+
+// Types the name over the text of the current screen's entry box.
+std::string EnterName(GameRoad& road, const std::string& name) {
+    const CScrEdit* edit = ShownScreenWidget<CScrEdit>();
+    if (!edit)
+        return "no entry box";
+    ClickPoint(road, static_cast<int>(edit->rect.left + 4),
+               static_cast<int>((edit->rect.top + edit->rect.bottom) / 2));
+    RunStep(road, PressKey(SDL_SCANCODE_END));
+    for (int32_t left = edit->CharacterCount(); left > 0; --left)
+        RunStep(road, PressKey(SDL_SCANCODE_BACKSPACE));
+    TypeText(road, name);
+    Settle(road);
+    return {};
+}
+
+// The battle menu saves the battle as "t1" and loads it again; the
+// loaded battle is the one saved. Its options entry opens the options,
+// whose ticked box is applied and written to the settings.
+void SaveLoadAndOptions(GameRoad& road) {
+    ASSERT_EQ(RunScript(road, {ClickOn("BarMenu"), ClickOn("QuitSave"), ExpectScreen("SaveGame")}),
+              "");
+    ASSERT_EQ(EnterName(road, "t1"), "");
+    // The open screen holds the battle, and the click saves before it moves on.
+    const uint64_t saved = SavedBattleHash();
+    const int32_t savedAt = CurrentGameTime;
+    ASSERT_EQ(RunScript(road, {ClickOn("Save")}), "");
+    EXPECT_TRUE(std::filesystem::exists(plat::ResolvePath(GetSaveFolder(App) + "t1.SAV")));
+    EXPECT_FALSE(road.ScreenOpen("SaveGame"));
+
+    ASSERT_EQ(RunScript(road, {WaitFrames(1)}), "");
+    if (!road.LayoutOpen("QuitGame")) {
+        ASSERT_EQ(RunScript(road, {ClickOn("BarMenu")}), "");
+    }
+    ASSERT_EQ(RunScript(road, {ClickOn("QuitLoad"), ExpectScreen("LoadGame")}), "");
+    ASSERT_EQ(EnterName(road, "t1"), "");
+    FrameStartHashes frames;
+    FrameServices* previous = InstallFrameServices(&frames);
+    frames.recording = true;
+    const std::string loaded = RunScript(road, {ClickOn("Load")});
+    InstallFrameServices(previous);
+    ASSERT_EQ(loaded, "");
+    EXPECT_TRUE(App.levelReady);
+    ASSERT_EQ(frames.byTime.count(savedAt), 1u) << "the battle is back at the time it was saved";
+    EXPECT_EQ(frames.byTime[savedAt], saved) << "the loaded battle is the saved one";
+
+    const int32_t showPath = OptionValue("showpath");
+    ASSERT_EQ(
+        RunScript(road, {ClickOn("BarMenu"), ClickOn("QuitOptions"), ExpectScreen("Options")}), "");
+    const CScrCheck* tick = nullptr;
+    for (const auto& widget : TheScreens.Current()->widgets)
+        if (widget->boundVariable == "#optshowpath")
+            tick = dynamic_cast<const CScrCheck*>(widget.get());
+    ASSERT_NE(tick, nullptr);
+    ClickPoint(road, static_cast<int>((tick->rect.left + tick->rect.right) / 2),
+               static_cast<int>((tick->rect.top + tick->rect.bottom) / 2));
+    ASSERT_EQ(ClickScreen(road, "Apply"), "");
+    EXPECT_FALSE(road.ScreenOpen("Options"));
+    EXPECT_EQ(OptionValue("showpath"), showPath == 0 ? 1 : 0) << "the tick is applied";
+    const std::string wanted = "showpath=" + std::to_string(OptionValue("showpath"));
+    EXPECT_NE(FileText(plat::ResolvePath(SettingsFilePath)).find(wanted), std::string::npos)
+        << "the settings file holds " << wanted;
+    if (road.LayoutOpen("QuitGame")) {
+        ASSERT_EQ(RunScript(road, {ClickOn("QuitResume")}), "");
+    }
+}
+
+void PlayBattle(GameRoad& road) {
+    GiveMarchOrders(road);
+    OpenPanelScreens(road);
+    SaveLoadAndOptions(road);
+}
+
+// Once more into the battle, which runs to its end by the clock: the end
+// layout lists the score among the best, the replay is kept, and Main Menu
+// takes the battle down once.
+void EndByTheClock(GameRoad& road) {
+    const std::vector<Step> toBattle = {
+        ClickOn("Scenarios"),
+        ClickOn("ScenarioDemo"),
+        ClickOn("BriefingStart"),
+        ExpectLayout("toolbar"),
+    };
+    ASSERT_EQ(RunScript(road, toBattle), "");
+    int32_t last = CurrentGameTime;
+    for (const auto& event : TheBattleScript.timed)
+        last = std::max(last, event->time);
+    CurrentGameTime = last;
+    ASSERT_EQ(RunScript(road, {ExpectLayout("EndBattle")}), "");
+    const auto* scores = GameRoad::LayoutWidget("EndHighScores")->castType<MyGUI::ListBox>(false);
+    ASSERT_NE(scores, nullptr);
+    bool listed = false;
+    for (size_t row = 0; row < scores->getItemCount(); ++row)
+        listed = listed || scores->getItemNameAt(row).asUTF8().find("Demo") != std::string::npos;
+    EXPECT_TRUE(listed) << "the demo's score is among the best";
+
+    ASSERT_EQ(RunScript(road, {ClickOn("EndKeepReplay")}), "");
+    // The message that says so closes with its button.
+    const tools::MsgBoxMgr* boxes = tools::MsgBoxMgr::getInstancePtr();
+    ASSERT_TRUE(boxes && boxes->Boxes().size() == 1 && !boxes->Boxes().front()->Buttons().empty());
+    const MyGUI::IntCoord ok = boxes->Boxes().front()->Buttons().front()->getAbsoluteCoord();
+    ClickPoint(road, ok.left + ok.width / 2, ok.top + ok.height / 2);
+    EXPECT_EQ(OpenMessageBoxCount(), 0);
+    bool kept = false;
+    for (const auto& entry : std::filesystem::directory_iterator(plat::ResolvePath(ReplayFolder)))
+        kept = kept || entry.path().extension() == ".rep";
+    EXPECT_TRUE(kept) << "the replay is kept";
+
+    const size_t unloads = Occurrences(GameLogText(), kUnloading);
+    ASSERT_EQ(RunScript(road, {ClickOn("EndMainMenu"), ExpectLayout("mainmenu")}), "");
+    EXPECT_FALSE(App.levelReady);
+    EXPECT_EQ(Occurrences(GameLogText(), kUnloading), unloads + 1);
+}
+
+// Closing the window while a battle runs takes the battle down once, before
+// the engine goes; its recording and the settings file stay written.
+void QuitDuringTheBattle(const std::string& userFolder) {
+    ASSERT_TRUE(::StartGame(VUX_CONTENT_DIR, userFolder));
+    GameRoad road;
+    const std::vector<Step> toBattle = {
+        ClickOn("Scenarios"),    ClickOn("ScenarioDemo"), ClickOn("BriefingStart"),
+        ExpectLayout("toolbar"), WaitFrames(10),
+    };
+    ASSERT_EQ(RunScript(road, toBattle), "");
+    const size_t unloads = Occurrences(GameLogText(), kUnloading);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push(quit);
+    EXPECT_FALSE(road.Pass()) << "the window's close ends the game";
+    EXPECT_FALSE(App.levelReady);
+    EXPECT_TRUE(TheUnitList.roster.empty());
+    const std::string log = plat::ResolvePath(GameLogPath);
+    const std::string settings = plat::ResolvePath(SettingsFilePath);
+    const std::string recording = plat::ResolvePath(ActiveReplayPath);
+    EndGame();
+    EXPECT_EQ(Occurrences(FileText(log), kUnloading), unloads + 1) << "taken down once";
+    EXPECT_FALSE(FileText(settings).empty()) << "the settings are written";
+    EXPECT_FALSE(FileText(recording).empty()) << "the battle's recording stays";
+}
+
 // Plays the road in this process; with a folder, on screenshots kept there.
 void PlayRoad(const std::string& userFolder, const std::string& shots) {
     ASSERT_TRUE(StartGame(VUX_CONTENT_DIR, userFolder));
@@ -320,6 +668,7 @@ void PlayRoad(const std::string& userFolder, const std::string& shots) {
     EXPECT_FALSE(App.paused) << "the bar's Pause resumes";
     EXPECT_EQ(OptionValue("timewarp"), warp + 1) << "the bar's Faster";
     EXPECT_GT(CurrentGameTime, pausedAt);
+    PlayBattle(road);
 
     const std::vector<Step> toMenu = {
         ClickOn("BarMenu"),        ExpectLayout("QuitGame"),     ClickOn("QuitResign"),
@@ -341,6 +690,7 @@ void PlayRoad(const std::string& userFolder, const std::string& shots) {
     };
     ASSERT_EQ(RunScript(road, again), "");
     EXPECT_FALSE(App.levelReady);
+    EndByTheClock(road);
 
     // The OpenGL run leaves out the sandbox and replay battles, drawn as the
     // demo's are, to stay short.
@@ -365,8 +715,14 @@ using RoadScriptTest = AppTest;
 using RoadScriptGlTest = OnGlDevice<AppTest>;
 
 TEST_F(RoadScriptTest, APlayerGoesFromTheMainMenuThroughTheDemoBattleAndBack) {
-    if (InOwnProcess("RoadScriptTest.*", dir.path()))
+    if (InOwnProcess("RoadScriptTest.APlayerGoesFromTheMainMenuThroughTheDemoBattleAndBack",
+                     dir.path()))
         PlayRoad(dir.path(), {});
+}
+
+TEST_F(RoadScriptTest, QuittingDuringABattleTakesItDownOnce) {
+    if (InOwnProcess("RoadScriptTest.QuittingDuringABattleTakesItDownOnce", dir.path()))
+        QuitDuringTheBattle(dir.path());
 }
 
 // The same road on the OpenGL device; its screenshots stay in
