@@ -287,12 +287,12 @@ void PlayCampaignAndOptions(GameRoad& road) {
 
     const std::vector<Step> options = {
         ClickOn("Options"),        ExpectLayout("Options"),
-        ClickOn("OptionShowPath"), ExpectVariable("#optshowpath", "1"),
+        ClickOn("OptionAutoSave"), ExpectVariable("#optautosave", "1"),
         ClickOn("OptionsApply"),   ExpectLayout("mainmenu"),
     };
     ASSERT_EQ(RunScript(road, options), "");
-    EXPECT_EQ(OptionValue("showpath"), 1);
-    EXPECT_NE(FileText(plat::ResolvePath(SettingsFilePath)).find("showpath=1"), std::string::npos)
+    EXPECT_EQ(OptionValue("autosave"), 1);
+    EXPECT_NE(FileText(plat::ResolvePath(SettingsFilePath)).find("autosave=1"), std::string::npos)
         << "the tick is in the settings file";
 
     const std::vector<Step> cancelled = {
