@@ -6,6 +6,7 @@
 #include "game/app/shared/Highlights.h"
 #include "game/app/shared/MpSession.h"
 #include "game/app/shared/Options.h"
+#include "game/battle/BrigCommandHelpers.h"
 #include "game/foundation/fixed/FixedConvert.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "game/foundation/system/GameGlobals.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr uint32_t kWorkImmortal = 0x200;
 constexpr int32_t kReviewInterval = 5400;
 constexpr int kCloseYards = 20;
 constexpr int kWedgeYards = 40;
