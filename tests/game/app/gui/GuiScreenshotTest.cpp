@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+constexpr int kGuiShotWidth = 1024;
+constexpr int kGuiShotHeight = 768;
 constexpr uint32_t kBadgeRed = 0xC82828;
 constexpr uint32_t kBadgeYellow = 0xF0DC3C;
 constexpr uint32_t kBoxColour = 0x5A4628;
@@ -24,12 +24,13 @@ protected:
         const std::string prefix = "menu" + std::to_string(++number) + "_";
         QV.NewFrame();
         QV.RenderFrame();
-        std::vector<uint32_t> pixels = ScreenshotPixels(dir.path(), prefix, kWidth, kHeight);
+        std::vector<uint32_t> pixels =
+            ScreenshotPixels(dir.path(), prefix, kGuiShotWidth, kGuiShotHeight);
         QV.Flip();
         return pixels;
     }
     static uint32_t At(const std::vector<uint32_t>& pixels, int x, int y) {
-        return pixels[static_cast<size_t>(y * kWidth + x)];
+        return pixels[static_cast<size_t>(y * kGuiShotWidth + x)];
     }
 };
 
@@ -55,8 +56,8 @@ TEST_F(GuiScreenshotTest, MainMenuShowsItsSkinTexelForTexelAndItsTitle) {
     const MyGUI::IntCoord title = menu.FirstRoot()->findWidget("Title")->getAbsoluteCoord();
     int glyphs = 0;
     int outside = 0;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < kGuiShotHeight; ++y) {
+        for (int x = 0; x < kGuiShotWidth; ++x) {
             const bool white = At(shot, x, y) == 0xFFFFFF;
             const bool inside =
                 x >= title.left && x < title.right() && y >= title.top && y < title.bottom();

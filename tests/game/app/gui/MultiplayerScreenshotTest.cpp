@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+constexpr int kSessionShotWidth = 1024;
+constexpr int kSessionShotHeight = 768;
 constexpr int kLineHeight = 20;   // the list skin's line height
 constexpr int kListInset = 2;     // the list skin's client offset
 constexpr int kHeaderHeight = 20; // the column headers above the rows
@@ -23,7 +23,8 @@ protected:
         const std::string prefix = "session" + std::to_string(++number) + "_";
         QV.NewFrame();
         QV.RenderFrame();
-        std::vector<uint32_t> pixels = ScreenshotPixels(dir.path(), prefix, kWidth, kHeight);
+        std::vector<uint32_t> pixels =
+            ScreenshotPixels(dir.path(), prefix, kSessionShotWidth, kSessionShotHeight);
         QV.Flip();
         return pixels;
     }
@@ -35,7 +36,7 @@ protected:
         const int top = list.top + kListInset + kHeaderHeight + line * kLineHeight;
         for (int y = top; y < top + kLineHeight && y < list.bottom() - kListInset; ++y) {
             for (int x = list.left + from; x < list.left + to; ++x) {
-                const uint32_t pixel = shot[static_cast<size_t>(y * kWidth + x)];
+                const uint32_t pixel = shot[static_cast<size_t>(y * kSessionShotWidth + x)];
                 count += ((pixel >> 16) & 0xFF) > 160 && ((pixel >> 8) & 0xFF) > 160 ? 1 : 0;
             }
         }
