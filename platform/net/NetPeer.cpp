@@ -4,13 +4,16 @@
 #include "platform/win32/Log.h"
 
 #include <enet/enet.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <mutex>
 #include <random>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -18,6 +21,9 @@ namespace {
 constexpr uint8_t ControlChannel = NetChannelCount;
 // A disconnect with this value was asked for; without it, the link timed out.
 constexpr uint32_t GracefulDisconnect = 1;
+// Longest wait of the service thread between two passes when nothing arrives:
+// the transport's own timers (resends, pings, time-outs) run on its passes.
+constexpr int ServiceWaitMs = 5;
 
 enum Control : uint8_t {
     ControlChallenge = 1, // nonce, host id
@@ -89,6 +95,7 @@ NetPeer::~NetPeer() {
 }
 
 bool NetPeer::Startup(uint32_t maxConnections, uint16_t port, const std::string& bindAddress) {
+    std::lock_guard lock(mutex_);
     if (host_)
         return false;
     InitializeEnetOnce();
@@ -103,12 +110,55 @@ bool NetPeer::Startup(uint32_t maxConnections, uint16_t port, const std::string&
         plat::Log("network: cannot bind port " + std::to_string(port));
         return false;
     }
+    wakeFd_ = eventfd(0, EFD_CLOEXEC);
+    if (wakeFd_ < 0) {
+        plat::Log("network: cannot make the service thread's wake-up");
+        enet_host_destroy(host_);
+        host_ = nullptr;
+        return false;
+    }
     host_->maximumPacketSize = std::max(maxPacket_, DefaultMaximumPacketSize);
     InstallLossFilter();
+    stopping_ = false;
+    service_ = std::thread(&NetPeer::Run, this, wakeFd_);
     return true;
 }
 
+// Services the host until Shutdown: every ready event under the lock, then a
+// wait without it for a datagram, the wake-up or the next timer pass.
+void NetPeer::Run(int wakeFd) {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        if (ServiceEvents())
+            arrived_.notify_all();
+        pollfd waits[] = {{host_->socket, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        lock.unlock();
+        poll(waits, 2, ServiceWaitMs);
+        lock.lock();
+    }
+}
+
+void NetPeer::StopServiceThread() {
+    std::thread service;
+    int wakeFd = -1;
+    {
+        std::lock_guard lock(mutex_);
+        if (!service_.joinable())
+            return;
+        stopping_ = true;
+        service = std::move(service_);
+        wakeFd = std::exchange(wakeFd_, -1);
+    }
+    const uint64_t wake = 1;
+    if (write(wakeFd, &wake, sizeof wake) != sizeof wake)
+        plat::Log("network: cannot wake the service thread; it stops at its next pass");
+    service.join();
+    close(wakeFd);
+}
+
 void NetPeer::Shutdown(uint32_t waitMs) {
+    StopServiceThread();
+    std::lock_guard lock(mutex_);
     if (!host_)
         return;
     for (auto& [peer, link] : links_) {
@@ -134,13 +184,31 @@ void NetPeer::Shutdown(uint32_t waitMs) {
     host_ = nullptr;
     links_.clear();
     ready_.clear();
+    arrived_.notify_all();
+}
+
+bool NetPeer::IsActive() const {
+    std::lock_guard lock(mutex_);
+    return host_ != nullptr;
 }
 
 uint16_t NetPeer::Port() const {
+    std::lock_guard lock(mutex_);
     return host_ ? host_->address.port : 0;
 }
 
+void NetPeer::SetIncomingPassword(const std::string& password) {
+    std::lock_guard lock(mutex_);
+    password_ = password;
+}
+
+void NetPeer::SetMaximumIncomingConnections(uint32_t count) {
+    std::lock_guard lock(mutex_);
+    maxIncoming_ = count;
+}
+
 void NetPeer::SetTimeoutTime(uint32_t ms) {
+    std::lock_guard lock(mutex_);
     timeoutMs_ = ms;
     for (auto& [peer, link] : links_)
         enet_peer_timeout(peer, 0, ms, ms);
@@ -150,6 +218,7 @@ void NetPeer::SetMaximumPacketSize(size_t bytes) {
     // The transport itself keeps a limit no lower than the default, so that a
     // message over our cap is received whole and dropped here rather than left
     // unacknowledged until the connection times out.
+    std::lock_guard lock(mutex_);
     maxPacket_ = bytes;
     if (host_)
         host_->maximumPacketSize = std::max(bytes, DefaultMaximumPacketSize);
@@ -161,6 +230,7 @@ bool NetPeer::ApplyNetworkSimulator(double packetLoss, uint16_t minExtraPingMs,
         plat::Log("network: a simulated loss must be a share from 0 to 1");
         return false;
     }
+    std::lock_guard lock(mutex_);
     packetLoss_ = packetLoss;
     InstallLossFilter();
     if (minExtraPingMs == 0 && extraPingVarianceMs == 0)
@@ -182,6 +252,7 @@ void NetPeer::InstallLossFilter() {
 }
 
 bool NetPeer::Connect(const std::string& address, uint16_t port, const std::string& password) {
+    std::lock_guard lock(mutex_);
     if (!host_)
         return false;
     ENetAddress target{};
@@ -201,6 +272,7 @@ bool NetPeer::Connect(const std::string& address, uint16_t port, const std::stri
 
 bool NetPeer::Send(const uint8_t* data, size_t size, uint8_t channel, const SystemAddress& target,
                    bool broadcast) {
+    std::lock_guard lock(mutex_);
     if (!host_ || size == 0 || channel >= NetChannelCount)
         return false;
     if (size > maxPacket_) {
@@ -226,8 +298,11 @@ bool NetPeer::Send(const uint8_t* data, size_t size, uint8_t channel, const Syst
 }
 
 bool NetPeer::Receive(NetPacket& packet, uint32_t waitMs) {
+    std::unique_lock lock(mutex_);
     if (ready_.empty() && host_)
-        Service(waitMs);
+        ServiceEvents();
+    arrived_.wait_for(lock, std::chrono::milliseconds(waitMs),
+                      [this] { return !ready_.empty() || !host_; });
     if (ready_.empty())
         return false;
     packet = std::move(ready_.front());
@@ -235,28 +310,22 @@ bool NetPeer::Receive(NetPacket& packet, uint32_t waitMs) {
     return true;
 }
 
-void NetPeer::Service(uint32_t waitMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+// Handles every event the transport has ready, without waiting; true when
+// that queued a packet.
+bool NetPeer::ServiceEvents() {
+    const size_t before = ready_.size();
     ENetEvent event;
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            end - std::chrono::steady_clock::now());
-        const int result = enet_host_service(
-            host_, &event, static_cast<uint32_t>(std::max<int64_t>(left.count(), 0)));
-        if (result > 0) {
-            if (event.type == ENET_EVENT_TYPE_CONNECT)
-                OnConnect(event.peer);
-            else if (event.type == ENET_EVENT_TYPE_DISCONNECT)
-                OnDisconnect(event.peer, event.data);
-            else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
-                OnReceive(event.peer, event.channelID, event.packet->data,
-                          event.packet->dataLength);
-                enet_packet_destroy(event.packet);
-            }
+    while (enet_host_service(host_, &event, 0) > 0) {
+        if (event.type == ENET_EVENT_TYPE_CONNECT)
+            OnConnect(event.peer);
+        else if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+            OnDisconnect(event.peer, event.data);
+        else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+            OnReceive(event.peer, event.channelID, event.packet->data, event.packet->dataLength);
+            enet_packet_destroy(event.packet);
         }
-        if (!ready_.empty() || (result <= 0 && std::chrono::steady_clock::now() >= end))
-            return;
     }
+    return ready_.size() > before;
 }
 
 void NetPeer::OnConnect(ENetPeer* peer) {
@@ -389,6 +458,7 @@ ENetPeer* NetPeer::FindVerified(const SystemAddress& address) const {
 }
 
 void NetPeer::CloseConnection(const SystemAddress& address, bool notify) {
+    std::lock_guard lock(mutex_);
     ENetPeer* peer = FindVerified(address);
     if (!peer)
         return;
@@ -403,6 +473,7 @@ void NetPeer::CloseConnection(const SystemAddress& address, bool notify) {
 }
 
 PeerGuid NetPeer::GetGuidFromSystemAddress(const SystemAddress& address) const {
+    std::lock_guard lock(mutex_);
     if (address.IsUnassigned())
         return guid_;
     const ENetPeer* peer = FindVerified(address);
@@ -410,6 +481,7 @@ PeerGuid NetPeer::GetGuidFromSystemAddress(const SystemAddress& address) const {
 }
 
 size_t NetPeer::NumberOfConnections() const {
+    std::lock_guard lock(mutex_);
     return std::count_if(links_.begin(), links_.end(), [](const auto& entry) {
         return entry.second->verified && !entry.second->ended;
     });

@@ -2,16 +2,22 @@
 // Connections are accepted only after the connection password check; the
 // transport raises its own messages (accepted, failed, new incoming, full,
 // disconnected, lost, wrong password) as packets whose first byte is their
-// id. Nothing runs on another thread: Receive services the network.
+// id. A thread of the peer's own services the network from Startup to
+// Shutdown, so connections are acknowledged and kept alive while the caller
+// is busy; Receive takes what it has queued. Every method may be called from
+// any thread: one mutex guards the transport and the peer's state.
 #pragma once
 
 #include "platform/net/NetTypes.h"
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 struct _ENetHost;
@@ -29,13 +35,15 @@ public:
 
     // Binds the port (0: any free one) on the address (empty: every address).
     bool Startup(uint32_t maxConnections, uint16_t port, const std::string& bindAddress = "");
+    // Stops and joins the service thread, then waits up to `waitMs` for the
+    // connections to close.
     void Shutdown(uint32_t waitMs);
-    bool IsActive() const { return host_ != nullptr; }
+    bool IsActive() const;
     uint16_t Port() const;
     PeerGuid MyGuid() const { return guid_; }
 
-    void SetIncomingPassword(const std::string& password) { password_ = password; }
-    void SetMaximumIncomingConnections(uint32_t count) { maxIncoming_ = count; }
+    void SetIncomingPassword(const std::string& password);
+    void SetMaximumIncomingConnections(uint32_t count);
     void SetTimeoutTime(uint32_t ms);
     void SetMaximumPacketSize(size_t bytes);
     // Test hook, off unless called: drops that share (0 to 1) of the
@@ -52,7 +60,7 @@ public:
     // every connection but the target (an unassigned target: to everyone).
     bool Send(const uint8_t* data, size_t size, uint8_t channel, const SystemAddress& target,
               bool broadcast);
-    // Waits up to `waitMs` for the next packet.
+    // Waits up to `waitMs` for the next packet; returns at the first.
     bool Receive(NetPacket& packet, uint32_t waitMs);
     void CloseConnection(const SystemAddress& address, bool notify);
     PeerGuid GetGuidFromSystemAddress(const SystemAddress& address) const;
@@ -61,7 +69,9 @@ public:
 private:
     struct Link;
 
-    void Service(uint32_t waitMs);
+    void Run(int wakeFd);
+    void StopServiceThread();
+    bool ServiceEvents();
     void InstallLossFilter();
     void OnConnect(_ENetPeer* peer);
     void OnDisconnect(_ENetPeer* peer, uint32_t data);
@@ -81,4 +91,9 @@ private:
     double packetLoss_ = 0;
     std::unordered_map<_ENetPeer*, std::unique_ptr<Link>> links_;
     std::deque<NetPacket> ready_;
+    mutable std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::thread service_;
+    int wakeFd_ = -1; // written by Shutdown to end the service thread's wait
+    bool stopping_ = false;
 };

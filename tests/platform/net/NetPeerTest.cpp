@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -10,8 +11,9 @@ namespace {
 
 const char* const Password = "test-password";
 
-// Peers on 127.0.0.1 with what each has received; Pump services the listed
-// ones until the condition holds or about five seconds of waits have passed.
+// Peers on 127.0.0.1 with what each has received; Pump takes the packets of
+// every node that is not silent until the condition holds or about five
+// seconds of waits have passed.
 struct Mesh {
     struct Node {
         NetPeer peer;
@@ -40,9 +42,10 @@ struct Mesh {
         return done();
     }
 
-    static bool Has(const Node& node, uint8_t id) {
+    // Whether the node took a packet of the id (from that peer, when given).
+    static bool Has(const Node& node, uint8_t id, PeerGuid from = UnassignedPeerGuid) {
         for (const NetPacket& packet : node.inbox)
-            if (packet.data[0] == id)
+            if (packet.data[0] == id && (from == UnassignedPeerGuid || packet.guid == from))
                 return true;
         return false;
     }
@@ -59,8 +62,12 @@ protected:
         return client;
     }
 
+    // Until the client is accepted and the host has taken its arrival.
     void JoinAll(Mesh::Node& client) {
-        ASSERT_TRUE(mesh.Pump([&] { return Mesh::Has(client, NetConnectionAccepted); }));
+        ASSERT_TRUE(mesh.Pump([&] {
+            return Mesh::Has(client, NetConnectionAccepted) &&
+                   Mesh::Has(host, NetNewIncomingConnection, client.peer.MyGuid());
+        }));
     }
 
     // The host's view of a client's address: the source of its first packet.
@@ -142,9 +149,36 @@ TEST_F(NetPeerTest, ASilentPeerIsLostAfterTheTimeOutAndAClosedOneIsNotified) {
     ASSERT_TRUE(mesh.Pump([&] { return Mesh::Has(host, NetDisconnectionNotification); }));
     EXPECT_FALSE(Mesh::Has(leaving, NetDisconnectionNotification));
 
-    quiet.silent = true;
+    // Dropping everything that arrives, the quiet peer never acknowledges.
+    ASSERT_TRUE(quiet.peer.ApplyNetworkSimulator(1, 0, 0));
     ASSERT_TRUE(mesh.Pump([&] { return Mesh::Has(host, NetConnectionLost); }));
     EXPECT_EQ(host.peer.NumberOfConnections(), 0u);
+}
+
+TEST_F(NetPeerTest, APeerThatTakesNoPacketsForThriceTheTimeOutStaysAndGetsThemInOrder) {
+    host.peer.SetTimeoutTime(300);
+    Mesh::Node& busy = Join();
+    busy.peer.SetTimeoutTime(300);
+    JoinAll(busy);
+    busy.inbox.clear();
+    busy.silent = true;
+    for (uint8_t i = 0; i < 30; ++i) {
+        const uint8_t message[] = {150, i};
+        host.peer.Send(message, sizeof message, 2, UnassignedSystemAddress, true);
+    }
+    // Only the host takes its packets meanwhile.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    for (NetPacket packet; std::chrono::steady_clock::now() < end;)
+        if (host.peer.Receive(packet, 50))
+            host.inbox.push_back(std::move(packet));
+    EXPECT_FALSE(Mesh::Has(host, NetConnectionLost));
+    EXPECT_EQ(host.peer.NumberOfConnections(), 1u);
+
+    busy.silent = false;
+    ASSERT_TRUE(mesh.Pump([&] { return busy.inbox.size() >= 30; }));
+    ASSERT_EQ(busy.inbox.size(), 30u);
+    for (uint8_t i = 0; i < 30; ++i)
+        EXPECT_EQ(busy.inbox[i].data, std::vector<uint8_t>({150, i}));
 }
 
 TEST_F(NetPeerTest, AMessageOverTheCapIsDroppedAndTheNextArrives) {
