@@ -1,5 +1,6 @@
 #include "game/map/MapLaterSteps.h"
 
+#include "engine/core/QVEngine.h"
 #include "game/app/shared/MpSession.h"
 #include "game/foundation/log/GameLog.h"
 
@@ -20,11 +21,17 @@ void NotBuilt(const char* step) {
 } // namespace
 
 void FreeParticlesAndEmitters() {
-    NotBuilt("FreeParticlesAndEmitters");
+    QV.particleEngine.FreeParticles();
+    QV.particleEngine.FreeEmitters();
 }
 
+void (*ResetOnScreenMessagesHook)() = nullptr;
+
 void ResetOnScreenMessages() {
-    NotBuilt("ResetOnScreenMessages");
+    if (ResetOnScreenMessagesHook)
+        ResetOnScreenMessagesHook();
+    else
+        NotBuilt("ResetOnScreenMessages");
 }
 
 void (*MpBuildingPolysHook)() = nullptr;

@@ -20,6 +20,8 @@
 #include "game/foundation/system/CommandLine.h"
 #include "game/foundation/tables/IniMap.h"
 #include "game/map/BattleMap.h"
+#include "game/map/MapLaterSteps.h"
+#include "game/screens/fonts/MessagePanel.h"
 #include "game/screens/lists/ListProviders.h"
 #include "platform/win32/Com.h"
 #include "platform/win32/Cursor.h"
@@ -198,6 +200,7 @@ bool InitApplication(GameApp& app) {
     app.variables = app.ownedVariables.get();
     ApplyOptions(false);
     SetScreenCommands(app);
+    ResetOnScreenMessagesHook = ClearMessagePanel;
     ReadInitializationKeys(app);
     LoadOptions(FixedPos::FromInt(30), true);
     app.pathCheck = HasSwitch(SwitchArguments(CommandLineText), "-pathcheck");

@@ -106,3 +106,7 @@ void DrawMessagePanel(const std::vector<std::string>& lines, float& depth, int32
     if (!input.empty())
         PrintTextAbove(width, height, depth, y, input);
 }
+
+void ClearMessagePanel() {
+    TheMessagePanel = MessagePanel{};
+}

@@ -25,5 +25,7 @@ void AddMessage(const std::string& prefix, const std::string& text);
 // The same, only at a debug level of 2 or more.
 void AddDebugMessage(const std::string& prefix, const std::string& text);
 void DrawMessagePanel(const std::vector<std::string>& lines, float& depth, int32_t ticks);
+// Empties the message list (a battle map freed or loaded).
+void ClearMessagePanel();
 // The text cut to at most `bytes` bytes without splitting a UTF-8 character.
 std::string CutAtCharBoundary(const std::string& text, size_t bytes);

@@ -2,10 +2,12 @@
 // the options, the water brush, forts and their firing lines, the road
 // layout and the replacement roster.
 #include "game/map/MapDefinition.h"
+#include "engine/core/QVEngine.h"
 #include "engine/core/QVGraphics.h"
 #include "game/app/shared/FrameServices.h"
 #include "game/foundation/tables/CsvFields.h"
 #include "game/foundation/tables/RuleDefines.h"
+#include "game/map/MapLaterSteps.h"
 #include "tests/support/MapFixture.h"
 #include "tests/support/TestLanguage.h"
 
@@ -23,6 +25,8 @@ void ExpectNear(FixedVec2 got, double x, double y) {
     EXPECT_NEAR(FixedPos::ToDouble(got.x), x, 1e-6);
     EXPECT_NEAR(FixedPos::ToDouble(got.y), y, 1e-6);
 }
+
+int MessageListsEmptied = 0;
 
 const Picture kPicture = {"0000", "0000", "0000", "0000"};
 const Legend kZero = {{'0', 0}};
@@ -193,6 +197,22 @@ TEST_F(MapDefinitionTest, RosterRowsBySideAndArmy) {
     EXPECT_TRUE(ReplacementRoster.empty());
     EXPECT_TRUE(FortLines.empty());
     EXPECT_TRUE(MapObjectives.empty());
+}
+
+// Freeing the map frees the engine's particle pools and empties the message
+// list through the game's hook.
+TEST_F(MapDefinitionTest, FreeingTheMapFreesTheParticlesAndEmptiesTheMessages) {
+    Load(MapCsv({Brush("Grass", 0, "1.0")}));
+    QV.particleEngine.AllocParticles(8);
+    QV.particleEngine.AllocEmitters(4);
+    MessageListsEmptied = 0;
+    ResetOnScreenMessagesHook = [] { ++MessageListsEmptied; };
+    FreeMap();
+    ResetOnScreenMessagesHook = nullptr;
+    EXPECT_TRUE(QV.particleEngine.particlePool.empty());
+    EXPECT_TRUE(QV.particleEngine.emitterPool.empty());
+    EXPECT_EQ(MessageListsEmptied, 1);
+    EXPECT_EQ(CountInLog("not part of this build"), 0);
 }
 
 TEST_F(MapDefinitionTest, MessagePanelColoursComeFromTheDefines) {

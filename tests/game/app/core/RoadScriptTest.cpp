@@ -705,8 +705,8 @@ void PlayRoad(const std::string& userFolder, const std::string& shots) {
     EXPECT_TRUE(App.quitRequested);
     EXPECT_EQ(App.exitCode, 0);
     const std::string log = GameLogText();
-    for (const char* missing :
-         {"not available yet", "not built", "not expanded", "Language Tag not found"})
+    for (const char* missing : {"not available yet", "not built", "not part of this build",
+                                "not expanded", "Language Tag not found"})
         EXPECT_EQ(log.find(missing), std::string::npos) << missing << " in the log:\n" << log;
     EndGame();
 }
