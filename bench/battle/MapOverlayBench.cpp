@@ -29,7 +29,7 @@ namespace {
 
 using namespace Quorvane;
 
-constexpr int32_t kUnits = 2000;
+constexpr int32_t kOverlayUnits = 2000;
 constexpr int32_t kExtent = 20000;
 constexpr float kDepth = 20.0f;
 
@@ -100,7 +100,7 @@ private:
     void MakeUnits() {
         std::mt19937 random(11);
         std::uniform_int_distribution<int32_t> coordinate(0, kExtent);
-        for (int32_t i = 0; i < kUnits; ++i) {
+        for (int32_t i = 0; i < kOverlayUnits; ++i) {
             auto unit = std::make_unique<CUnit>();
             unit->m_key.levels[0] = static_cast<uint8_t>(1 + i % 2);
             unit->m_key.levels[1] = static_cast<uint8_t>(1 + i / 250);
@@ -143,7 +143,7 @@ void BM_MapOverlaysMemoryDevice(benchmark::State& state) {
     }
     TimeAgainstBaseline(
         state, "overlays", "straight", [&] { hub.OverlayFrame(); }, [&] { hub.StraightFrame(); });
-    state.SetItemsProcessed(state.iterations() * kUnits);
+    state.SetItemsProcessed(state.iterations() * kOverlayUnits);
 }
 BENCHMARK(BM_MapOverlaysMemoryDevice)->Unit(benchmark::kMillisecond);
 

@@ -24,7 +24,7 @@ namespace {
 using namespace benchunits;
 
 constexpr int kSpacing = 300;
-constexpr int kCells = 128;
+constexpr int kTickCells = 128;
 constexpr int kCellSize = 1000;
 
 // `count` regiments on a square at kSpacing, the two sides in alternate
@@ -47,10 +47,10 @@ std::vector<std::string> Battle(int count, int first) {
 }
 
 void MakeGrassMap() {
-    MapSize = kCells * kCellSize;
-    GridWidth = kCells;
+    MapSize = kTickCells * kCellSize;
+    GridWidth = kTickCells;
     GridCellSize = FixedPos::FromInt(kCellSize);
-    TheMap.cells.assign(static_cast<size_t>(kCells * kCells), MapCell{});
+    TheMap.cells.assign(static_cast<size_t>(kTickCells * kTickCells), MapCell{});
     TheMap.brushes.clear();
     TheMap.brushes.resize(kBrushCount);
     TheMap.brushes[0] = std::make_unique<MapBrush>();

@@ -47,7 +47,7 @@ std::unique_ptr<QVTerrain> Hills(long viewRadius) {
 }
 
 // Points walked over the world in a fixed irregular order.
-struct Walk {
+struct TerrainWalk {
     float x = 3.3f;
     float z = 7.7f;
     void Next() {
@@ -58,7 +58,7 @@ struct Walk {
 
 void BM_TerrainGetHeight(benchmark::State& state) {
     const std::unique_ptr<QVTerrain> terrain = Hills(8);
-    Walk walk;
+    TerrainWalk walk;
     for (auto _ : state) {
         benchmark::DoNotOptimize(terrain->GetHeight(walk.x, walk.z));
         walk.Next();
@@ -70,7 +70,7 @@ BENCHMARK(BM_TerrainGetHeight);
 void BM_TerrainNearestSample(benchmark::State& state) {
     const std::unique_ptr<QVTerrain> terrain = Hills(8);
     const uint16_t* heights = terrain->heights.data();
-    Walk walk;
+    TerrainWalk walk;
     for (auto _ : state) {
         const auto row = static_cast<int32_t>(std::lrintf(walk.x / kCell)) & (kTerrainSide - 1);
         const auto column = static_cast<int32_t>(std::lrintf(walk.z / kCell)) & (kTerrainSide - 1);

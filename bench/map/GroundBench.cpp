@@ -72,7 +72,7 @@ QVTerrain& SharedGround() {
 }
 
 // Points walked over the objects' cell in a fixed irregular order.
-struct Walk {
+struct GroundWalk {
     int32_t i = 0;
     FixedVec2 Next() {
         ++i;
@@ -82,7 +82,7 @@ struct Walk {
 
 void BM_GroundHeightAtObjects(benchmark::State& state) {
     SharedGround();
-    Walk walk;
+    GroundWalk walk;
     FixedPos height;
     for (auto _ : state) {
         benchmark::DoNotOptimize(GroundHeightAt(TheMap, height, walk.Next()));
@@ -93,7 +93,7 @@ BENCHMARK(BM_GroundHeightAtObjects);
 // The baseline: the terrain's own height at the same points.
 void BM_TerrainHeightBaseline(benchmark::State& state) {
     const QVTerrain& terrain = SharedGround();
-    Walk walk;
+    GroundWalk walk;
     for (auto _ : state) {
         const FixedVec2 p = walk.Next();
         benchmark::DoNotOptimize(terrain.GetHeight(FixedPos::ToFloat(p.x), FixedPos::ToFloat(p.y)));

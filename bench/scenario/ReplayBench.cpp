@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kUnits = 500;
+constexpr int kReplayUnits = 500;
 constexpr int kBrigadeSize = 8;
 constexpr int kBrigadesPerDivision = 10;
 
@@ -93,13 +93,13 @@ private:
 
 void BM_ReplayFrame4NAgainstN(benchmark::State& state) {
     ReplayFolderSetup setup;
-    setup.Write("frame.rep", 4 * kUnits);
+    setup.Write("frame.rep", 4 * kReplayUnits);
     if (!ReplayFolderSetup::Load("frame.rep")) {
         state.SkipWithError("recording not loaded");
         return;
     }
     const std::vector<CUnit*> all = TheUnitList.roster;
-    const std::vector<CUnit*> quarter(all.begin(), all.begin() + kUnits);
+    const std::vector<CUnit*> quarter(all.begin(), all.begin() + kReplayUnits);
     const auto frame = [](const std::vector<CUnit*>& units) {
         return [&units] {
             TheUnitList.roster = units;
@@ -115,7 +115,7 @@ BENCHMARK(BM_ReplayFrame4NAgainstN)->Unit(benchmark::kMillisecond);
 
 void BM_ReplayLoadAgainstReadingLines(benchmark::State& state) {
     ReplayFolderSetup setup;
-    setup.Write("load.rep", kUnits);
+    setup.Write("load.rep", kReplayUnits);
     TimeAgainstBaseline(
         state, "load", "lines",
         [] { benchmark::DoNotOptimize(ReplayFolderSetup::Load("load.rep")); },

@@ -22,10 +22,10 @@ namespace {
 
 using namespace benchunits;
 
-constexpr int kUnits = 100;
-constexpr int kCells = 16;
+constexpr int kSavedUnits = 100;
+constexpr int kSavedCells = 16;
 
-std::vector<std::string> Regiments(int count) {
+std::vector<std::string> SavedRegiments(int count) {
     std::vector<std::string> rows;
     for (int i = 0; i < count; ++i) {
         const int army = i % 2 + 1;
@@ -38,10 +38,10 @@ std::vector<std::string> Regiments(int count) {
 }
 
 void MakeMap() {
-    MapSize = kCells * 1000;
-    GridWidth = kCells;
+    MapSize = kSavedCells * 1000;
+    GridWidth = kSavedCells;
     GridCellSize = FixedPos::FromInt(1000);
-    TheMap.cells.assign(static_cast<size_t>(kCells * kCells), MapCell{});
+    TheMap.cells.assign(static_cast<size_t>(kSavedCells * kSavedCells), MapCell{});
     TheMap.brushes.clear();
     TheMap.brushes.push_back(std::make_unique<MapBrush>());
     TheMap.skyMode = 4;
@@ -51,7 +51,7 @@ void MakeMap() {
 
 // A saved game of `count` regiments in the folder, and its size.
 size_t WriteBattle(const TempDir& dir, const std::string& name, int count) {
-    BuildRoster(Regiments(count));
+    BuildRoster(SavedRegiments(count));
     TheUnitList.mapDecor = std::make_unique<MapDecor>();
     SerializeSavedGame(App, name, true);
     return dir.Read("Saves/" + name + ".SAV").size();
@@ -115,16 +115,16 @@ void TimeLoad(benchmark::State& state, int count) {
 }
 
 void BM_SaveN(benchmark::State& state) {
-    TimeSave(state, kUnits);
+    TimeSave(state, kSavedUnits);
 }
 void BM_SaveFourN(benchmark::State& state) {
-    TimeSave(state, 4 * kUnits);
+    TimeSave(state, 4 * kSavedUnits);
 }
 void BM_LoadN(benchmark::State& state) {
-    TimeLoad(state, kUnits);
+    TimeLoad(state, kSavedUnits);
 }
 void BM_LoadFourN(benchmark::State& state) {
-    TimeLoad(state, 4 * kUnits);
+    TimeLoad(state, 4 * kSavedUnits);
 }
 
 } // namespace

@@ -22,12 +22,12 @@ using namespace benchunits;
 
 constexpr int kPerRow = 80;
 constexpr int kSpacing = 750;
-constexpr int kCells = 128;
+constexpr int kMarchCells = 128;
 constexpr int kCellSize = 1000;
 
 // `count` regiments in rows across the south of the map, in brigades of a
 // hundred.
-std::vector<std::string> Regiments(int count) {
+std::vector<std::string> MarchingRegiments(int count) {
     std::vector<std::string> rows;
     for (int i = 0; i < count; ++i) {
         const int brigade = i / 100 + 1;
@@ -42,10 +42,10 @@ std::vector<std::string> Regiments(int count) {
 }
 
 void MakeGrassMap() {
-    MapSize = kCells * kCellSize;
-    GridWidth = kCells;
+    MapSize = kMarchCells * kCellSize;
+    GridWidth = kMarchCells;
     GridCellSize = FixedPos::FromInt(kCellSize);
-    TheMap.cells.assign(static_cast<size_t>(kCells * kCells), MapCell{});
+    TheMap.cells.assign(static_cast<size_t>(kMarchCells * kMarchCells), MapCell{});
     TheMap.brushes.clear();
     TheMap.brushes.resize(kBrushCount);
     TheMap.brushes[0] = std::make_unique<MapBrush>();
@@ -76,7 +76,7 @@ void BM_MarchFourTimesTheUnits(benchmark::State& state) {
         return;
     MakeGrassMap();
     const auto n = static_cast<size_t>(state.range(0));
-    BuildRoster(Regiments(static_cast<int>(5 * n)));
+    BuildRoster(MarchingRegiments(static_cast<int>(5 * n)));
     SetOff(5 * n);
     TimeAgainstBaseline(
         state, "march_4n", "march_n", [n] { MarchAll(n, 5 * n); }, [n] { MarchAll(0, n); });

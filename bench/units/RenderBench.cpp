@@ -26,7 +26,7 @@ namespace {
 using namespace benchunits;
 
 constexpr int kRegiments = 100;
-constexpr int kCells = 64;
+constexpr int kRenderCells = 64;
 
 std::vector<std::string> Regiments() {
     std::vector<std::string> rows;
@@ -41,9 +41,9 @@ std::vector<std::string> Regiments() {
 }
 
 void MakeMap() {
-    GridWidth = kCells;
+    GridWidth = kRenderCells;
     GridCellSize = FixedPos::FromInt(1000);
-    TheMap.cells.assign(static_cast<size_t>(kCells * kCells), MapCell{});
+    TheMap.cells.assign(static_cast<size_t>(kRenderCells * kRenderCells), MapCell{});
     TheMap.brushes.clear();
     TheMap.brushes.push_back(std::make_unique<MapBrush>());
     const FixedVec2 quad[4] = {FixedVec2::FromInts(0, 0), FixedVec2::FromInts(0, 64000),

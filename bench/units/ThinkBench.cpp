@@ -18,7 +18,7 @@ using namespace benchunits;
 constexpr int kPerBrigade = 100;
 
 // `count` regiments in brigades of a hundred.
-std::vector<std::string> Regiments(int count) {
+std::vector<std::string> ThinkingRegiments(int count) {
     std::vector<std::string> rows;
     for (int i = 0; i < count; ++i) {
         const int brigade = i / kPerBrigade + 1;
@@ -42,7 +42,7 @@ void BM_ThinkFourTimesTheUnits(benchmark::State& state) {
         return;
     LeaveDecisionsToTheGame();
     const auto n = static_cast<size_t>(state.range(0));
-    BuildRoster(Regiments(static_cast<int>(5 * n)));
+    BuildRoster(ThinkingRegiments(static_cast<int>(5 * n)));
     TimeAgainstBaseline(
         state, "think_4n", "think_n", [n] { ThinkAll(n, 5 * n); }, [n] { ThinkAll(0, n); });
     TheUnitList.Clear();
