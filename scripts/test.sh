@@ -68,7 +68,9 @@ build_flavour() {
     shift
     targets=(--target "$@")
   fi
-  cmake -S . -B "$dir" -G Ninja "${configure[@]}"
+  # Unity builds: each compiler run takes a batch of sources, which costs a
+  # fraction of the CPU time of one run per source.
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_UNITY_BUILD=ON "${configure[@]}"
   cmake --build "$dir" -j "$jobs" "${targets[@]}"
 }
 
