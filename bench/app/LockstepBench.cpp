@@ -12,6 +12,7 @@
 #include "game/net/MpLaunch.h"
 #include "game/net/MpNetSession.h"
 #include "game/net/MpPlayerList.h"
+#include "tests/support/LoopbackSession.h"
 #include "tests/support/TestChild.h"
 
 #include <benchmark/benchmark.h>
@@ -45,14 +46,7 @@ int64_t NowNs() {
 }
 
 MpSessionSetup Setup(bool host, const std::string& name, uint16_t port) {
-    MpSessionSetup setup;
-    setup.host = host;
-    setup.name = name;
-    setup.serverAddress = "127.0.0.1";
-    setup.port = port;
-    setup.password = Password;
-    setup.bindAddress = "127.0.0.1";
-    return setup;
+    return LoopbackSetup(host, name, port, Password);
 }
 
 bool PumpUntil(const std::function<bool()>& done) {

@@ -15,6 +15,7 @@
 #include "game/net/MpPlayerList.h"
 #include "platform/win32/Files.h"
 #include "tests/game/battle/HeadlessGameFixture.h"
+#include "tests/support/LoopbackSession.h"
 #include "tests/support/TestChild.h"
 
 #include <gtest/gtest.h>
@@ -94,14 +95,7 @@ void ExchangePolygonsOnTheRealClock() {
 }
 
 MpSessionSetup SessionSetup(bool host, const std::string& name, uint16_t port) {
-    MpSessionSetup setup;
-    setup.host = host;
-    setup.name = name;
-    setup.serverAddress = "127.0.0.1";
-    setup.port = port;
-    setup.password = Password;
-    setup.bindAddress = "127.0.0.1";
-    return setup;
+    return LoopbackSetup(host, name, port, Password);
 }
 
 // The client half, run only in a child process.

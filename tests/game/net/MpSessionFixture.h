@@ -6,6 +6,7 @@
 #include "game/foundation/oob/OobKey.h"
 #include "game/net/MpNetSession.h"
 #include "game/net/MpScreenFacade.h"
+#include "tests/support/LoopbackSession.h"
 
 #include <gtest/gtest.h>
 
@@ -115,24 +116,12 @@ protected:
     }
 
     void OpenHost(const std::string& name = "Hana") {
-        MpSessionSetup setup;
-        setup.host = true;
-        setup.name = name;
-        setup.password = TestPassword;
-        setup.bindAddress = "127.0.0.1";
-        ASSERT_TRUE(MpOpenSessionWith(setup));
+        ASSERT_TRUE(MpOpenSessionWith(LoopbackSetup(true, name, 0, TestPassword)));
     }
 
     // Opens this process's session as a client of a host on 127.0.0.1.
     static bool OpenClient(const std::string& name, uint16_t port) {
-        MpSessionSetup setup;
-        setup.host = false;
-        setup.name = name;
-        setup.serverAddress = "127.0.0.1";
-        setup.port = port;
-        setup.password = TestPassword;
-        setup.bindAddress = "127.0.0.1";
-        return MpOpenSessionWith(setup);
+        return MpOpenSessionWith(LoopbackSetup(false, name, port, TestPassword));
     }
 
     // Services the session and every scripted peer until the condition holds.
