@@ -111,7 +111,7 @@ TEST_F(SandboxBattleTest, TheHostsSandboxBattleIsTheSessionsScenario) {
     EXPECT_EQ(TheMpSession->scenario, "");
     EXPECT_FALSE(plat::FileExists(MpTransferFolder + "scenario.csv"));
 
-    store.SetLocal("$ranoobID", "DemoArmies");
+    store.SetLocal("$ranoobID", "OOB_SB_Demo");
     EXPECT_TRUE(MpRunCommand("", "", command));
     EXPECT_EQ(TheMpSession->scenario, "SandBox");
     EXPECT_TRUE(OobKey::Equals(TheMpSession->players[0].key, App.playerKey));

@@ -106,9 +106,10 @@ TEST_F(OfficerListsTest, OpenOrdersOfBattleAndPicksLeaveTheSimulationGeneratorAl
     const uint32_t state = plat::randState();
     const uint32_t draws = RandDrawCount;
     Texts values;
-    EXPECT_EQ(Build("&listallopenoob", {}, &values),
-              (Texts{"OOB_SB_Dornvale_Campaign", "OOB_SB_Small"}));
-    EXPECT_EQ(values, (Texts{"OOB_SB_Dornvale_Campaign", "OOB_SB_Small"}));
+    // The demo's own order of battle and the two of the user folder.
+    const Texts open = {"OOB_SB_Demo", "OOB_SB_Dornvale_Campaign", "OOB_SB_Small"};
+    EXPECT_EQ(Build("&listallopenoob", {}, &values), open);
+    EXPECT_EQ(values, open);
     Build("&listallofficers", {}, nullptr);
     EXPECT_EQ(plat::randState(), state);
     EXPECT_EQ(RandDrawCount, draws);
