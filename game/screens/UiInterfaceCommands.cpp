@@ -217,8 +217,9 @@ void SaveOptions(Manager& m, const Record& c, const Params&) {
     OptionsFollowUp(m, c);
 }
 
-void LoadOptions(Manager&, const Record&, const Params&) {
+void LoadOptions(Manager& m, const Record& c, const Params&) {
     ApplyOptions(false);
+    OptionsFollowUp(m, c);
 }
 
 void DefaultOptions(Manager& m, const Record& c, const Params&) {

@@ -49,7 +49,9 @@ OptionRow OptionsTable[kOptionCount] = {
     {0, 1500, 0x10, "MapPerf", "ObjClip", "#optobjdrawdist", ""},
     {0, 1500, 0x10, "MapPerf", "UnitClip", "#optunitdrawdist", ""},
     {0, 1500, 0x10, "MapPerf", "TreeClip", "#opttreedrawdist", ""},
-    {0, 1, 0x11, "Options", "timewarp", "#opttimewarp", ""},
+    // The speed the battle bar sets stays out of the in-battle moves, which
+    // would put back the option variable's or the settings' older value.
+    {0, 1, 0x1, "Options", "timewarp", "#opttimewarp", ""},
     {0, 1, 0x2, "Options", "realism", "#optrealism", "#optMPrealism"},
     {0, 1, 0x10, "Options", "autocourmess", "#optautocourmess", ""},
     {0, 0, 0x10, "Options", "hitsmove", "#opthitsmove", ""},

@@ -178,7 +178,7 @@ TEST_F(UiCommandTableTest, EveryCodeIsTakenAndDoesItsWork) {
         {"closenomusic", openS, closed},
         {"stopsfx", none, [&] { return true; }},
         {"applyoptions:msgbox:kept", none, [&] { return Var("$msgtxt") == "kept"; }},
-        {"loadoptions", none, [&] { return true; }},
+        {"loadoptions:msgbox:back", none, [&] { return Var("$msgtxt") == "back"; }},
         {"defaultoptions:msgbox:reset", none, [&] { return Var("$msgtxt") == "reset"; }},
         {"savemods:mods:Mods", none, [&] { return manager->Current() == manager->Find("Mods"); }},
         {"movemodup:&mods:x", none, [&] { return true; }},

@@ -102,7 +102,7 @@ TEST_F(OptionsTest, InBattleOnlyRowsFlaggedForBattleMove) {
     ApplyOptions(false);
     EXPECT_EQ(OptionValue("difficulty"), 2);
     EXPECT_EQ(OptionValue("CamFwdSpeed"), 45);
-    EXPECT_EQ(OptionValue("timewarp"), 3);
+    EXPECT_EQ(OptionValue("timewarp"), 1) << "the battle's speed is not an option that moves";
 
     store.SetNumber("#optturnspeed", 20);
     store.SetNumber("#optdifficulty", 0);

@@ -1,7 +1,7 @@
 // The in-process game as a script of player steps sees it on the memory
 // device: a held clock that moves 16 ms a pass, the shown widgets of the open
-// layouts and tool bars by name ("List#N" for the Nth row of a list), the
-// current screen and the UI variables.
+// layouts and tool bars by name ("List#N" for the Nth row of a list), those
+// of the current screen by link name or text, and the UI variables.
 #pragma once
 
 #include "game/app/gui/CQKVBaseMgr.h"
@@ -25,10 +25,11 @@
 #include <cstdlib>
 #include <string>
 #include <strings.h>
+#include <utility>
 
-class LayoutRoad : public scripted::Road {
+class PlayerRoad : public scripted::Road {
 public:
-    LayoutRoad() {
+    PlayerRoad() {
         plat::HoldTickCount(now_);
         App.lastTickCount = now_;
     }
@@ -37,20 +38,31 @@ public:
 
     bool Pass() override {
         // Sleeps move the held clock too.
-        now_ = std::max(now_, GetTickCount()) + 16;
+        now_ = std::max(now_, GetTickCount()) + 16 + std::exchange(idle_, 0);
         plat::HoldTickCount(now_);
         return App.RunPass();
+    }
+
+    // One pass after the player has waited that long.
+    void Idle(DWORD milliseconds) {
+        idle_ = milliseconds;
+        Pass();
     }
 
     bool WidgetCentre(const std::string& name, int& x, int& y) override {
         if (ListRowCentre(name, x, y))
             return true;
-        const MyGUI::Widget* widget = LayoutWidget(name);
+        if (const MyGUI::Widget* widget = LayoutWidget(name)) {
+            const MyGUI::IntCoord at = widget->getAbsoluteCoord();
+            x = at.left + at.width / 2;
+            y = at.top + at.height / 2;
+            return true;
+        }
+        const CScrObj* widget = ScreenWidget(name);
         if (!widget)
             return false;
-        const MyGUI::IntCoord at = widget->getAbsoluteCoord();
-        x = at.left + at.width / 2;
-        y = at.top + at.height / 2;
+        x = static_cast<int>((widget->rect.left + widget->rect.right) / 2);
+        y = static_cast<int>((widget->rect.top + widget->rect.bottom) / 2);
         return true;
     }
 
@@ -108,8 +120,22 @@ public:
         return true;
     }
 
+    // The shown widget of the current screen with that link name, text or
+    // bound variable (screen rows keep no names of their own).
+    static const CScrObj* ScreenWidget(const std::string& name) {
+        const ScrScreen* screen = TheScreens.Current();
+        if (!screen)
+            return nullptr;
+        for (const auto& widget : screen->widgets)
+            if (widget->visible && (widget->linkName == name || widget->displayText == name ||
+                                    widget->boundVariable == name))
+                return widget.get();
+        return nullptr;
+    }
+
 protected:
     DWORD now_ = 100000;
+    DWORD idle_ = 0;
 };
 
 // Types the letters into the named edit box as SDL reports typing: per
