@@ -52,12 +52,18 @@ bool SamePlaces(const std::vector<FixedVec2>& a, const std::vector<FixedVec2>& b
                       [&](FixedVec2 p, FixedVec2 q) { return near(p.x, q.x) && near(p.y, q.y); });
 }
 
-// A new campaign runs on its map for a while, is saved and left; the
-// campaign choice lists it and Continue opens it on its map as it was left.
+// Continue with no saved campaign says so; a new campaign runs on its map
+// for a while, is saved and left; the campaign choice lists it and Continue
+// opens it on its map as it was left.
 void ContinueACampaign(const std::string& userFolder) {
     ASSERT_TRUE(StartGame(VUX_CONTENT_DIR, userFolder));
     PlayerRoad road;
-    ASSERT_EQ(RunScript(road, {ClickOn("Campaign"), ExpectLayout("CampaignSelect")}), "");
+    ASSERT_EQ(RunScript(road, {ClickOn("Campaign"), ExpectLayout("CampaignSelect"),
+                               ClickOn("CampaignContinue")}),
+              "");
+    EXPECT_TRUE(CloseMessageBox(road)) << "no campaign to continue yet, and a message says so";
+    EXPECT_EQ(RunningSbcCampaign, nullptr);
+    ASSERT_TRUE(road.LayoutOpen("CampaignSelect"));
     ASSERT_EQ(TypeInto(road, "CampaignName", "War"), "");
     ASSERT_EQ(RunScript(road, {ClickOn("CampaignNew"), ExpectLayout("campbar")}), "");
     const CampaignState begun = OpenCampaignState();
