@@ -1,7 +1,9 @@
 // The demo battle played by two processes on 127.0.0.1 against single play
-// for the same game ticks, at the demo's size (n) and with every brigade
-// repeated four times (4n), in one run: time per turn ("ratio_n",
-// "ratio_4n": lockstep against single play, goal at most 1.5), the turn
+// of the same game ticks in the same passes (the lockstep's pace follows the
+// frame rate, so its passes are replayed), at the demo's size (n) and with
+// every brigade repeated four times (4n), in one run: time per turn
+// ("ratio_n", "ratio_4n": lockstep against single play, goal at most 1.5;
+// the lockstep's passes that wait for a frame count to it), the turn
 // latency of a client's order from its queueing to its run on both peers
 // ("latency_turns", "latency_ms"), and the frame packet bytes per turn per
 // player ("bytes_4n_per_n" about 1, "largest_packet" under 1200).
@@ -33,8 +35,6 @@ namespace {
 const char* const PeerVariable = "VUX_BENCH_MP_PEER";
 constexpr const char* Password = "bench-loopback";
 constexpr int32_t kMeasuredTicks = 3 * kRecordingInterval;
-constexpr int32_t kTurnTicks = 72;
-constexpr int32_t kPassTicks = 18;
 // The client's timed orders carry this plus the turn they were queued at.
 constexpr int32_t kOrderMark = 700000;
 constexpr uint32_t kOrderEvery = 10;
@@ -67,6 +67,8 @@ struct StepRun {
     std::map<uint32_t, TimedOrder> orders;
     // Passes that ran no game ticks (waiting for a frame or keeping pace).
     uint32_t idlePasses = 0;
+    // The game ticks of each timed pass that ran any.
+    std::vector<int32_t> passTicks;
     // The own frame packets as the last turn left them.
     MpStepState step;
 };
@@ -100,6 +102,7 @@ StepRun RunInStep(int32_t ticks, bool client) {
     // frame, once both have loaded the battle.
     const uint32_t first = TheMpSession->lockstep.CompletedTurns() + MpFrameLead;
     BenchBattle::Clock::time_point start = BenchBattle::Clock::now();
+    bool timed = false;
     for (int pass = 0; pass < 10000000 && TheMpSession && App.levelReady && CurrentGameTime < end;
          ++pass) {
         const uint32_t before = TheMpSession->lockstep.CompletedTurns();
@@ -114,30 +117,34 @@ StepRun RunInStep(int32_t ticks, bool client) {
             NoteRunOrders(run, turn);
             if (client && turn % kOrderEvery == 0)
                 QueueTimedOrder(run, turn);
-            if (turn == first)
+            if (turn == first) {
                 start = BenchBattle::Clock::now();
+                timed = true;
+            }
             run.turns = turn > first ? turn - first : 0;
             run.step = TheMpSession->step;
         }
+        if (timed && App.frameTicks > 0)
+            run.passTicks.push_back(App.frameTicks);
         WarRender(App);
     }
     run.seconds = std::chrono::duration<double>(BenchBattle::Clock::now() - start).count();
     return run;
 }
 
-// Single play of the scenario just started, in passes of the lockstep's size,
-// for the game ticks the clock shows.
-double SinglePlayMsPerTurn(int32_t ticks) {
-    const int32_t begin = CurrentGameTime;
+// Single play of the scenario just started in the passes the lockstep ran
+// while timed, per lockstep turn.
+double SinglePlayMsPerTurn(const StepRun& run) {
     const BenchBattle::Clock::time_point start = BenchBattle::Clock::now();
-    for (int pass = 0; pass < 10000000 && CurrentGameTime < begin + ticks && App.levelReady;
-         ++pass) {
+    for (const int32_t ticks : run.passTicks) {
+        if (!App.levelReady)
+            break;
         App.realTicks = kHeadlessFrameTicks;
-        App.frameTicks = kPassTicks;
+        App.frameTicks = ticks;
         WarRender(App);
     }
     const double seconds = std::chrono::duration<double>(BenchBattle::Clock::now() - start).count();
-    return 1000.0 * seconds / (static_cast<double>(CurrentGameTime - begin) / kTurnTicks);
+    return 1000.0 * seconds / run.turns;
 }
 
 bool StartRepeated(BenchBattle& battle, const std::string& scenario) {
@@ -176,6 +183,7 @@ void LockstepClientProcess(benchmark::State& state) {
     benchmark::RegisterBenchmark("LockstepClientProcess", LockstepClientProcess)->Iterations(1);
 
 struct SessionFigures {
+    StepRun run;
     double msPerTurn = 0;
     double bytesPerTurn = 0;
     size_t largestPacket = 0;
@@ -228,7 +236,8 @@ bool PlayHosted(const std::string& scenario, const std::string& folder, SessionF
     App.commandQueue.RunCommandQueue(false, true, 0);
     if (!TheMpSession->inBattle || !HeadlessSession::Start(scenario, 0, 1, 3))
         return false;
-    const StepRun run = RunInStep(kMeasuredTicks, false);
+    figures.run = RunInStep(kMeasuredTicks, false);
+    const StepRun& run = figures.run;
     if (!TheMpSession || run.turns == 0)
         return false;
     const MpStepState& step = run.step;
@@ -261,7 +270,7 @@ void LockstepAgainstSinglePlay(benchmark::State& state) {
                 return;
             }
             HeadlessSession::Start(scenario, 0, 1, 3);
-            single[scenario] = SinglePlayMsPerTurn(kMeasuredTicks);
+            single[scenario] = SinglePlayMsPerTurn(hosted[scenario].run);
             App.UnloadLevel(false);
         }
     }
