@@ -3,7 +3,9 @@
 // frame rate, so its passes are replayed), at the demo's size (n) and with
 // every brigade repeated four times (4n), in one run: time per turn
 // ("ratio_n", "ratio_4n": lockstep against single play, goal at most 1.5;
-// the lockstep's passes that wait for a frame count to it), the turn
+// the lockstep's passes that wait for a frame count to it; "cpu_ratio_n",
+// "cpu_ratio_4n": the same in the host process's processor time, which a
+// busy machine disturbs less), the turn
 // latency of a client's order from its queueing to its run on both peers
 // ("latency_turns", "latency_ms"), and the frame packet bytes per turn per
 // player ("bytes_4n_per_n" about 1, "largest_packet" under 1200).
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -38,6 +41,10 @@ constexpr int32_t kMeasuredTicks = 3 * kRecordingInterval;
 // The client's timed orders carry this plus the turn they were queued at.
 constexpr int32_t kOrderMark = 700000;
 constexpr uint32_t kOrderEvery = 10;
+
+double CpuSecondsSince(std::clock_t start) {
+    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+}
 
 int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -61,7 +68,7 @@ struct TimedOrder {
 };
 
 struct StepRun {
-    double seconds = 0;
+    double seconds = 0, cpuSeconds = 0;
     uint32_t turns = 0;
     // By the turn the order was queued at.
     std::map<uint32_t, TimedOrder> orders;
@@ -102,6 +109,7 @@ StepRun RunInStep(int32_t ticks, bool client) {
     // frame, once both have loaded the battle.
     const uint32_t first = TheMpSession->lockstep.CompletedTurns() + MpFrameLead;
     BenchBattle::Clock::time_point start = BenchBattle::Clock::now();
+    std::clock_t cpuStart = std::clock();
     bool timed = false;
     for (int pass = 0; pass < 10000000 && TheMpSession && App.levelReady && CurrentGameTime < end;
          ++pass) {
@@ -119,6 +127,7 @@ StepRun RunInStep(int32_t ticks, bool client) {
                 QueueTimedOrder(run, turn);
             if (turn == first) {
                 start = BenchBattle::Clock::now();
+                cpuStart = std::clock();
                 timed = true;
             }
             run.turns = turn > first ? turn - first : 0;
@@ -129,13 +138,19 @@ StepRun RunInStep(int32_t ticks, bool client) {
         WarRender(App);
     }
     run.seconds = std::chrono::duration<double>(BenchBattle::Clock::now() - start).count();
+    run.cpuSeconds = CpuSecondsSince(cpuStart);
     return run;
 }
 
+struct TurnCost {
+    double ms = 0, cpuMs = 0;
+};
+
 // Single play of the scenario just started in the passes the lockstep ran
 // while timed, per lockstep turn.
-double SinglePlayMsPerTurn(const StepRun& run) {
+TurnCost SinglePlayPerTurn(const StepRun& run) {
     const BenchBattle::Clock::time_point start = BenchBattle::Clock::now();
+    const std::clock_t cpuStart = std::clock();
     for (const int32_t ticks : run.passTicks) {
         if (!App.levelReady)
             break;
@@ -144,7 +159,7 @@ double SinglePlayMsPerTurn(const StepRun& run) {
         WarRender(App);
     }
     const double seconds = std::chrono::duration<double>(BenchBattle::Clock::now() - start).count();
-    return 1000.0 * seconds / run.turns;
+    return TurnCost{1000.0 * seconds / run.turns, 1000.0 * CpuSecondsSince(cpuStart) / run.turns};
 }
 
 bool StartRepeated(BenchBattle& battle, const std::string& scenario) {
@@ -184,7 +199,7 @@ void LockstepClientProcess(benchmark::State& state) {
 
 struct SessionFigures {
     StepRun run;
-    double msPerTurn = 0;
+    TurnCost perTurn;
     double bytesPerTurn = 0;
     size_t largestPacket = 0;
     double latencyTurns = 0, latencyMs = 0;
@@ -241,7 +256,8 @@ bool PlayHosted(const std::string& scenario, const std::string& folder, SessionF
     if (!TheMpSession || run.turns == 0)
         return false;
     const MpStepState& step = run.step;
-    figures.msPerTurn = 1000.0 * run.seconds / run.turns;
+    figures.perTurn =
+        TurnCost{1000.0 * run.seconds / run.turns, 1000.0 * run.cpuSeconds / run.turns};
     figures.idlePassesPerTurn = static_cast<double>(run.idlePasses) / run.turns;
     figures.bytesPerTurn =
         step.framePackets ? static_cast<double>(step.framePacketBytes) / step.framePackets : 0;
@@ -261,7 +277,7 @@ void LockstepAgainstSinglePlay(benchmark::State& state) {
     }
     TempDir results;
     std::map<std::string, SessionFigures> hosted;
-    std::map<std::string, double> single;
+    std::map<std::string, TurnCost> single;
     for (auto _ : state) {
         for (const std::string scenario : {"Demo", "Demo4"}) {
             if (!PlayHosted(scenario, results.path(), hosted[scenario])) {
@@ -270,18 +286,20 @@ void LockstepAgainstSinglePlay(benchmark::State& state) {
                 return;
             }
             HeadlessSession::Start(scenario, 0, 1, 3);
-            single[scenario] = SinglePlayMsPerTurn(hosted[scenario].run);
+            single[scenario] = SinglePlayPerTurn(hosted[scenario].run);
             App.UnloadLevel(false);
         }
     }
     const SessionFigures& n = hosted["Demo"];
     const SessionFigures& n4 = hosted["Demo4"];
-    state.counters["ms_per_turn_mp_n"] = n.msPerTurn;
-    state.counters["ms_per_turn_single_n"] = single["Demo"];
-    state.counters["ratio_n"] = n.msPerTurn / single["Demo"];
-    state.counters["ms_per_turn_mp_4n"] = n4.msPerTurn;
-    state.counters["ms_per_turn_single_4n"] = single["Demo4"];
-    state.counters["ratio_4n"] = n4.msPerTurn / single["Demo4"];
+    state.counters["ms_per_turn_mp_n"] = n.perTurn.ms;
+    state.counters["ms_per_turn_single_n"] = single["Demo"].ms;
+    state.counters["ratio_n"] = n.perTurn.ms / single["Demo"].ms;
+    state.counters["cpu_ratio_n"] = n.perTurn.cpuMs / single["Demo"].cpuMs;
+    state.counters["ms_per_turn_mp_4n"] = n4.perTurn.ms;
+    state.counters["ms_per_turn_single_4n"] = single["Demo4"].ms;
+    state.counters["ratio_4n"] = n4.perTurn.ms / single["Demo4"].ms;
+    state.counters["cpu_ratio_4n"] = n4.perTurn.cpuMs / single["Demo4"].cpuMs;
     state.counters["idle_passes_per_turn_n"] = n.idlePassesPerTurn;
     state.counters["idle_passes_per_turn_4n"] = n4.idlePassesPerTurn;
     state.counters["latency_turns"] = (n.latencyTurns + n4.latencyTurns) / 2;
