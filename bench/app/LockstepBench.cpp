@@ -1,7 +1,11 @@
 // The demo battle played by two processes on 127.0.0.1 against single play
-// for the same game ticks, at the demo's size (n) and with every brigade
-// repeated four times (4n), in one run: time per turn ("ratio_n",
-// "ratio_4n": lockstep against single play, goal at most 1.5), the turn
+// of the same game ticks in the same passes (the lockstep's pace follows the
+// frame rate, so its passes are replayed), at the demo's size (n) and with
+// every brigade repeated four times (4n), in one run: time per turn
+// ("ratio_n", "ratio_4n": lockstep against single play, goal at most 1.5;
+// the lockstep's passes that wait for a frame count to it; "cpu_ratio_n",
+// "cpu_ratio_4n": the same in the host process's processor time, which a
+// busy machine disturbs less), the turn
 // latency of a client's order from its queueing to its run on both peers
 // ("latency_turns", "latency_ms"), and the frame packet bytes per turn per
 // player ("bytes_4n_per_n" about 1, "largest_packet" under 1200).
@@ -20,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -33,11 +38,13 @@ namespace {
 const char* const PeerVariable = "VUX_BENCH_MP_PEER";
 constexpr const char* Password = "bench-loopback";
 constexpr int32_t kMeasuredTicks = 3 * kRecordingInterval;
-constexpr int32_t kTurnTicks = 72;
-constexpr int32_t kPassTicks = 18;
 // The client's timed orders carry this plus the turn they were queued at.
 constexpr int32_t kOrderMark = 700000;
 constexpr uint32_t kOrderEvery = 10;
+
+double CpuSecondsSince(std::clock_t start) {
+    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+}
 
 int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -61,12 +68,14 @@ struct TimedOrder {
 };
 
 struct StepRun {
-    double seconds = 0;
+    double seconds = 0, cpuSeconds = 0;
     uint32_t turns = 0;
     // By the turn the order was queued at.
     std::map<uint32_t, TimedOrder> orders;
     // Passes that ran no game ticks (waiting for a frame or keeping pace).
     uint32_t idlePasses = 0;
+    // The game ticks of each timed pass that ran any.
+    std::vector<int32_t> passTicks;
     // The own frame packets as the last turn left them.
     MpStepState step;
 };
@@ -100,6 +109,8 @@ StepRun RunInStep(int32_t ticks, bool client) {
     // frame, once both have loaded the battle.
     const uint32_t first = TheMpSession->lockstep.CompletedTurns() + MpFrameLead;
     BenchBattle::Clock::time_point start = BenchBattle::Clock::now();
+    std::clock_t cpuStart = std::clock();
+    bool timed = false;
     for (int pass = 0; pass < 10000000 && TheMpSession && App.levelReady && CurrentGameTime < end;
          ++pass) {
         const uint32_t before = TheMpSession->lockstep.CompletedTurns();
@@ -114,30 +125,41 @@ StepRun RunInStep(int32_t ticks, bool client) {
             NoteRunOrders(run, turn);
             if (client && turn % kOrderEvery == 0)
                 QueueTimedOrder(run, turn);
-            if (turn == first)
+            if (turn == first) {
                 start = BenchBattle::Clock::now();
+                cpuStart = std::clock();
+                timed = true;
+            }
             run.turns = turn > first ? turn - first : 0;
             run.step = TheMpSession->step;
         }
+        if (timed && App.frameTicks > 0)
+            run.passTicks.push_back(App.frameTicks);
         WarRender(App);
     }
     run.seconds = std::chrono::duration<double>(BenchBattle::Clock::now() - start).count();
+    run.cpuSeconds = CpuSecondsSince(cpuStart);
     return run;
 }
 
-// Single play of the scenario just started, in passes of the lockstep's size,
-// for the game ticks the clock shows.
-double SinglePlayMsPerTurn(int32_t ticks) {
-    const int32_t begin = CurrentGameTime;
+struct TurnCost {
+    double ms = 0, cpuMs = 0;
+};
+
+// Single play of the scenario just started in the passes the lockstep ran
+// while timed, per lockstep turn.
+TurnCost SinglePlayPerTurn(const StepRun& run) {
     const BenchBattle::Clock::time_point start = BenchBattle::Clock::now();
-    for (int pass = 0; pass < 10000000 && CurrentGameTime < begin + ticks && App.levelReady;
-         ++pass) {
+    const std::clock_t cpuStart = std::clock();
+    for (const int32_t ticks : run.passTicks) {
+        if (!App.levelReady)
+            break;
         App.realTicks = kHeadlessFrameTicks;
-        App.frameTicks = kPassTicks;
+        App.frameTicks = ticks;
         WarRender(App);
     }
     const double seconds = std::chrono::duration<double>(BenchBattle::Clock::now() - start).count();
-    return 1000.0 * seconds / (static_cast<double>(CurrentGameTime - begin) / kTurnTicks);
+    return TurnCost{1000.0 * seconds / run.turns, 1000.0 * CpuSecondsSince(cpuStart) / run.turns};
 }
 
 bool StartRepeated(BenchBattle& battle, const std::string& scenario) {
@@ -176,7 +198,8 @@ void LockstepClientProcess(benchmark::State& state) {
     benchmark::RegisterBenchmark("LockstepClientProcess", LockstepClientProcess)->Iterations(1);
 
 struct SessionFigures {
-    double msPerTurn = 0;
+    StepRun run;
+    TurnCost perTurn;
     double bytesPerTurn = 0;
     size_t largestPacket = 0;
     double latencyTurns = 0, latencyMs = 0;
@@ -228,11 +251,13 @@ bool PlayHosted(const std::string& scenario, const std::string& folder, SessionF
     App.commandQueue.RunCommandQueue(false, true, 0);
     if (!TheMpSession->inBattle || !HeadlessSession::Start(scenario, 0, 1, 3))
         return false;
-    const StepRun run = RunInStep(kMeasuredTicks, false);
+    figures.run = RunInStep(kMeasuredTicks, false);
+    const StepRun& run = figures.run;
     if (!TheMpSession || run.turns == 0)
         return false;
     const MpStepState& step = run.step;
-    figures.msPerTurn = 1000.0 * run.seconds / run.turns;
+    figures.perTurn =
+        TurnCost{1000.0 * run.seconds / run.turns, 1000.0 * run.cpuSeconds / run.turns};
     figures.idlePassesPerTurn = static_cast<double>(run.idlePasses) / run.turns;
     figures.bytesPerTurn =
         step.framePackets ? static_cast<double>(step.framePacketBytes) / step.framePackets : 0;
@@ -252,7 +277,7 @@ void LockstepAgainstSinglePlay(benchmark::State& state) {
     }
     TempDir results;
     std::map<std::string, SessionFigures> hosted;
-    std::map<std::string, double> single;
+    std::map<std::string, TurnCost> single;
     for (auto _ : state) {
         for (const std::string scenario : {"Demo", "Demo4"}) {
             if (!PlayHosted(scenario, results.path(), hosted[scenario])) {
@@ -261,18 +286,20 @@ void LockstepAgainstSinglePlay(benchmark::State& state) {
                 return;
             }
             HeadlessSession::Start(scenario, 0, 1, 3);
-            single[scenario] = SinglePlayMsPerTurn(kMeasuredTicks);
+            single[scenario] = SinglePlayPerTurn(hosted[scenario].run);
             App.UnloadLevel(false);
         }
     }
     const SessionFigures& n = hosted["Demo"];
     const SessionFigures& n4 = hosted["Demo4"];
-    state.counters["ms_per_turn_mp_n"] = n.msPerTurn;
-    state.counters["ms_per_turn_single_n"] = single["Demo"];
-    state.counters["ratio_n"] = n.msPerTurn / single["Demo"];
-    state.counters["ms_per_turn_mp_4n"] = n4.msPerTurn;
-    state.counters["ms_per_turn_single_4n"] = single["Demo4"];
-    state.counters["ratio_4n"] = n4.msPerTurn / single["Demo4"];
+    state.counters["ms_per_turn_mp_n"] = n.perTurn.ms;
+    state.counters["ms_per_turn_single_n"] = single["Demo"].ms;
+    state.counters["ratio_n"] = n.perTurn.ms / single["Demo"].ms;
+    state.counters["cpu_ratio_n"] = n.perTurn.cpuMs / single["Demo"].cpuMs;
+    state.counters["ms_per_turn_mp_4n"] = n4.perTurn.ms;
+    state.counters["ms_per_turn_single_4n"] = single["Demo4"].ms;
+    state.counters["ratio_4n"] = n4.perTurn.ms / single["Demo4"].ms;
+    state.counters["cpu_ratio_4n"] = n4.perTurn.cpuMs / single["Demo4"].cpuMs;
     state.counters["idle_passes_per_turn_n"] = n.idlePassesPerTurn;
     state.counters["idle_passes_per_turn_4n"] = n4.idlePassesPerTurn;
     state.counters["latency_turns"] = (n.latencyTurns + n4.latencyTurns) / 2;

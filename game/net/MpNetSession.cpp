@@ -2,6 +2,7 @@
 
 #include "game/app/shared/GameApp.h"
 #include "game/foundation/env/PortMapping.h"
+#include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/files/DataSums.h"
 #include "game/foundation/files/FileSearch.h"
 #include "game/foundation/log/GameLog.h"
@@ -29,6 +30,14 @@ namespace {
 constexpr const char* DefaultConnectionPassword = "Kq7#vTz2&mLp9!w";
 constexpr uint32_t TimeoutMs = 10000;
 constexpr uint32_t MaxClients = 31;
+// The poor network a client of the test mode plays over.
+constexpr double TestModeLoss = 0.02;
+constexpr uint16_t TestModeMinPingMs = 5;
+constexpr uint16_t TestModePingVarianceMs = 100;
+
+bool InTestMode() {
+    return !TestMpServer.empty();
+}
 
 std::string Trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t");
@@ -97,6 +106,21 @@ void ReturnOtherPlayersUnits(const MpNetSession& session) {
     }
 }
 
+void DestroySession() {
+    MpNetSession* session = TheMpSession;
+    if (!session)
+        return;
+    if (session->inBattle)
+        ReturnOtherPlayersUnits(*session);
+    session->closing = true;
+    session->peer.Shutdown(1000);
+    session->players.clear();
+    MpConnectUnitServices(false);
+    MpSession = nullptr;
+    TheMpSession = nullptr;
+    delete session;
+}
+
 // "mapport": the port in "$gameport" through the router; the command goes on
 // to the other interpreters whatever the outcome.
 void MapPortCommand() {
@@ -121,8 +145,7 @@ std::string MpConnectionPassword() {
 }
 
 bool MpOpenSessionWith(const MpSessionSetup& setup) {
-    if (MpSession)
-        MpLeaveSession(false);
+    DestroySession();
     MpClearExchangeFolder();
     MpDataLoading = false;
     auto session = std::make_unique<MpNetSession>();
@@ -139,8 +162,10 @@ bool MpOpenSessionWith(const MpSessionSetup& setup) {
         if (TheMpSession)
             MpExchangeBuildingPolys(*TheMpSession, nullptr);
     };
-    if (setup.simulatedLoss > 0)
-        TheMpSession->peer.ApplyNetworkSimulator(setup.simulatedLoss, 0, 0);
+    if (setup.simulatedLoss > 0 || setup.simulatedMinPingMs > 0 ||
+        setup.simulatedPingVarianceMs > 0)
+        TheMpSession->peer.ApplyNetworkSimulator(setup.simulatedLoss, setup.simulatedMinPingMs,
+                                                 setup.simulatedPingVarianceMs);
     if (setup.host)
         StartHost(*TheMpSession, setup);
     else
@@ -149,7 +174,7 @@ bool MpOpenSessionWith(const MpSessionSetup& setup) {
     return TheMpSession->peer.IsActive();
 }
 
-void MpOpenSession() {
+MpSessionSetup MpSetupFromScreens() {
     MpScreenFacade& screens = MpScreens();
     int32_t host = screens.GetNumber("#biamserv");
     if (host != 0 && host != 1) {
@@ -164,21 +189,29 @@ void MpOpenSession() {
     const int port = std::atoi(screens.GetVariable("$gameport").c_str());
     setup.port = static_cast<uint16_t>(port > 0 && port <= 0xFFFF ? port : 0);
     setup.password = MpConnectionPassword();
-    MpOpenSessionWith(setup);
+    if (InTestMode()) {
+        setup.name = TestMpName;
+        setup.percentage = 100;
+    }
+    if (InTestMode() && !setup.host) {
+        setup.simulatedLoss = TestModeLoss;
+        setup.simulatedMinPingMs = TestModeMinPingMs;
+        setup.simulatedPingVarianceMs = TestModePingVarianceMs;
+    }
+    return setup;
+}
+
+void MpOpenSession() {
+    MpOpenSessionWith(MpSetupFromScreens());
 }
 
 void MpLeaveSession(bool backToMainScreen) {
     MpDataLoading = false;
-    if (MpNetSession* session = TheMpSession) {
-        if (session->inBattle)
-            ReturnOtherPlayersUnits(*session);
-        session->closing = true;
-        session->peer.Shutdown(1000);
-        session->players.clear();
-        MpConnectUnitServices(false);
-        MpSession = nullptr;
-        TheMpSession = nullptr;
-        delete session;
+    const bool ended = TheMpSession != nullptr;
+    DestroySession();
+    if (ended && InTestMode()) {
+        MpScreens().QueueCommand("exit");
+        return;
     }
     if (backToMainScreen && !App.battleRunning && !LobbyReturnFromGame(false))
         MpScreens().QueueCommand(MpScreens().GetVariable("$mainscreen"));

@@ -67,9 +67,13 @@ struct MpSessionSetup {
     std::string password;
     // Where the peer binds; empty for every address.
     std::string bindAddress;
-    // Test hook: the share of arriving datagrams the peer drops (0: none).
-    // Set by the program that opens the session, never from the network.
+    // Test hooks of the peer's network simulator: the share of arriving
+    // datagrams it drops, and the extra latency of what it receives, min to
+    // min + variance ms (all 0: none). Set by the program that opens the
+    // session, never from the network.
     double simulatedLoss = 0;
+    uint16_t simulatedMinPingMs = 0;
+    uint16_t simulatedPingVarianceMs = 0;
 };
 
 // How long a turn lasts: passes of so many game ticks, and the passes a
@@ -131,11 +135,15 @@ extern MpNetSession* TheMpSession;
 // The connection password: the setting, else the game's default.
 std::string MpConnectionPassword();
 
+// The setup the multiplayer screen's variables give; in the test mode the
+// test name and 100 %, and a client simulates a poor network.
+MpSessionSetup MpSetupFromScreens();
 // Command 114: a session from the multiplayer screen's variables.
 void MpOpenSession();
 // Ends any session and starts a new one; false when the peer failed to
 // start (the session stays, as a host that says so).
 bool MpOpenSessionWith(const MpSessionSetup& setup);
+// Ends the session; in the test mode the program ends with it.
 void MpLeaveSession(bool backToMainScreen);
 void MpKick();
 // Services the network for up to `ms` and handles what arrived.

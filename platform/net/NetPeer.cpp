@@ -184,6 +184,7 @@ void NetPeer::Shutdown(uint32_t waitMs) {
     host_ = nullptr;
     links_.clear();
     ready_.clear();
+    latency_.Clear();
     arrived_.notify_all();
 }
 
@@ -233,10 +234,8 @@ bool NetPeer::ApplyNetworkSimulator(double packetLoss, uint16_t minExtraPingMs,
     std::lock_guard lock(mutex_);
     packetLoss_ = packetLoss;
     InstallLossFilter();
-    if (minExtraPingMs == 0 && extraPingVarianceMs == 0)
-        return true;
-    plat::Log("network: extra latency is not simulated");
-    return false;
+    latency_.Configure(minExtraPingMs, extraPingVarianceMs, guid_);
+    return true;
 }
 
 void NetPeer::InstallLossFilter() {
@@ -298,11 +297,16 @@ bool NetPeer::Send(const uint8_t* data, size_t size, uint8_t channel, const Syst
 }
 
 bool NetPeer::Receive(NetPacket& packet, uint32_t waitMs) {
+    using Clock = NetLatency::Clock;
     std::unique_lock lock(mutex_);
-    if (ready_.empty() && host_)
-        ServiceEvents();
-    arrived_.wait_for(lock, std::chrono::milliseconds(waitMs),
-                      [this] { return !ready_.empty() || !host_; });
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        const Clock::time_point now = Clock::now();
+        latency_.Release(ready_, now);
+        if (!ready_.empty() || !host_ || now >= deadline)
+            break;
+        arrived_.wait_until(lock, std::min(deadline, latency_.NextDue().value_or(deadline)));
+    }
     if (ready_.empty())
         return false;
     packet = std::move(ready_.front());
@@ -311,11 +315,12 @@ bool NetPeer::Receive(NetPacket& packet, uint32_t waitMs) {
 }
 
 // Handles every event the transport has ready, without waiting; true when
-// that queued a packet.
+// there was any.
 bool NetPeer::ServiceEvents() {
-    const size_t before = ready_.size();
+    bool handled = false;
     ENetEvent event;
     while (enet_host_service(host_, &event, 0) > 0) {
+        handled = true;
         if (event.type == ENET_EVENT_TYPE_CONNECT)
             OnConnect(event.peer);
         else if (event.type == ENET_EVENT_TYPE_DISCONNECT)
@@ -325,7 +330,7 @@ bool NetPeer::ServiceEvents() {
             enet_packet_destroy(event.packet);
         }
     }
-    return ready_.size() > before;
+    return handled;
 }
 
 void NetPeer::OnConnect(ENetPeer* peer) {
@@ -368,7 +373,7 @@ void NetPeer::OnDisconnect(ENetPeer* peer, uint32_t data) {
         packet.data = {NetConnectionAttemptFailed};
     else
         return;
-    ready_.push_back(std::move(packet));
+    Deliver(peer, NetLatency::EventChannel, std::move(packet));
 }
 
 void NetPeer::OnReceive(ENetPeer* peer, uint8_t channel, const uint8_t* data, size_t size) {
@@ -391,7 +396,7 @@ void NetPeer::OnReceive(ENetPeer* peer, uint8_t channel, const uint8_t* data, si
     packet.address = AddressOf(peer->address);
     packet.guid = link.guid;
     packet.data.assign(data, data + size);
-    ready_.push_back(std::move(packet));
+    Deliver(peer, channel, std::move(packet));
 }
 
 void NetPeer::OnControl(ENetPeer* peer, Link& link, const uint8_t* data, size_t size) {
@@ -440,7 +445,14 @@ void NetPeer::Raise(ENetPeer* peer, uint8_t id) {
     packet.address = AddressOf(peer->address);
     packet.guid = links_.at(peer)->guid;
     packet.data = {id};
-    ready_.push_back(std::move(packet));
+    Deliver(peer, NetLatency::EventChannel, std::move(packet));
+}
+
+void NetPeer::Deliver(const ENetPeer* peer, int channel, NetPacket packet) {
+    if (latency_.Holding())
+        latency_.Hold(std::move(packet), peer, channel, NetLatency::Clock::now());
+    else
+        ready_.push_back(std::move(packet));
 }
 
 void NetPeer::Refuse(ENetPeer* peer, uint8_t control) {

@@ -4,10 +4,12 @@
 // disconnected, lost, wrong password) as packets whose first byte is their
 // id. A thread of the peer's own services the network from Startup to
 // Shutdown, so connections are acknowledged and kept alive while the caller
-// is busy; Receive takes what it has queued. Every method may be called from
-// any thread: one mutex guards the transport and the peer's state.
+// is busy; Receive takes only what it has queued and never services the
+// transport itself. Every method may be called from any thread: one mutex
+// guards the transport and the peer's state.
 #pragma once
 
+#include "platform/net/NetLatency.h"
 #include "platform/net/NetTypes.h"
 
 #include <condition_variable>
@@ -48,8 +50,9 @@ public:
     void SetMaximumPacketSize(size_t bytes);
     // Test hook, off unless called: drops that share (0 to 1) of the
     // datagrams arriving here, before the transport sees them, so its
-    // resending has to make good the loss. Extra latency is not simulated:
-    // asking for it is logged and answered false, the loss still applied.
+    // resending has to make good the loss, and holds back every packet
+    // received here a random min..min+variance ms (NetLatency). False, and
+    // nothing changed, for a share outside 0 to 1.
     bool ApplyNetworkSimulator(double packetLoss, uint16_t minExtraPingMs,
                                uint16_t extraPingVarianceMs);
 
@@ -60,7 +63,8 @@ public:
     // every connection but the target (an unassigned target: to everyone).
     bool Send(const uint8_t* data, size_t size, uint8_t channel, const SystemAddress& target,
               bool broadcast);
-    // Waits up to `waitMs` for the next packet; returns at the first.
+    // Waits up to `waitMs` for the next packet; returns at the first. With no
+    // wait it only takes what the service thread has queued.
     bool Receive(NetPacket& packet, uint32_t waitMs);
     void CloseConnection(const SystemAddress& address, bool notify);
     PeerGuid GetGuidFromSystemAddress(const SystemAddress& address) const;
@@ -79,6 +83,8 @@ private:
     void OnControl(_ENetPeer* peer, Link& link, const uint8_t* data, size_t size);
     void SendControl(_ENetPeer* peer, const uint8_t* data, size_t size);
     void Raise(_ENetPeer* peer, uint8_t id);
+    // Queues a received packet, through the simulated latency while it holds.
+    void Deliver(const _ENetPeer* peer, int channel, NetPacket packet);
     void Refuse(_ENetPeer* peer, uint8_t control);
     _ENetPeer* FindVerified(const SystemAddress& address) const;
 
@@ -91,6 +97,7 @@ private:
     double packetLoss_ = 0;
     std::unordered_map<_ENetPeer*, std::unique_ptr<Link>> links_;
     std::deque<NetPacket> ready_;
+    NetLatency latency_;
     mutable std::mutex mutex_;
     std::condition_variable arrived_;
     std::thread service_;

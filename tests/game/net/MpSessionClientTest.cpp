@@ -1,5 +1,6 @@
 #include "MpSessionFixture.h"
 
+#include "game/foundation/env/StartupEnvironment.h"
 #include "game/net/MpPlayerList.h"
 #include "game/units/UnitServices.h"
 
@@ -225,6 +226,66 @@ TEST_F(MpClientTest, ADirectConnectionToNobodyFailsWithTheSessionOpen) {
     setup.serverAddress = "not an address";
     ASSERT_TRUE(MpOpenSessionWith(setup));
     EXPECT_TRUE(screens->Logged("Connection Error."));
+}
+
+// The test mode ("-TESTMP" with the host's address).
+class TestModeTest : public MpSessionFixture {
+protected:
+    void SetUp() override {
+        MpSessionFixture::SetUp();
+        TestMpServer = "127.0.0.1";
+        TestMpName = "TESTMP42";
+    }
+    void TearDown() override {
+        TestMpServer.clear();
+        TestMpName.clear();
+        MpSessionFixture::TearDown();
+    }
+};
+
+TEST_F(TestModeTest, AClientJoinsAsTheTestPlayerOverAPoorNetworkAndItsLeavingEndsTheProgram) {
+    screens->variables = {{"$plyrname", "Cleo"},
+                          {"$plyrhandicap", "60"},
+                          {"$serverip", "127.0.0.1"},
+                          {"$mainscreen", "main menu"}};
+    screens->numbers["#biamserv"] = 1;
+    const MpSessionSetup hosting = MpSetupFromScreens();
+    EXPECT_EQ(hosting.name, "TESTMP42");
+    EXPECT_EQ(hosting.percentage, 100);
+    EXPECT_EQ(hosting.simulatedLoss, 0);
+    EXPECT_EQ(hosting.simulatedMinPingMs + hosting.simulatedPingVarianceMs, 0);
+
+    ScriptedPeer host;
+    peers.push_back(&host);
+    host.peer.SetIncomingPassword(MpConnectionPassword());
+    host.peer.SetMaximumIncomingConnections(1);
+    ASSERT_TRUE(host.peer.Startup(1, 0, "127.0.0.1"));
+    screens->variables["$gameport"] = std::to_string(host.peer.Port());
+    screens->numbers["#biamserv"] = 0;
+    const MpSessionSetup joining = MpSetupFromScreens();
+    EXPECT_EQ(joining.simulatedLoss, 0.02);
+    EXPECT_EQ(joining.simulatedMinPingMs, 5);
+    EXPECT_EQ(joining.simulatedPingVarianceMs, 100);
+
+    GameCommand command = FreshGameCommand();
+    command.code = 114; // twice: replacing a session does not end the program
+    EXPECT_TRUE(MpRunCommand("", "", command));
+    EXPECT_TRUE(MpRunCommand("", "", command));
+    EXPECT_TRUE(screens->queued.empty());
+    ASSERT_TRUE(Pump([&] { return host.Has(eActJoin); }));
+    const NetPacket request = host.Take(eActJoin)[0];
+    BitStream in(request.data.data() + 1, request.data.size() - 1);
+    MpPlayer join;
+    ASSERT_TRUE(MpSerializePlayer(in, join, true));
+    EXPECT_EQ(join.name, "TESTMP42");
+    EXPECT_EQ(join.percentage, 100);
+
+    command.code = 116; // "multifree" back to the main screen
+    EXPECT_TRUE(MpRunCommand("", "", command));
+    EXPECT_EQ(TheMpSession, nullptr);
+    EXPECT_EQ(screens->queued, std::vector<std::string>{"exit"});
+    host.peer.Shutdown(0);
+    peers.clear();
 }
 
 // The lookups that units make, through the unit services while a session exists.

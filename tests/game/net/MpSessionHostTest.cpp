@@ -117,10 +117,14 @@ TEST_F(MpHostTest, APlayerWhoLeavesIsDroppedFromEveryList) {
     ann.inbox.clear();
     ben.peer.Shutdown(0);
     peers.erase(std::find(peers.begin(), peers.end(), &ben));
-    ASSERT_TRUE(Pump([&] { return ann.Has(eActDropped) && ann.Has(eActPlyrList); }));
+    // The resend that Ben's join left pending may still bring a list of three
+    // first: the list after the drop is the one that counts.
+    ASSERT_TRUE(Pump([&] {
+        return ann.Has(eActDropped) && ann.Has(eActPlyrList) &&
+               ReadList(ann.Take(eActPlyrList).back()).players.size() == 2;
+    }));
     EXPECT_TRUE(screens->Logged("<SYSTEM> Ben left the field."));
     EXPECT_EQ(ReadNote(ann.Take(eActDropped)[0]).playerIndex, 2);
-    EXPECT_EQ(ReadList(ann.Take(eActPlyrList).back()).players.size(), 2u);
     EXPECT_EQ(TheMpSession->players.size(), 2u);
 }
 

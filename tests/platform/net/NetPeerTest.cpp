@@ -222,7 +222,33 @@ TEST_F(NetPeerTest, SimulatedLossDropsArrivingDatagramsAndResendingMakesThemGood
 
     for (double share : {-0.1, 1.5, std::nan("")})
         EXPECT_FALSE(client.peer.ApplyNetworkSimulator(share, 0, 0)) << share;
-    EXPECT_FALSE(client.peer.ApplyNetworkSimulator(0, 5, 100)) << "latency is not simulated";
+}
+
+TEST_F(NetPeerTest, SimulatedLatencyHoldsWhatArrivesBehindTheConnectionsEventsInChannelOrder) {
+    Mesh::Node& client = mesh.Add(1);
+    ASSERT_TRUE(client.peer.ApplyNetworkSimulator(0, 40, 30));
+    ASSERT_TRUE(client.peer.Connect("127.0.0.1", host.peer.Port(), Password));
+    ASSERT_TRUE(mesh.Pump([&] { return Mesh::Has(host, NetNewIncomingConnection); }));
+    const SystemAddress atHost = host.inbox[0].address;
+    const auto sent = std::chrono::steady_clock::now();
+    for (uint8_t i = 0; i < 40; ++i) {
+        const uint8_t message[] = {150, i};
+        host.peer.Send(message, sizeof message, 2 + i % 2, UnassignedSystemAddress, true);
+    }
+    host.peer.CloseConnection(atHost, true);
+    ASSERT_TRUE(mesh.Pump([&] { return client.inbox.size() > 1; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(40));
+    ASSERT_TRUE(mesh.Pump([&] { return Mesh::Has(client, NetDisconnectionNotification); }));
+
+    ASSERT_EQ(client.inbox.size(), 42u);
+    EXPECT_EQ(client.inbox.front().data[0], NetConnectionAccepted);
+    EXPECT_EQ(client.inbox.back().data[0], NetDisconnectionNotification);
+    int last[2] = {-1, -1};
+    for (size_t i = 1; i < 41; ++i) {
+        const int number = client.inbox[i].data[1];
+        EXPECT_GT(number, last[number % 2]);
+        last[number % 2] = number;
+    }
 }
 
 TEST_F(NetPeerTest, AConnectionToNobodyFails) {

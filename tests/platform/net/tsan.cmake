@@ -3,6 +3,7 @@
 vux_tsan_test(tsan_net_peer
   ${CMAKE_SOURCE_DIR}/platform/net/NetPeer.cpp
   ${CMAKE_SOURCE_DIR}/platform/net/NetChallenge.cpp
+  ${CMAKE_SOURCE_DIR}/platform/net/NetLatency.cpp
   ${CMAKE_SOURCE_DIR}/platform/net/NetTypes.cpp
   ${CMAKE_SOURCE_DIR}/platform/win32/Log.cpp
   ${CMAKE_SOURCE_DIR}/tests/platform/net/NetPeerTest.cpp)
