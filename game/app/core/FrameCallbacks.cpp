@@ -104,7 +104,10 @@ void HUD() {
         Services().UpdateFollowCamera(App.followUnit);
     }
     if (!TheMap.plainView) {
-        if (Services().ScreenFrameMode() == 2) {
+        // A game screen, beside the tool bar (mode 2) or pausing the battle
+        // (mode 3), is drawn over the battle's frame.
+        const int32_t mode = Services().ScreenFrameMode();
+        if (mode == 2 || mode == 3) {
             Services().DrawLoadingFrame(App.overlayDepth, App.realTicks, 2, std::string());
         } else {
             Services().ShowCurrentTargeting();

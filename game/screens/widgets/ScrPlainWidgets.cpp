@@ -166,6 +166,10 @@ bool CScrProg::Update() {
 }
 
 void CScrProg::DrawSprite(float depth, GfxSprite* picture, const RECT* source) {
+    // An empty bar shows nothing; drawn, its zero width would stand for the
+    // picture's own width.
+    if (bar.right <= bar.left || bar.bottom <= bar.top)
+        return;
     const SpriteRect into{bar.left, bar.top, bar.right, bar.bottom};
     if (stretchWhole) {
         picture->frameWidth = picture->textureWidth;

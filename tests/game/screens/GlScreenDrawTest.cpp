@@ -126,6 +126,25 @@ TEST_F(GlScreenDrawTest, BackgroundTextWithAVariableAndAHotButton) {
     EXPECT_GT(CountIn(pixels, {2, 30, 20, 38}, kYellow), 5) << "the hot caption";
 }
 
+// A bar covers its share of the row; an empty bar shows nothing, not the
+// picture at its own width.
+TEST_F(GlScreenDrawTest, ProgressBarsHalfFullAndEmpty) {
+    WriteDds("Graphics\\Screens\\bar.dds", 64, 64, [](int32_t, int32_t) { return kGreen; });
+    store.SetNumber("#half", 50);
+    store.SetNumber("#none", 0);
+    ScrScreen& screen = Build({"PROGBAR,h,bar.dds,,,0,0,10,40,8,0,0,,,0-#half-100",
+                               "PROGBAR,e,bar.dds,,,0,0,30,40,8,0,0,,,0-#none-100"});
+    sprite = std::make_unique<GfxSprite>();
+    ASSERT_TRUE(screen.widgets[1]->LoadGraphic(sprite.get(), "bar.dds"));
+    const std::vector<uint32_t> pixels = Drawn2D([&] {
+        for (size_t bar = 1; bar <= 2; ++bar)
+            screen.widgets[bar]->DrawSprite(kDepth, sprite.get(), nullptr);
+    });
+    EXPECT_EQ(CountIn(pixels, {0, 10, 20, 18}, kGreen), 20 * 8) << "the half bar";
+    EXPECT_EQ(CountIn(pixels, {20, 10, 64, 18}, kGreen), 0) << "nothing past its share";
+    EXPECT_EQ(CountIn(pixels, {0, 30, 64, 38}, kGreen), 0) << "the empty bar";
+}
+
 TEST_F(GlScreenDrawTest, ToolTipBoxAndMessagePanel) {
     MessageColours = {Quorvane::QVGraphics::MakeColor(255, 0, 0), 0, 0};
     AddMessage("", "hi");

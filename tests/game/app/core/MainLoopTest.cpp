@@ -168,6 +168,19 @@ TEST_F(AppTest, TheBattleFrameRunsItsPhasesInOrder) {
     CurrentGameTime = 0;
 }
 
+// The battle's HUD draws a game screen over the frame, the one beside the
+// tool bar (mode 2) as the pausing one (mode 3); without a screen it draws
+// none.
+TEST_F(AppTest, TheHudDrawsPanelAndPausingScreensOverTheBattle) {
+    for (const int32_t mode : {0, 2, 3}) {
+        frame.calls.clear();
+        frame.screenMode = mode;
+        HUD();
+        const std::vector<std::string> drawn = {"DrawLoadingFrame"};
+        EXPECT_EQ(frame.calls, mode == 0 ? std::vector<std::string>{} : drawn) << "mode " << mode;
+    }
+}
+
 TEST_F(AppTest, FramesArePacedToSixteenMilliseconds) {
     frame.screenMode = 1;
     lastFrameTime = GetTickCount();

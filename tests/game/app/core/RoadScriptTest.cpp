@@ -4,8 +4,8 @@
 // briefing, the demo battle with its battle bar, the next unit by key, the
 // unit panel, pause and speed, the battle menu, resigning, the end layout
 // with its grade and back to the main menu; once more into the battle and out
-// by the battle menu's Main Menu; the main menu's sandbox, replays (both
-// headless only), campaign and options; and Quit ends the game with 0.
+// by the battle menu's Main Menu; the main menu's sandbox (headless only),
+// replays, campaign and options; and Quit ends the game with 0.
 #include "game/app/core/Startup.h"
 #include "game/app/gui/CQKVBaseMgr.h"
 #include "game/app/gui/Message.h"
@@ -15,15 +15,18 @@
 #include "game/app/shared/Options.h"
 #include "game/app/shared/VariableStore.h"
 #include "game/battle/BattleStateHash.h"
+#include "game/battle/MapWidgetRect.h"
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "game/foundation/system/CommandLine.h"
 #include "game/gui/SLayout.h"
 #include "game/scenario/Replay.h"
 #include "game/screens/ScreenManager.h"
+#include "game/screens/widgets/CScrText.h"
 #include "game/screens/widgets/ScrButtons.h"
 #include "game/screens/widgets/ScrEdits.h"
 #include "game/screens/widgets/ScrMap.h"
+#include "game/screens/widgets/ScrPlainWidgets.h"
 #include "game/screens/widgets/ScrScreen.h"
 #include "game/units/BattleScript.h"
 #include "game/units/CUnit.h"
@@ -86,6 +89,18 @@ public:
                 if (shot_[static_cast<size_t>(y) * 1024 + x] != colour)
                     return false;
         return true;
+    }
+
+    // How many pixels of the last screenshot inside the rectangle (right and
+    // bottom excluded) lie within a few steps of the colour in each channel.
+    int CountIn(const RECT& area, uint32_t colour) const {
+        if (shot_.empty())
+            return 0;
+        int count = 0;
+        for (LONG y = std::max<LONG>(area.top, 0); y < std::min<LONG>(area.bottom, 768); ++y)
+            for (LONG x = std::max<LONG>(area.left, 0); x < std::min<LONG>(area.right, 1024); ++x)
+                count += Near(shot_[static_cast<size_t>(y) * 1024 + x], colour) ? 1 : 0;
+        return count;
     }
 
     bool Shooting() const { return !shots_.empty(); }
@@ -177,6 +192,16 @@ public:
     }
 
 private:
+    static bool Near(uint32_t a, uint32_t b) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int step =
+                static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+            if (step < -6 || step > 6)
+                return false;
+        }
+        return true;
+    }
+
     // The shown widget of the current screen with that link name or text
     // (screen rows keep no names of their own).
     static const CScrObj* ScreenWidget(const std::string& name) {
@@ -230,10 +255,8 @@ std::string TypeInto(GameRoad& road, const std::string& widget, const std::strin
     return RunScript(road, {WaitFrames(2)});
 }
 
-// The main menu's battles other than the scenarios', from the main menu
-// back to it: a sandbox battle generated and started, and the demo's kept
-// recording played back.
-void PlayMenuBattles(GameRoad& road) {
+// From the main menu back to it: a sandbox battle generated and started.
+void PlaySandbox(GameRoad& road) {
     const std::vector<Step> sandbox = {
         ClickOn("Sandbox"),       ExpectLayout("SandboxSetup"), ClickOn("SandboxBack"),
         ExpectLayout("mainmenu"), ClickOn("Sandbox"),           ClickOn("SandboxDefend"),
@@ -250,8 +273,11 @@ void PlayMenuBattles(GameRoad& road) {
         RunScript(road, {ClickOn("BarMenu"), ClickOn("QuitMainMenu"), ExpectLayout("mainmenu")}),
         "");
     EXPECT_FALSE(App.levelReady);
+}
 
-    // A demo battle's recording kept, as the battle's "savereplay" keeps it.
+// From the main menu back to it: a demo battle's recording kept, as the
+// battle's "savereplay" keeps it, and played back under its own bar.
+void PlayKeptReplay(GameRoad& road) {
     const std::vector<Step> demo = {
         ClickOn("Scenarios"),    ClickOn("ScenarioDemo"), ClickOn("BriefingStart"),
         ExpectLayout("toolbar"), WaitFrames(5),
@@ -264,6 +290,9 @@ void PlayMenuBattles(GameRoad& road) {
         ExpectVariable("$repfileID"), ClickOn("ReplayPlay"),        ExpectLayout("replaybar"),
     };
     ASSERT_EQ(RunScript(road, replay), "");
+    if (road.Shooting()) {
+        EXPECT_TRUE(road.Shows("ReplayPause", kButtonNormal)) << "the replay bar is drawn";
+    }
     EXPECT_TRUE(App.replayMode);
     EXPECT_EQ(CurrentScenarioName, "Demo");
     EXPECT_FALSE(road.LayoutOpen("toolbar")) << "a replay has its own bar";
@@ -326,6 +355,52 @@ template <class Kind> Kind* ShownScreenWidget() {
         if (auto* found = dynamic_cast<Kind*>(widget.get()); found && found->visible)
             return found;
     return nullptr;
+}
+
+// The colours of our pictures (Base/Graphics/sprites.txt) that the OpenGL
+// run looks for: the panel's bars, the minimap's grass, the map icons of
+// sides 1 and 2, and the screens' title text.
+constexpr uint32_t kPanelBar = 0xD0A030;
+constexpr uint32_t kGrass = 0x6A8C46;
+constexpr uint32_t kSideColours[2] = {0xC02020, 0x2040C0};
+constexpr uint32_t kTitleWhite = 0xFFFFFF;
+
+int32_t Area(const RECT& area) {
+    return (area.right - area.left) * (area.bottom - area.top);
+}
+
+// The unit panel on the last screenshot: each bar that is not empty shows
+// the bar picture over its share of the row.
+void ExpectPanelBarsDrawn(const GameRoad& road) {
+    int bars = 0;
+    for (const auto& widget : TheScreens.Current()->widgets) {
+        const auto* bar = dynamic_cast<const CScrProg*>(widget.get());
+        if (!bar || !bar->visible || bar->bar.right <= bar->bar.left)
+            continue;
+        ++bars;
+        EXPECT_GE(road.CountIn(bar->bar, kPanelBar), Area(bar->bar) * 9 / 10) << bar->displayText;
+    }
+    EXPECT_GT(bars, 0) << "the unit's panel shows bars";
+}
+
+// The command map on the last screenshot: the minimap under the markers,
+// the ordered unit's icon in its side's colour, and the glyphs of the title.
+void ExpectCommandMapDrawn(const GameRoad& road, const CScrCmdMap& map, const CUnit& unit) {
+    EXPECT_GT(road.CountIn(map.rect, kGrass), Area(map.rect) / 4) << "the minimap";
+    SpriteRect icon;
+    ASSERT_TRUE(MapPosToWidgetRect(icon,
+                                   {map.rect.left, map.rect.top, map.rect.right, map.rect.bottom},
+                                   unit.Destination().position, map.owner->mapIcons));
+    const uint32_t side = kSideColours[unit.m_key.levels[0] == 2 ? 1 : 0];
+    EXPECT_GT(road.CountIn({icon.left, icon.top, icon.right, icon.bottom}, side), 0)
+        << "the unit's icon";
+    const auto* title = ShownScreenWidget<CScrText>();
+    ASSERT_NE(title, nullptr);
+    const RECT& back = map.owner->widgets.front()->rect;
+    EXPECT_GT(
+        road.CountIn({back.left, title->rect.top, back.right, title->rect.top + 24}, kTitleWhite),
+        50)
+        << "the title's glyphs";
 }
 
 // Two clicks on screen widgets within half a second make a double click, so
@@ -393,7 +468,7 @@ std::string OpenCommandMap(GameRoad& road) {
     std::string failed = RunScript(road, {ClickOn("BarUnit"), ExpectScreen("UnitPanel")});
     if (failed.empty())
         failed = ClickScreen(road, "March");
-    return failed.empty() ? RunScript(road, {ExpectScreen("CommandMap")}) : failed;
+    return failed.empty() ? RunScript(road, {ExpectScreen("CommandMap"), WaitFrames(1)}) : failed;
 }
 
 // A March order takes its point on the command map and the unit marches
@@ -404,6 +479,8 @@ void GiveMarchOrders(GameRoad& road) {
     ASSERT_EQ(OpenCommandMap(road), "");
     const CScrCmdMap* map = ShownScreenWidget<CScrCmdMap>();
     ASSERT_NE(map, nullptr);
+    if (road.Shooting())
+        ExpectCommandMapDrawn(road, *map, *unit);
     const FixedVec2 start = unit->Location();
     POINT at{};
     ASSERT_TRUE(PointTowardMiddle(*map, start, 1200.0, at));
@@ -652,9 +729,16 @@ void PlayRoad(const std::string& userFolder, const std::string& shots) {
     EXPECT_NE(TheUnitList.currentUnitId, first)
         << "Page Down selects the first unit under the commander";
 
-    EXPECT_EQ(RunScript(road, {ClickOn("BarUnit"), ExpectScreen("UnitPanel")}), "");
+    EXPECT_EQ(RunScript(road, {ClickOn("BarUnit"), ExpectScreen("UnitPanel"), WaitFrames(1)}), "");
+    if (road.Shooting() && TheScreens.Current())
+        ExpectPanelBarsDrawn(road);
     const std::string unit = road.Variable("$name");
     EXPECT_FALSE(unit.empty()) << "the panel names the selected unit";
+    const std::string men = road.Variable("$men");
+    int x = 0;
+    int y = 0;
+    EXPECT_TRUE(!men.empty() && road.WidgetCentre("Men: " + men, x, y))
+        << "the panel shows the unit's men: " << men;
     ASSERT_EQ(RunScript(road, {ClickOn("Close"), WaitFrames(1)}), "");
     EXPECT_EQ(TheScreens.Current(), nullptr) << "Close closes the panel";
 
@@ -692,10 +776,12 @@ void PlayRoad(const std::string& userFolder, const std::string& shots) {
     EXPECT_FALSE(App.levelReady);
     EndByTheClock(road);
 
-    // The OpenGL run leaves out the sandbox and replay battles, drawn as the
-    // demo's are, to stay short.
+    // The OpenGL run leaves out the sandbox battle, drawn as the demo's is,
+    // to stay short.
     if (!road.Shooting())
-        PlayMenuBattles(road);
+        PlaySandbox(road);
+    if (!::testing::Test::HasFatalFailure())
+        PlayKeptReplay(road);
     if (!::testing::Test::HasFatalFailure())
         PlayCampaignAndOptions(road);
     if (::testing::Test::HasFatalFailure())
@@ -726,7 +812,9 @@ TEST_F(RoadScriptTest, QuittingDuringABattleTakesItDownOnce) {
 }
 
 // The same road on the OpenGL device; its screenshots stay in
-// "road_screenshots" of the working folder.
+// "road_screenshots" of the working folder. Pixel regions show the bars'
+// skin, the unit panel's bars, the command map with its minimap, the unit's
+// icon and the title's glyphs, and the replay bar.
 TEST_F(RoadScriptGlTest, TheRoadIsDrawn) {
     const std::string shots = (std::filesystem::current_path() / "road_screenshots").string();
     std::filesystem::remove_all(shots);
