@@ -737,7 +737,7 @@ void PlayRoad(const std::string& userFolder, const std::string& shots) {
     const std::string men = road.Variable("$men");
     int x = 0;
     int y = 0;
-    EXPECT_TRUE(!men.empty() && road.WidgetCentre("Men: " + men, x, y))
+    EXPECT_TRUE(!men.empty() && road.WidgetCentre("Strength: " + men, x, y))
         << "the panel shows the unit's men: " << men;
     ASSERT_EQ(RunScript(road, {ClickOn("Close"), WaitFrames(1)}), "");
     EXPECT_EQ(TheScreens.Current(), nullptr) << "Close closes the panel";
