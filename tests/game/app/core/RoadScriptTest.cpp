@@ -7,9 +7,6 @@
 // by the battle menu's Main Menu; the main menu's sandbox (headless only),
 // replays, campaign and options; and Quit ends the game with 0.
 #include "game/app/core/Startup.h"
-#include "game/app/gui/CQKVBaseMgr.h"
-#include "game/app/gui/Message.h"
-#include "game/app/gui/MsgBoxMgr.h"
 #include "game/app/shared/FrameServices.h"
 #include "game/app/shared/MapSettings.h"
 #include "game/app/shared/Options.h"
@@ -36,6 +33,7 @@
 #include "platform/win32/WindowRegistry.h"
 #include "tests/engine/core/hub/OnGlDevice.h"
 #include "tests/game/app/core/AppFixture.h"
+#include "tests/game/app/core/PlayerRoad.h"
 #include "tests/support/InProcessGame.h"
 #include "tests/support/ScreenshotPixels.h"
 #include "tests/support/ScriptedInput.h"
@@ -44,7 +42,6 @@
 #include <MyGUI_ListBox.h>
 #include <MyGUI_Widget.h>
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -52,21 +49,17 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <strings.h>
 #include <utility>
 
 namespace {
 
 using namespace scripted;
 
-// The in-process game as the script sees it.
-class GameRoad : public Road {
+// The in-process game as the script sees it, with a screenshot after every
+// step when given a folder.
+class GameRoad : public PlayerRoad {
 public:
-    // With a folder, a screenshot goes there after every step.
-    explicit GameRoad(std::string shots = {}) : shots_(std::move(shots)) {
-        plat::HoldTickCount(now_);
-        App.lastTickCount = now_;
-    }
+    explicit GameRoad(std::string shots = {}) : shots_(std::move(shots)) {}
 
     void AfterStep() override {
         if (shots_.empty() || App.quitRequested)
@@ -105,92 +98,6 @@ public:
 
     bool Shooting() const { return !shots_.empty(); }
 
-    // One pass after the player has waited that long.
-    void Idle(DWORD milliseconds) {
-        idle_ = milliseconds;
-        Pass();
-    }
-
-    Uint32 WindowId() override { return SDL_GetWindowID(plat::SdlWindowOf(App.mainWnd)); }
-
-    bool Pass() override {
-        // Sleeps move the held clock too.
-        now_ = std::max(now_, GetTickCount()) + 16 + std::exchange(idle_, 0);
-        plat::HoldTickCount(now_);
-        return App.RunPass();
-    }
-
-    bool WidgetCentre(const std::string& name, int& x, int& y) override {
-        if (ListRowCentre(name, x, y))
-            return true;
-        if (MyGUI::Widget* widget = LayoutWidget(name)) {
-            const MyGUI::IntCoord at = widget->getAbsoluteCoord();
-            x = at.left + at.width / 2;
-            y = at.top + at.height / 2;
-            return true;
-        }
-        const CScrObj* widget = ScreenWidget(name);
-        if (!widget)
-            return false;
-        x = static_cast<int>((widget->rect.left + widget->rect.right) / 2);
-        y = static_cast<int>((widget->rect.top + widget->rect.bottom) / 2);
-        return true;
-    }
-
-    bool LayoutOpen(const std::string& name) override {
-        if (!App.layoutRegistry || !App.layoutRegistry->manager)
-            return false;
-        const std::string file = name + ".layout";
-        const CQKVBaseMgr& manager = *App.layoutRegistry->manager;
-        for (const auto* list : {&manager.layouts, &manager.toolBars})
-            for (const auto& layout : *list)
-                if (strcasecmp(layout->fileName.c_str(), file.c_str()) == 0)
-                    return true;
-        return false;
-    }
-
-    bool ScreenOpen(const std::string& name) override {
-        const ScrScreen* screen = TheScreens.Current();
-        return screen && strcasecmp(screen->name.c_str(), name.c_str()) == 0;
-    }
-
-    std::string Variable(const std::string& name) override {
-        return App.variables ? App.variables->GetTextOrComputed(name) : std::string();
-    }
-
-    // "List#N": the centre of the Nth shown row of the layout list "List".
-    static bool ListRowCentre(const std::string& name, int& x, int& y) {
-        const size_t hash = name.find('#');
-        if (hash == std::string::npos)
-            return false;
-        MyGUI::Widget* widget = LayoutWidget(name.substr(0, hash));
-        auto* list = widget ? widget->castType<MyGUI::ListBox>(false) : nullptr;
-        const size_t row = std::strtoul(name.c_str() + hash + 1, nullptr, 10);
-        MyGUI::Widget* line =
-            list && row < list->getItemCount() ? list->getWidgetByIndex(row) : nullptr;
-        if (!line)
-            return false;
-        const MyGUI::IntCoord at = line->getAbsoluteCoord();
-        x = at.left + at.width / 2;
-        y = at.top + at.height / 2;
-        return true;
-    }
-
-    // The shown widget of that name in the open layouts or tool bars.
-    static MyGUI::Widget* LayoutWidget(const std::string& name) {
-        if (!App.layoutRegistry || !App.layoutRegistry->manager)
-            return nullptr;
-        const CQKVBaseMgr& manager = *App.layoutRegistry->manager;
-        for (const auto* list : {&manager.layouts, &manager.toolBars})
-            for (const auto& layout : *list)
-                for (MyGUI::Widget* root : layout->rootWidgets) {
-                    MyGUI::Widget* found = root->findWidget(name);
-                    if (found && found->getInheritedVisible())
-                        return found;
-                }
-        return nullptr;
-    }
-
 private:
     static bool Near(uint32_t a, uint32_t b) {
         for (int shift = 0; shift < 24; shift += 8) {
@@ -202,20 +109,6 @@ private:
         return true;
     }
 
-    // The shown widget of the current screen with that link name or text
-    // (screen rows keep no names of their own).
-    static const CScrObj* ScreenWidget(const std::string& name) {
-        const ScrScreen* screen = TheScreens.Current();
-        if (!screen)
-            return nullptr;
-        for (const auto& widget : screen->widgets)
-            if (widget->visible && (widget->linkName == name || widget->displayText == name))
-                return widget.get();
-        return nullptr;
-    }
-
-    DWORD now_ = 100000;
-    DWORD idle_ = 0;
     std::string shots_;
     int step_ = 0;
     std::vector<uint32_t> shot_;
@@ -233,26 +126,6 @@ std::string FileText(const std::string& path) {
 std::string GameLogText() {
     GameLogFile.Flush();
     return FileText(plat::ResolvePath(GameLogPath));
-}
-
-// Types the letters into the named edit box as SDL reports typing: per
-// letter a key down, its text and a key up; the GUI takes them in the next
-// passes.
-std::string TypeInto(GameRoad& road, const std::string& widget, const std::string& letters) {
-    if (std::string failure = RunScript(road, {ClickOn(widget)}); !failure.empty())
-        return failure;
-    for (const char letter : letters) {
-        const auto code = static_cast<SDL_Scancode>(
-            SDL_SCANCODE_A + (std::tolower(static_cast<unsigned char>(letter)) - 'a'));
-        PushKey(road.WindowId(), code, true);
-        SDL_Event typed{};
-        typed.type = SDL_TEXTINPUT;
-        typed.text.windowID = road.WindowId();
-        typed.text.text[0] = letter;
-        Push(typed);
-        PushKey(road.WindowId(), code, false);
-    }
-    return RunScript(road, {WaitFrames(2)});
 }
 
 // From the main menu back to it: a sandbox battle generated and started.
@@ -663,12 +536,7 @@ void EndByTheClock(GameRoad& road) {
     EXPECT_TRUE(listed) << "the demo's score is among the best";
 
     ASSERT_EQ(RunScript(road, {ClickOn("EndKeepReplay")}), "");
-    // The message that says so closes with its button.
-    const tools::MsgBoxMgr* boxes = tools::MsgBoxMgr::getInstancePtr();
-    ASSERT_TRUE(boxes && boxes->Boxes().size() == 1 && !boxes->Boxes().front()->Buttons().empty());
-    const MyGUI::IntCoord ok = boxes->Boxes().front()->Buttons().front()->getAbsoluteCoord();
-    ClickPoint(road, ok.left + ok.width / 2, ok.top + ok.height / 2);
-    EXPECT_EQ(OpenMessageBoxCount(), 0);
+    EXPECT_TRUE(CloseMessageBox(road)) << "the message that says so closes with its button";
     bool kept = false;
     for (const auto& entry : std::filesystem::directory_iterator(plat::ResolvePath(ReplayFolder)))
         kept = kept || entry.path().extension() == ".rep";
