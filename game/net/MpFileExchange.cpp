@@ -176,7 +176,9 @@ bool MpSetScenario(MpNetSession& session, const std::string& folder, const std::
     MpRefreshPlayerList(false);
     MpSendScenarioFiles(session, UnassignedSystemAddress);
     MpSendPlayerList(session);
-    MpSetOfficer(keyText);
+    // Without a key the host has not picked an officer yet: nothing to refuse.
+    if (!keyText.empty())
+        MpSetOfficer(keyText);
     return true;
 }
 

@@ -379,6 +379,7 @@ TEST_F(MpExchangeTest, TheHostsChoiceOfScenarioGoesToEveryClientSelfContained) {
     EXPECT_EQ(screens->values["introstr"], "NetServ");
     EXPECT_NE(std::find(screens->queued.begin(), screens->queued.end(), "close"),
               screens->queued.end());
+    EXPECT_EQ(screens->shown, std::vector<std::string>{}) << "no officer chosen, none refused";
     ASSERT_TRUE(Pump([&] {
         return FilesDone(ann) == 5 &&
                std::count_if(ann.inbox.begin(), ann.inbox.end(), [](const NetPacket& packet) {
