@@ -401,7 +401,9 @@ TEST_F(MpExchangeTest, TheHostsChoiceOfScenarioGoesToEveryClientSelfContained) {
     ExpectSameFiles(dir.path() + "/ann/", exchange);
 
     EXPECT_TRUE(MpRunCommand("..", "", command));
+    EXPECT_TRUE(MpRunCommand("netserv", "", command));
     EXPECT_EQ(TheMpSession->scenario, "Demo");
+    EXPECT_EQ(FilesIn(exchange).size(), 5u) << "the exchange folder is no choice of its own";
     UserDataFolder = savedUser;
     NetRoleName = savedRole;
 }
