@@ -512,8 +512,10 @@ TEST_F(MultiplayerWindowsTest, ClientProcess) {
     std::getline(fields, port, ':');
     std::getline(fields, mode, ':');
     std::getline(fields, shared);
-    // The client runs on the memory device also when the host draws with OpenGL.
+    // The client runs headless on the memory device also when the host draws
+    // with OpenGL, in a display of its own or not.
     unsetenv("VUX_DEVICE");
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ASSERT_TRUE(::StartGame(VUX_CONTENT_DIR, dir.path()));
     PlayClient(port, mode, shared);
     EndPeer();
