@@ -174,7 +174,13 @@ std::string CMGTree::SelectListItem(const std::string& name, const std::string& 
     }
     App.variables->SetText(id, {});
     App.variables->SetText(bound, {});
-    return SelectByValue(tree->getRoot(), value);
+    const std::string changed = SelectByValue(tree->getRoot(), value);
+    // No entry carries the value: the tree shows no pick either, so that a
+    // click on the formerly picked row picks it again.
+    if (changed.empty()) {
+        tree->setSelection(nullptr);
+    }
+    return changed;
 }
 
 void CMGTree::Clear() {

@@ -6,6 +6,7 @@
 #include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/files/FileSearch.h"
 #include "game/foundation/files/FileTransfer.h"
+#include "game/foundation/files/PathText.h"
 #include "game/foundation/files/RuleFiles.h"
 #include "game/foundation/files/ScenarioFileNames.h"
 #include "game/foundation/log/GameLog.h"
@@ -158,7 +159,9 @@ void MpSendScenarioFiles(MpNetSession& session, const SystemAddress& target) {
 
 bool MpSetScenario(MpNetSession& session, const std::string& folder, const std::string& keyText) {
     MpScreens().QueueCommand("close");
-    if (!session.local.host || MpTransferFolder.empty() || !plat::IsBareFileName(folder)) {
+    // The exchange folder is emptied for the copy: it cannot be the choice.
+    if (!session.local.host || MpTransferFolder.empty() || !plat::IsBareFileName(folder) ||
+        EqualNoCase(folder, NetRoleName)) {
         Log("Multiplayer: scenario \"%s\" refused", folder.c_str());
         return false;
     }
@@ -176,7 +179,9 @@ bool MpSetScenario(MpNetSession& session, const std::string& folder, const std::
     MpRefreshPlayerList(false);
     MpSendScenarioFiles(session, UnassignedSystemAddress);
     MpSendPlayerList(session);
-    MpSetOfficer(keyText);
+    // Without a key the host has not picked an officer yet: nothing to refuse.
+    if (!keyText.empty())
+        MpSetOfficer(keyText);
     return true;
 }
 

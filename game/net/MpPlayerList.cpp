@@ -1,6 +1,7 @@
 #include "game/net/MpPlayerList.h"
 #include "game/app/shared/MpCourierMessages.h"
 
+#include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/net/MpChatMessages.h"
 #include "game/net/MpScreenFacade.h"
@@ -165,6 +166,9 @@ void MpApplyPlayerList(MpNetSession& session, MpPlayerListRecord& record) {
         return;
     session.players = std::move(record.players);
     session.scenario = record.scenario;
+    // The scenario's files arrived before the list: its officers are listed
+    // from the exchange folder.
+    MpScreens().SetWidgetValue("introstr", NetRoleName);
     MpRefreshPlayerList(false);
 }
 

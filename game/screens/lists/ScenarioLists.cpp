@@ -1,6 +1,7 @@
 // The four scenario lists: the scenario folders (and scenario packages) of
 // the content sources by type, the built-in scenarios left out.
 #include "game/app/shared/VariableStore.h"
+#include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/files/ContentSources.h"
 #include "game/foundation/files/FileSearch.h"
 #include "game/foundation/files/PathText.h"
@@ -26,6 +27,11 @@ void AddMatches(std::vector<std::string>& names, const char* pattern, const char
 bool Excluded(const std::string& name, const char* typeA, const char* typeB) {
     const std::string type = GetScenarioType(name.c_str());
     return EqualNoCase(type, typeA) || (typeB && EqualNoCase(type, typeB));
+}
+
+bool AlreadyListed(const std::vector<std::string>& listed, const std::string& name) {
+    return std::any_of(listed.begin(), listed.end(),
+                       [&](const std::string& each) { return EqualNoCase(each, name); });
 }
 
 // The add-on of "$addonID": one of the content sources, else none.
@@ -75,9 +81,15 @@ void Scenarios(ListRequest& request, ScenarioListKind kind) {
     }
     if (kind != kAllScenarios)
         std::sort(names.begin(), names.end());
+    std::vector<std::string> listed;
     for (const std::string& name : names) {
         if (kind != kAddOnScenarios && FindBuiltinScenario(name) >= 0)
             continue;
+        // A folder in several sources is one scenario; the multiplayer
+        // exchange folder is what the host's choice is copied into.
+        if (AlreadyListed(listed, name) || (kind == kMpScenarios && EqualNoCase(name, NetRoleName)))
+            continue;
+        listed.push_back(name);
         if (!Excluded(name, dropA, dropB))
             request.Add(name, name);
     }

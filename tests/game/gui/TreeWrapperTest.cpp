@@ -95,6 +95,7 @@ TEST_F(TreeWrapperTest, SelectRequestsFindValuesAtAnyDepth) {
     layout.SetValue("&officerrows", "9");
     EXPECT_EQ(Text("$treeID"), "");
     EXPECT_EQ(Text("$tree"), "");
+    EXPECT_EQ(tree->getSelection(), nullptr) << "the tree shows no pick";
     layout.SetValue("&other", "1");
     EXPECT_EQ(Text("$treeID"), "") << "another list's request is not the tree's";
 }

@@ -379,6 +379,7 @@ TEST_F(MpExchangeTest, TheHostsChoiceOfScenarioGoesToEveryClientSelfContained) {
     EXPECT_EQ(screens->values["introstr"], "NetServ");
     EXPECT_NE(std::find(screens->queued.begin(), screens->queued.end(), "close"),
               screens->queued.end());
+    EXPECT_EQ(screens->shown, std::vector<std::string>{}) << "no officer chosen, none refused";
     ASSERT_TRUE(Pump([&] {
         return FilesDone(ann) == 5 &&
                std::count_if(ann.inbox.begin(), ann.inbox.end(), [](const NetPacket& packet) {
@@ -400,7 +401,9 @@ TEST_F(MpExchangeTest, TheHostsChoiceOfScenarioGoesToEveryClientSelfContained) {
     ExpectSameFiles(dir.path() + "/ann/", exchange);
 
     EXPECT_TRUE(MpRunCommand("..", "", command));
+    EXPECT_TRUE(MpRunCommand("netserv", "", command));
     EXPECT_EQ(TheMpSession->scenario, "Demo");
+    EXPECT_EQ(FilesIn(exchange).size(), 5u) << "the exchange folder is no choice of its own";
     UserDataFolder = savedUser;
     NetRoleName = savedRole;
 }

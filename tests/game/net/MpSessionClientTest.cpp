@@ -4,6 +4,8 @@
 #include "game/net/MpPlayerList.h"
 #include "game/units/UnitServices.h"
 
+#include <utility>
+
 namespace {
 
 using MpClientTest = MpSessionFixture;
@@ -79,10 +81,13 @@ TEST_F(JoinedClientTest, TheHostsListReplacesOursAndNotesOutsideItChangeNothing)
     const SystemAddress mine = TheMpSession->local.address;
     MpPlayer own = Entry("Cleo", OobKey());
     own.address = mine;
+    const std::string role = std::exchange(NetRoleName, "NetClnt");
     SendList({Entry("Hana", OobKey()), Entry("Ann", OobKey()), own});
     ASSERT_TRUE(Pump([&] { return TheMpSession->players.size() == 3; }));
+    NetRoleName = role;
     EXPECT_EQ(TheMpSession->local.playerIndex, 2u);
     EXPECT_TRUE(screens->Logged("<MULTI> Player List Received."));
+    EXPECT_EQ(screens->values["introstr"], "NetClnt") << "the officers from the exchange folder";
 
     const OobKey brigade{{1, 1, 1, 1, 0, 0}, 0};
     host->Send(eActOffChange, NoteBody({eActOffChange, 1, brigade, "", 0, 0, 0}));

@@ -1,6 +1,7 @@
 #include "game/screens/lists/ListProviders.h"
 #include "engine/core/QVEngine.h"
 #include "game/app/shared/FrameServices.h"
+#include "game/foundation/env/StartupEnvironment.h"
 #include "game/foundation/files/DiskFiles.h"
 #include "game/foundation/log/LoggedRand.h"
 #include "platform/win32/Random.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -173,13 +175,19 @@ TEST_F(ContentListsTest, ScenarioListsByTypeWithoutBuiltInTitles) {
         Game(std::string(s.folder) + "/scenario.ini",
              s.type ? std::string("[Init]\ntype=") + s.type + "\n" : "[Init]\nMap=demo\n");
     Game("Base/Scenarios/Pack.vux", "");
+    // A folder in two sources, and the multiplayer exchange folder.
+    Game("DLC/Extra/Scenarios/zeta/scenario.ini", "[Init]\nMap=demo\n");
+    Game("DLC/Extra/Scenarios/NetServ/scenario.ini", "[Init]\nMap=demo\n");
+    const std::string role = std::exchange(NetRoleName, "NetServ");
     EXPECT_EQ(Build("&listscenarios").values,
-              (Texts{"Alpha", "Beta", "Zeta", "Delta", "Gamma", "Pack.vux"}));
-    EXPECT_EQ(Build("&listspscenarios").values, (Texts{"Alpha", "Gamma", "Pack.vux", "Zeta"}));
+              (Texts{"Alpha", "Beta", "Zeta", "Delta", "Gamma", "NetServ", "Pack.vux"}));
+    EXPECT_EQ(Build("&listspscenarios").values,
+              (Texts{"Alpha", "Gamma", "NetServ", "Pack.vux", "Zeta"}));
     EXPECT_EQ(Build("&listmpscenarios").values, (Texts{"Beta", "Delta", "Pack.vux", "Zeta"}));
+    NetRoleName = role;
 
     store.SetLocal("$addonID", ContentSources[static_cast<size_t>(FirstDlcSource)]);
-    EXPECT_EQ(Build("&listaoscenarios").values, (Texts{"Gamma"}));
+    EXPECT_EQ(Build("&listaoscenarios").values, (Texts{"Gamma", "NetServ", "zeta"}));
     store.SetLocal("$addonID", "..\\elsewhere");
     EXPECT_TRUE(Build("&listaoscenarios").values.empty());
 }

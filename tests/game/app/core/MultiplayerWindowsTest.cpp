@@ -1,15 +1,28 @@
-// The multiplayer windows driven as a player drives them, with mouse and
-// text events in SDL's queue on the memory device: from the main menu's
-// Multiplayer button to the session window, hosting with a typed name and
-// port, and leaving back to the main menu.
+// The multiplayer windows driven as players drive them, by clicks and keys
+// through the main window's message pump, headless on the memory device:
+// from the main menu's Multiplayer button to the session window, hosting and
+// leaving; a host and a client process from their main menus through the
+// session window (both players listed, chat, scenario, officers) into the
+// launched battle; and on the OpenGL device the host's session window drawn
+// with both players listed.
 #include "game/app/core/Startup.h"
 #include "game/app/gui/CQKVBaseMgr.h"
 #include "game/app/shared/VariableStore.h"
-#include "game/foundation/system/CommandLine.h"
+#include "game/foundation/log/GameLog.h"
+#include "game/foundation/system/GameGlobals.h"
+#include "game/gui/CMGTree.h"
 #include "game/gui/SLayout.h"
+#include "game/gui/TreeControl.h"
 #include "game/net/MpNetSession.h"
+#include "game/screens/ScreenManager.h"
+#include "game/screens/widgets/ScrScreen.h"
+#include "platform/win32/Path.h"
 #include "platform/win32/WindowRegistry.h"
+#include "tests/engine/core/hub/OnGlDevice.h"
 #include "tests/game/app/core/AppFixture.h"
+#include "tests/support/InProcessGame.h"
+#include "tests/support/ScreenshotPixels.h"
+#include "tests/support/ScriptedInput.h"
 #include "tests/support/TestChild.h"
 
 #include <MyGUI_ListBox.h>
@@ -20,9 +33,24 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
+#include <strings.h>
 
 namespace {
+
+using namespace scripted;
+
+// Set in the client process: "<host's port>:<battle|shot>:<shared folder>".
+constexpr const char* kClientVariable = "VUX_MP_WINDOWS_CLIENT";
+// Passes a peer waits at most for the other; each waits up to 1 ms for a
+// packet while a session is open.
+constexpr int kPeerPasses = 3000;
+constexpr int kShotWidth = 1024;
+constexpr int kShotHeight = 768;
 
 // A UDP port free at the moment of asking, for the session to host on.
 uint16_t FreeUdpPort() {
@@ -37,108 +65,427 @@ uint16_t FreeUdpPort() {
     return ntohs(address.sin_port);
 }
 
-class MultiplayerWindowsTest : public AppTest {
-protected:
-    static SLayout& Top() { return *App.layoutRegistry->manager->layouts.front(); }
-    static MyGUI::Widget* Find(const std::string& name) {
-        MyGUI::Widget* widget = Top().FirstRoot()->findWidget(name);
-        EXPECT_NE(widget, nullptr) << name << " in " << Top().fileName;
-        return widget;
+// The shown widget of that name in the open windows or tool bars.
+MyGUI::Widget* LayoutWidget(const std::string& name) {
+    if (!App.layoutRegistry || !App.layoutRegistry->manager)
+        return nullptr;
+    const CQKVBaseMgr& manager = *App.layoutRegistry->manager;
+    for (const auto* list : {&manager.layouts, &manager.toolBars})
+        for (const auto& layout : *list)
+            for (MyGUI::Widget* root : layout->rootWidgets) {
+                MyGUI::Widget* found = root->findWidget(name);
+                if (found && found->getInheritedVisible())
+                    return found;
+            }
+    return nullptr;
+}
+
+MyGUI::ListBox* ListWidget(const std::string& name) {
+    MyGUI::Widget* widget = LayoutWidget(name);
+    return widget ? widget->castType<MyGUI::ListBox>(false) : nullptr;
+}
+
+// The shown rows of the list box; empty when it is not shown.
+std::vector<std::string> ListRows(const std::string& name) {
+    std::vector<std::string> rows;
+    if (const MyGUI::ListBox* list = ListWidget(name))
+        for (size_t row = 0; row < list->getItemCount(); ++row)
+            rows.push_back(list->getItemNameAt(row).asUTF8());
+    return rows;
+}
+
+bool ListShows(const std::string& name, const std::string& row) {
+    const std::vector<std::string> rows = ListRows(name);
+    return std::find(rows.begin(), rows.end(), row) != rows.end();
+}
+
+// The session window's player rows, each its two columns joined by '|'.
+std::vector<std::string> PlayerRows() {
+    std::vector<std::string> rows;
+    MyGUI::Widget* widget = LayoutWidget("Players");
+    auto* list = widget ? widget->castType<MyGUI::MultiListBox>(false) : nullptr;
+    for (size_t row = 0; list && row < list->getItemCount(); ++row)
+        rows.push_back(list->getSubItemNameAt(0, row).asUTF8() + "|" +
+                       list->getSubItemNameAt(1, row).asUTF8());
+    return rows;
+}
+
+// Whether the player rows are two, of these names in this order.
+bool ListsPlayers(const std::string& first, const std::string& second) {
+    const std::vector<std::string> rows = PlayerRows();
+    return rows.size() == 2 && rows[0].rfind(first + "(", 0) == 0 &&
+           rows[1].rfind(second + "(", 0) == 0;
+}
+
+// Whether the session's player entry has chosen an officer.
+bool HasOfficer(size_t player) {
+    return TheMpSession && player < TheMpSession->players.size() &&
+           TheMpSession->players[player].key.levels[0] != 0;
+}
+
+// Whether the player's row names an officer rather than an address with its
+// port.
+bool OfficerNamed(size_t player) {
+    const std::vector<std::string> rows = PlayerRows();
+    if (player >= rows.size())
+        return false;
+    const std::string officer = rows[player].substr(rows[player].find('|') + 1);
+    return !officer.empty() && officer.find(':') == std::string::npos;
+}
+
+// The game of this process as a script drives it, on a held clock that
+// moves 16 ms a pass.
+class SessionRoad : public Road {
+public:
+    SessionRoad() {
+        plat::HoldTickCount(now_);
+        App.lastTickCount = now_;
     }
 
-    void PushButton(Uint32 type, int x, int y) const {
-        SDL_Event event{};
-        event.type = type;
-        event.button.windowID = window;
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.clicks = 1;
-        event.button.x = x;
-        event.button.y = y;
-        SDL_PushEvent(&event);
+    Uint32 WindowId() override { return SDL_GetWindowID(plat::SdlWindowOf(App.mainWnd)); }
+
+    // With a session open, the pass first waits up to 1 ms for a packet of
+    // the other process, which the session takes as the frame would.
+    bool Pass() override {
+        now_ += 16;
+        plat::HoldTickCount(now_);
+        if (TheMpSession)
+            MpReceivePackets(*TheMpSession, 1);
+        return App.RunPass();
     }
-    // A move to the widget's middle, a press and a release there.
-    void Click(const std::string& name) const {
-        MyGUI::Widget* widget = Find(name);
-        ASSERT_NE(widget, nullptr);
+
+    bool WidgetCentre(const std::string& name, int& x, int& y) override {
+        const MyGUI::Widget* widget = LayoutWidget(name);
+        if (!widget)
+            return false;
         const MyGUI::IntCoord at = widget->getAbsoluteCoord();
-        const int x = at.left + at.width / 2;
-        const int y = at.top + at.height / 2;
-        SDL_Event move{};
-        move.type = SDL_MOUSEMOTION;
-        move.motion.windowID = window;
-        move.motion.x = x;
-        move.motion.y = y;
-        SDL_PushEvent(&move);
-        PushButton(SDL_MOUSEBUTTONDOWN, x, y);
-        PushButton(SDL_MOUSEBUTTONUP, x, y);
+        x = at.left + at.width / 2;
+        y = at.top + at.height / 2;
+        return true;
     }
-    // Clicks the edit box, then types the letters and digits into it: per
-    // character a key down, its text and a key up, as SDL reports typing.
-    // The keys reach the GUI at the start of the pass after their messages,
-    // so two passes run before the next click.
-    void Type(const std::string& name, const std::string& text) const {
-        Click(name);
-        for (const char c : text) {
-            const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            SDL_Event key{};
-            key.type = SDL_KEYDOWN;
-            key.key.windowID = window;
-            key.key.keysym.sym = lower;
-            key.key.keysym.scancode =
-                std::isdigit(static_cast<unsigned char>(c))
-                    ? (c == '0' ? SDL_SCANCODE_0
-                                : static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (c - '1')))
-                    : static_cast<SDL_Scancode>(SDL_SCANCODE_A + (lower - 'a'));
-            SDL_PushEvent(&key);
-            SDL_Event typed{};
-            typed.type = SDL_TEXTINPUT;
-            typed.text.windowID = window;
-            typed.text.text[0] = c;
-            SDL_PushEvent(&typed);
-            key.type = SDL_KEYUP;
-            SDL_PushEvent(&key);
-        }
-        ASSERT_TRUE(App.RunPass());
-        ASSERT_TRUE(App.RunPass());
+
+    bool LayoutOpen(const std::string& name) override {
+        if (!App.layoutRegistry || !App.layoutRegistry->manager)
+            return false;
+        const std::string file = name + ".layout";
+        const CQKVBaseMgr& manager = *App.layoutRegistry->manager;
+        for (const auto* list : {&manager.layouts, &manager.toolBars})
+            for (const auto& layout : *list)
+                if (strcasecmp(layout->fileName.c_str(), file.c_str()) == 0)
+                    return true;
+        return false;
     }
-    // Runs passes until the condition holds; false after 200 passes.
-    static bool RunUntil(const std::function<bool()>& done) {
-        for (int pass = 0; pass < 200; ++pass) {
-            if (!App.RunPass())
+
+    bool ScreenOpen(const std::string& name) override {
+        const ScrScreen* screen = TheScreens.Current();
+        return screen && strcasecmp(screen->name.c_str(), name.c_str()) == 0;
+    }
+
+    std::string Variable(const std::string& name) override {
+        return App.variables ? App.variables->GetTextOrComputed(name) : std::string();
+    }
+
+    // Runs passes until the condition holds, at most kPeerPasses.
+    bool Until(const std::function<bool()>& done) {
+        for (int pass = 0; pass < kPeerPasses && !done(); ++pass)
+            if (!Pass())
                 return false;
-            if (done())
-                return true;
-        }
         return done();
     }
-    static std::function<bool()> Showing(const std::string& layout) {
-        return [layout] { return Top().fileName == layout + ".layout"; };
+
+private:
+    DWORD now_ = 100000;
+};
+
+// Clicks the edit box and types the text as SDL reports typing: per
+// character a key down, its text and a key up; the GUI takes them in the
+// next passes.
+std::string Type(SessionRoad& road, const std::string& widget, const std::string& text) {
+    if (std::string failure = RunScript(road, {ClickOn(widget)}); !failure.empty())
+        return failure;
+    for (const char c : text) {
+        const SDL_Scancode code = SDL_GetScancodeFromKey(
+            static_cast<SDL_Keycode>(std::tolower(static_cast<unsigned char>(c))));
+        PushKey(road.WindowId(), code, true);
+        SDL_Event typed{};
+        typed.type = SDL_TEXTINPUT;
+        typed.text.windowID = road.WindowId();
+        typed.text.text[0] = c;
+        Push(typed);
+        PushKey(road.WindowId(), code, false);
+    }
+    return RunScript(road, {WaitFrames(2)});
+}
+
+// A chat line typed and sent with Enter.
+std::string Say(SessionRoad& road, const std::string& text) {
+    if (std::string failure = Type(road, "ChatLine", text); !failure.empty())
+        return failure;
+    return RunScript(road, {PressKey(SDL_SCANCODE_RETURN), WaitFrames(1)});
+}
+
+// A click at a point of the window rather than a widget's centre.
+void ClickAt(SessionRoad& road, int x, int y) {
+    PushPointer(road.WindowId(), SDL_MOUSEMOTION, x, y);
+    road.Pass();
+    PushPointer(road.WindowId(), SDL_MOUSEBUTTONDOWN, x, y);
+    PushPointer(road.WindowId(), SDL_MOUSEBUTTONUP, x, y);
+    road.Pass();
+}
+
+// The officer tree's shown rows, by the officer's key.
+std::vector<MyGUI::TreeControlItem*> OfficerRows() {
+    MyGUI::Widget* widget = LayoutWidget("Officers");
+    auto* tree = widget ? widget->castType<MyGUI::TreeControl>(false) : nullptr;
+    std::vector<MyGUI::TreeControlItem*> rows;
+    if (tree)
+        for (MyGUI::TreeControlItem* row : tree->getItemWidgets())
+            if (row->getVisible() && row->getNode())
+                rows.push_back(row);
+    return rows;
+}
+
+// Clicks the first shown officer row whose key passes the test, then Take
+// Officer; empty when that went through, else what went wrong.
+std::string TakeOfficer(SessionRoad& road, const std::function<bool(const std::string&)>& test) {
+    std::string keys;
+    for (MyGUI::TreeControlItem* row : OfficerRows()) {
+        const std::string key = TreeNodeValue(row->getNode());
+        keys += " '" + key + "'";
+        if (key.empty() || !test(key))
+            continue;
+        const MyGUI::IntCoord at = row->getAbsoluteCoord();
+        ClickAt(road, at.left + at.width / 2, at.top + at.height / 2);
+        return RunScript(road, {ExpectVariable("$mpofficerID", key), ClickOn("TakeOfficer")});
+    }
+    return "no officer row to take among" + keys;
+}
+
+std::string LogText() {
+    GameLogFile.Flush();
+    std::ifstream in(plat::ResolvePath(GameLogPath), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A marker file by which one process tells the other it got somewhere.
+void Mark(const std::string& folder, const std::string& name) {
+    std::ofstream(folder + "/" + name) << name;
+}
+bool Marked(const std::string& folder, const std::string& name) {
+    return std::filesystem::exists(folder + "/" + name);
+}
+
+// From the main menu into the session window by the select window's button.
+void OpenSessionWindow(SessionRoad& road, const std::string& button) {
+    const std::vector<Step> steps = {
+        ExpectLayout("mainmenu"),           ClickOn("Multiplayer"),
+        ExpectLayout("MultiplayerSelect"),  ClickOn(button),
+        ExpectLayout("MultiplayerSession"),
+    };
+    ASSERT_EQ(RunScript(road, steps), "");
+}
+
+// The session window's picture: the player list's rows drawn and the
+// window's frame in its skin colour.
+class SessionShot {
+public:
+    explicit SessionShot(std::vector<uint32_t> pixels) : pixels_(std::move(pixels)) {}
+
+    // Pixels of the list's text colour (light on the dark list) in the row
+    // of the player column.
+    int PlayerGlyphs(int row) const {
+        constexpr int kLineHeight = 20, kListInset = 2, kHeaderHeight = 20, kColumn = 180;
+        const MyGUI::IntCoord list = LayoutWidget("Players")->getAbsoluteCoord();
+        const int top = list.top + kListInset + kHeaderHeight + row * kLineHeight;
+        int count = 0;
+        for (int y = top; y < top + kLineHeight && y < list.bottom() - kListInset; ++y)
+            for (int x = list.left + kListInset; x < list.left + kColumn; ++x) {
+                const uint32_t pixel = At(x, y);
+                count += ((pixel >> 16) & 0xFF) > 160 && ((pixel >> 8) & 0xFF) > 160 ? 1 : 0;
+            }
+        return count;
     }
 
-    Uint32 window = 0;
+    // Whether a strip of the window's left frame, beside the name label and
+    // above the player list, is all of that colour.
+    bool FrameIs(uint32_t colour) const {
+        const MyGUI::IntCoord window = LayoutWidget("MultiplayerSession")->getAbsoluteCoord();
+        for (int y = window.top + 90; y < window.top + 130; ++y)
+            for (int x = window.left + 4; x < window.left + 16; ++x)
+                if (At(x, y) != colour)
+                    return false;
+        return true;
+    }
+
+private:
+    uint32_t At(int x, int y) const { return pixels_[static_cast<size_t>(y) * kShotWidth + x]; }
+    std::vector<uint32_t> pixels_;
 };
+
+// The window frame's colour (VUXKT_Skin.tga, the panel skin's border).
+constexpr uint32_t kPanelFrame = 0x967850;
+
+// The battle runs the host's choice from the exchange folder, with the
+// battle bar.
+void ExpectTheHostsBattle() {
+    EXPECT_EQ(CurrentScenarioName, NetRoleName);
+    EXPECT_EQ(TheMpSession ? TheMpSession->scenario : "", "Demo");
+    EXPECT_TRUE(TheMpSession && TheMpSession->inBattle);
+}
+
+// The window closed during the battle: the game ends, taking the battle
+// and the session down.
+void CloseTheWindow(SessionRoad& road) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push(quit);
+    EXPECT_FALSE(road.Pass()) << "the window's close ends the game";
+    EXPECT_FALSE(App.levelReady);
+    EXPECT_EQ(TheMpSession, nullptr);
+}
+
+// The game ended, and with it a session a failed road left open.
+void EndPeer() {
+    if (TheMpSession)
+        MpLeaveSession(false);
+    EndGame();
+}
+
+// The client's half: from the main menu it joins the host on its port, sees
+// both players, says hello and reads the host's answer; then takes an
+// officer of the other side and reaches the battle ("battle"), or stays
+// until the host has left ("shot").
+void PlayClient(const std::string& port, const std::string& mode, const std::string& shared) {
+    SessionRoad road;
+    ASSERT_NO_FATAL_FAILURE(OpenSessionWindow(road, "Join"));
+    ASSERT_EQ(Type(road, "Name", "Ann"), "");
+    ASSERT_EQ(Type(road, "Address", "127.0.0.1"), "");
+    ASSERT_EQ(Type(road, "Port", port), "");
+    ASSERT_EQ(RunScript(road, {ClickOn("Join")}), "");
+    ASSERT_TRUE(road.Until([] { return TheMpSession && ListsPlayers("Hana", "Ann"); }))
+        << "players listed: " << PlayerRows().size();
+    EXPECT_FALSE(TheMpSession->local.host);
+    Mark(shared, "client_listed");
+    if (mode == "shot") {
+        EXPECT_TRUE(road.Until([] { return TheMpSession == nullptr; })) << "the host left";
+        return;
+    }
+    ASSERT_EQ(Say(road, "hello"), "");
+    ASSERT_TRUE(road.Until([] { return ListShows("Chat", "<Hana> welcome"); }));
+
+    // The host's choice arrives with its files: the officers of its scenario.
+    ASSERT_TRUE(road.Until([] { return !OfficerRows().empty() && HasOfficer(0); }));
+    const char side = static_cast<char>(TheMpSession->players[0].key.levels[0] + 1);
+    ASSERT_EQ(TakeOfficer(road, [side](const std::string& key) { return key[0] != side; }), "")
+        << "an officer of the other side";
+    ASSERT_TRUE(road.Until([] { return HasOfficer(1); }));
+    EXPECT_TRUE(road.Until([] { return PlayerRows().size() == 2 && OfficerNamed(1); }));
+
+    ASSERT_TRUE(road.Until([&] { return road.LayoutOpen("toolbar") && App.levelReady; }))
+        << LogText();
+    ExpectTheHostsBattle();
+    Mark(shared, "client_in_battle");
+    CloseTheWindow(road);
+}
+
+// The host's half up to both players listed: from the main menu it hosts
+// on the port and starts the client's process.
+std::unique_ptr<TestChild> HostUntilTwoPlayers(SessionRoad& road, const std::string& mode,
+                                               const std::string& shared) {
+    const std::string port = std::to_string(FreeUdpPort());
+    OpenSessionWindow(road, "Host");
+    EXPECT_EQ(Type(road, "Name", "Hana"), "");
+    EXPECT_EQ(Type(road, "Port", port), "");
+    EXPECT_EQ(RunScript(road, {ClickOn("Host")}), "");
+    EXPECT_TRUE(road.Until([] { return TheMpSession != nullptr; }));
+    if (::testing::Test::HasFailure())
+        return nullptr;
+    auto client = std::make_unique<TestChild>("MultiplayerWindowsTest.ClientProcess",
+                                              std::string(kClientVariable) + "=" + port + ":" +
+                                                  mode + ":" + shared,
+                                              shared + "/client.txt");
+    EXPECT_TRUE(road.Until([&] {
+        return ListsPlayers("Hana", "Ann") && Marked(shared, "client_listed");
+    })) << "players listed: "
+        << PlayerRows().size();
+    return client;
+}
+
+// The client's output for a failure message.
+std::string ClientOutput(const std::string& shared) {
+    std::ifstream in(shared + "/client.txt", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The host's half of the road into the battle.
+void PlayHost(const std::string& shared) {
+    SessionRoad road;
+    std::unique_ptr<TestChild> client = HostUntilTwoPlayers(road, "battle", shared);
+    ASSERT_TRUE(client && !::testing::Test::HasFailure()) << ClientOutput(shared);
+    ASSERT_TRUE(road.Until([] { return ListShows("Chat", "<Ann> hello"); }))
+        << ClientOutput(shared);
+    ASSERT_EQ(Say(road, "welcome"), "");
+    EXPECT_TRUE(ListShows("Chat", "<Hana> welcome")) << "the host's own line";
+
+    // The chooser offers the built-in demo by a button of its own, the
+    // others in its list; the choice closes it.
+    const std::vector<Step> choose = {ClickOn("ChooseScenario"),
+                                      ExpectLayout("MultiplayerScenarios"), ClickOn("ScenarioDemo"),
+                                      WaitFrames(1)};
+    ASSERT_EQ(RunScript(road, choose), "");
+    EXPECT_FALSE(road.LayoutOpen("MultiplayerScenarios"));
+    EXPECT_TRUE(road.LayoutOpen("MultiplayerSession"));
+    ASSERT_TRUE(road.Until([] { return !OfficerRows().empty(); })) << LogText();
+    EXPECT_EQ(TheMpSession->scenario, "Demo");
+    ASSERT_EQ(TakeOfficer(road, [](const std::string&) { return true; }), "");
+    ASSERT_TRUE(road.Until([] { return HasOfficer(0); }));
+    ASSERT_TRUE(road.Until([] { return HasOfficer(1) && OfficerNamed(1); }))
+        << ClientOutput(shared);
+    EXPECT_TRUE(OfficerNamed(0)) << "the rows name the officers";
+
+    ASSERT_EQ(RunScript(road, {ClickOn("Launch")}), "");
+    ASSERT_TRUE(road.Until([&] { return road.LayoutOpen("toolbar") && App.levelReady; }))
+        << LogText();
+    ExpectTheHostsBattle();
+    EXPECT_TRUE(road.Until([&] { return Marked(shared, "client_in_battle"); }))
+        << ClientOutput(shared);
+    CloseTheWindow(road);
+    EXPECT_TRUE(client->Wait()) << ClientOutput(shared);
+}
+
+// The host's session window with both players, drawn and read back.
+void ShootHost(const std::string& shared, const std::string& shots) {
+    SessionRoad road;
+    std::unique_ptr<TestChild> client = HostUntilTwoPlayers(road, "shot", shared);
+    ASSERT_TRUE(client && !::testing::Test::HasFailure()) << ClientOutput(shared);
+    ASSERT_EQ(RunScript(road, {WaitFrames(2)}), "");
+    const SessionShot shot(ScreenshotPixels(shots, "session_", kShotWidth, kShotHeight));
+    EXPECT_GT(shot.PlayerGlyphs(0), 40) << "the host's row";
+    EXPECT_GT(shot.PlayerGlyphs(1), 40) << "the client's row";
+    EXPECT_EQ(shot.PlayerGlyphs(2), 0) << "no third row";
+    EXPECT_TRUE(shot.FrameIs(kPanelFrame)) << "the window's frame";
+    ASSERT_EQ(RunScript(road, {ClickOn("Leave"), ExpectLayout("mainmenu")}), "");
+    EXPECT_TRUE(client->Wait()) << ClientOutput(shared);
+}
+
+class MultiplayerWindowsTest : public AppTest {};
+using MultiplayerWindowsGlTest = OnGlDevice<AppTest>;
 
 } // namespace
 
 TEST_F(MultiplayerWindowsTest, HostingFromTheMainMenuListsTheHostAndLeaveReturnsToTheMenu) {
-    if (!InOwnProcess("MultiplayerWindowsTest.*", dir.path()))
+    if (!InOwnProcess("MultiplayerWindowsTest.Hosting*", dir.path()))
         return;
-    ASSERT_NO_FATAL_FAILURE(StartGame());
-    window = SDL_GetWindowID(plat::SdlWindowOf(App.mainWnd));
-    ASSERT_TRUE(App.RunPass());
-
-    Click("Multiplayer");
-    ASSERT_TRUE(RunUntil(Showing("MultiplayerSelect")));
-    Click("Host");
-    ASSERT_TRUE(RunUntil(Showing("MultiplayerSession")));
+    ASSERT_TRUE(::StartGame(VUX_CONTENT_DIR, dir.path()));
+    SessionRoad road;
+    ASSERT_NO_FATAL_FAILURE(OpenSessionWindow(road, "Host"));
     const std::string port = std::to_string(FreeUdpPort());
-    Type("Name", "Hana");
-    Type("Port", port);
-    std::string typed;
-    EXPECT_EQ(App.variables->GetText("$plyrname", typed), "Hana");
-    EXPECT_EQ(App.variables->GetText("$gameport", typed), port);
-    Click("Host");
-    ASSERT_TRUE(RunUntil([] { return TheMpSession != nullptr; }));
+    ASSERT_EQ(Type(road, "Name", "Hana"), "");
+    ASSERT_EQ(Type(road, "Port", port), "");
+    EXPECT_EQ(road.Variable("$plyrname"), "Hana");
+    EXPECT_EQ(road.Variable("$gameport"), port);
+    ASSERT_EQ(RunScript(road, {ClickOn("Host")}), "");
+    ASSERT_TRUE(road.Until([] { return TheMpSession != nullptr; }));
 
     const MpNetSession& session = *TheMpSession;
     EXPECT_TRUE(session.local.host);
@@ -147,18 +494,50 @@ TEST_F(MultiplayerWindowsTest, HostingFromTheMainMenuListsTheHostAndLeaveReturns
     EXPECT_EQ(std::to_string(session.peer.Port()), port);
     // One row per player: the name and share in the first column (picked
     // into "$listplyrs", as the kick command reads it), then the officer.
-    auto* players = Find("Players")->castType<MyGUI::MultiListBox>();
-    ASSERT_EQ(players->getItemCount(), 1u);
-    EXPECT_EQ(players->getSubItemNameAt(0, 0).asUTF8(), "Hana(100)");
-    EXPECT_EQ(players->getSubItemNameAt(1, 0).asUTF8(), "Select Scenario");
-    auto* messages = Find("Chat")->castType<MyGUI::ListBox>();
-    EXPECT_NE(messages->findItemIndexWith("Server Started..."), MyGUI::ITEM_NONE);
+    EXPECT_EQ(PlayerRows(), std::vector<std::string>{"Hana(100)|Select Scenario"});
+    EXPECT_TRUE(ListShows("Chat", "Server Started..."));
 
-    Click("Leave");
-    ASSERT_TRUE(RunUntil(Showing("mainmenu")));
+    ASSERT_EQ(RunScript(road, {ClickOn("Leave"), ExpectLayout("mainmenu")}), "");
     EXPECT_EQ(TheMpSession, nullptr);
-    App.Shutdown();
-    ShutdownGameEnvironment();
-    CommandLineText.clear();
-    CommandLineArgs.clear();
+    EndPeer();
+}
+
+// The client's half, run only as the host's child.
+TEST_F(MultiplayerWindowsTest, ClientProcess) {
+    const char* setting = std::getenv(kClientVariable);
+    if (!setting)
+        GTEST_SKIP() << "runs as the host's child";
+    std::istringstream fields(setting);
+    std::string port, mode, shared;
+    std::getline(fields, port, ':');
+    std::getline(fields, mode, ':');
+    std::getline(fields, shared);
+    // The client runs headless on the memory device also when the host draws
+    // with OpenGL, in a display of its own or not.
+    unsetenv("VUX_DEVICE");
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ASSERT_TRUE(::StartGame(VUX_CONTENT_DIR, dir.path()));
+    PlayClient(port, mode, shared);
+    EndPeer();
+}
+
+TEST_F(MultiplayerWindowsTest, HostAndClientProcessesGoFromTheMainMenuIntoTheBattle) {
+    if (!InOwnProcess("MultiplayerWindowsTest.HostAndClient*", dir.path()))
+        return;
+    ASSERT_TRUE(::StartGame(VUX_CONTENT_DIR, dir.path()));
+    PlayHost(dir.path());
+    EndPeer();
+}
+
+// Its screenshot stays in "multiplayer_screenshots" of the working folder.
+TEST_F(MultiplayerWindowsGlTest, TheHostsSessionWindowShowsBothPlayers) {
+    const std::string shots =
+        (std::filesystem::current_path() / "multiplayer_screenshots").string();
+    std::filesystem::remove_all(shots);
+    std::filesystem::create_directories(shots);
+    if (!InOwnProcess("MultiplayerWindowsGlTest.*", dir.path()))
+        return;
+    ASSERT_TRUE(::StartGame(VUX_CONTENT_DIR, dir.path()));
+    ShootHost(dir.path(), shots);
+    EndPeer();
 }
