@@ -6,20 +6,17 @@
 // launched battle; and on the OpenGL device the host's session window drawn
 // with both players listed.
 #include "game/app/core/Startup.h"
-#include "game/app/gui/CQKVBaseMgr.h"
-#include "game/app/shared/VariableStore.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
 #include "game/gui/CMGTree.h"
 #include "game/gui/SLayout.h"
 #include "game/gui/TreeControl.h"
 #include "game/net/MpNetSession.h"
-#include "game/screens/ScreenManager.h"
-#include "game/screens/widgets/ScrScreen.h"
 #include "platform/win32/Path.h"
 #include "platform/win32/WindowRegistry.h"
 #include "tests/engine/core/hub/OnGlDevice.h"
 #include "tests/game/app/core/AppFixture.h"
+#include "tests/game/app/core/PlayerRoad.h"
 #include "tests/support/InProcessGame.h"
 #include "tests/support/ScreenshotPixels.h"
 #include "tests/support/ScriptedInput.h"
@@ -32,13 +29,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
-#include <strings.h>
 
 namespace {
 
@@ -65,23 +60,8 @@ uint16_t FreeUdpPort() {
     return ntohs(address.sin_port);
 }
 
-// The shown widget of that name in the open windows or tool bars.
-MyGUI::Widget* LayoutWidget(const std::string& name) {
-    if (!App.layoutRegistry || !App.layoutRegistry->manager)
-        return nullptr;
-    const CQKVBaseMgr& manager = *App.layoutRegistry->manager;
-    for (const auto* list : {&manager.layouts, &manager.toolBars})
-        for (const auto& layout : *list)
-            for (MyGUI::Widget* root : layout->rootWidgets) {
-                MyGUI::Widget* found = root->findWidget(name);
-                if (found && found->getInheritedVisible())
-                    return found;
-            }
-    return nullptr;
-}
-
 MyGUI::ListBox* ListWidget(const std::string& name) {
-    MyGUI::Widget* widget = LayoutWidget(name);
+    MyGUI::Widget* widget = PlayerRoad::LayoutWidget(name);
     return widget ? widget->castType<MyGUI::ListBox>(false) : nullptr;
 }
 
@@ -102,7 +82,7 @@ bool ListShows(const std::string& name, const std::string& row) {
 // The session window's player rows, each its two columns joined by '|'.
 std::vector<std::string> PlayerRows() {
     std::vector<std::string> rows;
-    MyGUI::Widget* widget = LayoutWidget("Players");
+    MyGUI::Widget* widget = PlayerRoad::LayoutWidget("Players");
     auto* list = widget ? widget->castType<MyGUI::MultiListBox>(false) : nullptr;
     for (size_t row = 0; list && row < list->getItemCount(); ++row)
         rows.push_back(list->getSubItemNameAt(0, row).asUTF8() + "|" +
@@ -133,56 +113,15 @@ bool OfficerNamed(size_t player) {
     return !officer.empty() && officer.find(':') == std::string::npos;
 }
 
-// The game of this process as a script drives it, on a held clock that
-// moves 16 ms a pass.
-class SessionRoad : public Road {
+// The game of this process as a script drives it: with a session open, a
+// pass first waits up to 1 ms for a packet of the other process, which the
+// session takes as the frame would.
+class SessionRoad : public PlayerRoad {
 public:
-    SessionRoad() {
-        plat::HoldTickCount(now_);
-        App.lastTickCount = now_;
-    }
-
-    Uint32 WindowId() override { return SDL_GetWindowID(plat::SdlWindowOf(App.mainWnd)); }
-
-    // With a session open, the pass first waits up to 1 ms for a packet of
-    // the other process, which the session takes as the frame would.
     bool Pass() override {
-        now_ += 16;
-        plat::HoldTickCount(now_);
         if (TheMpSession)
             MpReceivePackets(*TheMpSession, 1);
-        return App.RunPass();
-    }
-
-    bool WidgetCentre(const std::string& name, int& x, int& y) override {
-        const MyGUI::Widget* widget = LayoutWidget(name);
-        if (!widget)
-            return false;
-        const MyGUI::IntCoord at = widget->getAbsoluteCoord();
-        x = at.left + at.width / 2;
-        y = at.top + at.height / 2;
-        return true;
-    }
-
-    bool LayoutOpen(const std::string& name) override {
-        if (!App.layoutRegistry || !App.layoutRegistry->manager)
-            return false;
-        const std::string file = name + ".layout";
-        const CQKVBaseMgr& manager = *App.layoutRegistry->manager;
-        for (const auto* list : {&manager.layouts, &manager.toolBars})
-            for (const auto& layout : *list)
-                if (strcasecmp(layout->fileName.c_str(), file.c_str()) == 0)
-                    return true;
-        return false;
-    }
-
-    bool ScreenOpen(const std::string& name) override {
-        const ScrScreen* screen = TheScreens.Current();
-        return screen && strcasecmp(screen->name.c_str(), name.c_str()) == 0;
-    }
-
-    std::string Variable(const std::string& name) override {
-        return App.variables ? App.variables->GetTextOrComputed(name) : std::string();
+        return PlayerRoad::Pass();
     }
 
     // Runs passes until the condition holds, at most kPeerPasses.
@@ -192,50 +131,18 @@ public:
                 return false;
         return done();
     }
-
-private:
-    DWORD now_ = 100000;
 };
-
-// Clicks the edit box and types the text as SDL reports typing: per
-// character a key down, its text and a key up; the GUI takes them in the
-// next passes.
-std::string Type(SessionRoad& road, const std::string& widget, const std::string& text) {
-    if (std::string failure = RunScript(road, {ClickOn(widget)}); !failure.empty())
-        return failure;
-    for (const char c : text) {
-        const SDL_Scancode code = SDL_GetScancodeFromKey(
-            static_cast<SDL_Keycode>(std::tolower(static_cast<unsigned char>(c))));
-        PushKey(road.WindowId(), code, true);
-        SDL_Event typed{};
-        typed.type = SDL_TEXTINPUT;
-        typed.text.windowID = road.WindowId();
-        typed.text.text[0] = c;
-        Push(typed);
-        PushKey(road.WindowId(), code, false);
-    }
-    return RunScript(road, {WaitFrames(2)});
-}
 
 // A chat line typed and sent with Enter.
 std::string Say(SessionRoad& road, const std::string& text) {
-    if (std::string failure = Type(road, "ChatLine", text); !failure.empty())
+    if (std::string failure = TypeInto(road, "ChatLine", text); !failure.empty())
         return failure;
     return RunScript(road, {PressKey(SDL_SCANCODE_RETURN), WaitFrames(1)});
 }
 
-// A click at a point of the window rather than a widget's centre.
-void ClickAt(SessionRoad& road, int x, int y) {
-    PushPointer(road.WindowId(), SDL_MOUSEMOTION, x, y);
-    road.Pass();
-    PushPointer(road.WindowId(), SDL_MOUSEBUTTONDOWN, x, y);
-    PushPointer(road.WindowId(), SDL_MOUSEBUTTONUP, x, y);
-    road.Pass();
-}
-
 // The officer tree's shown rows, by the officer's key.
 std::vector<MyGUI::TreeControlItem*> OfficerRows() {
-    MyGUI::Widget* widget = LayoutWidget("Officers");
+    MyGUI::Widget* widget = PlayerRoad::LayoutWidget("Officers");
     auto* tree = widget ? widget->castType<MyGUI::TreeControl>(false) : nullptr;
     std::vector<MyGUI::TreeControlItem*> rows;
     if (tree)
@@ -295,7 +202,7 @@ public:
     // of the player column.
     int PlayerGlyphs(int row) const {
         constexpr int kLineHeight = 20, kListInset = 2, kHeaderHeight = 20, kColumn = 180;
-        const MyGUI::IntCoord list = LayoutWidget("Players")->getAbsoluteCoord();
+        const MyGUI::IntCoord list = PlayerRoad::LayoutWidget("Players")->getAbsoluteCoord();
         const int top = list.top + kListInset + kHeaderHeight + row * kLineHeight;
         int count = 0;
         for (int y = top; y < top + kLineHeight && y < list.bottom() - kListInset; ++y)
@@ -309,7 +216,8 @@ public:
     // Whether a strip of the window's left frame, beside the name label and
     // above the player list, is all of that colour.
     bool FrameIs(uint32_t colour) const {
-        const MyGUI::IntCoord window = LayoutWidget("MultiplayerSession")->getAbsoluteCoord();
+        const MyGUI::IntCoord window =
+            PlayerRoad::LayoutWidget("MultiplayerSession")->getAbsoluteCoord();
         for (int y = window.top + 90; y < window.top + 130; ++y)
             for (int x = window.left + 4; x < window.left + 16; ++x)
                 if (At(x, y) != colour)
@@ -358,9 +266,9 @@ void EndPeer() {
 void PlayClient(const std::string& port, const std::string& mode, const std::string& shared) {
     SessionRoad road;
     ASSERT_NO_FATAL_FAILURE(OpenSessionWindow(road, "Join"));
-    ASSERT_EQ(Type(road, "Name", "Ann"), "");
-    ASSERT_EQ(Type(road, "Address", "127.0.0.1"), "");
-    ASSERT_EQ(Type(road, "Port", port), "");
+    ASSERT_EQ(TypeInto(road, "Name", "Ann"), "");
+    ASSERT_EQ(TypeInto(road, "Address", "127.0.0.1"), "");
+    ASSERT_EQ(TypeInto(road, "Port", port), "");
     ASSERT_EQ(RunScript(road, {ClickOn("Join")}), "");
     ASSERT_TRUE(road.Until([] { return TheMpSession && ListsPlayers("Hana", "Ann"); }))
         << "players listed: " << PlayerRows().size();
@@ -394,8 +302,8 @@ std::unique_ptr<TestChild> HostUntilTwoPlayers(SessionRoad& road, const std::str
                                                const std::string& shared) {
     const std::string port = std::to_string(FreeUdpPort());
     OpenSessionWindow(road, "Host");
-    EXPECT_EQ(Type(road, "Name", "Hana"), "");
-    EXPECT_EQ(Type(road, "Port", port), "");
+    EXPECT_EQ(TypeInto(road, "Name", "Hana"), "");
+    EXPECT_EQ(TypeInto(road, "Port", port), "");
     EXPECT_EQ(RunScript(road, {ClickOn("Host")}), "");
     EXPECT_TRUE(road.Until([] { return TheMpSession != nullptr; }));
     if (::testing::Test::HasFailure())
@@ -480,8 +388,8 @@ TEST_F(MultiplayerWindowsTest, HostingFromTheMainMenuListsTheHostAndLeaveReturns
     SessionRoad road;
     ASSERT_NO_FATAL_FAILURE(OpenSessionWindow(road, "Host"));
     const std::string port = std::to_string(FreeUdpPort());
-    ASSERT_EQ(Type(road, "Name", "Hana"), "");
-    ASSERT_EQ(Type(road, "Port", port), "");
+    ASSERT_EQ(TypeInto(road, "Name", "Hana"), "");
+    ASSERT_EQ(TypeInto(road, "Port", port), "");
     EXPECT_EQ(road.Variable("$plyrname"), "Hana");
     EXPECT_EQ(road.Variable("$gameport"), port);
     ASSERT_EQ(RunScript(road, {ClickOn("Host")}), "");

@@ -138,26 +138,35 @@ protected:
     DWORD idle_ = 0;
 };
 
-// Types the letters into the named edit box as SDL reports typing: per
-// letter a key down, its text and a key up; the GUI takes them in the next
-// passes.
+// Types the text into the named edit box as SDL reports typing: per
+// character a key down, its text and a key up; the GUI takes them in the
+// next passes.
 inline std::string TypeInto(scripted::Road& road, const std::string& widget,
-                            const std::string& letters) {
+                            const std::string& text) {
     using namespace scripted;
     if (std::string failure = RunScript(road, {ClickOn(widget)}); !failure.empty())
         return failure;
-    for (const char letter : letters) {
-        const auto code = static_cast<SDL_Scancode>(
-            SDL_SCANCODE_A + (std::tolower(static_cast<unsigned char>(letter)) - 'a'));
+    for (const char c : text) {
+        const SDL_Scancode code = SDL_GetScancodeFromKey(
+            static_cast<SDL_Keycode>(std::tolower(static_cast<unsigned char>(c))));
         PushKey(road.WindowId(), code, true);
         SDL_Event typed{};
         typed.type = SDL_TEXTINPUT;
         typed.text.windowID = road.WindowId();
-        typed.text.text[0] = letter;
+        typed.text.text[0] = c;
         Push(typed);
         PushKey(road.WindowId(), code, false);
     }
     return RunScript(road, {WaitFrames(2)});
+}
+
+// A click at a point of the window rather than a widget's centre.
+inline void ClickAt(scripted::Road& road, int x, int y) {
+    scripted::PushPointer(road.WindowId(), SDL_MOUSEMOTION, x, y);
+    road.Pass();
+    scripted::PushPointer(road.WindowId(), SDL_MOUSEBUTTONDOWN, x, y);
+    scripted::PushPointer(road.WindowId(), SDL_MOUSEBUTTONUP, x, y);
+    road.Pass();
 }
 
 // Clicks the first button of the one open message box; false when there is
@@ -167,13 +176,6 @@ inline bool CloseMessageBox(scripted::Road& road) {
     if (!boxes || boxes->Boxes().size() != 1 || boxes->Boxes().front()->Buttons().empty())
         return false;
     const MyGUI::IntCoord ok = boxes->Boxes().front()->Buttons().front()->getAbsoluteCoord();
-    scripted::PushPointer(road.WindowId(), SDL_MOUSEMOTION, ok.left + ok.width / 2,
-                          ok.top + ok.height / 2);
-    road.Pass();
-    scripted::PushPointer(road.WindowId(), SDL_MOUSEBUTTONDOWN, ok.left + ok.width / 2,
-                          ok.top + ok.height / 2);
-    scripted::PushPointer(road.WindowId(), SDL_MOUSEBUTTONUP, ok.left + ok.width / 2,
-                          ok.top + ok.height / 2);
-    road.Pass();
+    ClickAt(road, ok.left + ok.width / 2, ok.top + ok.height / 2);
     return OpenMessageBoxCount() == 0;
 }

@@ -291,11 +291,7 @@ std::string ClickScreen(GameRoad& road, const std::string& widget) {
 // A click at a screen point rather than a widget's centre.
 void ClickPoint(GameRoad& road, int x, int y) {
     Settle(road);
-    PushPointer(road.WindowId(), SDL_MOUSEMOTION, x, y);
-    road.Pass();
-    PushPointer(road.WindowId(), SDL_MOUSEBUTTONDOWN, x, y);
-    PushPointer(road.WindowId(), SDL_MOUSEBUTTONUP, x, y);
-    road.Pass();
+    ClickAt(road, x, y);
 }
 
 void HoldControl(Road& road, bool down) {
