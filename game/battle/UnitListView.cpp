@@ -62,7 +62,7 @@ void SetFieldOfView(float radians) {
 
 void TogglePause(UnitList& list) {
     const bool was = App.paused;
-    App.SetPaused(!was);
+    App.TogglePauseKey();
     if (App.paused == was || !App.variables)
         return;
     std::string text;

@@ -48,6 +48,7 @@ void ShowLoading(GameApp& app, const std::string& name) {
 
 void ResetForStart(GameApp& app, int32_t kind) {
     app.replayMode = false;
+    app.keyPause = false;
     app.followUnit = 0;
     app.scenarioKind = kind;
     if (OptionRow* warp = FindOption("timewarp"))

@@ -105,6 +105,7 @@ void GameApp::UnloadLevel(bool toMenu) {
     debugLines.clear();
     sandBox = 0;
     cursorShown = levelReady = false;
+    keyPause = false;
     if (MpSession)
         MpLeaveSession(false);
     ShowGameCursor(false);

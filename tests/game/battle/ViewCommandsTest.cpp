@@ -63,6 +63,22 @@ TEST_F(ViewCommandsTest, PauseTwiceRestoresTheWeatherText) {
     EXPECT_EQ(store.GetTextByIndex(kVarWeather), "Light Rain");
 }
 
+// The pause command is the pause key: a closed pausing window leaves its
+// pause standing; any other resume ends it.
+TEST_F(ViewCommandsTest, ThePauseCommandsPauseOutlastsClosedWindows) {
+    Handle(Cmd("pause"));
+    App.EndWindowPause(false);
+    EXPECT_TRUE(App.paused);
+    Handle(Cmd("pause"));
+    App.EndWindowPause(false);
+    EXPECT_FALSE(App.paused);
+
+    Handle(Cmd("pause"));
+    App.SetPaused(false);
+    App.EndWindowPause(false);
+    EXPECT_FALSE(App.paused) << "any resume ends the key's pause";
+}
+
 TEST_F(ViewCommandsTest, ZoomCyclesAndFieldOfViewStaysWithinAProjection) {
     std::vector<float> seen;
     for (int i = 0; i < 3; ++i) {
