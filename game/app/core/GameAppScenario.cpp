@@ -115,8 +115,7 @@ enum class StartResult { Loaded, Refused, LoadFailed };
 
 StartResult RunStart(GameApp& app, const std::string& name, int32_t kind, const OobKey* key) {
     const ScenarioDebugSwitches debug = ReadScenarioDebugSwitches();
-    OptionLimits.noAi = debug.noAi;
-    DebugAlphaOmega = debug.alphaOmega;
+    ApplyDebugSwitches(debug);
     app.showFortMen = debug.showFortMen != 0;
     ResetForStart(app, kind);
     LoadScenarioTexts(name);

@@ -106,6 +106,7 @@ void GameApp::UnloadLevel(bool toMenu) {
     sandBox = 0;
     cursorShown = levelReady = false;
     keyPause = false;
+    EndReplayPlayback(*this);
     if (MpSession)
         MpLeaveSession(false);
     ShowGameCursor(false);
