@@ -42,6 +42,13 @@ bool ScreenExecute(const GameCommand& command) {
     return App.commandQueue.Consumers().ScreenExecute(command);
 }
 
+// Offers a record that nothing else would run to the screen interpreter; one
+// it declines is logged.
+void ScreenExecuteOnly(const GameCommand& command) {
+    if (!ScreenExecute(command))
+        LogUnrunCommand(command);
+}
+
 int32_t NextMode(int32_t mode, int32_t last) {
     return mode >= last ? 0 : mode + 1;
 }
@@ -55,7 +62,7 @@ void SetFieldOfView(float radians) {
 
 void TogglePause(UnitList& list) {
     const bool was = App.paused;
-    App.SetPaused(!was);
+    App.TogglePauseKey();
     if (App.paused == was || !App.variables)
         return;
     std::string text;
@@ -177,7 +184,7 @@ void CycleFollowMode() {
 
 bool UnitList::HandleUserCommand(const GameCommand& command, bool check) {
     if (TheMap.cells.empty()) {
-        ScreenExecute(command);
+        ScreenExecuteOnly(command);
         return true;
     }
     if (command.flags & CommandFlagAddToQueue) {
@@ -211,8 +218,12 @@ bool UnitList::PassOnUserCommand(const GameCommand& command, bool check) {
     }
     CUnit* unit = CurrentUnit();
     if (App.paused || !unit) {
-        if (!ScreenExecute(command) && !MpSession && App.paused)
+        if (ScreenExecute(command))
+            return false;
+        if (!MpSession && App.paused)
             App.QueueCommands(1, &command);
+        else
+            LogUnrunCommand(command);
         return false;
     }
     if (!check || unit->PlayerCanCommand()) {
@@ -220,7 +231,7 @@ bool UnitList::PassOnUserCommand(const GameCommand& command, bool check) {
     } else if (CommandTextEmpty(command.text2) ||
                App.commandQueue.Consumers().CurrentInputMode() == MenuScreenInputMode ||
                unit->IsPlayerSide()) {
-        ScreenExecute(command);
+        ScreenExecuteOnly(command);
     }
     return true;
 }

@@ -225,8 +225,9 @@ bool ScreenManager::PopScreen() {
     if (stacked.empty())
         FreePictures();
     current_ = nullptr;
+    // The pause key's pause outlasts the screen.
     if (!(ActiveGuiServices().IsCampaignMap() && !ActiveFrameServices().CampaignCanResume()))
-        App.paused = false;
+        App.paused = App.keyPause;
     if (!stacked.empty()) {
         current_ = stacked.front();
         stacked.pop_front();

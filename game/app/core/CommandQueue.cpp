@@ -11,17 +11,14 @@ namespace {
 
 CommandConsumers defaultConsumers;
 
-void LogDeclined(const char* consumer, const GameCommand& command) {
-    Log("Commands: no %s to run %s", consumer, CommandToString(command).c_str());
-}
-
 } // namespace
 
+void LogUnrunCommand(const GameCommand& command) {
+    Log("Commands: nothing runs %s", CommandToString(command).c_str());
+}
+
 bool CommandConsumers::ScreenExecute(const GameCommand& command) {
-    if (TheScreens.ExecuteCommand(command))
-        return true;
-    LogDeclined("screen interpreter", command);
-    return false;
+    return TheScreens.ExecuteCommand(command);
 }
 
 bool CommandConsumers::BattleExecute(const GameCommand& command) {
@@ -52,14 +49,16 @@ void CommandQueue::QueueCommands(int32_t count, const GameCommand* records) {
 
 bool CommandQueue::Offer(const GameCommand& command, bool force, int32_t frameTicks) {
     if (consumers_->CurrentInputMode() == MenuScreenInputMode) {
-        consumers_->ScreenExecute(command);
+        if (!consumers_->ScreenExecute(command))
+            LogUnrunCommand(command);
         return true;
     }
     if (consumers_->ScreenExecute(command))
         return true;
     if (frameTicks <= 0 && !force)
         return false;
-    consumers_->BattleExecute(command);
+    if (!consumers_->BattleExecute(command))
+        LogUnrunCommand(command);
     return true;
 }
 

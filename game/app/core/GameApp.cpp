@@ -90,6 +90,16 @@ void GameApp::SetPaused(bool pause) {
         return;
     }
     paused = pause;
+    keyPause = keyPause && paused;
+}
+
+void GameApp::TogglePauseKey() {
+    SetPaused(!paused);
+    keyPause = paused;
+}
+
+void GameApp::EndWindowPause(bool stillPausing) {
+    SetPaused(stillPausing || keyPause);
 }
 
 HCURSOR GameApp::SetCursorKind(int32_t kind) {

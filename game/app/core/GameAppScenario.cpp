@@ -48,6 +48,7 @@ void ShowLoading(GameApp& app, const std::string& name) {
 
 void ResetForStart(GameApp& app, int32_t kind) {
     app.replayMode = false;
+    app.keyPause = false;
     app.followUnit = 0;
     app.scenarioKind = kind;
     if (OptionRow* warp = FindOption("timewarp"))
@@ -114,8 +115,7 @@ enum class StartResult { Loaded, Refused, LoadFailed };
 
 StartResult RunStart(GameApp& app, const std::string& name, int32_t kind, const OobKey* key) {
     const ScenarioDebugSwitches debug = ReadScenarioDebugSwitches();
-    OptionLimits.noAi = debug.noAi;
-    DebugAlphaOmega = debug.alphaOmega;
+    ApplyDebugSwitches(debug);
     app.showFortMen = debug.showFortMen != 0;
     ResetForStart(app, kind);
     LoadScenarioTexts(name);

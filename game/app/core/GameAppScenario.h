@@ -20,6 +20,11 @@ struct ScenarioDebugSwitches {
     int32_t showFortMen = 0;
 };
 ScenarioDebugSwitches ReadScenarioDebugSwitches();
+// Puts the switches "NoAI" and "AlphaOmega" of the settings in force.
+void ApplyDebugSwitches(const ScenarioDebugSwitches& debug);
+// At level unload: replay mode ends, and the switches that a replay's
+// playback forces on are the settings' again.
+void EndReplayPlayback(GameApp& app);
 
 // Every copy of scenario.ini in the scenario's sub-folder of the category
 // (null for none), merged in source order.

@@ -125,6 +125,16 @@ ScenarioDebugSwitches ReadScenarioDebugSwitches() {
     return debug;
 }
 
+void ApplyDebugSwitches(const ScenarioDebugSwitches& debug) {
+    OptionLimits.noAi = debug.noAi;
+    DebugAlphaOmega = debug.alphaOmega;
+}
+
+void EndReplayPlayback(GameApp& app) {
+    app.replayMode = false;
+    ApplyDebugSwitches(ReadScenarioDebugSwitches());
+}
+
 IniMap MergeScenarioIni(const char* category, const std::string& scenario) {
     IniMap ini;
     FileSearch search;

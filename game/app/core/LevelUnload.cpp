@@ -105,6 +105,8 @@ void GameApp::UnloadLevel(bool toMenu) {
     debugLines.clear();
     sandBox = 0;
     cursorShown = levelReady = false;
+    keyPause = false;
+    EndReplayPlayback(*this);
     if (MpSession)
         MpLeaveSession(false);
     ShowGameCursor(false);

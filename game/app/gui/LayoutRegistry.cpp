@@ -205,7 +205,7 @@ void LayoutRegistry::CloseTopLayout() {
         ShowRoots(*manager->layouts.front(), true);
     }
     if (!ActiveGuiServices().IsCampaignMap()) {
-        App.SetPaused(GetUiMode(*this) == 3);
+        App.EndWindowPause(GetUiMode(*this) == 3);
     }
 }
 

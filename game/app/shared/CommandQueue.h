@@ -14,8 +14,7 @@
 #include <memory>
 
 // The consumers of queued records. The default screen interpreter is the
-// screen manager's, which logs the records it declines; the default battle
-// executor is the unit list's.
+// screen manager's; the default battle executor is the unit list's.
 class CommandConsumers {
 public:
     virtual ~CommandConsumers() = default;
@@ -28,6 +27,10 @@ public:
     // Whether a multiplayer session exists.
     virtual bool InMultiplayerSession();
 };
+
+// Logs a record that no consumer runs (one both declined, or one dropped
+// after the only consumer offered declined it).
+void LogUnrunCommand(const GameCommand& command);
 
 // Interaction mode of a menu screen: records its interpreter declines are dropped.
 inline constexpr int32_t MenuScreenInputMode = 1;

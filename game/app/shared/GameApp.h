@@ -39,8 +39,16 @@ struct GameApp {
     ~GameApp();
 
     // Pausing is refused in a multiplayer session; resuming on the campaign
-    // map waits until the campaign may resume.
+    // map waits until the campaign may resume. Resuming ends the pause key's
+    // pause.
     void SetPaused(bool pause);
+    // The pause key: pauses or resumes, and a pause it makes outlasts the
+    // pausing screens and windows opened and closed meanwhile.
+    void TogglePauseKey();
+    // A pausing window closed: the game stays paused while `stillPausing`
+    // (another pausing window is on top) or while the pause key's pause
+    // holds.
+    void EndWindowPause(bool stillPausing);
     // Appends copies of `count` records to the command queue.
     void QueueCommands(int32_t count, const GameCommand* records) {
         commandQueue.QueueCommands(count, records);
@@ -85,6 +93,8 @@ struct GameApp {
     int32_t fps = 0;
     bool replayMode = false;
     bool paused = false;
+    // The pause is the pause key's own: only resuming ends it.
+    bool keyPause = false;
     // The campaign map's game speed: 10 is normal speed.
     int32_t gameSpeed = 10;
     // System tick count at the start of the current main-loop pass.

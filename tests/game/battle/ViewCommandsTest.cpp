@@ -7,6 +7,7 @@
 #include "game/app/shared/VariableStore.h"
 #include "game/foundation/log/GameLog.h"
 #include "tests/game/battle/ViewFixture.h"
+#include "tests/support/LogCount.h"
 
 #include <functional>
 
@@ -60,6 +61,22 @@ TEST_F(ViewCommandsTest, PauseTwiceRestoresTheWeatherText) {
     Handle(Cmd("pause"));
     EXPECT_FALSE(App.paused);
     EXPECT_EQ(store.GetTextByIndex(kVarWeather), "Light Rain");
+}
+
+// The pause command is the pause key: a closed pausing window leaves its
+// pause standing; any other resume ends it.
+TEST_F(ViewCommandsTest, ThePauseCommandsPauseOutlastsClosedWindows) {
+    Handle(Cmd("pause"));
+    App.EndWindowPause(false);
+    EXPECT_TRUE(App.paused);
+    Handle(Cmd("pause"));
+    App.EndWindowPause(false);
+    EXPECT_FALSE(App.paused);
+
+    Handle(Cmd("pause"));
+    App.SetPaused(false);
+    App.EndWindowPause(false);
+    EXPECT_FALSE(App.paused) << "any resume ends the key's pause";
 }
 
 TEST_F(ViewCommandsTest, ZoomCyclesAndFieldOfViewStaysWithinAProjection) {
@@ -139,6 +156,7 @@ TEST_F(ViewCommandsTest, CommandQueueTakesFormFirstRemovesAnEqualRecordAndFlushe
     EXPECT_TRUE(screen.offered.empty());
 }
 
+// Only an order that nothing runs leaves a log line.
 TEST_F(ViewCommandsTest, OtherCommandsGoToTheScreensTheMapOrTheCommandedUnit) {
     struct Case {
         const char* what;
@@ -148,37 +166,41 @@ TEST_F(ViewCommandsTest, OtherCommandsGoToTheScreensTheMapOrTheCommandedUnit) {
         size_t offered;
         size_t queued;
         size_t mapped;
+        bool logged;
     };
     const Case cases[] = {
-        {"a point to pick", [] {}, CommandFlagNeedsPoint, true, 0, 0, 1},
-        {"a commanded unit", [] {}, 0, true, 1, 0, 0},
-        {"paused", [] { App.paused = true; }, 0, false, 1, 1, 0},
+        {"a point to pick", [] {}, CommandFlagNeedsPoint, true, 0, 0, 1, false},
+        {"a commanded unit", [] {}, 0, true, 1, 0, 0, false},
+        {"paused", [] { App.paused = true; }, 0, false, 1, 1, 0, false},
         {"paused, the screen takes it",
          [this] {
              App.paused = true;
              screen.takes = true;
          },
-         0, false, 1, 0, 0},
+         0, false, 1, 0, 0, false},
         {"paused in multiplayer",
          [this] {
              App.paused = true;
              MpSession = &session;
          },
-         0, false, 1, 0, 0},
-        {"no current unit", [] { TheUnitList.currentUnitId = -1; }, 0, false, 1, 0, 0},
+         0, false, 1, 0, 0, true},
+        {"no current unit", [] { TheUnitList.currentUnitId = -1; }, 0, false, 1, 0, 0, true},
         {"a friend the player may not command", [] { TheUnitList.SelectUnit(*Named("CORPS")); }, 0,
-         true, 1, 0, 0},
-        {"an enemy", [] { TheUnitList.SelectUnit(*Enemy()); }, 0, true, 1, 0, 0},
+         true, 1, 0, 0, true},
+        {"an enemy", [] { TheUnitList.SelectUnit(*Enemy()); }, 0, true, 1, 0, 0, true},
     };
+    const std::string unrun = "Commands: nothing runs advance";
     for (const Case& c : cases) {
         TheUnitList.SelectUnit(*Named("B1R1"));
         c.arrange();
         GameCommand order = Cmd("advance");
         order.flags = c.flags;
+        const int logged = logcount::CountIn(LogText(), unrun);
         EXPECT_EQ(Handle(order), c.handled) << c.what;
         EXPECT_EQ(screen.offered.size(), c.offered) << c.what;
         EXPECT_EQ(App.commandQueue.Records().size(), c.queued) << c.what;
         EXPECT_EQ(mapped.size(), c.mapped) << c.what;
+        EXPECT_EQ(logcount::CountIn(LogText(), unrun), logged + (c.logged ? 1 : 0)) << c.what;
         App.paused = false;
         MpSession = nullptr;
         screen = ScreenDouble{};

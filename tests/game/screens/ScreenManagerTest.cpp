@@ -95,6 +95,25 @@ TEST_F(ScreenManagerTest, PausingScreensPauseOutsideASession) {
     EXPECT_FALSE(App.paused);
 }
 
+// Closing a pausing screen keeps a pause made with the pause key; the key
+// pressed while such a screen is open resumes, and closing it then keeps the
+// game running.
+TEST_F(ScreenManagerTest, APauseKeyPauseOutlastsPausingScreens) {
+    Load({NewRow("P", kPausingScreen)});
+    App.TogglePauseKey();
+    manager->OpenScreen("P", -1);
+    manager->PopScreen();
+    EXPECT_TRUE(App.paused);
+    App.TogglePauseKey();
+    EXPECT_FALSE(App.paused);
+
+    manager->OpenScreen("P", -1);
+    App.TogglePauseKey();
+    EXPECT_FALSE(App.paused) << "the key resumes behind the screen";
+    manager->PopScreen();
+    EXPECT_FALSE(App.paused);
+}
+
 // On the campaign map a campaign that may not resume keeps the game paused
 // when a screen closes.
 TEST_F(ScreenManagerTest, TheCampaignMapKeepsThePauseWhileItMayNotResume) {

@@ -1,5 +1,10 @@
 #include "game/app/shared/CommandQueue.h"
 
+#include "game/app/shared/CommandParser.h"
+#include "game/foundation/log/GameLog.h"
+#include "tests/support/LogCount.h"
+#include "tests/support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -21,6 +26,7 @@ struct RecordingConsumers : CommandConsumers {
     std::vector<Offered> offers;
     int32_t inputMode = 0;
     bool multiplayer = false;
+    int32_t battleDeclines = -1;
     std::function<void(const GameCommand&)> onBattle;
 
     bool ScreenExecute(const GameCommand& command) override {
@@ -31,7 +37,7 @@ struct RecordingConsumers : CommandConsumers {
         offers.push_back({'B', command.code, command.flags});
         if (onBattle)
             onBattle(command);
-        return true;
+        return command.code != battleDeclines;
     }
     int32_t CurrentInputMode() override { return inputMode; }
     bool InMultiplayerSession() override { return multiplayer; }
@@ -113,6 +119,28 @@ TEST_F(CommandQueueRuns, MenuScreensDropWhatTheirInterpreterDeclines) {
     queue.RunCommandQueue(true, false, 0);
     EXPECT_EQ(consumers.offers, (std::vector<Offered>{{'S', 41, 0}}));
     EXPECT_TRUE(queue.Records().empty());
+}
+
+// Records that wait or that a consumer runs leave no line; one the battle
+// declines and one dropped under a menu screen are logged.
+TEST_F(CommandQueueRuns, OnlyRecordsThatNothingRunsAreLogged) {
+    TempDir dir;
+    OpenGameLog(dir.path() + "/game.log");
+    consumers.battleDeclines = 42;
+    Queue({41, 42, kScreenCode});
+    queue.RunCommandQueue(true, false, 0);
+    queue.RunCommandQueue(true, false, 1);
+    consumers.inputMode = MenuScreenInputMode;
+    Queue({43, kScreenCode});
+    queue.RunCommandQueue(true, false, 1);
+    GameLogFile.Close();
+
+    const std::string log = logcount::FileText(dir.path() + "/game.log");
+    EXPECT_EQ(logcount::CountIn(log, "Commands: "), 2) << log;
+    for (const int32_t code : {42, 43}) {
+        const std::string line = "Commands: nothing runs " + CommandToString(Order(code));
+        EXPECT_EQ(logcount::CountIn(log, line), 1) << line << " in\n" << log;
+    }
 }
 
 TEST_F(CommandQueueRuns, ForcingMarksEveryRecordAndRunsWhilePaused) {

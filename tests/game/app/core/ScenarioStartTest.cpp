@@ -1,5 +1,6 @@
 // The scenario start's reading of scenario.ini, its refusals, the carry-over
-// switches of the built-in scenarios and the profiling report.
+// switches of the built-in scenarios, the profiling report and what the
+// unload ends.
 #include "engine/core/CBench.h"
 #include "game/app/core/GameAppScenario.h"
 #include "game/app/gui/CQKVBaseMgr.h"
@@ -187,6 +188,24 @@ TEST_F(GuiTest, AFailedStartEndsOnTheMainMenuWithItsReason) {
     EXPECT_EQ(Manager().layouts.front()->fileName, "mainmenu.layout");
     EXPECT_EQ(OpenMessageBoxCount(), 1);
     EXPECT_EQ(variables.ResolveText("$msgtxt"), "The scenario Nowhere could not be loaded.");
+}
+
+// Leaving a replay for the main menu ends its playback and the switches it
+// forced on, and a battle's pause made with the pause key ends with it.
+TEST_F(GuiTest, UnloadingEndsAReplaysPlaybackAndThePauseKeysPause) {
+    StartGui();
+    App.replayMode = true;
+    OptionLimits.noAi = 1;
+    DebugAlphaOmega = 1;
+    App.TogglePauseKey();
+    App.UnloadLevel(true);
+    EXPECT_FALSE(App.replayMode);
+    EXPECT_EQ(OptionLimits.noAi, 0);
+    EXPECT_EQ(DebugAlphaOmega, 0);
+    ASSERT_EQ(Manager().layouts.size(), 1u);
+    EXPECT_EQ(Manager().layouts.front()->fileName, "mainmenu.layout");
+    App.layoutRegistry->CloseTopLayout();
+    EXPECT_FALSE(App.paused) << "no pausing window is left";
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // What the application answers while no multiplayer session exists: messages
 // are shown in single player only, only a session's host ends a scenario for
 // all, and outside a battle the screen interpreter ends the program on "exit"
-// and logs what it declines.
+// and what it declines, which nothing else runs, is logged.
 #include "game/app/shared/CommandParser.h"
 #include "game/app/shared/MpSession.h"
 #include "game/app/shared/VariableStore.h"
@@ -42,7 +42,7 @@ TEST_F(AppTest, OutsideABattleExitEndsTheMainLoopAndOtherCommandsAreLogged) {
     };
     give("pause");
     EXPECT_FALSE(App.quitRequested);
-    EXPECT_NE(LogText().find("no screen interpreter to run pause"), std::string::npos);
+    EXPECT_NE(LogText().find("Commands: nothing runs pause"), std::string::npos);
     give("exit");
     EXPECT_TRUE(App.quitRequested);
     App.quitRequested = false;

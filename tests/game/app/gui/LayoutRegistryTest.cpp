@@ -76,6 +76,25 @@ TEST_F(GuiTest, PauseFollowsTheTopWindowInSinglePlayerOnly) {
     EXPECT_EQ(GetUiMode(registry), 2);
 }
 
+// Closing pausing windows keeps a pause made with the pause key until the
+// key resumes.
+TEST_F(GuiTest, APauseKeyPauseOutlastsPausingWindows) {
+    WriteLayout("Pausing", "Popup", {{"LayoutType", "3"}});
+    LayoutRegistry& registry = StartGui();
+    services.terrain = true;
+    App.TogglePauseKey();
+    registry.PushLayout("Pausing");
+    registry.PushLayout("Pausing");
+    registry.CloseTopLayout();
+    registry.CloseTopLayout();
+    EXPECT_TRUE(App.paused);
+    App.TogglePauseKey();
+    EXPECT_FALSE(App.paused);
+    registry.PushLayout("Pausing");
+    registry.CloseTopLayout();
+    EXPECT_FALSE(App.paused);
+}
+
 TEST_F(GuiTest, ToolBarsCloseDownToTheLastRealToolBarAndKeepCanReopen) {
     WriteLayout("T1", "Back", {{"ToolBarType", "1"}}, "0 700 1024 68");
     WriteLayout("T2", "Back", {{"QKVAlign", "ToolWindow"}});
