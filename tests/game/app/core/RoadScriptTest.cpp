@@ -611,6 +611,10 @@ void PlayRoad(const std::string& userFolder, const std::string& shots) {
     const int32_t pausedAt = CurrentGameTime;
     ASSERT_EQ(RunScript(road, {WaitFrames(5)}), "");
     EXPECT_EQ(CurrentGameTime, pausedAt) << "game time stands while paused";
+    ASSERT_EQ(RunScript(road, {ClickOn("BarMenu"), ExpectLayout("QuitGame"), ClickOn("QuitResume"),
+                               WaitFrames(1)}),
+              "");
+    EXPECT_TRUE(App.paused) << "the battle menu keeps the pause key's pause";
     const int32_t warp = OptionValue("timewarp");
     ASSERT_EQ(RunScript(road, {ClickOn("BarPause"), ClickOn("BarFaster"), WaitFrames(5)}), "");
     EXPECT_FALSE(App.paused) << "the bar's Pause resumes";
@@ -656,7 +660,7 @@ void PlayRoad(const std::string& userFolder, const std::string& shots) {
     EXPECT_EQ(App.exitCode, 0);
     const std::string log = GameLogText();
     for (const char* missing : {"not available yet", "not built", "not part of this build",
-                                "not expanded", "Language Tag not found"})
+                                "not expanded", "Language Tag not found", "nothing runs"})
         EXPECT_EQ(log.find(missing), std::string::npos) << missing << " in the log:\n" << log;
     EndGame();
 }
