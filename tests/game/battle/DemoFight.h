@@ -27,14 +27,19 @@ struct DemoFight {
     }
 
     // Empty once the fight since `start` shows every sign of contact, else
-    // the first sign missing; without `guns`, the batteries are not asked.
-    std::string MissingSince(const DemoFight& start, bool guns = true) const {
-        if (guns && gunRounds >= start.gunRounds)
+    // the first sign missing.
+    std::string MissingSince(const DemoFight& start) const {
+        if (gunRounds >= start.gunRounds)
             return "no battery fired";
         if (men[1] >= start.men[1])
             return "side 1 lost nobody";
         if (men[2] >= start.men[2])
             return "side 2 lost nobody";
         return {};
+    }
+
+    // Whether men have fallen since `start`, on either side.
+    bool MenLostSince(const DemoFight& start) const {
+        return men[1] + men[2] < start.men[1] + start.men[2];
     }
 };

@@ -368,13 +368,13 @@ public:
     void Play(const std::function<void(int32_t)>& afterPass = {}) {
         const DemoFight start = DemoFight::Survey();
         ScriptedSessionPeer(folder_, 0).Play(BattleTicks(), afterPass);
-        // The lines meet and both sides lose men; the batteries are not asked,
-        // since in a session they need not have fired by then.
+        // The lines meet and men fall. Which side loses men first, and
+        // whether a battery has fired by then, is not fixed: the session's
+        // seed comes from the clock.
         if (WholeBattle()) {
             const DemoFight end = DemoFight::Survey();
-            EXPECT_EQ(end.MissingSince(start, false), "")
-                << "men " << start.men[1] << "/" << start.men[2] << " to " << end.men[1] << "/"
-                << end.men[2];
+            EXPECT_TRUE(end.MenLostSince(start)) << "men " << start.men[1] << "/" << start.men[2]
+                                                 << " to " << end.men[1] << "/" << end.men[2];
         }
     }
 
