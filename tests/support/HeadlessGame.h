@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,39 @@ inline std::string FirstDifference(const std::vector<BattlePoint>& a,
         return where + "hashes differ in fields not shown";
     }
     return {};
+}
+
+// A point in a file: its numbers on one line, then one line per unit.
+inline void WriteBattlePoint(std::ostream& out, const BattlePoint& point) {
+    out << point.hash << ' ' << point.time << ' ' << point.randState << ' ' << point.randDraws
+        << ' ' << point.units.size() << '\n';
+    for (const std::string& unit : point.units)
+        out << unit << '\n';
+}
+
+inline void WriteBattlePoints(const std::string& path, const std::vector<BattlePoint>& points) {
+    std::ofstream out(path);
+    for (const BattlePoint& point : points)
+        WriteBattlePoint(out, point);
+}
+
+// The points of a file; a point cut short (its writer ended in the middle)
+// is left out.
+inline std::vector<BattlePoint> ReadBattlePoints(const std::string& path) {
+    std::vector<BattlePoint> points;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        BattlePoint point;
+        size_t units = 0;
+        std::istringstream(line) >> point.hash >> point.time >> point.randState >>
+            point.randDraws >> units;
+        for (size_t i = 0; i < units && std::getline(in, line); ++i)
+            point.units.push_back(line);
+        if (point.units.size() == units)
+            points.push_back(point);
+    }
+    return points;
 }
 
 // Game ticks of one 16 ms frame.

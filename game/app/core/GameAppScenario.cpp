@@ -140,6 +140,7 @@ StartResult RunStart(GameApp& app, const std::string& name, int32_t kind, const 
     if (MpSession)
         MpWaitForPlayers();
     app.levelReady = true;
+    app.battleRunning = true;
     TheScreens.OpenBattleBars();
     return StartResult::Loaded;
 }

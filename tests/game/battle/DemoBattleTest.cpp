@@ -38,6 +38,7 @@ TEST_F(DemoBattleTest, StartsFromItsFolderAndUnloadsBackToTheMenu) {
         EXPECT_EQ(App.variables->GetText("$openscreen", shown), "SPLASH") << "the splash opened";
         EXPECT_EQ(PlayerRadiusSq, FixedPos::FromInt(radiusSq[cycle])) << "cycle " << cycle;
         EXPECT_TRUE(App.levelReady);
+        EXPECT_TRUE(App.battleRunning) << "chat and couriers go to the battle";
         EXPECT_TRUE(BattleMapLoaded);
         EXPECT_EQ(CurrentMapName, "demo");
         EXPECT_EQ(ScenarioStartTime, kTenOClock);
@@ -52,6 +53,7 @@ TEST_F(DemoBattleTest, StartsFromItsFolderAndUnloadsBackToTheMenu) {
         EXPECT_EQ(CurrentGameTime, kTenOClock + kRecordingInterval);
         App.UnloadLevel(true);
         EXPECT_FALSE(App.levelReady);
+        EXPECT_FALSE(App.battleRunning);
         EXPECT_FALSE(BattleMapLoaded);
         EXPECT_TRUE(TheUnitList.roster.empty());
         EXPECT_EQ(App.mapLocations, nullptr);

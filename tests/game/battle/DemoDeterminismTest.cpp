@@ -40,32 +40,6 @@ constexpr size_t kReplayStepTicks = 360;
 constexpr const char* kChildVariable = "VUX_DEMO_CHILD_RUN";
 constexpr const char* kChildTest = "DemoDeterminismTest.RunInAProcessOfItsOwn";
 
-void WritePoints(const std::string& path, const std::vector<BattlePoint>& points) {
-    std::ofstream out(path);
-    for (const BattlePoint& point : points) {
-        out << point.hash << ' ' << point.time << ' ' << point.randState << ' ' << point.randDraws
-            << ' ' << point.units.size() << '\n';
-        for (const std::string& unit : point.units)
-            out << unit << '\n';
-    }
-}
-
-std::vector<BattlePoint> ReadPoints(const std::string& path) {
-    std::vector<BattlePoint> points;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        BattlePoint point;
-        size_t units = 0;
-        std::istringstream(line) >> point.hash >> point.time >> point.randState >>
-            point.randDraws >> units;
-        for (size_t i = 0; i < units && std::getline(in, line); ++i)
-            point.units.push_back(line);
-        points.push_back(point);
-    }
-    return points;
-}
-
 // What a unit row of a recording shows: where the unit stands, its men and
 // its state.
 struct RecordedUnit {
@@ -189,7 +163,7 @@ protected:
         // Its points, empty (with its output logged) when it failed.
         std::vector<BattlePoint> Points() {
             if (process.Wait())
-                return ReadPoints(points);
+                return ReadBattlePoints(points);
             std::ifstream in(output);
             ADD_FAILURE() << "the run in its own process failed:\n" << in.rdbuf();
             return {};
@@ -249,7 +223,7 @@ TEST_F(DemoDeterminismTest, RunInAProcessOfItsOwn) {
         Run(kRecordingInterval);
         App.UnloadLevel(true);
     }
-    WritePoints(points, Play(workers));
+    WriteBattlePoints(points, Play(workers));
 }
 
 // The same hashes at every recording point: run A on one worker; a fresh
