@@ -23,11 +23,14 @@ bool IsHostKey(const OobKey& key) {
 
 bool MayOrderUnit(const UnitList& list, const GameCommand& command, const OobKey& sender) {
     const CUnit* unit = list.GetUnit(command.unitId);
-    return unit &&
-           (SameLevels(unit->m_key, sender) || OobKey::SubordinateDepth(unit->m_key, sender) > 0);
+    return unit && UnitAtOrBelowKey(*unit, sender);
 }
 
 } // namespace
+
+bool UnitAtOrBelowKey(const CUnit& unit, const OobKey& key) {
+    return SameLevels(unit.m_key, key) || OobKey::SubordinateDepth(unit.m_key, key) > 0;
+}
 
 OobKey CommandSenderKey(const GameCommand& command) {
     OobKey key;

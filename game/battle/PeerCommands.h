@@ -7,8 +7,11 @@
 #include "game/app/shared/GameCommand.h"
 #include "game/foundation/oob/OobKey.h"
 
+class CUnit;
 class UnitList;
 
+// Whether the unit is the key's own or stands under it in the chain of command.
+bool UnitAtOrBelowKey(const CUnit& unit, const OobKey& key);
 // The stamped key; empty for a record no peer sent.
 OobKey CommandSenderKey(const GameCommand& command);
 // Whether the record may run: always outside multiplayer and without a

@@ -1,12 +1,17 @@
 #include "game/net/MpChatMessages.h"
 
+#include "game/app/shared/CommandParser.h"
+#include "game/app/shared/CommandVocabulary.h"
 #include "game/app/shared/GameApp.h"
 #include "game/app/shared/GameCommand.h"
 #include "game/app/shared/MpQueueCommand.h"
+#include "game/battle/PeerCommands.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/log/SyncLog.h"
+#include "game/foundation/tables/CsvFields.h"
 #include "game/net/MpPlayerList.h"
 #include "game/net/MpScreenFacade.h"
+#include "game/units/CUnit.h"
 #include "game/units/UnitList.h"
 
 namespace {
@@ -23,6 +28,29 @@ void SendLine(MpNetSession& session, uint8_t id, const std::string& line) {
 
 int64_t KeyOf(int32_t courierIndex, int32_t playerIndex) {
     return playerIndex < 0 ? -1 : MpCourierKey(static_cast<uint32_t>(playerIndex), courierIndex);
+}
+
+// Why a courier record must not be sent, or null: its sender must be a unit
+// of its player, its recipient on the roster, and every order piece that
+// parses a unit order. Every peer holds the same record, player list and
+// roster, so every peer decides alike.
+const char* CourierRefusal(const MpCourierRecord& record, const MpNetSession& session) {
+    const CUnit* sender = TheUnitList.GetUnit(record.senderUnit);
+    if (!sender || !TheUnitList.GetUnit(record.recipientUnit))
+        return "a unit off the roster";
+    const MpPlayer* player = MpPlayerAt(session.players, record.playerIndex);
+    if (!player || !UnitAtOrBelowKey(*sender, player->key))
+        return "a sender unit not under its player";
+    std::string rest = record.order;
+    std::string piece;
+    while (!rest.empty()) {
+        CsvGetField(rest, '\\', piece, 1);
+        GameCommand order = FreshGameCommand();
+        if (ParseCommand(order, piece, sender->m_id, record.recipientUnit) &&
+            CommandClassOf(order.code) != CommandClass::UnitOrder)
+            return "a piece that is not a unit order";
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -109,6 +137,11 @@ void MpDispatchSessionCourier(int32_t courierIndex, int32_t playerIndex) {
     const auto found = session->couriers.find(KeyOf(courierIndex, playerIndex));
     const MpCourierRecord record = std::move(found->second);
     session->couriers.erase(found);
+    if (const char* refusal = CourierRefusal(record, *session)) {
+        Log("Multiplayer: courier %d of player %d not sent: %s", courierIndex, playerIndex,
+            refusal);
+        return;
+    }
     TheUnitList.SendCommandTextByCourier(record.order, record.senderUnit, record.recipientUnit,
                                          record.message, record.thirdUnit);
 }
