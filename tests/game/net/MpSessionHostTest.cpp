@@ -92,11 +92,13 @@ TEST_F(MpHostTest, OfficersAreGivenOnceAndTheSenderIsWhoAsks) {
     // Ann again for her own officer: nothing is sent. Ben with no side gets the first free one.
     ann.Send(eActSetOff, NoteBody({eActSetOff, 1, corps, "", 0, 0, 0}));
     ben.Send(eActSetOff, NoteBody({eActSetOff, 2, OobKey(), "", 0, 0, 0}));
-    ASSERT_TRUE(Pump([&] { return ann.Take(eActOffChange).size() == 2; }));
+    // Each peer's connection delivers on its own: wait for both.
+    ASSERT_TRUE(Pump([&] {
+        return ann.Take(eActOffChange).size() == 2 && ben.Take(eActOffChange).size() == 2;
+    }));
     change = ReadNote(ann.Take(eActOffChange)[1]);
     EXPECT_EQ(change.playerIndex, 2);
     EXPECT_EQ(change.key.levels[1], 3);
-    EXPECT_EQ(ben.Take(eActOffChange).size(), 2u);
 }
 
 TEST_F(MpHostTest, ANoSideRequestWithEveryOfficerTakenKeepsNone) {
