@@ -3,8 +3,9 @@
 // from the main menu's Multiplayer button to the session window, hosting and
 // leaving; a host and a client process from their main menus through the
 // session window (both players listed, chat, scenario, officers) into the
-// launched battle; and on the OpenGL device the host's session window drawn
-// with both players listed.
+// launched battle, which the client leaves by its battle menu while the host
+// plays on; and on the OpenGL device the host's session window drawn with
+// both players listed.
 #include "game/app/core/Startup.h"
 #include "game/foundation/log/GameLog.h"
 #include "game/foundation/system/GameGlobals.h"
@@ -252,6 +253,36 @@ void CloseTheWindow(SessionRoad& road) {
     EXPECT_EQ(TheMpSession, nullptr);
 }
 
+// The client's output for a failure message.
+std::string ClientOutput(const std::string& shared) {
+    std::ifstream in(shared + "/client.txt", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The battle menu's Main Menu: the battle and the session end, the main menu
+// shows.
+void LeaveThroughTheBattleMenu(SessionRoad& road) {
+    const std::vector<Step> steps = {ClickOn("BarMenu"), ExpectLayout("QuitGame"),
+                                     ClickOn("QuitMainMenu"), ExpectLayout("mainmenu")};
+    ASSERT_EQ(RunScript(road, steps), "");
+    EXPECT_FALSE(App.levelReady);
+    EXPECT_EQ(TheMpSession, nullptr);
+}
+
+// The other player left through its battle menu: the host, alone, plays on
+// without a session, and its own battle menu opens and closes.
+void PlayOnAlone(SessionRoad& road, const std::string& shared) {
+    EXPECT_TRUE(road.Until([&] { return Marked(shared, "client_left") && !TheMpSession; }))
+        << ClientOutput(shared);
+    const int32_t left = CurrentGameTime;
+    EXPECT_TRUE(road.Until([left] { return CurrentGameTime > left; })) << "the battle goes on";
+    const std::vector<Step> steps = {ClickOn("BarMenu"), ExpectLayout("QuitGame"),
+                                     ClickOn("QuitResume"), WaitFrames(1)};
+    EXPECT_EQ(RunScript(road, steps), "") << LogText();
+    EXPECT_FALSE(road.LayoutOpen("QuitGame"));
+    EXPECT_TRUE(App.levelReady);
+}
+
 // The game ended, and with it a session a failed road left open.
 void EndPeer() {
     if (TheMpSession)
@@ -261,8 +292,8 @@ void EndPeer() {
 
 // The client's half: from the main menu it joins the host on its port, sees
 // both players, says hello and reads the host's answer; then takes an
-// officer of the other side and reaches the battle ("battle"), or stays
-// until the host has left ("shot").
+// officer of the other side, reaches the battle and leaves it through the
+// battle menu ("battle"), or stays until the host has left ("shot").
 void PlayClient(const std::string& port, const std::string& mode, const std::string& shared) {
     SessionRoad road;
     ASSERT_NO_FATAL_FAILURE(OpenSessionWindow(road, "Join"));
@@ -293,7 +324,8 @@ void PlayClient(const std::string& port, const std::string& mode, const std::str
         << LogText();
     ExpectTheHostsBattle();
     Mark(shared, "client_in_battle");
-    CloseTheWindow(road);
+    LeaveThroughTheBattleMenu(road);
+    Mark(shared, "client_left");
 }
 
 // The host's half up to both players listed: from the main menu it hosts
@@ -317,12 +349,6 @@ std::unique_ptr<TestChild> HostUntilTwoPlayers(SessionRoad& road, const std::str
     })) << "players listed: "
         << PlayerRows().size();
     return client;
-}
-
-// The client's output for a failure message.
-std::string ClientOutput(const std::string& shared) {
-    std::ifstream in(shared + "/client.txt", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // The host's half of the road into the battle.
@@ -357,6 +383,7 @@ void PlayHost(const std::string& shared) {
     ExpectTheHostsBattle();
     EXPECT_TRUE(road.Until([&] { return Marked(shared, "client_in_battle"); }))
         << ClientOutput(shared);
+    PlayOnAlone(road, shared);
     CloseTheWindow(road);
     EXPECT_TRUE(client->Wait()) << ClientOutput(shared);
 }
