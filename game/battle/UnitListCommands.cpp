@@ -140,11 +140,17 @@ bool RunUnitOrder(UnitList& list, GameCommand& command) {
         // An order the player gave while the game stood still: it addresses
         // the current unit, if he may command it.
         CUnit* current = list.CurrentUnit();
-        return current && current->PlayerCanCommand() && list.IssueUnitCommand(command);
+        if (!current || !current->PlayerCanCommand()) {
+            LogUnrunCommand(command);
+            return false;
+        }
+        return list.IssueUnitCommand(command);
     }
     CUnit* unit = list.GetUnit(command.unitId);
-    if (!unit)
+    if (!unit) {
+        LogUnrunCommand(command);
         return false;
+    }
     if (SendPeerOrderByCourier(list, command, *unit))
         return true;
     return unit->ExecuteCommand(command);

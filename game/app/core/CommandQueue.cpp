@@ -57,8 +57,9 @@ bool CommandQueue::Offer(const GameCommand& command, bool force, int32_t frameTi
         return true;
     if (frameTicks <= 0 && !force)
         return false;
-    if (!consumers_->BattleExecute(command))
-        LogUnrunCommand(command);
+    // The battle answers with the unit's own result, false also for orders
+    // it ran; it logs the records that reach no unit itself.
+    consumers_->BattleExecute(command);
     return true;
 }
 

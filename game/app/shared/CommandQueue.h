@@ -28,8 +28,8 @@ public:
     virtual bool InMultiplayerSession();
 };
 
-// Logs a record that no consumer runs (one both declined, or one dropped
-// after the only consumer offered declined it).
+// Logs a record that no consumer runs (one dropped under a menu screen whose
+// interpreter declined it, or a unit order that reaches no unit).
 void LogUnrunCommand(const GameCommand& command);
 
 // Interaction mode of a menu screen: records its interpreter declines are dropped.

@@ -437,6 +437,21 @@ TEST_F(CommandExecutorTest, OtherBattleCodesAndUnitOrders) {
         GameCommand lost = Order(order::kAdvance, id);
         EXPECT_FALSE(TheUnitList.ExecuteCommand(lost)) << id << ", no current unit";
     }
+    EXPECT_EQ(logcount::CountIn(LogText(), "Commands: nothing runs"), 3) << LogText();
+}
+
+// A headquarters runs its tactics and answers false, as it does for every
+// task: the queue takes that for an order run, not one nothing runs.
+TEST_F(CommandExecutorTest, AHeadquartersTaskAnswersFalseAndIsNotLoggedAsUnrun) {
+    CUnitBrig* brigade = Brigade1();
+    GameCommand attack = Order(CmdTactics, brigade->m_id);
+    attack.arg = 5;
+    EXPECT_FALSE(TheUnitList.ExecuteCommand(attack));
+    EXPECT_EQ(brigade->m_taskKind, 5) << "the task is taken";
+    App.QueueCommands(1, &attack);
+    App.commandQueue.RunCommandQueue(true, false, 1);
+    EXPECT_TRUE(App.commandQueue.Records().empty());
+    EXPECT_EQ(LogText().find("nothing runs"), std::string::npos) << LogText();
 }
 
 TEST_F(CommandExecutorTest, TheCommandQueueRunsBattleRecordsWhileTimeAdvances) {

@@ -121,8 +121,9 @@ TEST_F(CommandQueueRuns, MenuScreensDropWhatTheirInterpreterDeclines) {
     EXPECT_TRUE(queue.Records().empty());
 }
 
-// Records that wait or that a consumer runs leave no line; one the battle
-// declines and one dropped under a menu screen are logged.
+// Records that wait, that a consumer runs or that the battle answers false
+// (a unit's answer, false also for orders it ran) leave no line; one dropped
+// under a menu screen is logged.
 TEST_F(CommandQueueRuns, OnlyRecordsThatNothingRunsAreLogged) {
     TempDir dir;
     OpenGameLog(dir.path() + "/game.log");
@@ -136,11 +137,9 @@ TEST_F(CommandQueueRuns, OnlyRecordsThatNothingRunsAreLogged) {
     GameLogFile.Close();
 
     const std::string log = logcount::FileText(dir.path() + "/game.log");
-    EXPECT_EQ(logcount::CountIn(log, "Commands: "), 2) << log;
-    for (const int32_t code : {42, 43}) {
-        const std::string line = "Commands: nothing runs " + CommandToString(Order(code));
-        EXPECT_EQ(logcount::CountIn(log, line), 1) << line << " in\n" << log;
-    }
+    EXPECT_EQ(logcount::CountIn(log, "Commands: "), 1) << log;
+    const std::string line = "Commands: nothing runs " + CommandToString(Order(43));
+    EXPECT_EQ(logcount::CountIn(log, line), 1) << line << " in\n" << log;
 }
 
 TEST_F(CommandQueueRuns, ForcingMarksEveryRecordAndRunsWhilePaused) {

@@ -660,7 +660,7 @@ void PlayRoad(const std::string& userFolder, const std::string& shots) {
     EXPECT_EQ(App.exitCode, 0);
     const std::string log = GameLogText();
     for (const char* missing : {"not available yet", "not built", "not part of this build",
-                                "not expanded", "Language Tag not found"})
+                                "not expanded", "Language Tag not found", "nothing runs"})
         EXPECT_EQ(log.find(missing), std::string::npos) << missing << " in the log:\n" << log;
     EndGame();
 }
