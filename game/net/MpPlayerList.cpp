@@ -30,8 +30,8 @@ std::string EntryText(const MpPlayer& entry, size_t index) {
     std::string officer;
     if (entry.key.levels[0] != 0)
         MpScreens().GetOfficerName(OobKey::ToMapKey(entry.key), officer);
-    else
-        officer = entry.address.ToString();
+    else if (!entry.address.IsUnassigned())
+        officer = entry.address.ToString(); // the host's own entry has no address to show
     return EntryLabel(entry, index) + "\\" + officer;
 }
 

@@ -360,6 +360,10 @@ void PlayHost(const std::string& shared) {
         << ClientOutput(shared);
     ASSERT_EQ(Say(road, "welcome"), "");
     EXPECT_TRUE(ListShows("Chat", "<Hana> welcome")) << "the host's own line";
+    const std::vector<std::string> rows = PlayerRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], "Hana(100)<host>|") << "no officer yet, and no address of its own";
+    EXPECT_NE(rows[1].find("|127.0.0.1:"), std::string::npos) << rows[1];
 
     // The chooser offers the built-in demo by a button of its own, the
     // others in its list; the choice closes it.
