@@ -83,6 +83,8 @@ void AppendFileLines(const std::string& subFolder, const std::string& fileName,
 void AppendIntroFile(const std::string& category, const std::string& subFolder,
                      const std::string& fileName, uint32_t flags, VariableStore& store,
                      std::vector<std::string>& lines) {
+    if (fileName.empty())
+        return; // no page named yet
     if (!IsBareName(fileName) || (!subFolder.empty() && !IsBareName(subFolder))) {
         Log("Screens: intro text '%s' in '%s' is not a plain file name", fileName.c_str(),
             subFolder.c_str());

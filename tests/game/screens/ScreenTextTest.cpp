@@ -122,6 +122,16 @@ TEST_F(ScreenTextTest, KeysGiveTheirLines) {
     BuiltinScenarios[3] = title;
 }
 
+// A page whose file or folder is not named yet (a session before its
+// scenario is chosen) shows nothing and logs nothing, as often as it is built.
+TEST_F(ScreenTextTest, AnIntroWithNothingNamedShowsNothingQuietly) {
+    for (const auto& [key, extra] : std::vector<std::pair<std::string, std::string>>{
+             {"introstr:$unset", ""}, {"introstr:Ridge", ""}, {"introstr:$unset", "intro.txt"}})
+        EXPECT_EQ(Resolve(key, extra), Lines{}) << key << " / " << extra;
+    GameLogFile.Flush();
+    EXPECT_EQ(LogText().find("intro"), std::string::npos) << LogText();
+}
+
 TEST_F(ScreenTextTest, ObjectiveKindsListTheirKey) {
     std::string key = "OPENDEF";
     GameMessageTexts().AddGenerated(key, "$OpenDef\\Hold the ridge", true);
