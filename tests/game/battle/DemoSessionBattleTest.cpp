@@ -7,6 +7,7 @@
 // loads it from its exchange folder, and the clients take the host's building
 // polygons. A client killed mid-battle is removed at one turn on every peer
 // that is left, and a host left alone plays on.
+#include "game/app/shared/CommandQueue.h"
 #include "game/app/shared/GameCommand.h"
 #include "game/app/shared/LocalizeText.h"
 #include "game/app/shared/MpCourierMessages.h"
@@ -107,10 +108,27 @@ std::vector<std::string> ReadSessionLines(const std::string& path) {
     return lines;
 }
 
+// The battle executor as the game has it, which also notes the scripted
+// orders as they reach it.
+class OrderWatch : public CommandConsumers {
+public:
+    explicit OrderWatch(std::function<void(const GameCommand&)> seen) : seen_(std::move(seen)) {
+        App.commandQueue.SetConsumers(this);
+    }
+    ~OrderWatch() override { App.commandQueue.SetConsumers(nullptr); }
+    bool BattleExecute(const GameCommand& command) override {
+        seen_(command);
+        return CommandConsumers::BattleExecute(command);
+    }
+
+private:
+    std::function<void(const GameCommand&)> seen_;
+};
+
 // One peer's play: its script by turn, and what every peer must see alike,
 // written as it happens (a killed peer leaves what it wrote): the battle at
 // every recording point in "<name>.points", and in "<name>.events" the
-// orders taking effect, couriers dispatched, players leaving and officers
+// orders reaching the battle, couriers dispatched, players leaving and officers
 // handed to the computer.
 class ScriptedSessionPeer {
 public:
@@ -122,7 +140,8 @@ public:
         for (size_t i = 0; i < names_.size(); ++i)
             commanded_.push_back(
                 TheUnitList.FindUnitByName(SessionOfficers[i].unit)->m_takeCommand);
-        headed_.assign(std::size(SessionOrders), false);
+        watch_ = std::make_unique<OrderWatch>(
+            [this](const GameCommand& command) { NoteOrder(command); });
         InstallMpCourierDispatch([this](int32_t index, int32_t player) {
             Event("at " + std::to_string(CurrentGameTime) + ": courier " + std::to_string(index) +
                   " of player " + std::to_string(player) + " dispatched");
@@ -198,14 +217,16 @@ private:
                       " to the computer");
             commanded_[i] = now;
         }
-        for (size_t i = 0; i < std::size(SessionOrders); ++i) {
-            const ScriptedOrder& order = SessionOrders[i];
-            if (headed_[i] || order.player >= names_.size())
-                continue;
+    }
+
+    void NoteOrder(const GameCommand& command) {
+        if (command.code != CmdMoveTo)
+            return;
+        for (const ScriptedOrder& order : SessionOrders) {
             const CUnit* unit = TheUnitList.FindUnitByName(order.unit);
-            headed_[i] = unit->m_destination.position == FixedVec2::FromInts(order.x, order.z);
-            if (headed_[i])
-                Event("at " + std::to_string(CurrentGameTime) + ": " + order.unit + " heads for " +
+            if (unit && command.unitId == unit->m_id &&
+                command.point == FixedVec2::FromInts(order.x, order.z))
+                Event("at " + std::to_string(CurrentGameTime) + ": " + order.unit + " ordered to " +
                       std::to_string(order.x) + "," + std::to_string(order.z));
         }
     }
@@ -213,9 +234,10 @@ private:
     void Event(const std::string& line) { events_ << line << std::endl; }
 
     uint32_t own_;
+    std::unique_ptr<OrderWatch> watch_;
     std::ofstream points_, events_;
     std::vector<std::string> names_;
-    std::vector<bool> commanded_, headed_;
+    std::vector<bool> commanded_;
 };
 
 using DemoSessionBattleTest = HeadlessGame;
@@ -403,7 +425,8 @@ public:
         }
     }
 
-    // The host's events include the scripted orders of every player, the
+    // The host's events include the scripted orders of every player reaching
+    // the battle (where the unit then heads depends on who stands there), the
     // courier and the host's own sight of every chat line.
     void ExpectScriptRan() {
         const std::vector<std::string> events = Events("Nord");
@@ -416,7 +439,7 @@ public:
         for (const ScriptedOrder& order : SessionOrders) {
             if (order.player > names_.size())
                 continue;
-            EXPECT_TRUE(has(std::string(order.unit) + " heads for " + std::to_string(order.x) +
+            EXPECT_TRUE(has(std::string(order.unit) + " ordered to " + std::to_string(order.x) +
                             "," + std::to_string(order.z)))
                 << order.unit;
         }
