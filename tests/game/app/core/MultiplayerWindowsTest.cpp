@@ -226,6 +226,17 @@ public:
         return true;
     }
 
+    // Whether the page box, with no page chosen yet, is plain white to its
+    // edges (its skin stretched from a few texels, none from a neighbour).
+    bool PageIsWhite() const {
+        const MyGUI::IntCoord page = PlayerRoad::LayoutWidget("Intro")->getAbsoluteCoord();
+        for (int y = page.top; y < page.bottom(); ++y)
+            for (int x = page.left; x < page.right(); ++x)
+                if (At(x, y) != 0xFFFFFF)
+                    return false;
+        return true;
+    }
+
 private:
     uint32_t At(int x, int y) const { return pixels_[static_cast<size_t>(y) * kShotWidth + x]; }
     std::vector<uint32_t> pixels_;
@@ -403,6 +414,7 @@ void ShootHost(const std::string& shared, const std::string& shots) {
     EXPECT_GT(shot.PlayerGlyphs(1), 40) << "the client's row";
     EXPECT_EQ(shot.PlayerGlyphs(2), 0) << "no third row";
     EXPECT_TRUE(shot.FrameIs(kPanelFrame)) << "the window's frame";
+    EXPECT_TRUE(shot.PageIsWhite()) << "the scenario's page";
     ASSERT_EQ(RunScript(road, {ClickOn("Leave"), ExpectLayout("mainmenu")}), "");
     EXPECT_TRUE(client->Wait()) << ClientOutput(shared);
 }
