@@ -4,10 +4,18 @@
 #include "game/app/shared/VariableStore.h"
 #include "game/gui/SLayout.h"
 
+#include <MyGUI_ISubWidgetText.h>
 #include <MyGUI_TextBox.h>
 
 void CMGText::Bind() {
     CMGObj::Bind();
+    // MyGUI's text box takes no word-wrap property; a layout asks for it by
+    // a user string, and its text then breaks at the box's width.
+    if (GetWidgetUserString(widget, "WordWrap") == "true") {
+        if (MyGUI::ISubWidgetText* text = widget->getSubWidgetText()) {
+            text->setWordWrap(true);
+        }
+    }
     const std::string name = GetWidgetUserString(widget, "VuxVar");
     if (!name.empty()) {
         std::string text = VariableText(name);

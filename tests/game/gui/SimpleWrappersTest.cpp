@@ -200,6 +200,20 @@ TEST_F(SimpleWrappersTest, TextsFollowTheirVariable) {
     EXPECT_EQ(Caption("Unit"), "Murat");
 }
 
+TEST_F(SimpleWrappersTest, ATextAskingForWordWrapBreaksAtItsWidth) {
+    const std::string words = "Two small armies meet at a crossroads below the ridge.";
+    Open(PanelXml({}, WidgetXml("TextBox", "TextBox", "0 0 120 200", "Wrapped",
+                                {{"WordWrap", "true"}}, Property("Caption", words)) +
+                          WidgetXml("TextBox", "TextBox", "0 0 120 200", "OneLine", {},
+                                    Property("Caption", words))));
+    const auto height = [this](const std::string& name) {
+        return Find(name)->castType<MyGUI::TextBox>()->getTextSize().height;
+    };
+    EXPECT_GT(height("OneLine"), 0);
+    EXPECT_GE(height("Wrapped"), 3 * height("OneLine"));
+    EXPECT_LE(Find("Wrapped")->castType<MyGUI::TextBox>()->getTextSize().width, 120);
+}
+
 TEST_F(SimpleWrappersTest, ImagesShowTheTextureTheirVariableNames) {
     variables.SetText("$pic", "VUXKT_Skin.tga");
     Open(PanelXml({}, WidgetXml("ImageBox", "ImageBox", "0 0 32 32", "Pic",
