@@ -214,13 +214,15 @@ public:
         return count;
     }
 
-    // Whether a strip of the window's left frame, beside the name label and
-    // above the player list, is all of that colour.
+    // Whether strips of the window's left and right frame, at the height of
+    // the name label, are all of that colour (the right one takes in no
+    // colour of the skin picture's parts beside the panel).
     bool FrameIs(uint32_t colour) const {
         const MyGUI::IntCoord window =
             PlayerRoad::LayoutWidget("MultiplayerSession")->getAbsoluteCoord();
         for (int y = window.top + 90; y < window.top + 130; ++y)
-            for (int x = window.left + 4; x < window.left + 16; ++x)
+            for (int x :
+                 {window.left + 4, window.left + 15, window.right() - 16, window.right() - 1})
                 if (At(x, y) != colour)
                     return false;
         return true;
