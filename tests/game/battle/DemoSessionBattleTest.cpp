@@ -234,10 +234,11 @@ private:
     void Event(const std::string& line) { events_ << line << std::endl; }
 
     uint32_t own_;
-    std::unique_ptr<OrderWatch> watch_;
     std::ofstream points_, events_;
     std::vector<std::string> names_;
     std::vector<bool> commanded_;
+    // Last, so that it goes first: no order is noted into a closed file.
+    std::unique_ptr<OrderWatch> watch_;
 };
 
 using DemoSessionBattleTest = HeadlessGame;
